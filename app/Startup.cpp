@@ -1,0 +1,103 @@
+#include "app/Startup.h"
+
+#include "foundation/AccessOperator.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/PublicDM.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+CommandLine CommandLine::Parse(const QStringList &arguments)
+{
+    CommandLine c;
+    if (arguments.size() != 2)
+        return c;
+    c.productID = arguments[0];
+    if (arguments[0] == QLatin1String("Selvantis")) {
+        c.marketMode = true;
+        c.userID = arguments[1];
+    }
+    c.updateOnly = arguments[1] == QLatin1String("Update");
+    return c;
+}
+
+Startup::Startup(Hooks hooks)
+    : hooks_(std::move(hooks))
+{
+}
+
+Startup::~Startup() = default;
+
+QString Startup::LockFilePath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QLatin1Char('/') + MutexName() + QStringLiteral(".lock");
+}
+
+int Startup::Run(const QStringList &arguments)
+{
+    lock_ = std::make_unique<QLockFile>(LockFilePath());
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0))
+        return 0;  // another copy runs: end at once, silently
+
+    const CommandLine cmd = CommandLine::Parse(arguments);
+    if (cmd.marketMode)
+        HostLaunched = true;
+
+    if (cmd.updateOnly) {
+        if (hooks_.setTitle)
+            hooks_.setTitle(QStringLiteral("农产品质量安全检测平台"));
+        if (hooks_.runBaseDataUpdate)
+            hooks_.runBaseDataUpdate(cmd.productID);
+        return 0;
+    }
+
+    if (hooks_.showSplash)
+        hooks_.showSplash();
+
+    dm_ = std::make_unique<TdmPublic>();
+    if (!dm_->DataModuleCreate()) {
+        // Nothing further can work without the database.
+        if (hooks_.closeSplash)
+            hooks_.closeSplash();
+        return 1;
+    }
+    if (hooks_.createMicroplateModel)
+        hooks_.createMicroplateModel();
+    if (!AccessOperator::CheckDatabaseVersion())
+        MyApp::ShowWarning(QStringLiteral("安装的数据库版本与软件不兼容，请重新安装软件！"));
+
+    if (hooks_.closeSplash)
+        hooks_.closeSplash();
+    if (hooks_.setTitle)
+        hooks_.setTitle(QStringLiteral("食品质量安全检测平台"));
+
+    if (cmd.marketMode) {
+        // Only an existing, unlocked user may be handed over by another program.
+        QString locked = QStringLiteral("missing");
+        dm_->GetScalar(QStringLiteral("select coalesce(IsLock, 0) from T_USERINFO where UserID = ?"), 0, locked,
+                       {cmd.userID});
+        if (locked != QLatin1String("0")) {
+            const QString text = QStringLiteral("用户不存在或已被锁定，不能登录！");
+            Mylog::WriteQuietly(text + QStringLiteral(" ") + cmd.userID, QStringLiteral("LoginError"));
+            MyApp::ShowWarning(text);
+            return 1;
+        }
+        dm_->LoadCurrentUser(cmd.userID);
+    } else if (hooks_.login && !hooks_.login()) {
+        return 1;
+    }
+
+    const int code = hooks_.runMainWindow ? hooks_.runMainWindow() : 0;
+    lock_->unlock();
+    dm_.reset();
+    MyApp::SetUserID({});
+    MyApp::SetUserCode({});
+    MyApp::SetUserName({});
+    return code;
+}

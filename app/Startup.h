@@ -1,0 +1,47 @@
+#pragma once
+// The start-up sequence of the program: single instance, command line, splash, data module, version check, user,
+// main window. Steps that belong to other windows are given as hooks so the order can be tested on its own.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLockFile;
+class TdmPublic;
+
+struct CommandLine {
+    bool marketMode = false;   // "Selvantis" <UserID>
+    bool updateOnly = false;   // <any> "Update"
+    QString userID;
+    QString productID;         // the first argument, handed to the base-data update
+    static CommandLine Parse(const QStringList &arguments);  // arguments without the program name
+};
+
+class Startup
+{
+public:
+    struct Hooks {
+        std::function<void()> showSplash;            // shown and painted once
+        std::function<void()> closeSplash;
+        std::function<void()> createMicroplateModel;
+        std::function<bool()> login;                 // false: cancelled
+        std::function<void(const QString &productID)> runBaseDataUpdate;  // update-only run, behind the wait form
+        std::function<int()> runMainWindow;          // creates the main window and runs the loop
+        std::function<void(const QString &)> setTitle;
+    };
+
+    explicit Startup(Hooks hooks);
+    ~Startup();
+
+    static QString MutexName() { return QStringLiteral("残留农药检测仪软件系统"); }
+    static QString LockFilePath();
+
+    // Runs the whole sequence; the process exit code.
+    int Run(const QStringList &arguments);
+    TdmPublic *dataModule() const { return dm_.get(); }
+
+private:
+    Hooks hooks_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<TdmPublic> dm_;
+};

@@ -1,0 +1,43 @@
+# Helpers shared by every directory's CMakeLists.txt.
+
+# quillfield_core(<name> SOURCES ... [QT ...] [LIBS ...])
+# A core library: logic, data access and models. It links Qt Core/Sql/Network (and what QT adds) but never Widgets.
+function(quillfield_core name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;QT;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql Qt6::Network ${ARG_LIBS})
+  foreach(module IN LISTS ARG_QT)
+    if(module STREQUAL "Widgets" OR module STREQUAL "PrintSupport" OR module STREQUAL "Charts")
+      message(FATAL_ERROR "core library ${name} must not link Qt ${module}")
+    endif()
+    target_link_libraries(${name} PUBLIC Qt6::${module})
+  endforeach()
+  target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtSql/QtSql>)
+endfunction()
+
+# quillfield_forms(<name> SOURCES ... [LIBS ...]): windows and dialogs of a subsystem.
+function(quillfield_forms name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtWidgets/QtWidgets>)
+endfunction()
+
+# add_app_test(<name> LABEL <subsystem> SOURCES ... [LIBS ...])
+# One GoogleTest executable, linked with the shared fixtures, run on the offscreen platform.
+function(add_app_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM testsupport)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABEL}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;LC_ALL=C.UTF-8")
+endfunction()

@@ -1,0 +1,13 @@
+#pragma once
+// GBK (code page 936) at the edges: settings files, the log, instrument frames, packages and exports.
+#include <QByteArray>
+#include <QString>
+
+namespace Gbk {
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+// Length of the text in GBK bytes: the unit in which forms check length limits.
+int byteLength(const QString &text);
+// The first maxBytes bytes of the GBK form, never splitting a double-byte character.
+QByteArray truncatedBytes(const QString &text, int maxBytes);
+}  // namespace Gbk

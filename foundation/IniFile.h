@@ -1,0 +1,32 @@
+#pragma once
+// Sectioned settings files as the program has always written them: GBK text, section and key names compared
+// without regard to case, the first of duplicate keys wins, values kept as written (untrimmed), order and comments
+// kept on write. Nothing is cached: every call reads the file again, every write rewrites it atomically.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class IniFile
+{
+public:
+    // A private file (it holds station credentials) is written with mode 0600.
+    explicit IniFile(QString path, bool privateFile = false);
+
+    // nullopt when the file, the section or the key is missing.
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    // Throws std::runtime_error when the file cannot be written.
+    void setValue(const QString &section, const QString &key, const QString &value) const;
+    // The "name=value" lines of a section, in file order; empty when missing.
+    QStringList sectionLines(const QString &section) const;
+    QStringList sections() const;
+    void removeKey(const QString &section, const QString &key) const;
+    void removeSection(const QString &section) const;
+    const QString &path() const { return path_; }
+
+private:
+    QStringList readLines() const;
+    void writeLines(const QStringList &lines) const;
+
+    QString path_;
+    bool private_;
+};

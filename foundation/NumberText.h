@@ -1,0 +1,22 @@
+#pragma once
+// The one place where numbers become text and text becomes numbers, so that every window, package, report and
+// record formats and reads alike.
+#include <QString>
+#include <optional>
+
+namespace NumberText {
+// General floating-point form: up to 15 significant digits, no trailing zeros, "." as separator, scientific
+// notation ("1E-5", "1E15") only when the exponent is >= 15 or < -4. 0.1+0.2 gives "0.3".
+QString general(double value);
+// Fixed number of decimals, ties rounded away from zero on the value's shortest exact decimal form
+// (0.0625 -> "0.063", 2.675 -> "2.68" since 2.675 is what was written). "-0.000" is written "0.000".
+QString fixed(double value, int decimals);
+// The value rounded as fixed() writes it, read back as a number.
+double rounded(double value, int decimals);
+// Strict reading: blanks at both ends allowed, "." only, no thousands separators, no inf/nan/hex.
+std::optional<double> toDouble(const QString &text);
+std::optional<qint64> toInteger(const QString &text);
+// Reads with a fallback for the many settings and fields that take a default when unreadable.
+double toDoubleOr(const QString &text, double fallback);
+int toIntOr(const QString &text, int fallback);
+}  // namespace NumberText

@@ -1,0 +1,48 @@
+#include "foundation/Presenter.h"
+
+#include <QTextStream>
+#include <atomic>
+
+namespace {
+HeadlessPresenter headless;
+std::atomic<Presenter *> installed{nullptr};
+}  // namespace
+
+Presenter::~Presenter() = default;
+
+Presenter &Presenter::current()
+{
+    Presenter *p = installed.load();
+    return p ? *p : headless;
+}
+
+void Presenter::install(Presenter *presenter)
+{
+    installed.store(presenter);
+}
+
+bool HeadlessPresenter::message(const MessageRequest &request)
+{
+    QTextStream(stderr) << request.caption << ": " << request.text << Qt::endl;
+    return request.buttons == MessageButtons::Ok;
+}
+
+QString HeadlessPresenter::openFileName(const FileRequest &)
+{
+    return {};
+}
+
+QString HeadlessPresenter::saveFileName(const FileRequest &)
+{
+    return {};
+}
+
+QString HeadlessPresenter::directory(const QString &, const QString &)
+{
+    return {};
+}
+
+std::optional<QString> HeadlessPresenter::inputText(const QString &, const QString &, const QString &)
+{
+    return std::nullopt;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Every modal moment of the program (message boxes, file dialogs, input boxes) goes through the current
+// presenter. The program installs one that shows real dialogs; a test installs a scripted one.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+
+struct MessageRequest {
+    QString caption;
+    QString text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+struct FileRequest {
+    QString title;
+    QString directory;    // folder first shown
+    QString fileName;     // name proposed
+    QString filter;       // "描述(*.ext)|*.ext" pairs as the program writes them
+    QString defaultExt;
+};
+
+class Presenter
+{
+public:
+    virtual ~Presenter();
+    // True for Yes or OK; a box with only OK returns true.
+    virtual bool message(const MessageRequest &request) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(const FileRequest &request) = 0;
+    virtual QString saveFileName(const FileRequest &request) = 0;
+    virtual QString directory(const QString &title, const QString &start) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) = 0;
+
+    static Presenter &current();
+    // Installs a presenter (not owned); nullptr restores the headless one.
+    static void install(Presenter *presenter);
+};
+
+// Used where no window system is available: writes each message to standard error and answers No/Cancel.
+class HeadlessPresenter : public Presenter
+{
+public:
+    bool message(const MessageRequest &request) override;
+    QString openFileName(const FileRequest &request) override;
+    QString saveFileName(const FileRequest &request) override;
+    QString directory(const QString &title, const QString &start) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+};

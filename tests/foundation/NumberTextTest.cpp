@@ -1,0 +1,44 @@
+#include "foundation/Gbk.h"
+#include "foundation/NumberText.h"
+
+#include <gtest/gtest.h>
+
+TEST(NumberText, GeneralForm)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "0"},          {1, "1"},         {-2.5, "-2.5"},        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},      {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},    {0.0001, "0.0001"}, {0.00001, "1E-5"},    {52.345, "52.345"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(NumberText::general(value).toStdString(), text) << value;
+}
+
+TEST(NumberText, FixedRoundsTiesAwayFromZero)
+{
+    const std::tuple<double, int, const char *> cases[] = {
+        {0.0625, 3, "0.063"}, {2.675, 2, "2.68"}, {-0.0625, 3, "-0.063"}, {-0.0004, 3, "0.000"},
+        {9.9995, 3, "10.000"}, {12, 2, "12.00"}, {0.5, 0, "1"}, {1234.5678, 1, "1234.6"},
+    };
+    for (const auto &[value, decimals, text] : cases)
+        EXPECT_EQ(NumberText::fixed(value, decimals).toStdString(), text) << value;
+    EXPECT_DOUBLE_EQ(NumberText::rounded(0.0625, 3), 0.063);
+}
+
+TEST(NumberText, StrictReading)
+{
+    EXPECT_EQ(NumberText::toDouble(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_EQ(NumberText::toDouble(QStringLiteral("-.5")), -0.5);
+    EXPECT_EQ(NumberText::toDouble(QStringLiteral("1e3")), 1000.0);
+    for (const char *bad : {"", " ", "inf", "nan", "0x10", "1,5", "12abc", "--1", "1.2.3"})
+        EXPECT_FALSE(NumberText::toDouble(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(NumberText::toIntOr(QStringLiteral("2.5"), 3), 3);
+    EXPECT_EQ(NumberText::toIntOr(QStringLiteral(" 7 "), 3), 7);
+}
+
+TEST(Gbk, TruncatesOnWholeCharacters)
+{
+    EXPECT_EQ(Gbk::byteLength(QStringLiteral("检测a")), 5);
+    EXPECT_EQ(Gbk::truncatedBytes(QStringLiteral("检测a"), 3), Gbk::encode(QStringLiteral("检")));
+    EXPECT_EQ(Gbk::decode(Gbk::encode(QStringLiteral("农药残留"))), QStringLiteral("农药残留"));
+}

@@ -1,0 +1,179 @@
+#include "foundation/AccessOperator.h"
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/MyReg.h"
+#include "foundation/PublicDM.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <thread>
+
+class PublicDMTest : public ProgramFolderTest
+{
+protected:
+    void makeCodes(const QStringList &codes)
+    {
+        db().ExecSQL(QStringLiteral("create table T_Codes (Code text collate nocase)"), false);
+        for (const QString &c : codes)
+            db().ExecSQL(QStringLiteral("insert into T_Codes values (?)"), false, {c});
+    }
+    QString lastLogCategory() const
+    {
+        const auto r = Mylog::ReadLast(0);
+        return r.isEmpty() ? QString() : r[0].category;
+    }
+};
+
+TEST_F(PublicDMTest, NextCodeKeepsCountingPastTheWidth)
+{
+    QString code;
+    makeCodes({});
+    db().NextCode(QStringLiteral("T_Codes"), QStringLiteral("Code"), code, 4, QStringLiteral("J10"));
+    EXPECT_EQ(code, QStringLiteral("J100001"));
+    db().ExecSQL(QStringLiteral("insert into T_Codes values ('J100041'), ('K100099'), ('J10ABCD')"), false);
+    db().NextCode(QStringLiteral("T_Codes"), QStringLiteral("Code"), code, 4, QStringLiteral("J10"));
+    EXPECT_EQ(code, QStringLiteral("J100042"));
+    db().ExecSQL(QStringLiteral("insert into T_Codes values ('J109999')"), false);
+    db().NextCode(QStringLiteral("T_Codes"), QStringLiteral("Code"), code, 4, QStringLiteral("J10"));
+    EXPECT_EQ(code, QStringLiteral("J1010000"));
+    db().ExecSQL(QStringLiteral("insert into T_Codes values (?)"), false, {code});
+    db().NextCode(QStringLiteral("T_Codes"), QStringLiteral("Code"), code, 4, QStringLiteral("J10"));
+    EXPECT_EQ(code, QStringLiteral("J1010001"));
+}
+
+TEST_F(PublicDMTest, ListHelpersAndTheirFailureContracts)
+{
+    makeCodes({QStringLiteral("it's"), QStringLiteral(" b ")});
+    EXPECT_EQ(db().GetQuotedList(QStringLiteral("select Code from T_Codes order by rowid"), QStringLiteral("Code")),
+              QStringLiteral("'it''s',' b '"));
+    EXPECT_EQ(db().GetQuotedList(QStringLiteral("select Code from T_Codes where 0"), QStringLiteral("Code")), "");
+    QString text = QStringLiteral("kept");
+    db().GetScalar(QStringLiteral("select Code from T_Codes where 0"), 0, text);
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    db().GetScalar(QStringLiteral("select nonsense from nowhere"), 0, text);
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    db().GetFieldText(QStringLiteral("select Code from T_Codes order by rowid"), QStringLiteral("Code"), text);
+    EXPECT_EQ(text, QStringLiteral("it's\r\nb\r\n"));
+    db().GetColumnText(QStringLiteral("select Code from T_Codes order by rowid"), 0, text);
+    EXPECT_EQ(text, QStringLiteral("it's\r\n b \r\n"));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Code from T_Codes order by rowid"), QStringLiteral("Code")).size(), 2);
+
+    EXPECT_FALSE(db().ExecSQL(QStringLiteral("delete from nowhere"), false));
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("ExcelSQLQueryError"));
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    QSqlQuery q;
+    EXPECT_FALSE(db().OpenQuery(q, QStringLiteral("select * from nowhere"), true));
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("ExecSQLQueryError"));
+    EXPECT_TRUE(db().GetValueList(QStringLiteral("select x from nowhere"), QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("FillStringsError"));
+    QSqlQueryModel model;
+    EXPECT_FALSE(db().OpenDataSet(model, QStringLiteral("select * from nowhere")));
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("FillDatasetError"));
+    EXPECT_EQ(presenter.shown().size(), 1);
+    EXPECT_FALSE(db().ExecSQL(QStringLiteral("delete from nowhere"), true));
+    EXPECT_EQ(presenter.shown().size(), 2);
+}
+
+TEST_F(PublicDMTest, AssignListsAndUpdatesBindValues)
+{
+    EXPECT_EQ(TdmPublic::BuildAssignList({{"A", "it's", ""}}, 0), QStringLiteral(" A='it''s' "));
+    EXPECT_EQ(TdmPublic::BuildAssignList({{"A", "1", ""}, {"B", "x", ""}}, 1), QStringLiteral("( A,B) values('1','x')"));
+    EXPECT_EQ(TdmPublic::BuildAssignList({{"A", "1", ""}}, 2), QString());
+    EXPECT_THROW(MakeStrTriple({QStringLiteral("a")}), AppError);
+
+    makeCodes({QStringLiteral("a")});
+    ASSERT_TRUE(db().UpdateRecords(QStringLiteral("T_Codes"), QStringLiteral("Code = ?"),
+                                   {{"Code", "x'); drop table T_Codes; --", ""}}, {QStringLiteral("a")}));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select Code from T_Codes")), QStringLiteral("x'); drop table T_Codes; --"));
+
+    QList<TStringsAssistant> items;
+    db().FillCodeNameList(items, {"Code", "rowid", ""}, QString(), QStringLiteral("T_Codes"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].Name, QStringLiteral("x'); drop table T_Codes; --"));
+    EXPECT_EQ(items[0].Code, QStringLiteral("1"));
+    EXPECT_THROW(db().FillCodeNameList(items, {"x", "y", ""}, QString(), QStringLiteral("nowhere")), AppError);
+}
+
+TEST_F(PublicDMTest, SampleSerialAndCurrentUser)
+{
+    Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    db().ExecSQL(QStringLiteral("create table T_VResult (SampleNo text)"), false);
+    db().LoadSampleSerial(4);
+    EXPECT_EQ(db().SampleSerial, QStringLiteral("0000"));
+    db().ExecSQL(QStringLiteral("insert into T_VResult values ('26030017'), ('26030009'), ('26020999')"), false);
+    db().LoadSampleSerial(4);
+    EXPECT_EQ(db().SampleSerial, QStringLiteral("0017"));
+
+    db().ExecSQL(QStringLiteral("insert into T_USERINFO (UserID, UserCode, UserName) values ('u''1', 'c', '张三')"), false);
+    db().LoadCurrentUser(QStringLiteral("u'1"));
+    EXPECT_EQ(MyApp::UserName(), QStringLiteral("张三"));
+    db().LoadCurrentUser(QStringLiteral("' or '1'='1"));
+    EXPECT_EQ(MyApp::UserID(), QString());
+    EXPECT_EQ(MyApp::UserName(), QString());
+}
+
+TEST_F(PublicDMTest, PostErrorsAreClassified)
+{
+    using K = TdmPublic::PostErrorKind;
+    EXPECT_EQ(db().HandlePostError(QStringLiteral("FOREIGN KEY constraint failed")), K::Referenced);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("您修改的数据已经被相关记录使用，不能删除或修改！"));
+    EXPECT_EQ(db().HandlePostError(QStringLiteral("无法为更新定位行")), K::Stale);
+    EXPECT_EQ(db().HandlePostError(QStringLiteral("disk I/O error")), K::Other);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("系统发生不明错误，详细信息请查看日志！"));
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("PostError"));
+}
+
+TEST_F(PublicDMTest, ConnectCompactsAndReportsAMissingDatabase)
+{
+    db(true);  // compaction at connect keeps the data
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Version")), QStringLiteral("1"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("tmpdatabase.mdb"))));
+    EXPECT_TRUE(AccessOperator::CheckDatabaseVersion());
+
+    db().CloseAll();
+    QFile::remove(TdmPublic::DatabasePath());
+    TdmPublic other;
+    EXPECT_FALSE(other.ConnectDatabase());
+    EXPECT_TRUE(presenter.lastText().startsWith(QStringLiteral("数据库配置错误！\r\n")));
+    EXPECT_FALSE(QFile::exists(TdmPublic::DatabasePath())) << "opening must never create an empty database";
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("ConfigAccessError"));
+}
+
+TEST_F(PublicDMTest, FailedCompactionLeavesTheOriginal)
+{
+    writeFile(QStringLiteral("NORVEXdb.mdb"), "this is not a database");
+    EXPECT_FALSE(AccessOperator::CompactDatabase(TdmPublic::DatabasePath(), {}, QStringLiteral("2000"), {}));
+    EXPECT_EQ(readFile(QStringLiteral("NORVEXdb.mdb")), QByteArray("this is not a database"));
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("TransAccessError"));
+    EXPECT_THROW(AccessOperator::CompactDatabase(path(QStringLiteral("none.mdb")), {}, QStringLiteral("2000"), {}),
+                 AppError);
+    EXPECT_THROW(AccessOperator::CompactDatabase(TdmPublic::DatabasePath(), {}, QStringLiteral("95"), {}), AppError);
+}
+
+TEST_F(PublicDMTest, VersionCheckFollowsTheInstalledVersion)
+{
+    db();
+    EXPECT_TRUE(AccessOperator::CheckDatabaseVersion());
+    MyReg::WriteString(QStringLiteral("Software\\VeltroSoft\\PLUMERA"), QStringLiteral("Version"), true, "10.04.000");
+    EXPECT_FALSE(AccessOperator::CheckDatabaseVersion());
+    db().ExecSQL(QStringLiteral("drop table Version"), false);
+    EXPECT_FALSE(AccessOperator::CheckDatabaseVersion());
+    MyReg::WriteString(QStringLiteral("Software\\VeltroSoft\\PLUMERA"), QStringLiteral("Version"), true, "6.00.000");
+    EXPECT_TRUE(AccessOperator::CheckDatabaseVersion());
+}
+
+TEST_F(PublicDMTest, WorkerThreadsGetTheirOwnConnection)
+{
+    db();
+    QString seen;
+    std::thread worker([&] {
+        seen = dmPublic->Scalar(QStringLiteral("select SoftID from Version"));
+        EXPECT_NE(dmPublic->Database().connectionName(), QStringLiteral("adoConn"));
+    });
+    worker.join();
+    EXPECT_EQ(seen, QStringLiteral("PLUMERA"));
+    EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 0);
+}

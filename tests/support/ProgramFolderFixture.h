@@ -1,0 +1,31 @@
+#pragma once
+// A temporary program folder laid out like a new installation (database, settings files, working folders), with
+// the scripted presenter installed, the registry stand-in in the folder and the clock given back afterwards.
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "foundation/PublicDM.h"
+
+class ProgramFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder with a trailing "/".
+    QString folder() const;
+    QString path(const QString &relative) const { return folder() + relative; }
+    // Opens the data module on the folder's database (no compaction unless asked).
+    TdmPublic &db(bool compact = false);
+    void writeFile(const QString &relative, const QByteArray &bytes) const;
+    QByteArray readFile(const QString &relative) const;
+
+    ScriptedPresenter presenter;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TdmPublic> dm_;
+};

@@ -1,0 +1,64 @@
+#include "tests/support/ScriptedPresenter.h"
+
+#include <gtest/gtest.h>
+
+template <typename T> std::optional<T> ScriptedPresenter::take(const QString &what)
+{
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+        return std::nullopt;
+    }
+    Answer a = answers_.front();
+    answers_.pop_front();
+    if (!std::holds_alternative<T>(a)) {
+        ADD_FAILURE() << "queued answer does not fit the dialog: " << what.toStdString();
+        return std::nullopt;
+    }
+    return std::get<T>(a);
+}
+
+QStringList ScriptedPresenter::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown_)
+        out << s.text;
+    return out;
+}
+
+void ScriptedPresenter::clear()
+{
+    answers_.clear();
+    shown_.clear();
+    fileRequests.clear();
+}
+
+bool ScriptedPresenter::message(const MessageRequest &request)
+{
+    shown_.append({request.caption, request.text, request.buttons});
+    if (request.buttons == MessageButtons::Ok)
+        return true;
+    return take<bool>(request.caption + QStringLiteral(": ") + request.text).value_or(false);
+}
+
+QString ScriptedPresenter::openFileName(const FileRequest &request)
+{
+    fileRequests.append(request);
+    return take<QString>(QStringLiteral("open file: ") + request.title).value_or(QString());
+}
+
+QString ScriptedPresenter::saveFileName(const FileRequest &request)
+{
+    fileRequests.append(request);
+    return take<QString>(QStringLiteral("save file: ") + request.title).value_or(QString());
+}
+
+QString ScriptedPresenter::directory(const QString &title, const QString &)
+{
+    return take<QString>(QStringLiteral("directory: ") + title).value_or(QString());
+}
+
+std::optional<QString> ScriptedPresenter::inputText(const QString &caption, const QString &prompt, const QString &)
+{
+    shown_.append({caption, prompt, MessageButtons::OkCancel});
+    return take<std::optional<QString>>(QStringLiteral("input: ") + prompt).value_or(std::nullopt);
+}

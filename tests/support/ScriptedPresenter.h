@@ -1,0 +1,44 @@
+#pragma once
+// A presenter that answers from a script. Boxes with only OK are acknowledged and recorded; every question, file
+// dialog and input box takes the next queued answer, and one that finds the queue empty fails the test at once
+// (answering No/Cancel) instead of blocking.
+#include "foundation/Presenter.h"
+
+#include <QStringList>
+#include <deque>
+#include <variant>
+
+class ScriptedPresenter : public Presenter
+{
+public:
+    struct Shown {
+        QString caption;
+        QString text;
+        MessageButtons buttons;
+    };
+
+    void answer(bool yes) { answers_.push_back(yes); }
+    void answerFile(const QString &path) { answers_.push_back(path); }
+    void answerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
+
+    const QList<Shown> &shown() const { return shown_; }
+    QStringList texts() const;
+    QString lastText() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
+    bool pendingAnswers() const { return !answers_.empty(); }
+    void clear();
+
+    bool message(const MessageRequest &request) override;
+    QString openFileName(const FileRequest &request) override;
+    QString saveFileName(const FileRequest &request) override;
+    QString directory(const QString &title, const QString &start) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+
+    QList<FileRequest> fileRequests;
+
+private:
+    using Answer = std::variant<bool, QString, std::optional<QString>>;
+    template <typename T> std::optional<T> take(const QString &what);
+
+    std::deque<Answer> answers_;
+    QList<Shown> shown_;
+};

@@ -1,9 +1,19 @@
 # Helpers shared by every directory's CMakeLists.txt.
 
-# quillfield_core(<name> SOURCES ... [QT ...] [LIBS ...])
+# The sources of a directory (not its subdirectories), so adding a file needs no edit of the list.
+function(quillfield_sources out dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# quillfield_core(<name> [SOURCES ...] [QT ...] [LIBS ...])
 # A core library: logic, data access and models. It links Qt Core/Sql/Network (and what QT adds) but never Widgets.
+# Without SOURCES it takes every source file of the calling directory.
 function(quillfield_core name)
   cmake_parse_arguments(ARG "" "" "SOURCES;QT;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    quillfield_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql Qt6::Network ${ARG_LIBS})
@@ -16,19 +26,27 @@ function(quillfield_core name)
   target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtSql/QtSql>)
 endfunction()
 
-# quillfield_forms(<name> SOURCES ... [LIBS ...]): windows and dialogs of a subsystem.
+# quillfield_forms(<name> [SOURCES ...] [LIBS ...]): windows and dialogs of a subsystem (default: every source file
+# of the calling directory).
 function(quillfield_forms name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    quillfield_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtWidgets/QtWidgets>)
 endfunction()
 
-# add_app_test(<name> LABEL <subsystem> SOURCES ... [LIBS ...])
-# One GoogleTest executable, linked with the shared fixtures, run on the offscreen platform.
+# add_app_test(<name> LABEL <subsystem> [SOURCES ...] [LIBS ...])
+# One GoogleTest executable (default: every source file of the calling directory), linked with the shared
+# fixtures, run on the offscreen platform.
 function(add_app_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    quillfield_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM testsupport)

@@ -1,0 +1,521 @@
+#include "platform/SpreadsheetReader.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <freexl.h>
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <cmath>
+
+namespace Spreadsheet {
+
+Cell Sheet::cell(int row, int column) const
+{
+    auto it = rows.constFind(row);
+    if (it == rows.constEnd() || column < 0 || column >= it->size())
+        return {};
+    return it->at(column);
+}
+
+void Sheet::set(int row, int column, Cell value)
+{
+    if (value.isEmpty() || row < 0 || column < 0)
+        return;
+    QVector<Cell> &r = rows[row];
+    if (r.size() <= column)
+        r.resize(column + 1);
+    r[column] = std::move(value);
+    rowCount = std::max(rowCount, row + 1);
+    columnCount = std::max(columnCount, column + 1);
+}
+
+QDateTime SerialToDateTime(double serial, bool date1904)
+{
+    const QDateTime base(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
+    const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    return base.addMSecs(ms);
+}
+
+bool IsDateFormat(int numFmtId, const QString &formatCode)
+{
+    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47))
+        return true;
+    // Chinese built-in date formats of the East Asian versions.
+    if ((numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 50 && numFmtId <= 58))
+        return true;
+    if (formatCode.isEmpty())
+        return false;
+    // A custom format shows a date when, outside quoted texts, escapes and [..] blocks (colours, locales), it
+    // uses a date or time letter. "General" and plain number formats use none.
+    bool inQuote = false;
+    for (qsizetype i = 0; i < formatCode.size(); ++i) {
+        const QChar c = formatCode[i];
+        if (inQuote) {
+            if (c == u'"')
+                inQuote = false;
+            continue;
+        }
+        if (c == u'"') {
+            inQuote = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;  // the next character is literal (or a fill/padding character)
+        } else if (c == u'[') {
+            const qsizetype end = formatCode.indexOf(u']', i);
+            // Elapsed-time blocks [h], [mm], [ss] are times.
+            const QString block = formatCode.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!block.isEmpty() && (block.count(u'h') == block.size() || block.count(u'm') == block.size() ||
+                                     block.count(u's') == block.size()))
+                return true;
+            if (end < 0)
+                return false;
+            i = end;
+        } else {
+            switch (c.toLower().unicode()) {
+            case u'y': case u'd': case u'h': case u's': case u'm':
+                return true;
+            case u'g':
+                // "General" is no date.
+                if (formatCode.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0)
+                    i += 6;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// ---- .xlsx ----------------------------------------------------------------------------------------------------
+
+class XlsxPackage
+{
+public:
+    explicit XlsxPackage(const QString &fileName) : zip_(fileName) {}
+    bool open() { return zip_.open(QuaZip::mdUnzip); }
+    std::optional<QByteArray> part(const QString &name)
+    {
+        QString n = name;
+        if (n.startsWith(u'/'))
+            n = n.mid(1);
+        if (!zip_.setCurrentFile(n, QuaZip::csInsensitive))
+            return std::nullopt;
+        QuaZipFile file(&zip_);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    QuaZip zip_;
+};
+
+// Text of a <si> or <is> element: its <t> and rich-text runs <r><t>, without the phonetic runs <rPh>.
+QString readStringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString end = xml.name().toString();
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList readSharedStrings(const QByteArray &bytes)
+{
+    QStringList strings;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings << readStringItem(xml);
+    }
+    return strings;
+}
+
+// For each cell style (index into cellXfs) whether it shows a date.
+QVector<bool> readDateStyles(const QByteArray &bytes)
+{
+    QHash<int, QString> customFormats;
+    QVector<bool> dateStyles;
+    QXmlStreamReader xml(bytes);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt") {
+                customFormats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                     xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (xml.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                dateStyles << IsDateFormat(id, customFormats.value(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    return dateStyles;
+}
+
+// "AB12" -> row 11, column 27; false for anything else.
+bool parseReference(QStringView ref, int &row, int &column)
+{
+    int col = 0, r = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (col > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit())
+            return false;
+        r = r * 10 + (ref[i].unicode() - u'0');
+        if (r > 1048576)
+            return false;
+    }
+    if (r == 0)
+        return false;
+    row = r - 1;
+    column = col - 1;
+    return true;
+}
+
+bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVector<bool> &dateStyles,
+                   bool date1904, Sheet &sheet, QString *error)
+{
+    QXmlStreamReader xml(bytes);
+    int row = -1, nextColumn = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            const auto r = xml.attributes().value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            nextColumn = 0;
+            continue;
+        }
+        if (xml.name() != u"c")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        int r = row, col = nextColumn;
+        if (a.hasAttribute(QLatin1String("r")) && !parseReference(a.value(QLatin1String("r")), r, col)) {
+            fail(error, QStringLiteral("单元格引用无效：") + a.value(QLatin1String("r")).toString());
+            return false;
+        }
+        nextColumn = col + 1;
+        const QString type = a.value(QLatin1String("t")).toString();
+        const int style = a.value(QLatin1String("s")).toInt();
+        QString value;
+        bool hasValue = false;
+        QString inlineText;
+        bool hasInline = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"is") {
+                    inlineText = readStringItem(xml);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();  // formulas and extensions
+                }
+            } else if (xml.isEndElement() && xml.name() == u"c") {
+                break;
+            }
+        }
+        Cell cell;
+        if (type == u"inlineStr") {
+            if (hasInline) {
+                cell.kind = Cell::Text;
+                cell.text = inlineText;
+            }
+        } else if (!hasValue) {
+            continue;
+        } else if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= shared.size()) {
+                fail(error, QStringLiteral("共享字符串索引无效：") + value);
+                return false;
+            }
+            cell.kind = Cell::Text;
+            cell.text = shared[index];
+        } else if (type == u"str") {
+            cell.kind = Cell::Text;
+            cell.text = value;
+        } else if (type == u"b") {
+            cell.kind = Cell::Boolean;
+            cell.number = value.trimmed() == u"1" ? 1 : 0;
+        } else if (type == u"e") {
+            cell.kind = Cell::Error;
+            cell.text = value;
+        } else if (type == u"d") {
+            cell.kind = Cell::Date;
+            cell.date = QDateTime::fromString(value, Qt::ISODateWithMs);
+            if (!cell.date.isValid())
+                cell = Cell{Cell::Text, value};
+        } else {
+            bool ok = false;
+            const double number = value.trimmed().toDouble(&ok);  // the file's own XML number form
+            if (!ok || !std::isfinite(number)) {
+                fail(error, QStringLiteral("数值单元格无效：") + value);
+                return false;
+            }
+            cell.number = number;
+            if (style >= 0 && style < dateStyles.size() && dateStyles[style]) {
+                cell.kind = Cell::Date;
+                cell.date = SerialToDateTime(number, date1904);
+            } else {
+                cell.kind = Cell::Number;
+            }
+        }
+        if (r >= 0)
+            sheet.set(r, col, std::move(cell));
+    }
+    if (xml.hasError()) {
+        fail(error, QStringLiteral("工作表格式错误：") + xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString resolveTarget(const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString t = target;
+    QString base = QStringLiteral("xl/");
+    while (t.startsWith(QStringLiteral("../"))) {
+        t = t.mid(3);
+        base.clear();
+    }
+    return base + t;
+}
+
+std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
+{
+    XlsxPackage package(fileName);
+    if (!package.open()) {
+        fail(error, QStringLiteral("无法打开工作簿：") + fileName);
+        return std::nullopt;
+    }
+    const auto workbookXml = package.part(QStringLiteral("xl/workbook.xml"));
+    const auto relsXml = package.part(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!workbookXml || !relsXml) {
+        fail(error, QStringLiteral("不是有效的Excel工作簿：") + fileName);
+        return std::nullopt;
+    }
+    QHash<QString, QString> targets;
+    {
+        QXmlStreamReader xml(*relsXml);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"Relationship")
+                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
+                               resolveTarget(xml.attributes().value(QLatin1String("Target")).toString()));
+        }
+    }
+    struct SheetRef {
+        QString name, part;
+    };
+    QVector<SheetRef> refs;
+    bool date1904 = false;
+    {
+        QXmlStreamReader xml(*workbookXml);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const auto v = xml.attributes().value(QLatin1String("date1904"));
+                date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+            } else if (xml.name() == u"sheet") {
+                QString rid;
+                for (const QXmlStreamAttribute &attr : xml.attributes()) {
+                    if (attr.name() == u"id")  // r:id in the relationships namespace
+                        rid = attr.value().toString();
+                }
+                refs.push_back({xml.attributes().value(QLatin1String("name")).toString(), targets.value(rid)});
+            }
+        }
+        if (xml.hasError()) {
+            fail(error, QStringLiteral("工作簿格式错误：") + xml.errorString());
+            return std::nullopt;
+        }
+    }
+    QStringList shared;
+    if (const auto sst = package.part(QStringLiteral("xl/sharedStrings.xml")))
+        shared = readSharedStrings(*sst);
+    QVector<bool> dateStyles;
+    if (const auto styles = package.part(QStringLiteral("xl/styles.xml")))
+        dateStyles = readDateStyles(*styles);
+
+    Workbook book;
+    for (const SheetRef &ref : refs) {
+        Sheet sheet;
+        sheet.name = ref.name;
+        const auto bytes = ref.part.isEmpty() ? std::nullopt : package.part(ref.part);
+        if (!bytes) {
+            // Chart sheets and dialog sheets have no cells.
+            if (!ref.part.contains(QStringLiteral("worksheets/"))) {
+                book.sheets.push_back(sheet);
+                continue;
+            }
+            fail(error, QStringLiteral("找不到工作表：") + ref.name);
+            return std::nullopt;
+        }
+        if (!readWorksheet(*bytes, shared, dateStyles, date1904, sheet, error))
+            return std::nullopt;
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+// ---- .xls -----------------------------------------------------------------------------------------------------
+
+QString freexlError(int code)
+{
+    return QStringLiteral("freexl %1").arg(code);
+}
+
+std::optional<Workbook> readXls(const QString &fileName, QString *error)
+{
+    const void *handle = nullptr;
+    int rc = freexl_open(QFile::encodeName(fileName).constData(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        fail(error, QStringLiteral("无法读取Excel文件（%1）：").arg(freexlError(rc)) + fileName);
+        return std::nullopt;
+    }
+    struct Closer {
+        const void *h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        fail(error, QStringLiteral("无法读取Excel文件的工作表：") + fileName);
+        return std::nullopt;
+    }
+    Workbook book;
+    for (unsigned short index = 0; index < count; ++index) {
+        Sheet sheet;
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(handle, index, &name) == FREEXL_OK && name)
+            sheet.name = QString::fromUtf8(name);
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+            fail(error, QStringLiteral("无法读取工作表：") + sheet.name);
+            return std::nullopt;
+        }
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                rc = freexl_get_cell_value(handle, r, c, &v);
+                if (rc != FREEXL_OK) {
+                    fail(error, QStringLiteral("无法读取单元格（%1）").arg(freexlError(rc)));
+                    return std::nullopt;
+                }
+                Cell cell;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    cell.kind = Cell::Number;
+                    cell.number = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    cell.kind = Cell::Number;
+                    cell.number = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    cell.kind = Cell::Text;
+                    cell.text = QString::fromUtf8(v.value.text_value);
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: {
+                    // freexl gives "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
+                    const QString t = QString::fromUtf8(v.value.text_value);
+                    cell.kind = Cell::Date;
+                    if (v.type == FREEXL_CELL_DATE)
+                        cell.date = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                    else if (v.type == FREEXL_CELL_DATETIME)
+                        cell.date = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    else
+                        cell.date = QDateTime(QDate(1899, 12, 30), QTime::fromString(t, QStringLiteral("HH:mm:ss")));
+                    if (!cell.date.isValid())
+                        cell = Cell{Cell::Text, t};
+                    else
+                        cell.number = double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(cell.date)) /
+                                      86400000.0;
+                    break;
+                }
+                default:
+                    break;
+                }
+                sheet.set(int(r), int(c), std::move(cell));
+            }
+        }
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+}  // namespace
+
+std::optional<Workbook> Read(const QString &fileName, QString *error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(error, QStringLiteral("无法打开文件：") + fileName);
+        return std::nullopt;
+    }
+    const QByteArray magic = f.read(8);
+    f.close();
+    if (magic.startsWith("PK\x03\x04"))
+        return readXlsx(fileName, error);
+    if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return readXls(fileName, error);
+    fail(error, QStringLiteral("不是Excel文件：") + fileName);
+    return std::nullopt;
+}
+
+}  // namespace Spreadsheet

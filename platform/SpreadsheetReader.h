@@ -1,0 +1,46 @@
+#pragma once
+// Reads the cells of a workbook without any outside program: .xlsx through its zip parts and XML (shared and
+// inline strings, numbers, booleans, dates recognised by their number format, 1900 and 1904 date systems) and
+// .xls through freexl. Cells come back typed; turning them into the texts a window shows is the caller's job.
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace Spreadsheet {
+
+struct Cell {
+    enum Kind { Empty, Text, Number, Boolean, Date, Error };
+    Kind kind = Empty;
+    QString text;        // Text and Error cells (an error as "#N/A", ...)
+    double number = 0;   // Number and Boolean (1/0) cells; the serial day count of Date cells
+    QDateTime date;      // Date cells, to the millisecond
+    bool isEmpty() const { return kind == Empty; }
+};
+
+struct Sheet {
+    QString name;
+    // The extent: 1 + the 0-based row and column of the last cell holding a value (0 for an empty sheet).
+    int rowCount = 0;
+    int columnCount = 0;
+    QMap<int, QVector<Cell>> rows;  // 0-based row -> cells from column 0 (rows without values are absent)
+    // 0-based; an empty cell outside what the file holds.
+    Cell cell(int row, int column) const;
+    void set(int row, int column, Cell cell);
+};
+
+struct Workbook {
+    QVector<Sheet> sheets;  // in the workbook's order
+};
+
+// Reads .xlsx/.xlsm (zip) or .xls (BIFF) by the file's content, not its name. nullopt with the reason in `error`
+// when the file is missing, unreadable or of another kind.
+std::optional<Workbook> Read(const QString &fileName, QString *error = nullptr);
+
+// A day count since 1899-12-30 (1904-01-01 with the 1904 date system) as a date-time, rounded to the millisecond.
+QDateTime SerialToDateTime(double serial, bool date1904 = false);
+// Whether an Excel number format (built-in identifier, or custom format code) shows a date or a time.
+bool IsDateFormat(int numFmtId, const QString &formatCode);
+
+}  // namespace Spreadsheet

@@ -1,0 +1,145 @@
+#include "platform/XlsxWriter.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+struct XlsxWriter::Impl {
+    lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    lxw_format *textFormat = nullptr;
+    QStringList names;
+    QString error;
+    bool failed = false;
+
+    bool check(lxw_error rc, const char *what)
+    {
+        if (rc == LXW_NO_ERROR)
+            return true;
+        if (!failed)
+            error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(rc)));
+        failed = true;
+        return false;
+    }
+    bool fail(const QString &text)
+    {
+        if (!failed)
+            error = text;
+        failed = true;
+        return false;
+    }
+};
+
+XlsxWriter::XlsxWriter(const QString &fileName)
+    : d(std::make_unique<Impl>())
+{
+    d->book = workbook_new(QFile::encodeName(fileName).constData());
+    if (!d->book) {
+        d->fail(QStringLiteral("无法创建工作簿：") + fileName);
+        return;
+    }
+    d->textFormat = workbook_add_format(d->book);
+    format_set_num_format(d->textFormat, "@");
+}
+
+XlsxWriter::~XlsxWriter()
+{
+    if (d->book)
+        workbook_close(d->book);  // an unclosed writer still frees what it holds
+}
+
+QString XlsxWriter::SafeSheetName(const QString &name, const QStringList &taken)
+{
+    QString n = name;
+    for (QChar &c : n) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u'_';
+    }
+    while (n.startsWith(u'\''))
+        n.remove(0, 1);
+    while (n.endsWith(u'\''))
+        n.chop(1);
+    n = n.left(MaxSheetNameLength);
+    if (n.trimmed().isEmpty())
+        return {};
+    auto isTaken = [&](const QString &candidate) {
+        return std::any_of(taken.begin(), taken.end(), [&](const QString &t) {
+            return t.compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString candidate = n;
+    for (int k = 2; isTaken(candidate); ++k) {
+        const QString suffix = QStringLiteral("(%1)").arg(k);
+        candidate = n.left(MaxSheetNameLength - suffix.size()) + suffix;
+    }
+    return candidate;
+}
+
+bool XlsxWriter::addSheet(const QString &name)
+{
+    if (!d->book)
+        return false;
+    QString safe = SafeSheetName(name, d->names);
+    if (safe.isEmpty()) {
+        // Excel's default names; skip those a named sheet already took.
+        for (int k = int(d->names.size()) + 1; safe.isEmpty() || d->names.contains(safe, Qt::CaseInsensitive); ++k)
+            safe = QStringLiteral("Sheet%1").arg(k);
+    }
+    const QByteArray utf8 = safe.toUtf8();
+    if (!d->check(workbook_validate_sheet_name(d->book, utf8.constData()), "sheet name"))
+        return false;
+    d->sheet = workbook_add_worksheet(d->book, utf8.constData());
+    if (!d->sheet)
+        return d->fail(QStringLiteral("无法添加工作表：") + safe);
+    d->names << safe;
+    return true;
+}
+
+QString XlsxWriter::currentSheetName() const
+{
+    return d->names.isEmpty() ? QString() : d->names.last();
+}
+
+bool XlsxWriter::setAllColumnsText()
+{
+    if (!d->sheet)
+        return d->fail(QStringLiteral("没有工作表"));
+    return d->check(worksheet_set_column(d->sheet, 0, MaxColumns - 1, LXW_DEF_COL_WIDTH, d->textFormat),
+                    "set column");
+}
+
+bool XlsxWriter::writeText(int row, int column, const QString &text)
+{
+    if (!d->sheet)
+        return d->fail(QStringLiteral("没有工作表"));
+    if (text.size() > MaxTextLength)
+        return d->fail(QStringLiteral("单元格文本超过%1个字符").arg(MaxTextLength));
+    if (text.isEmpty())
+        return true;  // an empty text is an empty cell
+    return d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+                                           d->textFormat),
+                    "write");
+}
+
+bool XlsxWriter::writeNumber(int row, int column, double value)
+{
+    if (!d->sheet)
+        return d->fail(QStringLiteral("没有工作表"));
+    return d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), "write");
+}
+
+bool XlsxWriter::close()
+{
+    if (!d->book)
+        return false;
+    lxw_workbook *book = d->book;
+    d->book = nullptr;
+    d->sheet = nullptr;
+    const lxw_error rc = workbook_close(book);
+    d->check(rc, "close");
+    return !d->failed;
+}
+
+QString XlsxWriter::errorText() const
+{
+    return d->error;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Writes .xlsx workbooks through libxlsxwriter: sheets, text and number cells, and columns formatted as text so
+// that what a user types later stays text too.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class XlsxWriter
+{
+public:
+    explicit XlsxWriter(const QString &fileName);
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter &) = delete;
+    XlsxWriter &operator=(const XlsxWriter &) = delete;
+
+    // A new sheet that becomes the current one. An empty name takes the default "Sheet<n>"; a name Excel would
+    // refuse is made acceptable (SafeSheetName). False when the workbook could not be created.
+    bool addSheet(const QString &name = {});
+    QString currentSheetName() const;
+    // Formats every column of the current sheet as text ("@").
+    bool setAllColumnsText();
+    // 0-based row and column on the current sheet.
+    bool writeText(int row, int column, const QString &text);
+    bool writeNumber(int row, int column, double value);
+    // Writes the file; false with the reason in errorText() when anything failed on the way.
+    bool close();
+    QString errorText() const;
+
+    static constexpr int MaxSheetNameLength = 31;
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+    static constexpr int MaxTextLength = 32767;
+    // A sheet name Excel accepts: the characters []:*?/\ become "_", no leading or trailing apostrophe, at most
+    // 31 characters, unique among `taken` without regard to case (a suffix "(2)", "(3)" ... is added); an empty
+    // result gives an empty text (the caller then takes the default name).
+    static QString SafeSheetName(const QString &name, const QStringList &taken);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,5 +1,6 @@
 // Quillfield: the workstation program of a food-safety testing station.
 #include "app/Startup.h"
+#include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 
     Startup::Hooks hooks;
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
+    hooks.login = [] { return LoginUser() == mrOk; };
     hooks.runMainWindow = [] {
         QMainWindow window;
         window.setWindowTitle(QApplication::applicationDisplayName());

@@ -1,0 +1,21 @@
+#pragma once
+// User passwords are kept as salted, slow hashes (Argon2id through libsodium) in the text form
+// "$argon2id$v=19$m=...,t=...,p=...$salt$hash". A stored value that is not such a hash is an old clear-text
+// password (older databases, imports, server scripts): it is compared exactly once and then replaced by its hash.
+#include <QString>
+
+namespace PasswordHash {
+
+// The hash of `password` (UTF-8); throws AppError when the library cannot work (out of memory).
+QString Hash(const QString &password);
+// Whether a stored value is a hash of ours (else it is clear text).
+bool IsHash(const QString &stored);
+
+enum class Verdict {
+    Wrong,
+    Matched,          // matched a hash of the current strength
+    MatchedRehash,    // matched clear text or a weaker hash: the caller stores Hash(typed) in its place
+};
+Verdict Verify(const QString &stored, const QString &typed);
+
+}  // namespace PasswordHash

@@ -1,0 +1,161 @@
+// Upload speed: writing a pesticide package of 100,000 rows, and sending a 10 MB package in chips to a loopback
+// file service beside one plain HTTP POST of the same bytes to the same server.
+#include "exchange/DataTransThread.h"
+#include "exchange/UploadPackage.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/PublicDM.h"
+#include "resources/ProgramFolder.h"
+#include "tests/support/LoopbackSoapServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Folder {
+    QTemporaryDir dir;
+    std::unique_ptr<TdmPublic> dm;
+    Folder()
+    {
+        qputenv("QUILLFIELD_HOME", dir.path().toUtf8());
+        qputenv("QUILLFIELD_REGISTRY", (dir.path() + QStringLiteral("/.registry.conf")).toUtf8());
+        ProgramFolder::Layout(dir.path());
+        HostLaunched = true;  // no compaction
+        dm = std::make_unique<TdmPublic>();
+        dm->ConnectDatabase();
+    }
+};
+
+Folder &folder()
+{
+    static Folder f;
+    return f;
+}
+
+void fillResults(int rows)
+{
+    QSqlDatabase db = dmPublic->Database();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("DELETE FROM T_VRESULT"));
+    db.transaction();
+    q.prepare(QStringLiteral(
+        "INSERT INTO T_VRESULT (CHECKUNIT, SpecialsID, ProducePlaceID, UserID, RATE, TIMEDO, PRODUCER, COMPANY, "
+        "PROVIDERTYPE, SampleNo, VResultGUID, Descript) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < rows; ++i) {
+        q.addBindValue(QStringLiteral("检测站"));
+        q.addBindValue(QStringLiteral("0001"));
+        q.addBindValue(QStringLiteral("01"));
+        q.addBindValue(QStringLiteral("admin"));
+        q.addBindValue(12.5 + (i % 800) / 10.0);
+        q.addBindValue(QStringLiteral("2024-05-01 08:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("某某合作社"));
+        q.addBindValue(QStringLiteral("农贸市场第%1摊位").arg(i % 97));
+        q.addBindValue(QStringLiteral("QCARD"));
+        q.addBindValue(QString::number(2405000000 + i));
+        q.addBindValue(QStringLiteral("99999240501080304%1").arg(i % 1000, 3, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("备注\r\n第二行"));
+        q.exec();
+    }
+    db.commit();
+}
+
+void BM_WritePesticidePackage(benchmark::State &state)
+{
+    folder();
+    const int rows = int(state.range(0));
+    fillResults(rows);
+    const QString file = folder().dir.path() + QStringLiteral("/bench.txt");
+    for (auto _ : state) {
+        const PackageResult r = WritePesticidePackage(QStringLiteral("S001"), QStringLiteral("pw"), file, QString());
+        benchmark::DoNotOptimize(r.packedKeys.size());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["bytes"] = double(QFile(file).size());
+}
+BENCHMARK(BM_WritePesticidePackage)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QByteArray tenMegabytes()
+{
+    QByteArray bytes(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+void BM_ChunkedUpload10MB(benchmark::State &state)
+{
+    folder();
+    LoopbackSoapServer server;
+    MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false, server.hostAndPort());
+    const QString file = folder().dir.path() + QStringLiteral("/datatrans/UDFbench.txt");
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(tenMegabytes());
+    }
+    for (auto _ : state) {
+        int code = 0;
+        bool done = false;
+        QEventLoop loop;
+        auto *thread = new DataTransThread;
+        thread->SetServer(1);
+        thread->SetExportType(1);
+        thread->SetTimeout(120);
+        thread->SetFileName(file);
+        thread->SetOnResult([&](int c) {
+            code = c;
+            done = true;
+            loop.quit();
+        });
+        thread->start();
+        if (!done)
+            loop.exec();
+        if (code < 0)
+            state.SkipWithError("upload failed");
+    }
+    state.SetBytesProcessed(state.iterations() * 10 * 1024 * 1024);
+}
+BENCHMARK(BM_ChunkedUpload10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PlainPost10MB(benchmark::State &state)
+{
+    LoopbackSoapServer server;
+    const QByteArray bytes = tenMegabytes();
+    QNetworkAccessManager network;
+    const QUrl url(QStringLiteral("http://%1/upload").arg(server.hostAndPort()));
+    for (auto _ : state) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        QNetworkReply *reply = network.post(request, bytes);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        if (reply->error() != QNetworkReply::NoError)
+            state.SkipWithError("post failed");
+        reply->deleteLater();
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(bytes.size()));
+}
+BENCHMARK(BM_PlainPost10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "exchange/DrTServiceSoap.h"
+
+#include "exchange/ServiceDescription.h"
+#include "exchange/ServiceSettings.h"
+
+namespace {
+QNetworkAccessManager *networkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given)
+{
+    if (given)
+        return given;
+    own = std::make_unique<QNetworkAccessManager>();
+    return own.get();
+}
+}  // namespace
+
+DrTServiceSoap::DrTServiceSoap(const QUrl &endpoint, QNetworkAccessManager *network, int timeoutMs)
+    : client_(networkOf(ownNetwork_, network), endpoint, ServiceSettings::DrTServiceNamespace(),
+              timeoutMs > 0 ? timeoutMs : ServiceSettings::RequestTimeoutMs())
+{
+}
+
+QString DrTServiceSoap::HelloWorld()
+{
+    return client_.call(QStringLiteral("HelloWorld"), {}).toString();
+}
+
+QString DrTServiceSoap::DrTCheckUpLoad(const QString &CheckData)
+{
+    return client_.call(QStringLiteral("DrTCheckUpLoad"), {{QStringLiteral("CheckData"), CheckData}}).toString();
+}
+
+std::unique_ptr<DrTServiceSoap> GetDrTServiceSoap(bool useWSDL, const QString &address,
+                                                  QNetworkAccessManager *transport)
+{
+    const QUrl url(address);
+    if (!useWSDL)
+        return std::make_unique<DrTServiceSoap>(url, transport);
+    std::unique_ptr<QNetworkAccessManager> own;
+    QNetworkAccessManager *net = networkOf(own, transport);
+    const QUrl endpoint = ServiceDescription::ResolveEndpoint(net, url, QStringLiteral("DrTService"),
+                                                              QStringLiteral("DrTServiceSoap"),
+                                                              ServiceSettings::RequestTimeoutMs());
+    return std::make_unique<DrTServiceSoap>(endpoint, transport);
+}

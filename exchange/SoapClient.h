@@ -1,0 +1,85 @@
+#pragma once
+// A small SOAP 1.1 client (document/literal, UTF-8) on QNetworkAccessManager. A call blocks the calling thread
+// in a local event loop until the answer arrives, the request times out or the connection breaks; it is used on
+// worker threads, each with its own network manager. Every failure raises SoapError in the caller's thread.
+#include "foundation/AppError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+#include <variant>
+
+class QNetworkAccessManager;
+
+class SoapError : public AppError
+{
+public:
+    enum class Kind { Transport, Timeout, Http, Fault, BadAnswer };
+    SoapError(Kind kind, const QString &message)
+        : AppError(message)
+        , kind_(kind)
+    {
+    }
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// One element of an answer: its local name, its text and its child elements.
+struct SoapValue {
+    QString name;
+    QString text;
+    QList<SoapValue> children;
+    bool isNil = false;
+
+    const SoapValue *child(const QString &localName) const;
+    // Typed readings; an element that does not fit raises SoapError(BadAnswer).
+    int toInt() const;
+    bool toBool() const;
+    QString toString() const { return text; }
+    QByteArray toBytes() const;  // base64
+    QVector<int> toIntArray() const;
+    QVector<QVector<int>> toIntTable() const;
+    QStringList toStringArray() const;
+    QVector<QStringList> toStringTable() const;
+};
+
+// A parameter of an operation. Strings are escaped as character data; byte arrays go as base64.
+struct SoapParam {
+    using Value = std::variant<QString, int, bool, QByteArray, QVector<QVector<int>>>;
+    QString name;
+    Value value;
+};
+
+class SoapClient
+{
+public:
+    // endpoint: where the operations are posted; ns: the service's namespace (also the SOAPAction prefix).
+    SoapClient(QNetworkAccessManager *network, QUrl endpoint, QString ns, int timeoutMs);
+
+    // Posts the envelope of `operation` and returns the element "<operation>Result" of the answer (an empty value
+    // for an operation without result).
+    SoapValue call(const QString &operation, const QList<SoapParam> &params) const;
+
+    // The envelope as it is posted (public for tests).
+    QByteArray envelope(const QString &operation, const QList<SoapParam> &params) const;
+    // Reads an answer: the result element, or SoapError(Fault/BadAnswer).
+    static SoapValue readAnswer(const QByteArray &body, const QString &operation);
+
+    const QUrl &endpoint() const { return endpoint_; }
+    const QString &ns() const { return ns_; }
+    int timeoutMs() const { return timeoutMs_; }
+
+    // Fetches a document with GET under the same time limit (service descriptions).
+    static QByteArray get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs);
+
+private:
+    QNetworkAccessManager *network_;
+    QUrl endpoint_;
+    QString ns_;
+    int timeoutMs_;
+};

@@ -1,0 +1,378 @@
+#include "exchange/UploadPackage.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/Gbk.h"
+#include "foundation/MyApp.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+struct Column {
+    const char *expr;  // as selected
+    bool date = false;
+};
+
+struct Format {
+    const char *tag;
+    const char *from;
+    std::vector<Column> columns;
+    std::vector<Column> items;  // empty: no item section
+    bool checkFilledIn = false;
+};
+
+// Pesticide results: the 27 columns with the place, species, little kind and user joined in.
+const Column PesticideColumns[] = {
+    {"T_VRESULT.VRESULTID AS VRESULTID"},
+    {"T_VRESULT.CHECKUNIT AS CHECKUNIT"},
+    {"T_PRODUCEPLACE.ProducePlace AS ProducePlace"},
+    {"T_SPECIALS.Specials AS Specials"},
+    {"T_LittleKind.LittleKind AS LittleKind"},
+    {"T_USERINFO.UserName AS UserName"},
+    {"T_VRESULT.RATE AS RATE"},
+    {"T_VRESULT.TIMEDO AS TIMEDO", true},
+    {"T_VRESULT.UPLOADDATE AS UPLOADDATE", true},
+    {"T_VRESULT.PRODUCER AS PRODUCER"},
+    {"T_VRESULT.PRODUCEDATE AS PRODUCEDATE", true},
+    {"T_VRESULT.BARCODE AS BARCODE"},
+    {"T_VRESULT.COMPANY AS COMPANY"},
+    {"T_VRESULT.PROVIDERTYPE AS PROVIDERTYPE"},
+    {"T_VRESULT.ICTNames AS ICTNames"},
+    {"T_VRESULT.SONGJIANDATE AS SONGJIANDATE", true},
+    {"T_VRESULT.SONGJIANBASENUM AS SONGJIANBASENUM"},
+    {"T_VRESULT.UseUnitID AS UseUnitID"},
+    {"T_VRESULT.Descript AS Descript"},
+    {"T_VRESULT.RecheckNo AS RecheckNo"},
+    {"T_VRESULT.SampleNo AS SampleNo"},
+    {"T_VRESULT.VResultGUID AS VResultGUID"},
+    {"T_VRESULT.DealWithResult AS DealWithResult"},
+    {"T_VRESULT.DealWithAmount AS DealWithAmount"},
+    {"T_VRESULT.DealWithUnitID AS DealWithUnitID"},
+    {"T_VRESULT.InspectedCompanyNo AS InspectedCompanyNo"},
+    {"T_VRESULT.InspectedAddr AS InspectedAddr"},
+};
+const char PesticideFrom[] =
+    "(((T_VRESULT LEFT JOIN T_PRODUCEPLACE ON T_VRESULT.ProducePlaceID = T_PRODUCEPLACE.ProducePlaceID) "
+    "LEFT JOIN T_SPECIALS ON T_VRESULT.SpecialsID = T_SPECIALS.SpecialsID) "
+    "LEFT JOIN T_LittleKind ON T_SPECIALS.LittleKindID = T_LittleKind.LittleKindID) "
+    "LEFT JOIN T_USERINFO ON T_VRESULT.UserID = T_USERINFO.UserID";
+
+using Columns = std::vector<Column>;
+
+Columns joined(Columns a, const Columns &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Other rapid methods and clenbuterol; the microplate format adds two columns at the end.
+const Columns OthersColumns{
+    {"FoodCheckID"}, {"FarmID"}, {"GreatKind"}, {"LittleKind"}, {"SampleName"}, {"CheckUser"},
+    {"CheckDate", true}, {"UploadDate", true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
+    {"Company"}, {"CompanyProperty"}, {"Remark"}, {"SONGJIANDATE", true}, {"SONGJIANBASENUM"}, {"RecheckNo"},
+    {"SampleAdress"}, {"InspectedCompanyNo"}, {"InspectedAddr"}, {"DealWithResult"}, {"CheckMethod"},
+    {"VerdictID"}, {"TaskSource"}, {"EarCode"}, {"CheckCardNo"}, {"DealWithAmount"}, {"DealWithUnitID"},
+    {"IsCheckMeat"}, {"UseUnitID"}, {"HabitType"}, {"BatchNo"},
+};
+const Columns MBYColumns = joined(OthersColumns, {{"SampleType"}, {"BillNo"}});
+
+const Columns GCColumns{
+    {"FoodCheckID"}, {"FarmID"}, {"GreatKind"}, {"LittleKind"}, {"SampleName"}, {"CheckUser"},
+    {"CheckDate", true}, {"UploadDate", true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
+    {"Company"}, {"CompanyProperty"}, {"Remark"}, {"SONGJIANDATE", true}, {"SONGJIANBASENUM"}, {"BillNo"},
+    {"Model"}, {"CheckClass"}, {"Lable"}, {"SampleGrade"}, {"SampleState"}, {"SampleAdress"},
+    {"SampleAmount"}, {"StartCheckDate", true}, {"Environment"}, {"CheckProject"}, {"Pursuant"},
+    {"Instrument"}, {"CheckVerdict"}, {"Ratifier"}, {"Assessor"}, {"weave"}, {"CheckType"}, {"RecheckNo"},
+    {"VerdictID"}, {"TaskSource"}, {"HabitType"},
+};
+
+const Columns DailyColumns{
+    {"StatDailyID"}, {"CheckUnitID"}, {"GreatKind"}, {"LittleKind"}, {"SampleName"}, {"VerdictID"},
+    {"Amount"}, {"UseUnitID"}, {"CheckDate", true}, {"Result"}, {"CheckUser"}, {"Source"},
+};
+
+const Columns OthersItems{
+    {"FoodCheckItemID"}, {"FoodCheckID"}, {"VerdictID"}, {"CheckProject"}, {"CheckStandard"},
+    {"StandardValue"}, {"ResultValue"}, {"Unit"}, {"Remark"},
+};
+const Columns GCItems = joined(OthersItems, {{"CheckProjectType"}});
+const Columns MBYItems = joined(OthersItems, {{"Reagent"}, {"RgtPoduce"}, {"RgtBatch"}, {"StandardA"}, {"Dilute"},
+                                              {"SampleA"}, {"FK"}, {"FZ"}, {"CheckKindNo"}, {"DiseaseID"}});
+
+const Columns PesticideColumnList(std::begin(PesticideColumns), std::end(PesticideColumns));
+
+const Format Pesticide{"v2010_1", PesticideFrom, PesticideColumnList, {}};
+const Format Others{"v2010_uc1", "T_FoodCheck", OthersColumns, OthersItems, true};
+const Format GC{"v2010_gc1", "T_FoodCheck", GCColumns, GCItems};
+const Format Daily{"v1DayReport", "T_StatDaily", DailyColumns, {}};
+const Format MBY{"v1MBYCheck", "T_FoodCheck", MBYColumns, MBYItems, true};
+
+const QString ZeroDate = QStringLiteral("1899-12-30 00:00:00");
+
+QString selectOf(const std::vector<Column> & columns, const QString &from)
+{
+    QStringList exprs;
+    exprs.reserve(int(columns.size()));
+    for (const Column &c : columns)
+        exprs << QLatin1String(c.expr);
+    return QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+}
+
+// A package file being written: owner-only, buffered, flushed in large blocks.
+class PackageFile
+{
+public:
+    explicit PackageFile(const QString &fileName)
+        : file_(fileName)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw AppError(QStringLiteral("不能创建上传文件 %1：%2").arg(fileName, file_.errorString()));
+        // The file carries the station password.
+        file_.setPermissions(OwnerOnly);
+        buffer_.reserve(1 << 20);
+    }
+    ~PackageFile()
+    {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
+    void line(const QByteArray &bytes)
+    {
+        buffer_ += bytes;
+        buffer_ += "\r\n";
+        if (buffer_.size() >= (1 << 20))
+            flush();
+    }
+    void flush()
+    {
+        if (buffer_.isEmpty())
+            return;
+        const QByteArray pending = std::exchange(buffer_, QByteArray());
+        if (file_.write(pending) != pending.size())
+            throw AppError(QStringLiteral("写上传文件 %1 失败：%2").arg(file_.fileName(), file_.errorString()));
+    }
+    void close()
+    {
+        flush();
+        file_.close();
+    }
+
+private:
+    QFile file_;
+    QByteArray buffer_;
+};
+
+QByteArray recordLine(const QSqlQuery &query, const std::vector<Column> & columns)
+{
+    QByteArray out;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (i > 0)
+            out += UploadPackage::Separator;
+        // The first column is always written in its plain form.
+        out += Gbk::encode(UploadPackage::ValueText(query.value(i), i > 0 && columns[size_t(i)].date));
+    }
+    return out;
+}
+
+void open(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    query = QSqlQuery(dmPublic ? dmPublic->Database() : QSqlDatabase::database(QStringLiteral("adoConn")));
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &p : params)
+            query.addBindValue(p);
+        ok = query.exec();
+    }
+    if (!ok)
+        throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());
+}
+
+// The placeholder texts of records stored straight from an instrument and not yet completed by the user.
+bool filledIn(const QSqlQuery &query)
+{
+    return !query.value(2).toString().contains(QStringLiteral("食品大类")) &&
+           !query.value(3).toString().contains(QStringLiteral("食品小类")) &&
+           !query.value(4).toString().contains(QStringLiteral("通道"));
+}
+
+PackageResult write(const Format &format, const QString &stationID, const QString &stationPassword,
+                    const QString &fileName, const QString &whereClause, const QVariantList &params)
+{
+    PackageResult result;
+    PackageFile file(fileName);
+    file.line(QByteArray("\x14\x13\x12"));
+    file.line(Gbk::encode(stationID) + UploadPackage::Separator + Gbk::encode(stationPassword));
+    file.line(QByteArray(format.tag));
+
+    QSet<QString> packed;
+    {
+        QSqlQuery query;
+        open(query, selectOf(format.columns, QLatin1String(format.from)) + QLatin1Char(' ') + whereClause, params);
+        while (query.next()) {
+            if (format.checkFilledIn && !filledIn(query)) {
+                if (!MyApp::AskYesNo(QStringLiteral("您上传的数据中食品大类小类和样品名称中至少有一项没有正确填写,"
+                                                    "您要继续上传数据吗?"))) {
+                    result.result = 0;
+                    file.close();
+                    return result;
+                }
+                MyApp::ShowWarning(QStringLiteral("本条数据将不会上传,单击确定继续下一条数据!"));
+                ++result.skipped;
+                continue;
+            }
+            file.line(recordLine(query, format.columns));
+            const QString key = query.value(0).toString();
+            result.packedKeys << key;
+            packed.insert(key.toLower());
+        }
+        if (query.lastError().isValid())
+            throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());
+    }
+
+    if (!format.items.empty()) {
+        file.line(QByteArrayLiteral("[Items]"));
+        QSqlQuery query;
+        open(query,
+             selectOf(format.items, QStringLiteral("T_FoodCheckItem")) +
+                 QStringLiteral(" WHERE FoodCheckID IN (SELECT FoodCheckID FROM T_FoodCheck ") + whereClause +
+                 QLatin1Char(')'),
+             params);
+        while (query.next()) {
+            // Items of a record left out stay out with it.
+            if (result.skipped > 0 && !packed.contains(query.value(1).toString().toLower()))
+                continue;
+            file.line(recordLine(query, format.items));
+        }
+        if (query.lastError().isValid())
+            throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());
+    }
+    file.close();
+    return result;
+}
+
+}  // namespace
+
+namespace UploadPackage {
+
+QString NewPackagePath()
+{
+    const QString folder = MyApp::AppPath() + QStringLiteral("datatrans");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, OwnerOnly | QFileDevice::ExeOwner);
+    return folder + QStringLiteral("/UDF") + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz")) +
+           QStringLiteral(".txt");
+}
+
+QString CleanText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char(Separator)))
+        return text;
+    QString out = text;
+    out.remove(QStringLiteral("\r\n"));
+    out.remove(QLatin1Char('\r'));
+    out.remove(QLatin1Char('\n'));
+    out.remove(QLatin1Char(Separator));
+    return out;
+}
+
+QString ValueText(const QVariant &value, bool dateTime)
+{
+    if (dateTime) {
+        if (value.isNull() || value.toString().trimmed().isEmpty())
+            return ZeroDate;
+        if (const auto moment = DateText::Parse(value.toString()))
+            return DateText::Format(*moment);
+        return CleanText(value.toString());
+    }
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumberText::general(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    default:
+        return CleanText(value.toString());
+    }
+}
+
+QString PesticideSelect(const QStringList &extra)
+{
+    Columns columns = PesticideColumnList;
+    QList<QByteArray> kept;  // the expressions must outlive the statement text
+    for (const QString &e : extra)
+        kept << e.toUtf8();
+    for (const QByteArray &e : kept)
+        columns.push_back({e.constData()});
+    return selectOf(columns, QLatin1String(PesticideFrom));
+}
+
+bool PesticideColumnIsDate(int index)
+{
+    return index > 0 && index < int(std::size(PesticideColumns)) && PesticideColumns[index].date;
+}
+
+QStringList PesticideColumnNames(const QStringList &extra)
+{
+    QStringList names;
+    for (const Column &c : PesticideColumns) {
+        const QString expr = QLatin1String(c.expr);
+        names << expr.mid(expr.lastIndexOf(QLatin1Char(' ')) + 1);
+    }
+    for (const QString &e : extra)
+        names << e.mid(e.lastIndexOf(QLatin1Char(' ')) + 1).section(QLatin1Char('.'), -1);
+    return names;
+}
+
+}  // namespace UploadPackage
+
+PackageResult WritePesticidePackage(const QString &stationID, const QString &stationPassword,
+                                    const QString &fileName, const QString &whereClause, const QVariantList &params)
+{
+    return write(Pesticide, stationID, stationPassword, fileName, whereClause, params);
+}
+
+PackageResult WriteOthersPackage(const QString &stationID, const QString &stationPassword, const QString &fileName,
+                                 const QString &whereClause, const QVariantList &params)
+{
+    return write(Others, stationID, stationPassword, fileName, whereClause, params);
+}
+
+PackageResult WriteGCPackage(const QString &stationID, const QString &stationPassword, const QString &fileName,
+                             const QString &whereClause, const QVariantList &params)
+{
+    return write(GC, stationID, stationPassword, fileName, whereClause, params);
+}
+
+PackageResult WriteDailyReportPackage(const QString &stationID, const QString &stationPassword,
+                                      const QString &fileName, const QString &whereClause,
+                                      const QVariantList &params)
+{
+    return write(Daily, stationID, stationPassword, fileName, whereClause, params);
+}
+
+PackageResult WriteMBYPackage(const QString &stationID, const QString &stationPassword, const QString &fileName,
+                              const QString &whereClause, const QVariantList &params)
+{
+    return write(MBY, stationID, stationPassword, fileName, whereClause, params);
+}

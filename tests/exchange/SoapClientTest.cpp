@@ -1,0 +1,161 @@
+#include "exchange/DrTServiceSoap.h"
+#include "exchange/FileServiceSoap.h"
+#include "exchange/ServiceDescription.h"
+#include "exchange/ServiceSettings.h"
+#include "foundation/MyApp.h"
+#include "tests/exchange/UploadFixture.h"
+
+#include <QElapsedTimer>
+
+using Reply = LoopbackSoapServer::Reply;
+
+class SoapClientTest : public UploadTest
+{
+};
+
+TEST_F(SoapClientTest, EnvelopeEscapesTextAndEncodesBytesAndTables)
+{
+    SoapClient client(nullptr, QUrl(QStringLiteral("http://h/x")), QStringLiteral("urn:ns/"), 1000);
+    const QByteArray env = client.envelope(
+        QStringLiteral("Op"), {{QStringLiteral("ACheckData"), QStringLiteral("<T_VRESULT><A>x&y</A></T_VRESULT>")},
+                               {QStringLiteral("Chip"), QByteArray("\x14\x13\x12\xff", 4)},
+                               {QStringLiteral("N"), 7},
+                               {QStringLiteral("B"), true},
+                               {QStringLiteral("T"), QVector<QVector<int>>{{0, 102400}, {1, 5}}}});
+    const QString text = QString::fromUtf8(env);
+    EXPECT_TRUE(text.contains(QStringLiteral("<Op xmlns=\"urn:ns/\">"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<ACheckData>&lt;T_VRESULT&gt;&lt;A&gt;x&amp;y&lt;/A&gt;&lt;/T_VRESULT&gt;"
+                                             "</ACheckData>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Chip>FBMS/w==</Chip>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<N>7</N><B>true</B>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<T><ArrayOfInt><int>0</int><int>102400</int></ArrayOfInt>"
+                                             "<ArrayOfInt><int>1</int><int>5</int></ArrayOfInt></T>")));
+}
+
+TEST_F(SoapClientTest, DescriptionEndpointKeepsTheConfiguredServer)
+{
+    // The description names the maker's host; the calls still go to the configured server.
+    auto client = GetFileServiceSoap(true, MyApp::FileServiceURL(0));
+    EXPECT_EQ(client->client().endpoint(),
+              QUrl(QStringLiteral("http://%1/FileService/FileService.asmx").arg(server->hostAndPort())));
+    EXPECT_EQ(client->GetServerDateTime().isEmpty(), false);
+    const auto call = server->calls(QStringLiteral("GetServerDateTime")).value(0);
+    EXPECT_EQ(call.path, QStringLiteral("/FileService/FileService.asmx"));
+    EXPECT_EQ(call.soapAction, ServiceSettings::DefaultFileServiceNamespace() + QStringLiteral("GetServerDateTime"));
+    EXPECT_EQ(call.ns, ServiceSettings::DefaultFileServiceNamespace());
+
+    EXPECT_EQ(ServiceDescription::Rebase(QUrl(QStringLiteral("https://station.example:8443/FileService/x.asmx?wsdl")),
+                                         QStringLiteral("http://elsewhere.example/FileService/FileService.asmx")),
+              QUrl(QStringLiteral("https://station.example:8443/FileService/FileService.asmx")));
+
+    auto drt = GetDrTServiceSoap(true, ServiceSettings::DrTServiceURL(0));
+    EXPECT_EQ(drt->client().endpoint().path(), QStringLiteral("/FileService/drTservice/DrTService.asmx"));
+    EXPECT_TRUE(DrTServiceSoap::IsSuccess(drt->DrTCheckUpLoad(QStringLiteral("<check_data_info/>"))));
+    EXPECT_EQ(server->calls(QStringLiteral("DrTCheckUpLoad")).value(0).ns, ServiceSettings::DefaultDrTServiceNamespace());
+}
+
+TEST_F(SoapClientTest, NamespacesComeFromTheSettings)
+{
+    MyReg::WriteString(QStringLiteral("WebService"), QStringLiteral("FileServiceNamespace"), false,
+                       QStringLiteral("http://other.example/FileService/"));
+    auto client = GetFileServiceSoap(true, MyApp::FileServiceURL(0));
+    client->GetServerDateTime();
+    EXPECT_EQ(server->calls(QStringLiteral("GetServerDateTime")).value(0).soapAction,
+              QStringLiteral("http://other.example/FileService/GetServerDateTime"));
+}
+
+TEST_F(SoapClientTest, TypedResults)
+{
+    server->on(QStringLiteral("GetMessages"), [](const auto &) {
+        return Reply::stringTable({{QStringLiteral("7"), QStringLiteral("标题 <1>"), QStringLiteral("2024-5-1"),
+                                    QStringLiteral("admin")},
+                                   {QStringLiteral("8"), QString(), QString(), QString()}});
+    });
+    server->on(QStringLiteral("GetCheckTask"),
+               [](const auto &) { return Reply::strings({QStringLiteral("任务"), QStringLiteral("蔬菜,3")}); });
+    server->on(QStringLiteral("CheckOutFile2"),
+               [](const auto &) { return Reply::raw("<ArrayOfInt><int>1</int><int>-2</int></ArrayOfInt>"); });
+    server->on(QStringLiteral("ValidateUser"), [](const auto &) { return Reply::boolean(true); });
+    server->on(QStringLiteral("ModifyPassword"), [](const auto &c) {
+        return Reply::integer(c.params.value(QStringLiteral("AOldPass")) == QLatin1String("old") ? 0 : -2);
+    });
+    server->on(QStringLiteral("GetSampleTask"),
+               [](const auto &) { return Reply::raw("<task><name>猪肉</name></task>"); });
+
+    auto client = GetFileServiceSoap(true, MyApp::FileServiceURL(0));
+    const auto messages = client->GetMessages(QStringLiteral("S1"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].value(1), QStringLiteral("标题 <1>"));
+    EXPECT_EQ(messages[1], (QStringList{QStringLiteral("8"), QString(), QString(), QString()}));
+    EXPECT_EQ(messages[1].value(0), QStringLiteral("8"));
+    EXPECT_EQ(client->GetCheckTask(QStringLiteral("S1")), QStringList({QStringLiteral("任务"), QStringLiteral("蔬菜,3")}));
+    EXPECT_EQ(client->CheckOutFile2(QStringLiteral("g"), QStringLiteral("txt"), QString(), 1),
+              (QVector<QVector<int>>{{1, -2}}));
+    EXPECT_TRUE(client->ValidateUser(QStringLiteral("S1"), QStringLiteral("p")));
+    EXPECT_EQ(client->ModifyPassword(QStringLiteral("S1"), QStringLiteral("old"), QStringLiteral("n"),
+                                     QStringLiteral("n")),
+              0);
+    EXPECT_EQ(client->ModifyPassword(QStringLiteral("S1"), QStringLiteral("bad"), QStringLiteral("n"),
+                                     QStringLiteral("n")),
+              -2);
+    const SoapValue task = client->GetSampleTask(QStringLiteral("c"), QStringLiteral("S1"));
+    ASSERT_NE(task.child(QStringLiteral("task")), nullptr);
+    EXPECT_EQ(task.child(QStringLiteral("task"))->child(QStringLiteral("name"))->text, QStringLiteral("猪肉"));
+    // A chip travels as base64 of the raw bytes.
+    const QByteArray bytes("\x14\x13\x12\xb2\xe2\r\n", 7);
+    server->once(QStringLiteral("GetFileIndex"), Reply::integer(0));
+    client->GetFileData(QStringLiteral("g"), 0, bytes);
+    EXPECT_EQ(QByteArray::fromBase64(server->calls(QStringLiteral("GetFileData")).value(0)
+                                         .params.value(QStringLiteral("FileDataChip")).toLatin1()),
+              bytes);
+}
+
+TEST_F(SoapClientTest, FailuresRaiseTheirKind)
+{
+    setRequestTimeout(300);
+    auto client = GetFileServiceSoap(true, MyApp::FileServiceURL(0));
+    struct Case {
+        Reply reply;
+        SoapError::Kind kind;
+        QString text;
+    };
+    const QList<Case> cases{
+        {Reply::faultWith(QStringLiteral("站点未注册")), SoapError::Kind::Fault, QStringLiteral("站点未注册")},
+        {Reply::http(503), SoapError::Kind::Http, QStringLiteral("503")},
+        {Reply::close(), SoapError::Kind::Transport, QString()},
+        {Reply::integer(0).after(3000), SoapError::Kind::Timeout, QStringLiteral("300")},
+        {Reply::text(QStringLiteral("abc")), SoapError::Kind::BadAnswer, QStringLiteral("abc")},
+    };
+    for (const Case &c : cases) {
+        server->on(QStringLiteral("UpdateUnitAndFarmer"), [r = c.reply](const auto &) { return r; });
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            client->UpdateUnitAndFarmer(QStringLiteral("S1"), QStringLiteral("p"), QStringLiteral("v"));
+            ADD_FAILURE() << "no error for kind " << int(c.kind);
+        } catch (const SoapError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.text)) << e.message().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 2500);
+    }
+}
+
+TEST_F(SoapClientTest, UnreachableDescription)
+{
+    server->once(QStringLiteral("GET"), Reply::http(404));
+    EXPECT_THROW(GetFileServiceSoap(true, MyApp::FileServiceURL(0)), SoapError);
+    server->once(QStringLiteral("GET"), Reply::raw(QStringLiteral("<definitions/>")));
+    EXPECT_THROW(GetFileServiceSoap(true, MyApp::FileServiceURL(0)), SoapError);
+}
+
+TEST_F(SoapClientTest, ValidateCodeWeightsAreASetting)
+{
+    EXPECT_EQ(ServiceSettings::ValidateCode(QDateTime(QDate(2024, 5, 17), QTime(8, 30))),
+              QString::number(8 + 2024 + 5 + 17));
+    MyReg::WriteString(QStringLiteral("WebService"), QStringLiteral("ValidateCodeWeights"), false,
+                       QStringLiteral("3,1,5,7"));
+    EXPECT_EQ(ServiceSettings::ValidateCode(QDateTime(QDate(2024, 5, 17), QTime(8, 30))),
+              QString::number(3 * 8 + 2024 + 5 * 5 + 7 * 17));
+    EXPECT_EQ(ServiceSettings::CheckKindUser(), QStringLiteral("holvin"));
+}

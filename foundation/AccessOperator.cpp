@@ -6,7 +6,11 @@
 #include "foundation/PublicDM.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -86,7 +90,11 @@ bool AccessOperator::CopyDatabase(const QString &source, const QString &target, 
     QString error;
     // A live database is copied through SQLite so that its write-ahead log is included.
     const bool copied = vacuumInto(source, partial, &error) || QFile::copy(source, partial);
-    if (!copied || (!failIfExists && QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(partial, target)) {
+    // QFile::rename refuses an existing target; rename() replaces it in one step.
+    const bool placed = copied && (failIfExists ? QFile::rename(partial, target)
+                                                : ::rename(QFile::encodeName(partial).constData(),
+                                                           QFile::encodeName(target).constData()) == 0);
+    if (!placed) {
         QFile::remove(partial);
         throw AppError(QStringLiteral("无法复制文件!"));
     }
@@ -102,5 +110,90 @@ bool AccessOperator::CheckDatabaseVersion()
         if (q.exec())
             return q.first();
     }
-    return MyApp::SoftVersion() == QLatin1String("6.00.000");
+    return MyApp::SoftVersion() == OldestVersion();
+}
+
+namespace {
+
+// Whether a file begins like an SQLite database (an empty or foreign file does not).
+bool looksLikeDatabase(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+}  // namespace
+
+bool AccessOperator::IsBackupCompatible(const QString &backupFile, const QString &password)
+{
+    Q_UNUSED(password)
+    if (!looksLikeDatabase(backupFile))
+        return false;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("backup-check-%1").arg(++serial);
+    bool readable = false;
+    QString softID = MyApp::SoftID();
+    QString version = OldestVersion();
+    {
+        QSqlDatabase backup = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        backup.setDatabaseName(backupFile);
+        backup.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (backup.open()) {
+            QSqlQuery q(backup);
+            readable = q.exec(QStringLiteral("select count(*) from sqlite_master"));
+            q.finish();
+            if (readable && q.exec(QStringLiteral("select distinct SoftID,version from version"))) {
+                // No row leaves nothing to compare, and nothing fits.
+                softID = q.next() ? q.value(0).toString() : QString();
+                version = q.isValid() ? q.value(1).toString() : QString();
+            } else if (readable) {
+                Mylog::WriteQuietly(q.lastError().text(), QStringLiteral("AccessDataTrans.ExecSQLError"));
+            }
+            q.finish();
+        }
+        backup.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!readable)
+        return false;
+    QSqlQuery q;
+    return dmPublic->OpenQuery(q,
+                               QStringLiteral("select distinct FitVersion from version where SoftID = ? and "
+                                              "FitVersion = ?"),
+                               true, {softID, version}) &&
+           q.next();
+}
+
+QString AccessOperator::GetFitVersions()
+{
+    QSqlQuery q;
+    if (!dmPublic->OpenQuery(q, QStringLiteral("Select * from version"), true))
+        throw AppError(q.lastError().text());
+    const int column = q.record().indexOf(QStringLiteral("fitversion"));
+    QStringList versions;
+    while (q.next())
+        versions << q.value(column).toString();
+    return versions.isEmpty() ? OldestVersion() : versions.join(QLatin1Char(','));
+}
+
+bool AccessOperator::WriteVersionRows(const QString &commaList)
+{
+    QSqlDatabase db = dmPublic->Database();
+    if (!db.transaction()) {
+        Mylog::WriteQuietly(db.lastError().text(), QStringLiteral("AccessDataTrans.ExecSQLError"));
+        return false;
+    }
+    bool ok = dmPublic->ExecSQL(QStringLiteral("delete from Version"), false);
+    for (const QString &item : commaList.split(QLatin1Char(','))) {
+        if (!ok)
+            break;
+        ok = dmPublic->ExecSQL(QStringLiteral("Insert into Version  (SOFTID,version,FitVersion) values(?,?,?)"), false,
+                               {MyApp::SoftID(), MyApp::SoftVersion(), item});
+    }
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    Mylog::WriteQuietly(QStringLiteral("Version rows not written: ") + commaList,
+                        QStringLiteral("AccessDataTrans.ExecSQLError"));
+    return false;
 }

@@ -1,0 +1,278 @@
+#include "foundation/AccessOperator.h"
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/DatabaseMaintenance.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <atomic>
+#include <thread>
+
+namespace {
+// Writes a small database file with a Version table (none when `version` is null) and one marker row.
+void makeDatabase(const QString &path, const QString &softID, const QString &version)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table Marker (Name text)"));
+        q.exec(QStringLiteral("insert into Marker values ('made')"));
+        if (!version.isNull()) {
+            q.exec(QStringLiteral("create table Version (SoftID text, Version text, FitVersion text)"));
+            q.prepare(QStringLiteral("insert into Version values (?, ?, ?)"));
+            q.addBindValue(softID);
+            q.addBindValue(version);
+            q.addBindValue(version);
+            q.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+}
+}  // namespace
+
+class DatabaseMaintenanceTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db();
+        hooks.isAnyChannelBusy = [this] { return channelBusy; };
+        hooks.login = [this] {
+            ++logins;
+            return loginAnswer;
+        };
+        hooks.terminate = [this] { ++terminated; };
+    }
+    QString scalar(const QString &sql) { return db().Scalar(sql); }
+    QStringList versionRows()
+    {
+        return db().GetValueList(
+            QStringLiteral("select SoftID || '/' || Version || '/' || FitVersion as R from Version order by rowid"),
+            QStringLiteral("R"));
+    }
+    void addMarker(const QString &name)
+    {
+        db().ExecSQL(QStringLiteral("create table if not exists Marker (Name text)"), false);
+        db().ExecSQL(QStringLiteral("insert into Marker values (?)"), false, {name});
+    }
+
+    DatabaseMaintenance::Hooks hooks;
+    bool channelBusy = false;
+    bool loginAnswer = true;
+    int logins = 0;
+    int terminated = 0;
+};
+
+TEST_F(DatabaseMaintenanceTest, EveryOperationIsRefusedWhileAChannelTests)
+{
+    channelBusy = true;
+    DatabaseMaintenance m(hooks);
+    m.Compress();
+    m.BackUp();
+    m.Restore();
+    EXPECT_EQ(presenter.texts(), (QStringList{QStringLiteral("还有通道正在检测中，不能进行压缩与修复！"),
+                                              QStringLiteral("还有通道正在检测中，不能进行备份！"),
+                                              QStringLiteral("还有通道正在检测中，不能进行恢复！")}));
+    EXPECT_TRUE(presenter.fileRequests.isEmpty());
+    EXPECT_TRUE(QSqlDatabase::database(QStringLiteral("adoConn"), false).isOpen());
+}
+
+TEST_F(DatabaseMaintenanceTest, CompressKeepsTheDataAndReopens)
+{
+    addMarker(QStringLiteral("kept"));
+    DatabaseMaintenance(hooks).Compress();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("已成功压缩和修复数据库！")});
+    EXPECT_TRUE(QSqlDatabase::database(QStringLiteral("adoConn"), false).isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("kept"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("tmpdatabase.mdb"))));
+}
+
+TEST_F(DatabaseMaintenanceTest, CompressWaitsForWorkerConnectionsToEnd)
+{
+    std::atomic_bool release{false};
+    std::atomic_bool opened{false};
+    std::thread worker([&] {
+        dmPublic->Scalar(QStringLiteral("select count(*) from Version"));
+        opened = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!opened)
+        std::this_thread::yield();
+    ASSERT_EQ(TdmPublic::WorkerConnectionCount(), 1);
+    int waits = 0;
+    hooks.waitUntil = [&](const std::function<bool()> &done) {
+        ++waits;
+        EXPECT_FALSE(done());
+        release = true;
+        worker.join();
+        return done();
+    };
+    DatabaseMaintenance(hooks).Compress();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("已成功压缩和修复数据库！")});
+
+    // Transfers that do not end in time: nothing is replaced.
+    presenter.clear();
+    hooks.waitUntil = [](const std::function<bool()> &) { return false; };
+    release = false;
+    std::thread again([&] {
+        dmPublic->Scalar(QStringLiteral("select 1"));
+        opened = false;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (opened)
+        std::this_thread::yield();
+    DatabaseMaintenance(hooks).Compress();
+    release = true;
+    again.join();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据上传或下载正在进行中，请稍后再试！")});
+}
+
+TEST_F(DatabaseMaintenanceTest, BackUpOverwritesTheChosenFileWithAWholeCopy)
+{
+    Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+    addMarker(QStringLiteral("in backup"));
+    const QString target = path(QStringLiteral("backup/old.bak"));
+    writeFile(QStringLiteral("backup/old.bak"), "an older backup");
+    presenter.answerFile(target);
+    DatabaseMaintenance(hooks).BackUp();
+    ASSERT_EQ(presenter.fileRequests.size(), 1);
+    const FileRequest &r = presenter.fileRequests[0];
+    EXPECT_EQ(r.title, QStringLiteral("数据库备份"));
+    EXPECT_EQ(r.directory, path(QStringLiteral("backup/")));
+    EXPECT_EQ(r.fileName, QStringLiteral("2026-03-04数据库备份"));
+    EXPECT_EQ(r.filter, QStringLiteral("数据库备份文件(*.bak)|*.bak"));
+    EXPECT_EQ(r.defaultExt, QStringLiteral("*.bak"));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据库备份成功！")});
+    EXPECT_TRUE(QSqlDatabase::database(QStringLiteral("adoConn"), false).isOpen());
+    EXPECT_TRUE(AccessOperator::IsBackupCompatible(target, QString()));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+
+    presenter.clear();
+    presenter.answerFile(QString());  // no file chosen: nothing happens
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_TRUE(presenter.texts().isEmpty());
+
+    presenter.answerFile(path(QStringLiteral("missing/folder/x.bak")));
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("无法复制文件!")});
+    EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("in backup"));  // opens again
+}
+
+TEST_F(DatabaseMaintenanceTest, RestoreReplacesTheDataKeepsTheRunningVersionsAndLogsInAgain)
+{
+    addMarker(QStringLiteral("before"));
+    const QString backup = path(QStringLiteral("backup/b.bak"));
+    presenter.answerFile(backup);
+    DatabaseMaintenance(hooks).BackUp();
+    addMarker(QStringLiteral("after"));
+    ASSERT_TRUE(AccessOperator::WriteVersionRows(QStringLiteral("10.03.560,10.04.001")));
+    presenter.clear();
+
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_EQ(presenter.texts(),
+              (QStringList{QStringLiteral("你确定要从") + backup +
+                               QStringLiteral("恢复数据么？请选择正确的备份文件，否则可能造成数据丢失！"),
+                           QStringLiteral("数据库恢复成功，请重新登录！")}));
+    EXPECT_EQ(presenter.fileRequests[0].title, QStringLiteral("数据库恢复"));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker"), QStringLiteral("Name")),
+              QStringList{QStringLiteral("before")});
+    EXPECT_EQ(versionRows(), (QStringList{QStringLiteral("PLUMERA/10.03.560/10.03.560"),
+                                          QStringLiteral("PLUMERA/10.03.560/10.04.001")}));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(QFile::exists(TdmPublic::DatabasePath() + QStringLiteral(".previous")));
+    EXPECT_FALSE(QFile::exists(TdmPublic::DatabasePath() + QStringLiteral(".restore")));
+
+    // A cancelled login after the restore ends the program.
+    loginAnswer = false;
+    presenter.clear();
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)
+{
+    addMarker(QStringLiteral("current"));
+    writeFile(QStringLiteral("backup/text.bak"), "this is a text file, not a database\n");
+    writeFile(QStringLiteral("backup/empty.bak"), "");
+    makeDatabase(path(QStringLiteral("backup/other.bak")), QStringLiteral("PLUMERA"), QStringLiteral("9.99.000"));
+    makeDatabase(path(QStringLiteral("backup/quote.bak")), QStringLiteral("PLUMERA"),
+                 QStringLiteral("x' or '1'='1"));
+    makeDatabase(path(QStringLiteral("backup/product.bak")), QStringLiteral("OTHER"), QStringLiteral("10.03.560"));
+    makeDatabase(path(QStringLiteral("backup/old.bak")), QStringLiteral("PLUMERA"), QString());
+    for (const char *name : {"text", "empty", "other", "quote", "product", "old"}) {
+        presenter.clear();
+        presenter.answerFile(path(QStringLiteral("backup/%1.bak").arg(QLatin1String(name))));
+        presenter.answer(true);
+        DatabaseMaintenance(hooks).Restore();
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("不兼容的数据库备份，不能进行恢复操作！")) << name;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("current"));
+    EXPECT_EQ(logins, 0);
+
+    // Without a Version table a backup counts as version 6.00.000 of this product.
+    ASSERT_TRUE(AccessOperator::WriteVersionRows(QStringLiteral("10.03.560,6.00.000")));
+    EXPECT_TRUE(AccessOperator::IsBackupCompatible(path(QStringLiteral("backup/old.bak")), QString()));
+
+    // Cancelled at the question: nothing happens.
+    presenter.clear();
+    presenter.answerFile(path(QStringLiteral("backup/old.bak")));
+    presenter.answer(false);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("current"));
+}
+
+TEST_F(DatabaseMaintenanceTest, VersionRowsAndFitVersions)
+{
+    EXPECT_EQ(AccessOperator::GetFitVersions(), QStringLiteral("10.03.560"));
+    ASSERT_TRUE(AccessOperator::WriteVersionRows(QStringLiteral("1.0,it's,2.0")));
+    EXPECT_EQ(versionRows(), (QStringList{QStringLiteral("PLUMERA/10.03.560/1.0"),
+                                          QStringLiteral("PLUMERA/10.03.560/it's"),
+                                          QStringLiteral("PLUMERA/10.03.560/2.0")}));
+    EXPECT_EQ(AccessOperator::GetFitVersions(), QStringLiteral("1.0,it's,2.0"));
+    db().ExecSQL(QStringLiteral("delete from Version"), false);
+    EXPECT_EQ(AccessOperator::GetFitVersions(), QStringLiteral("6.00.000"));
+    db().ExecSQL(QStringLiteral("drop table Version"), false);
+    EXPECT_THROW(AccessOperator::GetFitVersions(), AppError);
+    EXPECT_FALSE(AccessOperator::WriteVersionRows(QStringLiteral("1.0")));
+}
+
+TEST_F(DatabaseMaintenanceTest, CopyDatabaseChecks)
+{
+    const QString source = path(QStringLiteral("NORVEXdb.mdb"));
+    const QString target = path(QStringLiteral("copy.mdb"));
+    const auto thrown = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const AppError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(thrown([&] { AccessOperator::CopyDatabase(path(QStringLiteral("none.mdb")), target, false); }),
+              QStringLiteral("要处理的数据库不存在！"));
+    writeFile(QStringLiteral("copy.mdb"), "old");
+    EXPECT_EQ(thrown([&] { AccessOperator::CopyDatabase(source, target, true); }),
+              QStringLiteral("目标数据库已经存在！"));
+    EXPECT_EQ(readFile(QStringLiteral("copy.mdb")), QByteArray("old"));
+    EXPECT_TRUE(AccessOperator::CopyDatabase(source, target, false));
+    EXPECT_TRUE(AccessOperator::IsBackupCompatible(target, QString()));
+    EXPECT_EQ(thrown([&] { AccessOperator::CopyDatabase(source, path(QStringLiteral("no/dir.mdb")), false); }),
+              QStringLiteral("无法复制文件!"));
+}

@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -194,6 +197,7 @@ QByteArray LoopbackSoapServer::assembled(const QString &fileGuid) const
 void LoopbackSoapServer::onConnection()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers_.remove(socket);
@@ -204,6 +208,9 @@ void LoopbackSoapServer::onConnection()
 
 void LoopbackSoapServer::onReadable(QTcpSocket *socket)
 {
+    // Acknowledge at once: a delayed acknowledgement would hold a client that sends headers and body apart.
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     QByteArray &buffer = buffers_[socket];
     buffer += socket->readAll();
     while (true) {

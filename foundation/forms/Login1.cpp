@@ -31,6 +31,7 @@ TFrmLogin1::TFrmLogin1(QWidget *parent)
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     lblUser->setBuddy(cmbUserName);
     lblPassword->setBuddy(edtPassword);
 

@@ -121,6 +121,20 @@ const Format MBY{"v1MBYCheck", "T_FoodCheck", MBYColumns, MBYItems, true};
 
 const QString ZeroDate = QStringLiteral("1899-12-30 00:00:00");
 
+// "yyyy-MM-dd hh:mm:ss" exactly, as the tables keep date-times.
+bool isStoredDateTime(const QString &text)
+{
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const QChar c = text[i];
+        if (pattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(pattern[i]))
+            return false;
+    }
+    return true;
+}
+
 QString selectOf(const std::vector<Column> & columns, const QString &from)
 {
     QStringList exprs;
@@ -176,16 +190,17 @@ private:
     QByteArray buffer_;
 };
 
-QByteArray recordLine(const QSqlQuery &query, const std::vector<Column> & columns)
+QByteArray recordLine(const QSqlQuery &query, const std::vector<Column> &columns)
 {
-    QByteArray out;
+    // The line is encoded whole: 0x14 is the same byte in GBK.
+    QString out;
     for (int i = 0; i < int(columns.size()); ++i) {
         if (i > 0)
-            out += UploadPackage::Separator;
+            out += QLatin1Char(UploadPackage::Separator);
         // The first column is always written in its plain form.
-        out += Gbk::encode(UploadPackage::ValueText(query.value(i), i > 0 && columns[size_t(i)].date));
+        out += UploadPackage::ValueText(query.value(i), i > 0 && columns[size_t(i)].date);
     }
-    return out;
+    return Gbk::encode(out);
 }
 
 void open(QSqlQuery &query, const QString &sql, const QVariantList &params)
@@ -294,9 +309,13 @@ QString CleanText(const QString &text)
 QString ValueText(const QVariant &value, bool dateTime)
 {
     if (dateTime) {
-        if (value.isNull() || value.toString().trimmed().isEmpty())
+        const QString text = value.toString();
+        if (value.isNull() || text.trimmed().isEmpty())
             return ZeroDate;
-        if (const auto moment = DateText::Parse(value.toString()))
+        // The stored forms need no parsing.
+        if (isStoredDateTime(text))
+            return text;
+        if (const auto moment = DateText::Parse(text))
             return DateText::Format(*moment);
         return CleanText(value.toString());
     }

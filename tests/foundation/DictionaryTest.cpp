@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
@@ -484,4 +486,44 @@ TEST_F(PublicEditFormTest, UserPasswordsAreHashedAndNeverShown)
     const QString stored = scalar(QStringLiteral("select Password from T_UserInfo where UserCode='li'"));
     EXPECT_TRUE(PasswordHash::IsHash(stored));
     EXPECT_NE(PasswordHash::Verify(stored, QStringLiteral("s3cret")), PasswordHash::Verdict::Wrong);
+}
+
+TEST_F(PublicEditFormTest, SearchControlsAndPickerFiltersBindTheirValues)
+{
+    db().ExecSQL(QStringLiteral("insert into T_PRODUCEPLACE (ProducePlaceID, ProducePlace, ProducePlaceType, PlaceSort, "
+                                "IsLock) values ('10000', '北''京', 1, 0, 0), ('10001', '南京', 1, 1, 0), "
+                                "('10002', '东京', 2, 2, 0)"),
+                 false);
+    whenShown([](TFrmPublicEdit &form) {
+        EXPECT_TRUE(form.pnlQuery->isVisible());
+        EXPECT_EQ(form.qryMain().recordCount(), 3);
+        form.findChild<QRadioButton *>(QStringLiteral("rbHome"))->setChecked(true);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPlaceName"))->setText(QStringLiteral("北'"));
+        form.findChild<QPushButton *>(QStringLiteral("btnQuery"))->click();
+        ASSERT_EQ(form.qryMain().recordCount(), 1);
+        EXPECT_EQ(form.qryMain().fieldText(QStringLiteral("ProducePlace")), QStringLiteral("北'京"));
+        form.findChild<QRadioButton *>(QStringLiteral("rbAbroad"))->setChecked(true);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPlaceName"))->clear();
+        form.findChild<QPushButton *>(QStringLiteral("btnQuery"))->click();
+        ASSERT_EQ(form.qryMain().recordCount(), 1);
+        EXPECT_EQ(form.cxGrid1DBTableView1->model()->data(form.cxGrid1DBTableView1->model()->index(
+                      0, form.qryMain().fieldIndex(QStringLiteral("ProducePlaceType")))),
+                  QStringLiteral("国外"));
+        form.close();
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::ProducePlace);
+
+    // A caller's filter is a condition of our own with its value bound; a quote in the value is harmless.
+    QStringList values;
+    whenShown([](TFrmPublicEdit &form) {
+        EXPECT_EQ(form.visibleRowCount(), 1);
+        form.cxGrid1DBTableView1->setFocus();
+        QTest::keyClick(form.cxGrid1DBTableView1, Qt::Key_Return);
+    });
+    EXPECT_TRUE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::ProducePlace, nullptr,
+                                                     QStringLiteral("ProducePlace"),
+                                                     {QStringLiteral("ProducePlaceID")}, values, nullptr,
+                                                     QStringLiteral("ProducePlace = ?"), false,
+                                                     {QStringLiteral("北'京")}));
+    EXPECT_EQ(values, QStringList{QStringLiteral("10000")});
 }

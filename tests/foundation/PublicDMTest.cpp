@@ -100,10 +100,9 @@ TEST_F(PublicDMTest, AssignListsAndUpdatesBindValues)
 TEST_F(PublicDMTest, SampleSerialAndCurrentUser)
 {
     Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    db().ExecSQL(QStringLiteral("create table T_VResult (SampleNo text)"), false);
     db().LoadSampleSerial(4);
     EXPECT_EQ(db().SampleSerial, QStringLiteral("0000"));
-    db().ExecSQL(QStringLiteral("insert into T_VResult values ('26030017'), ('26030009'), ('26020999')"), false);
+    db().ExecSQL(QStringLiteral("insert into T_VResult (SampleNo) values ('26030017'), ('26030009'), ('26020999')"), false);
     db().LoadSampleSerial(4);
     EXPECT_EQ(db().SampleSerial, QStringLiteral("0017"));
 

@@ -1,0 +1,507 @@
+#include "foodcheck/FoodCheckRecord.h"
+
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+#include "foundation/Savepoint.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <climits>
+#include <cmath>
+
+namespace FoodCheck {
+
+const QVector<Column> &RecordColumns()
+{
+    static const QVector<Column> columns{
+        {"FoodCheckID", Kind::Text, 45, "食品检测编号"},
+        {"FarmID", Kind::Text, 30, "检测单位编号"},
+        {"BillNo", Kind::Text, 25, "样品编号"},
+        {"CheckType", Kind::Integer, 0, "检测类型"},
+        {"IsCheckMeat", Kind::Integer, 0, "瘦肉精标志"},
+        {"SampleType", Kind::Integer, 0, "样品类型"},
+        {"GreatKind", Kind::Text, 16, "食品大类"},
+        {"LittleKind", Kind::Text, 16, "食品小类"},
+        {"SampleName", Kind::Text, 40, "样品名称"},
+        {"HabitatName", Kind::Text, 20, "产地"},
+        {"HabitType", Kind::Integer, 0, "产地类型"},
+        {"CheckUser", Kind::Text, 40, "检测人"},
+        {"CheckDate", Kind::DateTime, 0, "检测时间"},
+        {"StartCheckDate", Kind::DateTime, 0, "检测开始日期"},
+        {"UploadDate", Kind::DateTime, 0, "上传时间"},
+        {"IsSend", Kind::Integer, 0, "发送标志"},
+        {"Producer", Kind::Text, 50, "生产单位"},
+        {"ProduceDate", Kind::DateTime, 0, "生产日期"},
+        {"BatchNo", Kind::Text, 30, "批号"},
+        {"Company", Kind::Text, 80, "被检企业"},
+        {"CompanyProperty", Kind::Text, 20, "被检企业性质"},
+        {"InspectedCompanyNo", Kind::Text, 40, "被检单位编号"},
+        {"InspectedAddr", Kind::Text, 80, "被检企业地址"},
+        {"InspectedTel", Kind::Text, 30, "被检企业电话"},
+        {"InspectedLinkman", Kind::Text, 30, "受检方联系人"},
+        {"farmer", Kind::Text, 40, "户/档主"},
+        {"SONGJIANDATE", Kind::DateTime, 0, "送检日期"},
+        {"SONGJIANBASENUM", Kind::Text, 30, "抽样基数"},
+        {"UseUnitID", Kind::Integer, 0, "计量单位"},
+        {"SampleAdress", Kind::Text, 50, "抽样地点"},
+        {"SampleAmount", Kind::Text, 20, "样品数量"},
+        {"SampleState", Kind::Text, 30, "来样状态"},
+        {"SampleGrade", Kind::Text, 30, "样品等级"},
+        {"SampleGetter", Kind::Text, 30, "抽/送样人"},
+        {"Model", Kind::Text, 30, "型号规格"},
+        {"Lable", Kind::Text, 30, "商标"},
+        {"CheckClass", Kind::Text, 30, "检测类别"},
+        {"checkmode", Kind::Text, 20, "监测模式"},
+        {"TaskSource", Kind::Text, 50, "任务来源"},
+        {"Environment", Kind::Text, 50, "实验环境"},
+        {"CheckMethod", Kind::Text, 40, "检测方法"},
+        {"Instrument", Kind::Text, 250, "使用仪器"},
+        {"Pursuant", Kind::Text, 250, "检测依据"},
+        {"ResultStandard", Kind::Text, 30, "判定依据"},
+        {"CheckProject", Kind::Text, 250, "检测项目"},
+        {"CheckProjectMemo", Kind::Memo, 0, "检测项目备注"},
+        {"VerdictID", Kind::Integer, 0, "检测结论"},
+        {"CheckVerdict", Kind::Text, 250, "检测结论"},
+        {"CheckCardNo", Kind::Text, 30, "检疫证号码"},
+        {"EarCode", Kind::Text, 20, "耳标号码"},
+        {"DealWithResult", Kind::Text, 25, "处理结果"},
+        {"DealWithAmount", Kind::Float, 0, "处理数量"},
+        {"DealWithUnitID", Kind::Integer, 0, "处理数量单位"},
+        {"RecheckNo", Kind::Text, 50, "复检编号"},
+        {"ReportNo", Kind::Text, 30, "报告编号"},
+        {"weave", Kind::Text, 20, "编制"},
+        {"weaveDate", Kind::DateTime, 0, "编制日期"},
+        {"Assessor", Kind::Text, 20, "审核"},
+        {"AssessorDate", Kind::DateTime, 0, "审核日期"},
+        {"Ratifier", Kind::Text, 20, "批准"},
+        {"RatifierDate", Kind::DateTime, 0, "批准日期"},
+        {"CheckProxyNo", Kind::Text, 10, "委托书编号"},
+        {"GiveProject", Kind::Text, 50, "分包"},
+        {"Dev", Kind::Text, 30, "偏离"},
+        {"NotStd", Kind::Text, 30, "非标"},
+        {"Uncertain", Kind::Text, 30, "不确定度"},
+        {"Others", Kind::Text, 30, "其他"},
+        {"Remark", Kind::Text, 100, "备注"},
+        {"CheckPic", Kind::Text, 40, "色谱图"},
+        {"CheckRecordID", Kind::Text, 45, "酶标检测记录"},
+        {"aprodtracid", Kind::Text, 6, "生产档案编号"},
+    };
+    return columns;
+}
+
+const QVector<Column> &ItemColumns()
+{
+    static const QVector<Column> columns{
+        {"FoodCheckItemID", Kind::Text, 45, "检测明细编号"},
+        {"FoodCheckID", Kind::Text, 45, "食品检测编号"},
+        {"OrderNo", Kind::AutoNumber, 0, "序号"},
+        {"CheckProject", Kind::Text, 50, "检测项目"},
+        {"CheckProjectType", Kind::Text, 50, "检测项目类型"},
+        {"CheckStandard", Kind::Text, 80, "检测依据"},
+        {"StandardValue", Kind::Text, 20, "标准值"},
+        {"ResultValue", Kind::Text, 20, "实测值"},
+        {"Unit", Kind::Text, 10, "计量单位"},
+        {"VerdictID", Kind::Integer, 0, "结论编号"},
+        {"Remark", Kind::Text, 50, "备注"},
+        {"IsSend", Kind::Integer, 0, "发送标志"},
+        {"Reagent", Kind::Text, 50, "试剂盒"},
+        {"RgtPoduce", Kind::Text, 50, "试剂盒厂家"},
+        {"RgtBatch", Kind::Text, 50, "试剂盒批号"},
+        {"StandardA", Kind::Text, 200, "标准品吸光度"},
+        {"SampleA", Kind::Text, 100, "样品吸光度"},
+        {"Dilute", Kind::Float, 0, "稀释倍数"},
+        {"FK", Kind::Float, 0, "斜率"},
+        {"FZ", Kind::Float, 0, "截距"},
+        {"CheckKindNo", Kind::Text, 10, "检测种类"},
+        {"DiseaseID", Kind::Text, 10, "检测种类"},
+    };
+    return columns;
+}
+
+bool IsNotDetected(const QString &resultValue)
+{
+    const QString v = resultValue.trimmed();
+    return v == QLatin1String("0") || v == QStringLiteral("未检出");
+}
+
+BaseAmount SplitBaseAmount(const QString &stored)
+{
+    const qsizetype at = stored.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return {stored, std::nullopt};
+    BaseAmount result{stored.left(at), std::nullopt};
+    if (const auto id = NumberText::toInteger(stored.mid(at + 1)); id && *id >= INT_MIN && *id <= INT_MAX)
+        result.unitId = int(*id);
+    return result;
+}
+
+QString JoinBaseAmount(const QString &amount, std::optional<int> unitId)
+{
+    return unitId ? amount + QLatin1Char('@') + QString::number(*unitId) : amount;
+}
+
+BaseAmountShown ShowBaseAmount(const QString &stored)
+{
+    const BaseAmount split = SplitBaseAmount(stored);
+    BaseAmountShown shown{split.amount, QString()};
+    if (split.unitId)
+        shown.unitName =
+            dmPublic->Scalar(QStringLiteral("select UseUnitName from T_UseUnit where UseUnitID = ?"), {*split.unitId});
+    return shown;
+}
+
+}  // namespace FoodCheck
+
+using namespace FoodCheck;
+
+namespace {
+
+QString label(const Column &c)
+{
+    return QString::fromUtf8(c.label);
+}
+
+bool isBlank(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().trimmed().isEmpty();
+    return false;
+}
+
+// The stored form of a value for a column, or the user's message.
+std::optional<QVariant> normalise(const Column &c, const QVariant &value, QString &message)
+{
+    if (isBlank(value))
+        return QVariant();
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::Memo: {
+        const QString text = value.toString();
+        if (c.kind == Kind::Text && text.size() > c.width) {
+            message = QStringLiteral("%1不能超过%2个字符！").arg(label(c)).arg(c.width);
+            return std::nullopt;
+        }
+        return QVariant(text);
+    }
+    case Kind::DateTime: {
+        if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+            return QVariant(DateText::Format(value.toDateTime()));
+        if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
+            return QVariant(DateText::Format(value.toDate().startOfDay()));
+        const QString stored = DateText::NormalizeDateTime(value.toString());
+        if (stored.isEmpty()) {
+            message = QStringLiteral("%1不是有效的日期！").arg(label(c));
+            return std::nullopt;
+        }
+        return QVariant(stored);
+    }
+    case Kind::Integer:
+    case Kind::AutoNumber: {
+        bool ok = false;
+        qint64 n = 0;
+        if (value.typeId() == QMetaType::QString) {
+            const auto parsed = NumberText::toInteger(value.toString());
+            ok = parsed.has_value();
+            n = parsed.value_or(0);
+        } else {
+            n = value.toLongLong(&ok);
+        }
+        if (!ok || n < INT_MIN || n > INT_MAX) {
+            message = QStringLiteral("%1必须是整数！").arg(label(c));
+            return std::nullopt;
+        }
+        return QVariant(int(n));
+    }
+    case Kind::Float: {
+        std::optional<double> v;
+        if (value.typeId() == QMetaType::QString) {
+            v = NumberText::toDouble(value.toString());
+        } else {
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (ok && std::isfinite(d))
+                v = d;
+        }
+        if (!v) {
+            message = QStringLiteral("%1必须是数字！").arg(label(c));
+            return std::nullopt;
+        }
+        return QVariant(*v);
+    }
+    }
+    return QVariant();
+}
+
+const QVector<Column> &columnsOf(FoodCheckRow::Table table)
+{
+    return table == FoodCheckRow::Table::Record ? RecordColumns() : ItemColumns();
+}
+
+}  // namespace
+
+FoodCheckRow::FoodCheckRow(Table table)
+    : table_(table)
+{
+}
+
+const Column *FoodCheckRow::find(const QString &column) const
+{
+    for (const Column &c : columnsOf(table_)) {
+        if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString FoodCheckRow::set(const QString &column, const QVariant &value)
+{
+    const Column *c = find(column);
+    if (!c)
+        return QStringLiteral("没有字段%1！").arg(column);
+    QString message;
+    const auto stored = normalise(*c, value, message);
+    if (!stored)
+        return message;
+    values_.insert(QLatin1String(c->name), *stored);
+    return {};
+}
+
+QVariant FoodCheckRow::value(const QString &column) const
+{
+    const Column *c = find(column);
+    return c ? values_.value(QLatin1String(c->name)) : QVariant();
+}
+
+bool FoodCheckRow::has(const QString &column) const
+{
+    const Column *c = find(column);
+    return c && values_.contains(QLatin1String(c->name));
+}
+
+void FoodCheckRow::remove(const QString &column)
+{
+    if (const Column *c = find(column))
+        values_.remove(QLatin1String(c->name));
+}
+
+QStringList FoodCheckRow::columns() const
+{
+    QStringList out;
+    for (const Column &c : columnsOf(table_)) {
+        if (values_.contains(QLatin1String(c.name)))
+            out << QLatin1String(c.name);
+    }
+    return out;
+}
+
+namespace {
+
+const QString RecordTable = QStringLiteral("T_FoodCheck");
+const QString ItemTable = QStringLiteral("T_FoodCheckItem");
+
+void fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool exec(const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(dmPublic->Database());
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params[i]);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QString text = q.lastError().text();
+        Mylog::WriteQuietly(text, QStringLiteral("ExcelSQLQueryError"));
+        fail(error, text);
+    }
+    return ok;
+}
+
+bool insertRow(const QString &table, const FoodCheckRow &row, QString *error)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (const QString &column : row.columns()) {
+        if (table == ItemTable && column == QLatin1String("OrderNo"))
+            continue;  // the table numbers items in entry order
+        names << column;
+        marks << QStringLiteral("?");
+        params << row.value(column);
+    }
+    return exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                params, error);
+}
+
+// Keys, the record's key in every item, and the blank project list.
+bool prepare(FoodCheckRecord &record, QString *error)
+{
+    if (record.record.text(QStringLiteral("FoodCheckID")).trimmed().isEmpty())
+        record.record.set(QStringLiteral("FoodCheckID"), MyApp::NewGuidString());
+    const QString key = record.record.text(QStringLiteral("FoodCheckID"));
+    QStringList projects;
+    for (FoodCheckRow &item : record.items) {
+        if (item.text(QStringLiteral("FoodCheckItemID")).trimmed().isEmpty())
+            item.set(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
+        item.set(QStringLiteral("FoodCheckID"), key);
+        item.remove(QStringLiteral("OrderNo"));
+        const QString project = item.text(QStringLiteral("CheckProject")).trimmed();
+        if (!project.isEmpty())
+            projects << project;
+    }
+    if (record.record.text(QStringLiteral("CheckProject")).trimmed().isEmpty() && !projects.isEmpty()) {
+        const QString message = record.record.set(QStringLiteral("CheckProject"), projects.join(ProjectSeparator()));
+        if (!message.isEmpty()) {
+            fail(error, message);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeItems(const FoodCheckRecord &record, QString *error)
+{
+    for (const FoodCheckRow &item : record.items) {
+        if (!insertRow(ItemTable, item, error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FoodCheckStore::Insert(FoodCheckRecord &record, QString *error)
+{
+    FoodCheckRecord work = record;
+    if (!prepare(work, error))
+        return false;
+    Savepoint sp(dmPublic->Database(), QStringLiteral("foodcheck"));
+    if (!sp.isActive()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    if (!insertRow(RecordTable, work.record, error) || !writeItems(work, error))
+        return false;
+    if (!sp.commit()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    record = work;
+    return true;
+}
+
+bool FoodCheckStore::Save(FoodCheckRecord &record, QString *error)
+{
+    FoodCheckRecord work = record;
+    if (work.record.text(QStringLiteral("FoodCheckID")).trimmed().isEmpty()) {
+        fail(error, QStringLiteral("没有食品检测编号！"));
+        return false;
+    }
+    if (!prepare(work, error))
+        return false;
+    const QString key = work.record.text(QStringLiteral("FoodCheckID"));
+    Savepoint sp(dmPublic->Database(), QStringLiteral("foodcheck"));
+    if (!sp.isActive()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    QStringList assigns;
+    QVariantList params;
+    for (const QString &column : work.record.columns()) {
+        if (column == QLatin1String("FoodCheckID"))
+            continue;
+        assigns << column + QStringLiteral("=?");
+        params << work.record.value(column);
+    }
+    if (!assigns.isEmpty()) {
+        params << key;
+        if (!exec(QStringLiteral("update T_FoodCheck set ") + assigns.join(QLatin1Char(',')) +
+                      QStringLiteral(" where FoodCheckID = ?"),
+                  params, error))
+            return false;
+    }
+    QSqlQuery q(dmPublic->Database());
+    q.prepare(QStringLiteral("select count(*) from T_FoodCheck where FoodCheckID = ?"));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next() || q.value(0).toInt() == 0) {
+        fail(error, QStringLiteral("要保存的检测记录已不存在！"));
+        return false;
+    }
+    if (!exec(QStringLiteral("delete from T_FoodCheckItem where FoodCheckID = ?"), {key}, error) ||
+        !writeItems(work, error))
+        return false;
+    if (!sp.commit()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    record = work;
+    return true;
+}
+
+bool FoodCheckStore::Delete(const QString &foodCheckId, QString *error)
+{
+    Savepoint sp(dmPublic->Database(), QStringLiteral("foodcheck"));
+    if (!sp.isActive()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    if (!exec(QStringLiteral("delete from T_FoodCheckItem where FoodCheckID = ?"), {foodCheckId}, error) ||
+        !exec(QStringLiteral("delete from T_FoodCheck where FoodCheckID = ?"), {foodCheckId}, error))
+        return false;
+    if (!sp.commit()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    return true;
+}
+
+std::optional<FoodCheckRecord> FoodCheckStore::Load(const QString &foodCheckId, QString *error)
+{
+    auto read = [&](const QString &sql, FoodCheckRow::Table table, QList<FoodCheckRow> &rows) {
+        QSqlQuery q(dmPublic->Database());
+        bool ok = q.prepare(sql);
+        if (ok) {
+            q.addBindValue(foodCheckId);
+            ok = q.exec();
+        }
+        if (!ok) {
+            Mylog::WriteQuietly(q.lastError().text(), QStringLiteral("ExecSQLQueryError"));
+            fail(error, q.lastError().text());
+            return false;
+        }
+        while (q.next()) {
+            FoodCheckRow row(table);
+            const QSqlRecord r = q.record();
+            // Stored values are taken as they are: the table's checks already hold.
+            for (int i = 0; i < r.count(); ++i)
+                row.set(r.fieldName(i), r.value(i));
+            rows << row;
+        }
+        return true;
+    };
+    QList<FoodCheckRow> records;
+    if (!read(QStringLiteral("select * from T_FoodCheck where FoodCheckID = ?"), FoodCheckRow::Table::Record, records))
+        return std::nullopt;
+    if (records.isEmpty()) {
+        fail(error, QStringLiteral("检测记录不存在！"));
+        return std::nullopt;
+    }
+    FoodCheckRecord result;
+    result.record = records.first();
+    if (!read(QStringLiteral("select * from T_FoodCheckItem where FoodCheckID = ? order by OrderNo"),
+              FoodCheckRow::Table::Item, result.items))
+        return std::nullopt;
+    return result;
+}

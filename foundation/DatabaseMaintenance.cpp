@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-int DatabaseMaintenance::WorkerWaitMs = 120000;
 
 namespace {
 

@@ -28,7 +28,7 @@ public:
     static QString BackupFolder();
     static QString BackupFilter() { return QStringLiteral("数据库备份文件(*.bak)|*.bak"); }
     // How long the default wait lets running transfers finish before it gives up (milliseconds).
-    static int WorkerWaitMs;
+    static constexpr int WorkerWaitMs = 120000;
 
 private:
     bool busy(const QString &refusal) const;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -204,6 +205,29 @@ TEST_F(DatabaseMaintenanceTest, RestoreReplacesTheDataKeepsTheRunningVersionsAnd
     DatabaseMaintenance(hooks).Restore();
     EXPECT_EQ(logins, 2);
     EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(DatabaseMaintenanceTest, RestoreLeavesADatabaseAloneWhileAnotherConnectionStillWrites)
+{
+    addMarker(QStringLiteral("before"));
+    const QString backup = path(QStringLiteral("backup/b.bak"));
+    presenter.answerFile(backup);
+    DatabaseMaintenance(hooks).BackUp();
+    presenter.clear();
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(TdmPublic::DatabasePath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; insert into Marker values ('unsaved')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("无法复制文件!"));
+    EXPECT_EQ(logins, 0);
+    sqlite3_close(other);
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("before"), QStringLiteral("unsaved")}));
 }
 
 TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)

@@ -83,6 +83,27 @@ void BM_MonthQueryThroughTdmPublic(benchmark::State &state)
 }
 BENCHMARK(BM_MonthQueryThroughTdmPublic)->Unit(benchmark::kMillisecond);
 
+// The same rows read forward only, as a report or an export that reads each row once can ask for them.
+void BM_MonthQueryForwardOnly(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(dm->Database());
+        q.setForwardOnly(true);
+        if (!q.exec(MonthQuery)) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        rows = 0;
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.value(0));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_MonthQueryForwardOnly)->Unit(benchmark::kMillisecond);
+
 // The same statement in the sqlite3 shell (a process per run, output thrown away): what the engine alone costs.
 void BM_MonthQueryInSqlite3Shell(benchmark::State &state)
 {

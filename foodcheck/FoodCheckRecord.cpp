@@ -171,6 +171,11 @@ bool isBlank(const QVariant &value)
         return true;
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().isEmpty();
+    // An invalid date is "no date", as in the result record.
+    if (value.typeId() == QMetaType::QDateTime)
+        return !value.toDateTime().isValid();
+    if (value.typeId() == QMetaType::QDate)
+        return !value.toDate().isValid();
     return false;
 }
 

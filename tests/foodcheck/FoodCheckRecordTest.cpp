@@ -132,6 +132,7 @@ TEST_F(FoodCheckRecordTest, RowValuesAreCheckedAndNormalisedByColumn)
         {"DealWithAmount", QStringLiteral("1,5"), {}, "处理数量必须是数字！"},
         {"DealWithAmount", QStringLiteral("1.5"), 1.5, ""},
         {"Remark", QStringLiteral("   "), QVariant(), ""},
+        {"ProduceDate", QDateTime(), QVariant(), ""},
         {"NoSuchColumn", 1, {}, "没有字段NoSuchColumn！"},
     };
     for (const Case &c : cases) {

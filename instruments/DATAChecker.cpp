@@ -1,0 +1,517 @@
+#include "instruments/DATAChecker.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Gbk.h"
+#include "foundation/Mylog.h"
+#include "instruments/drivers/FourChannels.h"
+#include "instruments/drivers/FourChannelsSeries.h"
+#include "instruments/links/AdCard.h"
+#include "instruments/links/HidLink.h"
+#include "instruments/links/LinkError.h"
+#include "instruments/links/SerialLink.h"
+#include "instruments/links/UdpLink.h"
+
+#include <QThread>
+
+namespace {
+const QString ErrorCategory = QStringLiteral("DATACheckerError");
+}
+
+TgzDATAChecker::TgzDATAChecker(QObject *parent)
+    : QObject(parent)
+    , serial_(new SerialLink(this))
+    , udp_(new UdpLink(this))
+    , hid_(new HidLink(this))
+    , adCard_(std::make_unique<SystemAdCardPorts>())
+{
+    watchdog_.setInterval(WatchdogIntervalMs);
+    sampler_.setInterval(SamplerIntervalMs);
+    poll_.setInterval(PollIntervalMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] { WatchdogTimer(); });
+    connect(&sampler_, &QTimer::timeout, this, [this] { InnerCardTimer(); });
+    connect(&poll_, &QTimer::timeout, this, [this] { PollTimer(); });
+    connect(serial_, &SerialLink::blockReceived, this, [this](const QByteArray &block) { commReceiveData(block); });
+    connect(serial_, &SerialLink::failed, this, [this](const QString &text) { reportError(text); });
+    connect(udp_, &UdpLink::datagramReceived, this,
+            [this](const QByteArray &datagram, const QHostAddress &sender, quint16 port) {
+                udpDatagram(datagram, sender, port);
+            });
+    connect(hid_, &HidLink::reportReceived, this, [this](const QByteArray &report) { hidReport(report); });
+    connect(hid_, &HidLink::claimedDevice, this, [this] {
+        if (usbWanted_)
+            active_ = true;
+    });
+}
+
+TgzDATAChecker::~TgzDATAChecker()
+{
+    watchdog_.stop();
+    sampler_.stop();
+    poll_.stop();
+    hid_->release();
+    udp_->close();
+    serial_->close();
+}
+
+// ---- properties ---------------------------------------------------------------------------------------------
+
+void TgzDATAChecker::setNumPerGet(int value)
+{
+    numPerGet_ = qBound(5, value, 30);
+}
+
+void TgzDATAChecker::setDriverType(TDriverType value)
+{
+    if (value == driverType_)
+        return;
+    if (active_)
+        throw ECheckdateError(QStringLiteral("Can't set ADriverType while active!"));
+    driverType_ = value;
+}
+
+void TgzDATAChecker::setSeriesDriverNum(int value)
+{
+    seriesDriverNum_ = qBound(1, value, 256);
+}
+
+void TgzDATAChecker::setOverTimeLength(int value)
+{
+    overTimeLength_ = qMax(1000, value);
+}
+
+void TgzDATAChecker::setActive(bool value)
+{
+    if (value) {
+        if (!active_)
+            activate();
+    } else if (active_ || usbWanted_) {
+        deactivate();
+    }
+}
+
+void TgzDATAChecker::setBlockTime(int ms)
+{
+    serial_->setBlockTime(ms);
+}
+
+void TgzDATAChecker::setAdCardPorts(std::unique_ptr<AdCardPorts> ports)
+{
+    if (ports)
+        adCard_ = std::move(ports);
+}
+
+Driver *TgzDATAChecker::driver()
+{
+    auto found = drivers_.find(driverType_);
+    if (found == drivers_.end())
+        found = drivers_.emplace(driverType_, makeDriver(driverType_)).first;
+    return found->second.get();
+}
+
+bool TgzDATAChecker::usesUdp() const
+{
+    return portType_ == TPortType::socket || driverType_ == TDriverType::ANC;
+}
+
+// ---- activation -----------------------------------------------------------------------------------------------
+
+void TgzDATAChecker::activate()
+{
+    if (usesUdp()) {
+        udp_->open(quint16(socketPort_));
+        transport_ = Transport::Udp;
+        active_ = true;
+        return;
+    }
+    if (portType_ == TPortType::usb) {
+        transport_ = Transport::Usb;
+        const DriverTypeInfo &info = driverTypeInfo(driverType_);
+        if (driverType_ == TDriverType::KRVZ517H)
+            poll_.setInterval(HidPollIntervalMs);
+        usbWanted_ = true;
+        if (hid_->want(info.hidVendor, info.hidProduct))
+            active_ = true;
+        return;
+    }
+    if (driverType_ == TDriverType::KRVZ517H)
+        poll_.setInterval(PollIntervalMs);
+    openSerialPort();
+    transport_ = Transport::Serial;
+    pause(PortSettleMs);
+    watchdog_.start();
+    active_ = true;
+}
+
+void TgzDATAChecker::openSerialPort()
+{
+    const DriverTypeInfo &info = driverTypeInfo(driverType_);
+    SerialSettings settings;
+    settings.baudRate = info.baudRate;
+    settings.parity = info.oddParity ? QSerialPort::OddParity : QSerialPort::NoParity;
+    settings.dtr = info.dtr;
+    settings.rts = false;
+    serial_->open(commport_, settings);
+}
+
+void TgzDATAChecker::reopenSerialPort()
+{
+    serial_->close();
+    openSerialPort();
+}
+
+// The transport that activation opened is the one closed, whatever the port type says by now.
+void TgzDATAChecker::deactivate()
+{
+    if (transport_ == Transport::Udp) {
+        try {
+            udp_->close();
+        } catch (...) {
+        }
+        transport_ = Transport::None;
+        active_ = false;
+        return;
+    }
+    if (OpenChannelCount() > 0)
+        throw ECheckdateError(QStringLiteral("Can't disactvite while any channel opend!"));
+    if (Driver *d = driver()) {
+        const QString refusal = d->deactivationRefusal();
+        if (!refusal.isEmpty())
+            throw ECheckdateError(refusal);
+    }
+    if (transport_ == Transport::Usb) {
+        usbWanted_ = false;
+        hid_->release();
+        transport_ = Transport::None;
+        active_ = false;
+        return;
+    }
+    serial_->close();
+    watchdog_.stop();
+    transport_ = Transport::None;
+    active_ = false;
+}
+
+// ---- channels -------------------------------------------------------------------------------------------------
+
+int TgzDATAChecker::lastChannel() const
+{
+    const DriverTypeInfo &info = driverTypeInfo(driverType_);
+    if (info.firstChannel == 0)
+        return 0;
+    return info.series ? qMin(MaxChannel, info.lastChannel * seriesDriverNum_) : info.lastChannel;
+}
+
+bool TgzDATAChecker::ValidChannel(int Channel) const
+{
+    const DriverTypeInfo &info = driverTypeInfo(driverType_);
+    return info.firstChannel > 0 && Channel >= info.firstChannel && Channel <= lastChannel();
+}
+
+bool TgzDATAChecker::isChannelOpen(int channel) const
+{
+    return channel >= 1 && channel <= MaxChannel && channelOpen_[channel];
+}
+
+void TgzDATAChecker::setChannelOpen(int channel, bool open)
+{
+    if (channel >= 1 && channel <= MaxChannel)
+        channelOpen_[channel] = open;
+}
+
+int TgzDATAChecker::OpenChannelCount() const
+{
+    int count = 0;
+    const int last = lastChannel();
+    for (int channel = driverTypeInfo(driverType_).firstChannel; channel >= 1 && channel <= last; ++channel)
+        if (channelOpen_[channel])
+            ++count;
+    return count;
+}
+
+TChannelID TgzDATAChecker::ChannelIDOf(int Channel)
+{
+    return (Channel >= 1 && Channel <= 8) ? static_cast<TChannelID>(Channel - 1) : TChannelID::Chn1;
+}
+
+bool TgzDATAChecker::ChannelOpened(TChannelID ChannelID) const
+{
+    const int index = static_cast<int>(ChannelID);
+    if (index < 0 || index > 7)
+        throw ECheckdateError(QStringLiteral("Can't accepted channelID!"));
+    return channelOpen_[index + 1];
+}
+
+bool TgzDATAChecker::OpenChannel(int Channel)
+{
+    if (!active_)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+    if (!ValidChannel(Channel))
+        throw ECheckdateError(
+            QStringLiteral("Current DriverType Can't Operate channel number: %1 !").arg(Channel));
+    Driver *d = driver();
+    if (d) {
+        const QString refusal = d->openChannelRefusal();
+        if (!refusal.isEmpty())
+            throw ECheckdateError(refusal);
+    }
+    if (OpenChannelCount() == 0 && portType_ == TPortType::comm) {
+        reopenSerialPort();
+        pause(PortSettleMs);
+    }
+    if (channelOpen_[Channel])
+        return true;
+    if (d)
+        d->openChannel(*this, Channel);
+    else
+        channelOpen_[Channel] = true;
+    channelStart_[Channel] = Clock::monotonicMs();
+    touch();
+    return true;
+}
+
+void TgzDATAChecker::CloseChannel(int Channel)
+{
+    if (!active_ || !ValidChannel(Channel))
+        return;
+    channelOpen_[Channel] = false;
+    if (Driver *d = driver())
+        d->channelClosed(*this, Channel);
+    if (OpenChannelCount() == 0)
+        poll_.stop();
+}
+
+// ---- readings and writes --------------------------------------------------------------------------------------
+
+QDateTime TgzDATAChecker::now() const
+{
+    return Clock::now();
+}
+
+void TgzDATAChecker::touch()
+{
+    lastDataTick_ = Clock::monotonicMs();
+}
+
+void TgzDATAChecker::reportReading(int channel, double value)
+{
+    const qint64 tick = Clock::monotonicMs();
+    lastDataTick_ = tick;
+    const qint64 start = (channel >= 0 && channel <= MaxChannel) ? channelStart_[channel] : tick;
+    double x = double(tick - start) / 1000.0;
+    double y = value;
+    if (onReceiveCheckdata)
+        onReceiveCheckdata(channel, ChannelIDOf(channel), x, y);
+}
+
+void TgzDATAChecker::send(const QByteArray &bytes)
+{
+    serial_->write(bytes);
+    if (comDataDebug_)
+        echo(bytes, false);
+}
+
+void TgzDATAChecker::SendText(const QString &Text)
+{
+    send(Gbk::encode(Text));
+}
+
+void TgzDATAChecker::SendBuffer(const uint8_t *Data, uint16_t Length)
+{
+    if (!Data || Length == 0)
+        return;
+    send(QByteArray(reinterpret_cast<const char *>(Data), Length));
+}
+
+void TgzDATAChecker::SendBuffer(const QByteArray &data)
+{
+    send(data.left(0xFFFF));
+}
+
+void TgzDATAChecker::KillProcess(const QString &)
+{
+}
+
+void TgzDATAChecker::echo(const QByteArray &bytes, bool isReceive)
+{
+    if (!onRSComData)
+        return;
+    QString text;
+    text.reserve(bytes.size() * 3);
+    for (const char byte : bytes)
+        text += QStringLiteral("%1 ").arg(uint8_t(byte), 2, 16, QLatin1Char('0'));
+    onRSComData(reinterpret_cast<const uint8_t *>(bytes.constData()), uint16_t(qMin<qsizetype>(bytes.size(), 0xFFFF)),
+                text, isReceive);
+}
+
+void TgzDATAChecker::pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (Clock::isFrozen())
+        Clock::advance(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+void TgzDATAChecker::setSamplerEnabled(bool enabled)
+{
+    if (enabled)
+        sampler_.start();
+    else
+        sampler_.stop();
+}
+
+// ---- series numbering -----------------------------------------------------------------------------------------
+
+void TgzDATAChecker::SetSeriesNumber(int Number)
+{
+    if (!active_)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+    if (OpenChannelCount() > 0)
+        throw ECheckdateError(QStringLiteral("Can't Set SeriesDriverNo while Checking!"));
+    if (driverType_ != TDriverType::FourChannelsSeries)
+        throw ECheckdateError(QStringLiteral("Can't Set SeriesDriverNo In Not SeriesDriverType!"));
+    if (Number < 1 || Number > seriesDriverNum_)
+        throw ECheckdateError(QStringLiteral("Can't accepted SeriesDriver number: %1 !").arg(Number));
+    static_cast<FourChannelsSeriesDriver *>(driver())->startNumbering(*this, Number);
+}
+
+// ---- what arrives ---------------------------------------------------------------------------------------------
+
+void TgzDATAChecker::reportError(const QString &text)
+{
+    Mylog::WriteQuietly(text, ErrorCategory);
+    if (OnInstrumentError) {
+        try {
+            OnInstrumentError(text);
+        } catch (...) {
+        }
+    }
+}
+
+template <typename F> void TgzDATAChecker::guarded(F &&work)
+{
+    try {
+        work();
+    } catch (const ECheckdateError &e) {
+        reportError(e.message());
+    } catch (const ELinkError &e) {
+        reportError(e.message());
+    } catch (const EAdCardError &e) {
+        reportError(e.message());
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("unknown error in the instrument component"));
+    }
+}
+
+void TgzDATAChecker::commReceiveData(const QByteArray &block)
+{
+    if (!active_ || block.isEmpty())
+        return;
+    guarded([&] {
+        if (comDataDebug_)
+            echo(block, true);
+        if (Driver *d = driver())
+            d->receiveBlock(*this, std::span(reinterpret_cast<const uint8_t *>(block.constData()), size_t(block.size())));
+    });
+}
+
+void TgzDATAChecker::hidReport(const QByteArray &report)
+{
+    if (!usbWanted_ || report.isEmpty())
+        return;
+    guarded([&] {
+        if (Driver *d = driver())
+            d->receiveHidReport(*this,
+                                std::span(reinterpret_cast<const uint8_t *>(report.constData()), size_t(report.size())));
+    });
+}
+
+void TgzDATAChecker::udpDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 port)
+{
+    if (!active_)
+        return;
+    guarded([&] {
+        // Every datagram belongs to the networked analyser, whatever driver type is set.
+        auto found = drivers_.find(TDriverType::ANC);
+        if (found == drivers_.end())
+            found = drivers_.emplace(TDriverType::ANC, makeDriver(TDriverType::ANC)).first;
+        if (found->second)
+            found->second->receiveDatagram(
+                *this, std::span(reinterpret_cast<const uint8_t *>(datagram.constData()), size_t(datagram.size())),
+                sender, port);
+    });
+}
+
+// ---- timers ---------------------------------------------------------------------------------------------------
+
+void TgzDATAChecker::InnerCardTimer()
+{
+    guarded([&] {
+        if (Driver *d = driver())
+            d->samplerTick(*this);
+        else
+            sampler_.stop();
+    });
+}
+
+void TgzDATAChecker::PollTimer()
+{
+    guarded([&] {
+        if (Driver *d = driver())
+            d->pollTick(*this);
+    });
+}
+
+void TgzDATAChecker::WatchdogTimer()
+{
+    if (watchdogBusy_)
+        return;
+    watchdogBusy_ = true;
+    const double elapsed = double(Clock::monotonicMs() - lastDataTick_);
+    if (elapsed <= overTimeLength_) {
+        watchdogBusy_ = false;
+        return;
+    }
+    guarded([&] {
+        Driver *d = driver();
+        if (d && d->silence(*this, elapsed))
+            return;
+        if (OpenChannelCount() == 0)
+            return;
+        if (retryNum_ > 0 && retryCount_ < retryNum_) {
+            bool retried = false;
+            try {
+                serial_->close();
+                pause(PortSettleMs);
+                openSerialPort();
+                pause(PortSettleMs);
+                if (OpenChannelCount() > 0)
+                    send(FourChannels::pollFrame(testerAddress_, numPerGet_));
+                retried = true;
+            } catch (const ELinkError &e) {
+                reportError(e.message());
+            }
+            if (retried) {
+                touch();
+                ++retryCount_;
+                return;
+            }
+        }
+        retryCount_ = 0;
+        bool stopAllChn = true;
+        if (onReceiveNoneIn5Second)
+            onReceiveNoneIn5Second(elapsed, stopAllChn);
+        if (stopAllChn) {
+            // Every channel of the driver's range: channels beyond 8 would otherwise keep the watchdog firing.
+            const int last = lastChannel();
+            for (int channel = driverTypeInfo(driverType_).firstChannel; channel >= 1 && channel <= last; ++channel)
+                if (channelOpen_[channel])
+                    CloseChannel(channel);
+        }
+    });
+    touch();
+    watchdogBusy_ = false;
+}

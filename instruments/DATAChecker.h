@@ -1,0 +1,168 @@
+#pragma once
+// The instrument component: the one link between the program and its instrument. The main window owns the one
+// instance, configures it from the settings and assigns its events; every other window commands the instrument
+// through it. It owns one transport of each kind (serial port, UDP socket, HID device, A/D card) and three timers
+// (watchdog 400 ms, A/D sampler 300 ms, KRVZ517H poll 3000 ms or 1000 ms over HID), and speaks the protocol of its
+// DriverType through the driver families of instruments/drivers.
+//
+// Everything runs on the owner's (main) thread: the links hand their blocks, reports and datagrams over to it, and
+// the timers tick there. The sleeps the instruments need (500 ms after opening a port) block that thread; while the
+// clock is frozen by a test they only move the clock.
+//
+// Events are std::function members (TDATACheckerEvents) raised only when assigned. Values a handler may write back
+// (XValue/YValue, StopAllChn, StopChannelofThis) start at their defaults, so an unassigned handler leaves the
+// default in force: a silent instrument's channels are closed, a dropped tester's channels are closed.
+#include "instruments/DATACheckerTypes.h"
+#include "instruments/drivers/Driver.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <memory>
+
+class SerialLink;
+class UdpLink;
+class HidLink;
+class AdCardPorts;
+
+class TgzDATAChecker : public QObject, public TDATACheckerEvents, private DriverHost
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxChannel = 1024;
+    static constexpr int WatchdogIntervalMs = 400;
+    static constexpr int SamplerIntervalMs = 300;
+    static constexpr int PollIntervalMs = 3000;
+    static constexpr int HidPollIntervalMs = 1000;
+    static constexpr int PortSettleMs = 500;
+
+    explicit TgzDATAChecker(QObject *parent = nullptr);
+    ~TgzDATAChecker() override;
+
+    // Samples averaged per reading, 5..30.
+    int NumPerGet() const { return numPerGet_; }
+    void setNumPerGet(int value);
+    TDriverType DriverType() const { return driverType_; }
+    // Throws ECheckdateError "Can't set ADriverType while active!" when changed while active.
+    void setDriverType(TDriverType value);
+    // Four-channel testers chained in a series, 1..256.
+    int SeriesDriverNum() const { return seriesDriverNum_; }
+    void setSeriesDriverNum(int value);
+    QString Commport() const { return commport_; }
+    void setCommport(const QString &value) { commport_ = value; }
+    bool ComDataDebug() const { return comDataDebug_; }
+    void setComDataDebug(bool value) { comDataDebug_ = value; }
+    bool Active() const { return active_; }
+    // Activation and deactivation; throws ECheckdateError for a refused deactivation and ELinkError for a port
+    // that cannot be opened.
+    void setActive(bool value);
+    // Milliseconds without data before the watchdog acts, at least 1000.
+    int OverTimeLength() const { return overTimeLength_; }
+    void setOverTimeLength(int value);
+    int RetryNum() const { return retryNum_; }
+    void setRetryNum(int value) { retryNum_ = value; }
+    int SocketPort() const { return socketPort_; }
+    void setSocketPort(int value) { socketPort_ = value; }
+    TPortType PortType() const { return portType_; }
+    void setPortType(TPortType value) { portType_ = value; }
+
+    bool OpenChannel(int Channel);
+    void CloseChannel(int Channel);
+    bool ChannelOpened(TChannelID ChannelID) const;
+    int OpenChannelCount() const;
+    bool ValidChannel(int Channel) const;
+    static TChannelID ChannelIDOf(int Channel);
+
+    // Writes the text's bytes (GBK) to the serial port.
+    void SendText(const QString &Text);
+    void SendBuffer(const uint8_t *Data, uint16_t Length);
+    void SendBuffer(const QByteArray &data);
+    // Nothing to end here: the program automates no outside process.
+    void KillProcess(const QString &ExeName);
+
+    // Gives the connected tester of a series the number Number (1..SeriesDriverNum).
+    void SetSeriesNumber(int Number);
+
+    // The timer ticks (public so that tests drive them with a set clock).
+    void WatchdogTimer();
+    void InnerCardTimer();
+    void PollTimer();
+
+    // Instrument-side details the settings do not hold.
+    void setBlockTime(int ms);  // silence that ends a serial block (default 100 ms)
+    void setAdCardPorts(std::unique_ptr<AdCardPorts> ports);
+    const QTimer &watchdogTimer() const { return watchdog_; }
+    const QTimer &samplerTimer() const { return sampler_; }
+    const QTimer &pollTimer() const { return poll_; }
+    int retryCount() const { return retryCount_; }
+    // The driver of the current type, or nothing when its family has not landed.
+    Driver *driver();
+    SerialLink &serialLink() { return *serial_; }
+    UdpLink &udpLink() { return *udp_; }
+
+private:
+    // DriverHost
+    TDriverType driverType() const override { return driverType_; }
+    int numPerGet() const override { return numPerGet_; }
+    int seriesDriverNum() const override { return seriesDriverNum_; }
+    bool isChannelOpen(int channel) const override;
+    void setChannelOpen(int channel, bool open) override;
+    int openChannelCount() const override { return OpenChannelCount(); }
+    bool validChannel(int channel) const override { return ValidChannel(channel); }
+    void closeChannel(int channel) override { CloseChannel(channel); }
+    void send(const QByteArray &bytes) override;
+    void reopenSerialPort() override;
+    void pause(int ms) override;
+    void touch() override;
+    void resetRetryCount() override { retryCount_ = 0; }
+    uint8_t testerAddress() const override { return testerAddress_; }
+    void setTesterAddress(uint8_t address) override { testerAddress_ = address; }
+    void setSamplerEnabled(bool enabled) override;
+    bool samplerEnabled() const override { return sampler_.isActive(); }
+    AdCardPorts &adCard() override { return *adCard_; }
+    void reportReading(int channel, double value) override;
+    const TDATACheckerEvents &events() const override { return *this; }
+    QDateTime now() const override;
+
+    void activate();
+    void deactivate();
+    void openSerialPort();
+    void commReceiveData(const QByteArray &block);
+    void hidReport(const QByteArray &report);
+    void udpDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 port);
+    void echo(const QByteArray &bytes, bool isReceive);
+    void reportError(const QString &text);
+    template <typename F> void guarded(F &&work);
+    bool usesUdp() const;
+    int lastChannel() const;
+
+    int numPerGet_ = 10;
+    TDriverType driverType_ = TDriverType::Inner;
+    int seriesDriverNum_ = 2;
+    QString commport_;
+    bool comDataDebug_ = false;
+    bool active_ = false;
+    int overTimeLength_ = 1000;
+    int retryNum_ = 0;
+    int socketPort_ = 0;
+    TPortType portType_ = TPortType::comm;
+
+    std::array<bool, MaxChannel + 1> channelOpen_{};
+    std::array<qint64, MaxChannel + 1> channelStart_{};
+    qint64 lastDataTick_ = 0;
+    int retryCount_ = 0;
+    bool watchdogBusy_ = false;
+    uint8_t testerAddress_ = 0;
+    bool usbWanted_ = false;
+    enum class Transport { None, Serial, Usb, Udp } transport_ = Transport::None;
+
+    SerialLink *serial_;
+    UdpLink *udp_;
+    HidLink *hid_;
+    std::unique_ptr<AdCardPorts> adCard_;
+    QTimer watchdog_;
+    QTimer sampler_;
+    QTimer poll_;
+    std::map<TDriverType, std::unique_ptr<Driver>> drivers_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// What a driver family sees of the instrument component, and what the component asks of a driver. A driver turns
+// received blocks into events and commands into bytes; it never touches a port: it writes through the host, and
+// the host owns the transports, the channel flags, the timers and the events.
+#include "instruments/DATACheckerTypes.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class AdCardPorts;
+
+class DriverHost
+{
+public:
+    virtual ~DriverHost() = default;
+
+    virtual TDriverType driverType() const = 0;
+    virtual int numPerGet() const = 0;
+    virtual int seriesDriverNum() const = 0;
+
+    virtual bool isChannelOpen(int channel) const = 0;
+    virtual void setChannelOpen(int channel, bool open) = 0;
+    virtual int openChannelCount() const = 0;
+    virtual bool validChannel(int channel) const = 0;
+    virtual void closeChannel(int channel) = 0;  // as CloseChannel does, with the driver's own closing
+
+    // Writes to the serial port (echoed while the debug switch is on).
+    virtual void send(const QByteArray &bytes) = 0;
+    // Closes and reopens the serial port; throws ELinkError when it cannot be reopened.
+    virtual void reopenSerialPort() = 0;
+    // The component's sleeps on the main thread (the instruments need the pauses).
+    virtual void pause(int ms) = 0;
+
+    // Watchdog bookkeeping.
+    virtual void touch() = 0;  // a sign of life: the last-data tick becomes now
+    virtual void resetRetryCount() = 0;
+    // The address byte of a four- or eight-channel tester (kept by the component: the watchdog's poll uses it).
+    virtual uint8_t testerAddress() const = 0;
+    virtual void setTesterAddress(uint8_t address) = 0;
+
+    virtual void setSamplerEnabled(bool enabled) = 0;
+    virtual bool samplerEnabled() const = 0;
+    virtual AdCardPorts &adCard() = 0;
+
+    // A channel reading: the seconds since the channel opened go with it (onReceiveCheckdata).
+    virtual void reportReading(int channel, double value) = 0;
+    virtual const TDATACheckerEvents &events() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+
+    // Refusals checked by the component before it acts; an empty text means no objection.
+    virtual QString openChannelRefusal() const { return {}; }
+    virtual QString deactivationRefusal() const { return {}; }
+
+    // The channel opener: marks the channel open and starts the traffic when it is the first.
+    virtual void openChannel(DriverHost &host, int channel) { host.setChannelOpen(channel, true); }
+    // Called after a channel's flag was cleared.
+    virtual void channelClosed(DriverHost &, int) {}
+
+    // One block of the serial line (see the links: one block is one frame).
+    virtual void receiveBlock(DriverHost &, std::span<const uint8_t>) {}
+    virtual void receiveHidReport(DriverHost &, std::span<const uint8_t>) {}
+    virtual void receiveDatagram(DriverHost &, std::span<const uint8_t>, const QHostAddress &, quint16) {}
+
+    // The watchdog found the line silent for longer than allowed: true when the driver dealt with it (its own
+    // cases come before the component's reopen-and-retry).
+    virtual bool silence(DriverHost &, double /*elapsedMs*/) { return false; }
+    virtual void samplerTick(DriverHost &) {}
+    virtual void pollTick(DriverHost &) {}
+};
+
+// The driver families that have landed, one line each; makeDriver gives nothing for a type that no family serves
+// yet (the component then accepts the type and raises no events).
+struct DriverFamily {
+    const char *name;
+    std::vector<TDriverType> types;
+    std::unique_ptr<Driver> (*make)(TDriverType type);
+};
+const std::vector<DriverFamily> &driverFamilies();
+std::unique_ptr<Driver> makeDriver(TDriverType type);
+bool driverImplemented(TDriverType type);

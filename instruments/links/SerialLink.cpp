@@ -21,6 +21,7 @@ public:
         generation_ = generation;
         blockTimeMs_ = blockTimeMs;
         port_ = new QSerialPort(this);
+        lostReported_ = false;
         port_->setPortName(name);
         if (!port_->open(QIODevice::ReadWrite))
             return failOpen(name);
@@ -41,7 +42,10 @@ public:
         QObject::connect(silence_, &QTimer::timeout, this, [this] { flushBlock(); });
         QObject::connect(port_, &QSerialPort::readyRead, this, [this] { readAvailable(); });
         QObject::connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ResourceError || error == QSerialPort::PermissionError)
+            // A line that hangs up (an unplugged adapter, a closed pseudo-terminal) shows as read errors that
+            // would repeat for ever: the port counts as lost.
+            if (error == QSerialPort::ResourceError || error == QSerialPort::PermissionError
+                || error == QSerialPort::ReadError || error == QSerialPort::WriteError)
                 lost();
         });
         return {};
@@ -102,10 +106,11 @@ private:
     {
         if (!port_)
             return;
+        if (lostReported_)
+            return;
+        lostReported_ = true;
         const QString text = QStringLiteral("%1: %2").arg(port_->portName(), port_->errorString());
         // What arrived before the failure is still a block; the drivers drop it when it is not a whole frame.
-        if (port_->isOpen())
-            pending_ += port_->readAll();
         flushBlock();
         const int generation = generation_;
         SerialLink *link = link_;
@@ -119,6 +124,7 @@ private:
     QSerialPort *port_ = nullptr;
     QTimer *silence_ = nullptr;
     QByteArray pending_;
+    bool lostReported_ = false;
     int generation_ = 0;
     int blockTimeMs_ = SerialLink::DefaultBlockTimeMs;
 };

@@ -479,11 +479,14 @@ bool TdmPublic::NextCode(const QString &table, const QString &column, QString &c
 
 void TdmPublic::LoadSampleSerial(int width)
 {
+    // Serials of exactly `width` digits, and those that outgrew it by one digit (no leading zero), so the month
+    // keeps counting past 9999; longer numbers of the month (well numbers of a plate) are not serials.
     const QString prefix = Clock::now().toString(QStringLiteral("yyMM"));
     QString value;
     GetScalar(QStringLiteral("select max(cast(substr(SampleNo, 5) as integer)) from T_VResult where SampleNo like ? "
-                             "and length(SampleNo) >= ? and substr(SampleNo, 5) not glob '*[^0-9]*'"),
-              0, value, {prefix + QLatin1Char('%'), 4 + width});
+                             "and substr(SampleNo, 5) not glob '*[^0-9]*' and (length(SampleNo) = ? or "
+                             "(length(SampleNo) = ? and substr(SampleNo, 5, 1) <> '0'))"),
+              0, value, {prefix + QLatin1Char('%'), 4 + width, 5 + width});
     bool ok = false;
     const qlonglong n = value.toLongLong(&ok);
     SampleSerial = QStringLiteral("%1").arg(ok ? n : 0, width, 10, QLatin1Char('0'));

@@ -102,9 +102,13 @@ TEST_F(PublicDMTest, SampleSerialAndCurrentUser)
     Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     db().LoadSampleSerial(4);
     EXPECT_EQ(db().SampleSerial, QStringLiteral("0000"));
-    db().ExecSQL(QStringLiteral("insert into T_VResult (SampleNo) values ('26030017'), ('26030009'), ('26020999')"), false);
+    db().ExecSQL(QStringLiteral("insert into T_VResult (SampleNo) values ('26030017'), ('26030009'), ('26020999'), "
+                                "('2603004207')"), false);
     db().LoadSampleSerial(4);
-    EXPECT_EQ(db().SampleSerial, QStringLiteral("0017"));
+    EXPECT_EQ(db().SampleSerial, QStringLiteral("0017")) << "a longer number of the month is no serial";
+    db().ExecSQL(QStringLiteral("insert into T_VResult (SampleNo) values ('26039999'), ('260310000')"), false);
+    db().LoadSampleSerial(4);
+    EXPECT_EQ(db().SampleSerial, QStringLiteral("10000")) << "the serial keeps counting past its width";
 
     db().ExecSQL(QStringLiteral("insert into T_USERINFO (UserID, UserCode, UserName) values ('u''1', 'c', '张三')"), false);
     db().LoadCurrentUser(QStringLiteral("u'1"));

@@ -1,10 +1,12 @@
 // Quillfield: the workstation program of a food-safety testing station.
 #include "app/Startup.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/RegisterWindows.h"
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -16,9 +18,12 @@ int main(int argc, char **argv)
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
     hooks.login = [] { return LoginUser() == mrOk; };
     hooks.runMainWindow = [] {
-        QMainWindow window;
-        window.setWindowTitle(QApplication::applicationDisplayName());
-        window.show();
+        RegisterProgramWindows();
+        TfrmMain window;
+        window.showMaximized();
+        // Start-up measurements end the run once the main window is shown.
+        if (qEnvironmentVariableIsSet("QUILLFIELD_EXIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, &window, [] { QApplication::exit(0); });
         return QApplication::exec();
     };
     Startup startup(std::move(hooks));

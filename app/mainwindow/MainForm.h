@@ -1,0 +1,158 @@
+#pragma once
+// The main window: the MDI frame with the menus, tool bar and actions of the program, the status bars, the
+// pesticide channel windows (one MDI child per channel, or 32 windows on four tab pages), its timers and the close
+// checks. The windows it opens are reached through the WindowRegistry; the instrument through MainInstrument.
+#include "foundation/MainInstrument.h"
+#include "foundation/MainWindowRules.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class ChannelWindow;
+class PacedSequence;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Takes the instrument component; without one, a stand-in that reads the driver type from the settings.
+    explicit TfrmMain(std::unique_ptr<MainInstrument> instrument = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The one main window while it exists (frmMain).
+    static TfrmMain *Instance();
+
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &objectName) const;
+    QMdiArea *mdiArea() const { return mdi_; }
+    MainInstrument &instrument() { return *instrument_; }
+
+    // Operations other windows call.
+    void SetChannelActionChecked(int channel, bool checked);
+    void ShowChannelPanel(bool visible);
+    bool IsAnyChannelBusy() const;
+    // The channel's window: an MDI child, or for the 32-channel drivers the window on the tab pages.
+    QWidget *FindChannelWindow(int channel) const;
+    void OpenChannelWindows();
+    void OpenChannelPanels();
+    void ToggleChannel(int channel, bool open);
+    // WindowTileVertical1: the channel windows activated in their order, then the vertical tile.
+    void TileWindowsVertically();
+    void ApplyDriverSettings();
+    void BuildImportMenu();
+
+    // Status bar panels 0..4 of StatusBar1 and 0..2 of StatusBar2.
+    void SetStatusText(int panel, const QString &text);
+    QString StatusText(int panel) const;
+    void SetNoticeText(int panel, const QString &text);
+    QString NoticeText(int panel) const;
+    QProgressBar *statusGauge() const { return StatusGauge; }
+    QStatusBar *noticeBar() const { return StatusBar2; }
+
+    // The pesticide package upload: the gauge follows the upload's chip counters (sent, total).
+    void StartUploadGauge();
+    void UploadResult(int code);
+    static void SetUploadCounters(std::function<QPair<qint64, qint64>()> counters);
+    // The check-kind download reports here.
+    void CheckKindDownloadProgress(int done, int total);
+    void CheckKindDownloadDone(int code);
+
+    // The four timers of the window (Timer1 upload gauge, Timer2 notice bar, Timer3 link time-out, Timer4 poll).
+    QTimer *timer(int n) const;
+    PacedSequence &panelSequence() const { return *panelSequence_; }
+
+    // Opens addresses (web pages, help); replaced in tests.
+    static void SetUrlOpener(std::function<bool(const QUrl &)> opener);
+
+    bool LiveUpdateStarted = false;
+    QString UploadCondition;
+    QVariantList UploadConditionParams;
+    int InvalidResultCount = 0;
+    bool FirstContactPending = false;
+    int ShownDeviceIndicator = 0;
+    int PollTicks = 0;
+
+    static QString MakerSite() { return QStringLiteral("https://www.veltrosoft.com/"); }
+    static QString CustomerName() { return QStringLiteral("TAVO研究所"); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildForm();
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBars();
+    void buildChannelPanels();
+    void connectHandlers();
+    void formCreate();
+    void formShow();
+    bool formCloseQuery();
+    void applyHostLaunchMode();
+    void openStartScreen();
+    void setMenuEntryVisible(const QString &entry, bool visible);
+    void setActionVisible(const QString &name, bool visible);
+    void runRegistered(const QString &kind, const QVariantList &args = {});
+    void runPanelCommand(int button);
+    void openChannelWindow(int channel, QWidget *owner);
+    QList<ChannelWindow *> visiblePanelWindows() const;
+    QMdiSubWindow *channelSubWindow(int channel) const;
+
+    void actCheckPesticideExecute();
+    void actImportMecasysExecute();
+    void actCheckPesticideHistoryExecute();
+    void actDataNetSendExecute();
+    void actSetCheckPesticideOptionsExecute();
+    void actSetDeviceExecute();
+    void actSetEquipmentNoExecute();
+    void actDisplayToolbarExecute();
+    void actSystemHelpExecute();
+    void actUpdateCheckKindExecute();
+    void actLiveUpdateExecute();
+    void actServerAddrExecute();
+    void actUpdateThreadExecute(int mode, bool withGauge);
+    void actUpdatePPExecute();
+    void actLanguageExecute(const QString &language);
+    void actLoadExecute(int tag, const QString &instrument);
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+
+    std::unique_ptr<MainInstrument> instrument_;
+    QMdiArea *mdi_ = nullptr;
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QAction *> entries_;  // separators and submenus by their entry names
+    QHash<QString, QMenu *> menus_;
+    QActionGroup *languages_ = nullptr;
+    QToolBar *ToolBarMain = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QStatusBar *StatusBar2 = nullptr;
+    QList<QLabel *> panels1_;
+    QList<QLabel *> panels2_;
+    QProgressBar *StatusGauge = nullptr;
+    QWidget *pnlCheckCtl = nullptr;
+    QTabWidget *PageControl32Chl = nullptr;
+    QList<QWidget *> flowPanels_;
+    QTimer *timers_[4] = {};
+    PacedSequence *panelSequence_ = nullptr;
+    bool shown_ = false;
+};

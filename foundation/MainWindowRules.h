@@ -1,0 +1,63 @@
+#pragma once
+// The main window's decisions that need no window: the start screen, the channel set of [System] OpenChannels,
+// the order and geometry of the vertical tiling, the close question, the import menu of Equipments.ini, the
+// upload gauge and the station page address.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+
+namespace MainWindowRules {
+
+// Driver types the main window tells apart (ordinals of the instrument component).
+enum DriverTypes : int { Optizen2120 = 8, Optizen2120A = 24, KRVZ517H = 26, XMLA = 28 };
+bool Is32ChannelDriver(int driverType);
+
+enum class StartScreen { Optizen2120, ChannelPanels, ChannelWindows, QueryGCCheck, QueryCheckOthers, Statistics };
+// [SystemOptions] LoadFace, compared without regard to case; empty reads as "norvex".
+StartScreen ChooseStartScreen(int driverType, const QString &loadFace);
+
+// [System] OpenChannels: a whole number, written in decimal; hexadecimal text ("1FF", "$1FF", "0x1FF") is also
+// read. nullopt-like: `def` when the text is neither.
+quint32 ParseOpenChannels(const QString &text, quint32 def);
+// The channels to open (true) or leave closed (false) for a mask, from the highest channel of the mask's
+// hexadecimal width (at least two digits, so at least eight channels) down to channel 1.
+QVector<QPair<int, bool>> ChannelStates(quint32 mask);
+
+// The order in which the channel windows are activated before tiling: channels descending, and with an even count
+// the two halves interleaved (first, (n+1)-th, second, (n+2)-th, ...).
+QVector<int> TileActivationOrder(QVector<int> channels);
+// The vertical tile of `count` windows in `area`: rows = floor(sqrt(count)), columns = count div rows, the last
+// column taking the rest; filled column by column, top to bottom, in the order of the windows from the top of
+// the stacking order (the last activated first).
+QVector<QRect> VerticalTileRects(int count, const QRect &area);
+
+// Whether closing asks about unsent results: not after the live update started; only with
+// [systemOptions] NoNotifyNoupload exactly "N" and at least one unsent row.
+bool CloseNeedsUnsentQuestion(bool liveUpdateStarted, const QString &noNotifyNoupload, int unsentCount);
+
+// Delphi comma text: commas and blanks separate, double quotes group ("" inside quotes is one quote).
+QStringList SplitCommaText(const QString &text);
+
+struct ImportEntry {
+    QString caption;
+    int tag = 0;  // 0 LoadExcel, 1 LoadAccess, 2 LoadText
+};
+// The instrument entries of the import menu from Equipments.ini of the program folder.
+QVector<ImportEntry> ReadImportMenu();
+
+// One tick of the upload gauge: returns whether the upload is over (the gauge was full), and the new position.
+struct GaugeTick {
+    bool finished = false;
+    int position = 0;
+};
+GaugeTick UploadGaugeTick(int position, int maximum, qint64 chipsSent, qint64 chipsTotal);
+
+// The caption after "设置设备号": title + "(第" + number + "检测设备)".
+QString EquipmentCaption(const QString &title, const QString &number);
+
+// The station page with FarmID and Password appended; an invalid URL unless the server gave an http(s) address.
+QUrl StationPageUrl(const QString &address, const QString &stationID, const QString &password);
+
+}  // namespace MainWindowRules

@@ -1,0 +1,112 @@
+#pragma once
+// The windows and services the main window opens or forwards to, each under a fixed kind name. A window's unit
+// registers its show routine once at start-up (RegisterWindows of its subsystem) and marks its single instance
+// open in its constructor; the QPointer clears itself when the window is destroyed. The main window only calls
+// the registry, so an action whose window is not part of the program yet does nothing instead of failing.
+//
+// Kind names are the show routine names (see WindowKind below); a routine that serves several forms takes the
+// form's class name as its first argument (ShowDictionaryForm).
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class WindowRegistry
+{
+public:
+    // owner: the main window (or the panel a window is placed in); args as the kind documents them.
+    using ShowRoutine = std::function<QVariant(QObject *owner, const QVariantList &args)>;
+
+    static WindowRegistry &instance();
+
+    void registerShow(const QString &kind, ShowRoutine routine);
+    void unregisterShow(const QString &kind);
+    bool hasShow(const QString &kind) const;
+    // Runs the kind's show routine; nullopt when no routine is registered (the call does nothing).
+    std::optional<QVariant> show(const QString &kind, QObject *owner = nullptr, const QVariantList &args = {});
+
+    // The single instance of a window kind (channel windows add the channel: kind + ":" + number).
+    void markOpen(const QString &kind, QObject *window);
+    void markClosed(const QString &kind, QObject *window);
+    bool isOpen(const QString &kind) const { return window(kind) != nullptr; }
+    QObject *window(const QString &kind) const;
+    static QString channelKey(const QString &kind, int channel) { return kind + QLatin1Char(':') + QString::number(channel); }
+
+    // Kinds with a registered routine (for the log and the tests).
+    QStringList registeredKinds() const;
+    // Forgets everything (tests).
+    void clear();
+
+private:
+    QHash<QString, ShowRoutine> routines_;
+    QHash<QString, QPointer<QObject>> open_;
+};
+
+// The kinds the main window uses. Arguments in brackets.
+namespace WindowKind {
+inline const QString CheckPesticideChild = QStringLiteral("ShowCheckPesticideChild");  // [channel]; owner: parent
+inline const QString MBYCheck = QStringLiteral("ShowMBYCheckForm");
+inline const QString AutoSaveHistory = QStringLiteral("ShowAutoSaveHistory");  // [provider]
+inline const QString Optizen2120 = QStringLiteral("ShowOptizen2120Form");
+inline const QString SPR88Check = QStringLiteral("ShowSPR88Check");
+inline const QString MK3Check = QStringLiteral("ShowMK3Check");
+inline const QString DNM9602Check = QStringLiteral("ShowDNM9602CheckForm");
+// [channel, isEdit, rate, vresultID, providerKind, checkModeType]
+inline const QString CheckResult = QStringLiteral("ShowCheckResultForm");
+inline const QString CheckMeatResult = QStringLiteral("ShowCheckMeatResultForm");
+inline const QString CheckOthersResult = QStringLiteral("ShowCheckOthersResultForm");
+inline const QString GCCheck = QStringLiteral("ShowGCCheckForm");
+inline const QString LoadTMFileData = QStringLiteral("ShowLoadTMFileDataForm");
+inline const QString ImportGDYQ501MA2 = QStringLiteral("ShowImportCheckResultGDYQ501MA2Form");
+inline const QString ImportWQSR = QStringLiteral("ShowImportCheckResultWQSRForm");
+inline const QString ImportMecasys = QStringLiteral("ShowImportMecasysForm");  // [file]
+inline const QString TMYQ808GCheck = QStringLiteral("ShowTMYQ808GCheckForm");
+inline const QString StatDaily = QStringLiteral("ShowStatDailyForm");
+inline const QString LEDExport = QStringLiteral("ShowLEDExportForm");
+inline const QString CheckTask = QStringLiteral("ShowCheckTaskForm");
+inline const QString Messages = QStringLiteral("ShowMessagesForm");  // [0]
+inline const QString ViewLog = QStringLiteral("ShowViewLog");
+inline const QString SetPassword = QStringLiteral("ShowSetPassword");
+inline const QString Statistics = QStringLiteral("ShowStatisticsWindow");  // [provider]
+inline const QString QueryCheckOthers = QStringLiteral("ShowQueryCheckOthersForm");  // [clenbuterol mode]
+inline const QString QueryGCCheck = QStringLiteral("ShowQueryGCCheckForm");
+inline const QString QueryCheckProxy = QStringLiteral("ShowQueryCheckProxyForm");
+inline const QString SampleReg = QStringLiteral("ShowSampleReg");
+inline const QString QueryStatDaily = QStringLiteral("ShowQueryStatDailyForm");
+inline const QString AllVreStat = QStringLiteral("ShowAllVreStat");
+inline const QString RptCheckStat = QStringLiteral("ShowRptCheckStat");
+inline const QString DataNetSend = QStringLiteral("ShowDataNetSendDialog");  // returns [file, condition] or empty
+inline const QString UploadFile = QStringLiteral("ShowUploadFileForm");
+inline const QString Dictionary = QStringLiteral("ShowDictionaryForm");  // [form class name]
+inline const QString CheckPesticideOptions = QStringLiteral("ShowCheckPesticideOptions");
+inline const QString DeviceOptions = QStringLiteral("ShowDeviceOptions");  // returns true on OK
+inline const QString SystemOptions = QStringLiteral("ShowSystemOptions");
+inline const QString TimerPanel = QStringLiteral("ShowTimerPanel");
+inline const QString About = QStringLiteral("ShowAbout");
+inline const QString YXXPR8TCheck = QStringLiteral("ShowYXXPR8TCheck");
+inline const QString PesticideMeasure = QStringLiteral("ShowPesticideMeasure");  // [name, rate]
+inline const QString WaitForm = QStringLiteral("ShowWaitForm");
+inline const QString PlayAudioPrompt = QStringLiteral("PlayAudioPrompt");  // [name]
+// Database maintenance of the main window: [] each.
+inline const QString DatabaseCompress = QStringLiteral("DatabaseCompress");
+inline const QString DatabaseBackUp = QStringLiteral("DatabaseBackUp");
+inline const QString DatabaseRestore = QStringLiteral("DatabaseRestore");
+// Workers started by the main window.
+inline const QString MessageDownload = QStringLiteral("StartMessageDownload");
+inline const QString UpdateThread = QStringLiteral("StartUpdateThread");  // [mode]; owner: the main window (gauge)
+inline const QString CheckKindDownload = QStringLiteral("StartCheckKindDownload");  // owner: the main window
+inline const QString RegionalDownload = QStringLiteral("DownloadRegionalBaseData");
+inline const QString DataTransUpload = QStringLiteral("StartDataTransUpload");  // [file]; owner: the main window
+inline const QString StationWebSite = QStringLiteral("GetWebSite");  // returns the page address of server 0
+// The main window's own record imports and stored-record reads (they extend the main window).
+inline const QString ImportCheckRecordsExcel = QStringLiteral("ImportCheckRecordsExcel");  // [check type "1"/"2"]
+inline const QString LoadInstrumentFile = QStringLiteral("LoadInstrumentFile");  // [tag, instrument name]
+inline const QString ImportJiDaText = QStringLiteral("ImportJiDaText");
+inline const QString ReadQELDRecords = QStringLiteral("actLoadQELDData");
+inline const QString ReadPR202Records = QStringLiteral("ActPR202LoadFromDevice");
+inline const QString LinkGDYN308S = QStringLiteral("actLoadGDYN308S");
+inline const QString ReadYXXPR8TRecords = QStringLiteral("actLoadYXXPR8T");
+}  // namespace WindowKind

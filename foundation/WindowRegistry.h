@@ -99,7 +99,6 @@ inline const QString MessageDownload = QStringLiteral("StartMessageDownload");
 inline const QString UpdateThread = QStringLiteral("StartUpdateThread");  // [mode]; owner: the main window (gauge)
 inline const QString CheckKindDownload = QStringLiteral("StartCheckKindDownload");  // owner: the main window
 inline const QString RegionalDownload = QStringLiteral("DownloadRegionalBaseData");
-inline const QString DataTransUpload = QStringLiteral("StartDataTransUpload");  // [file]; owner: the main window
 inline const QString StationWebSite = QStringLiteral("GetWebSite");  // returns the page address of server 0
 // The main window's own record imports and stored-record reads (they extend the main window).
 inline const QString ImportCheckRecordsExcel = QStringLiteral("ImportCheckRecordsExcel");  // [check type "1"/"2"]

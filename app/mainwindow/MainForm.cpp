@@ -1,5 +1,6 @@
 #include "app/mainwindow/MainForm.h"
 
+#include "exchange/DataTransThread.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
 #include "foundation/MainActions.h"
@@ -42,9 +43,14 @@ namespace {
 
 TfrmMain *g_frmMain = nullptr;
 
+QPair<qint64, qint64> chipCounters()
+{
+    return {DataTransThread::ChipsDone.load(), DataTransThread::ChipsTotal.load()};
+}
+
 std::function<QPair<qint64, qint64>()> &uploadCounters()
 {
-    static std::function<QPair<qint64, qint64>()> counters;
+    static std::function<QPair<qint64, qint64>()> counters = chipCounters;
     return counters;
 }
 
@@ -116,7 +122,7 @@ QTimer *TfrmMain::timer(int n) const
 
 void TfrmMain::SetUploadCounters(std::function<QPair<qint64, qint64>()> counters)
 {
-    uploadCounters() = std::move(counters);
+    uploadCounters() = counters ? std::move(counters) : chipCounters;
 }
 
 void TfrmMain::SetUrlOpener(std::function<bool(const QUrl &)> opener)
@@ -468,7 +474,15 @@ void TfrmMain::actDataNetSendExecute()
         return;
     UploadCondition = chosen[1].toString();
     UploadConditionParams = chosen.size() > 2 ? chosen[2].toList() : QVariantList();
-    runRegistered(WindowKind::DataTransUpload, {chosen[0].toString()});
+    auto *upload = new DataTransThread;  // deletes itself when its run has ended
+    upload->SetServer(1);
+    upload->SetTimeout(120);
+    upload->SetFileName(chosen[0].toString());
+    upload->SetOnResult([window = QPointer<TfrmMain>(this)](int code) {
+        if (window)
+            window->UploadResult(code);
+    });
+    upload->start();
     StartUploadGauge();
 }
 

@@ -1,0 +1,133 @@
+#include "bench/VResultGenerator.h"
+
+#include <QDateTime>
+#include <QString>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Column {
+    std::string name;
+    std::string type;
+    bool primaryKey = false;
+};
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+std::string upper(std::string s)
+{
+    for (char &c : s)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+void VResultGenerator::Fill(const QString &databaseFile, int rows)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(databaseFile.toUtf8().constData(), &db), db, "open");
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+
+    // A folder made before the result table existed gets the columns the start-up reads.
+    check(sqlite3_exec(db,
+                       "CREATE TABLE IF NOT EXISTS T_VRESULT (VRESULTID TEXT PRIMARY KEY, SAMPLENO TEXT, CHANNEL TEXT,"
+                       " RATE REAL, CHECKDATE TEXT, ISSEND INTEGER, UPLOADDATE TEXT)",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+
+    std::vector<Column> columns;
+    sqlite3_stmt *info = nullptr;
+    check(sqlite3_prepare_v2(db, "PRAGMA table_info(T_VRESULT)", -1, &info, nullptr), db, "table_info");
+    while (sqlite3_step(info) == SQLITE_ROW)
+        columns.push_back({reinterpret_cast<const char *>(sqlite3_column_text(info, 1)),
+                           upper(reinterpret_cast<const char *>(sqlite3_column_text(info, 2))),
+                           sqlite3_column_int(info, 5) != 0});
+    sqlite3_finalize(info);
+
+    std::string sql = "INSERT INTO T_VRESULT (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? "," : "") + columns[i].name;
+        marks += i ? ",?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db,
+          "begin");
+    sqlite3_stmt *insert = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr), db, "prepare");
+    const QDateTime start(QDate(2019, 1, 1), QTime(8, 0));
+    for (int r = 0; r < rows; ++r) {
+        const QDateTime when = start.addSecs(qint64(r) * 97);
+        const std::string stamp = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        const std::string key = "{" + std::to_string(10000000 + r) + "-BENC-H000-0000-000000000000}";
+        const std::string sample =
+            when.toString(QStringLiteral("yyMM")).toStdString() + std::to_string(1000 + r % 9000);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int p = int(i) + 1;
+            const std::string name = upper(columns[i].name);
+            const std::string &type = columns[i].type;
+            std::string text;
+            if (name == "ISSEND") {
+                sqlite3_bind_int(insert, p, r % 10 == 0 ? 0 : 1);
+                continue;
+            }
+            if (type.find("INT") != std::string::npos || type.find("BOOL") != std::string::npos) {
+                sqlite3_bind_int(insert, p, columns[i].primaryKey ? r + 1 : r % 8 + 1);
+                continue;
+            }
+            if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+                type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos) {
+                sqlite3_bind_double(insert, p, (r % 1000) / 10.0);
+                continue;
+            }
+            if (columns[i].primaryKey || name.find("ID") != std::string::npos)
+                text = key;
+            else if (name.find("DATE") != std::string::npos || name.find("TIME") != std::string::npos)
+                text = stamp;
+            else if (name == "SAMPLENO")
+                text = sample;
+            else
+                text = name.substr(0, 4) + std::to_string(r % 97);
+            sqlite3_bind_text(insert, p, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            check(SQLITE_ERROR, db, "insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    check(sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "commit");
+}
+
+void VResultGenerator::AddUser(const QString &databaseFile, const QString &id, const QString &code,
+                               const QString &name)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(databaseFile.toUtf8().constData(), &db), db, "open");
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    sqlite3_stmt *insert = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO T_USERINFO (UserID, UserCode, UserName, IsAdmin, IsLock) VALUES (?, ?, ?, '0', 0)",
+                             -1, &insert, nullptr),
+          db, "prepare user");
+    const QByteArray values[3] = {id.toUtf8(), code.toUtf8(), name.toUtf8()};
+    for (int i = 0; i < 3; ++i)
+        sqlite3_bind_text(insert, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(insert);
+    sqlite3_finalize(insert);
+    check(rc, db, "insert user");
+}

@@ -1,4 +1,5 @@
 #include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/RegisterWindows.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
@@ -497,4 +498,14 @@ TEST_F(MainWindowTest, SmallActions)
     window->action("actLiveUpdate")->trigger();
     EXPECT_EQ(presenter.lastText(), "不能连接到服务器，请检查您的网络是否正常！");
     EXPECT_FALSE(window->LiveUpdateStarted);
+}
+
+TEST_F(MainWindowTest, LandedWindowsRegister)
+{
+    WindowRegistry::instance().clear();
+    RegisterProgramWindows();
+    EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::Dictionary));
+    // A form class that is not a dictionary of the program opens nothing.
+    EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),
+              QVariant(false));
 }

@@ -4,8 +4,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <freexl.h>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 
 #include <cmath>
 
@@ -98,30 +97,55 @@ void fail(QString *error, const QString &text)
 
 // ---- .xlsx ----------------------------------------------------------------------------------------------------
 
+// The zip parts of a workbook, read through minizip (the zip library libxlsxwriter uses too; a second copy of
+// minizip in the process, as QuaZip brings, would clash with it symbol by symbol).
 class XlsxPackage
 {
 public:
-    explicit XlsxPackage(const QString &fileName) : zip_(fileName) {}
-    bool open() { return zip_.open(QuaZip::mdUnzip); }
+    explicit XlsxPackage(const QString &fileName) : fileName_(fileName) {}
+    ~XlsxPackage()
+    {
+        if (zip_)
+            unzClose(zip_);
+    }
+    bool open()
+    {
+        zip_ = unzOpen64(QFile::encodeName(fileName_).constData());
+        return zip_ != nullptr;
+    }
     std::optional<QByteArray> part(const QString &name)
     {
+        // A sheet of an instrument file is small; this bounds what a damaged or hostile file can make us inflate.
+        constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
         QString n = name;
         if (n.startsWith(u'/'))
             n = n.mid(1);
-        if (!zip_.setCurrentFile(n, QuaZip::csInsensitive))
+        if (!zip_ || unzLocateFile(zip_, n.toUtf8().constData(), 2) != UNZ_OK)
             return std::nullopt;
-        QuaZipFile file(&zip_);
-        if (!file.open(QIODevice::ReadOnly))
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > quint64(MaxPartSize) || unzOpenCurrentFile(zip_) != UNZ_OK)
             return std::nullopt;
-        QByteArray bytes = file.readAll();
-        file.close();
-        if (file.getZipError() != UNZ_OK)
+        QByteArray bytes;
+        bytes.reserve(qsizetype(info.uncompressed_size));
+        char buffer[65536];
+        int got = 0;
+        while ((got = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
+            if (bytes.size() + got > MaxPartSize) {
+                got = -1;
+                break;
+            }
+            bytes.append(buffer, got);
+        }
+        const int closed = unzCloseCurrentFile(zip_);  // reports a CRC mismatch
+        if (got < 0 || closed != UNZ_OK)
             return std::nullopt;
         return bytes;
     }
 
 private:
-    QuaZip zip_;
+    QString fileName_;
+    unzFile zip_ = nullptr;
 };
 
 // Text of a <si> or <is> element: its <t> and rich-text runs <r><t>, without the phonetic runs <rPh>.

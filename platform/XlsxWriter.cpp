@@ -1,6 +1,7 @@
 #include "platform/XlsxWriter.h"
 
 #include <QFile>
+#include <QHash>
 #include <xlsxwriter.h>
 
 struct XlsxWriter::Impl {
@@ -8,6 +9,7 @@ struct XlsxWriter::Impl {
     lxw_worksheet *sheet = nullptr;
     lxw_format *textFormat = nullptr;
     QStringList names;
+    QHash<QString, lxw_format *> dateFormats;
     QString error;
     bool failed = false;
 
@@ -125,6 +127,24 @@ bool XlsxWriter::writeNumber(int row, int column, double value)
     if (!d->sheet)
         return d->fail(QStringLiteral("没有工作表"));
     return d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), "write");
+}
+
+bool XlsxWriter::writeDateTime(int row, int column, const QDateTime &moment, const QString &numberFormat)
+{
+    if (!d->sheet)
+        return d->fail(QStringLiteral("没有工作表"));
+    if (!moment.isValid())
+        return true;
+    lxw_format *&format = d->dateFormats[numberFormat];
+    if (!format) {
+        format = workbook_add_format(d->book);
+        format_set_num_format(format, numberFormat.toUtf8().constData());
+    }
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    lxw_datetime dt{date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                    time.second() + time.msec() / 1000.0};
+    return d->check(worksheet_write_datetime(d->sheet, lxw_row_t(row), lxw_col_t(column), &dt, format), "write");
 }
 
 bool XlsxWriter::close()

@@ -1,6 +1,7 @@
 #pragma once
 // Writes .xlsx workbooks through libxlsxwriter: sheets, text and number cells, and columns formatted as text so
 // that what a user types later stays text too.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,6 +23,9 @@ public:
     // 0-based row and column on the current sheet.
     bool writeText(int row, int column, const QString &text);
     bool writeNumber(int row, int column, double value);
+    // A date-time cell shown with an Excel number format ("yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", ...).
+    bool writeDateTime(int row, int column, const QDateTime &moment,
+                       const QString &numberFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     // Writes the file; false with the reason in errorText() when anything failed on the way.
     bool close();
     QString errorText() const;

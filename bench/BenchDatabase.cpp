@@ -1,0 +1,84 @@
+#include "BenchDatabase.h"
+
+#include "foundation/PublicDM.h"
+#include "resources/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <random>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+void check(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
+
+}  // namespace
+
+namespace BenchDatabase {
+
+void Make(const QString &folder, qint64 sizeMB)
+{
+    QDir().mkpath(folder);
+    ProgramFolder::Layout(folder);
+    const QString file = QDir(folder).filePath(TdmPublic::DatabaseFileName());
+    const qint64 target = sizeMB * 1024 * 1024;
+    if (QFileInfo(file).size() >= target)
+        return;
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + file.toStdString());
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    exec(db, "PRAGMA journal_mode=DELETE");
+    exec(db, "PRAGMA synchronous=OFF");
+    exec(db, "CREATE TABLE IF NOT EXISTS T_BenchResult (ID INTEGER PRIMARY KEY, SampleNo TEXT COLLATE NOCASE, "
+             "SampleName TEXT, CheckItem TEXT, Rate REAL, CheckDate TEXT, Remark TEXT)");
+    exec(db, "CREATE INDEX IF NOT EXISTS IX_BenchResult_SampleNo ON T_BenchResult (SampleNo)");
+
+    sqlite3_stmt *insert = nullptr;
+    check(db, sqlite3_prepare_v2(db, "INSERT INTO T_BenchResult (SampleNo, SampleName, CheckItem, Rate, CheckDate, "
+                                     "Remark) VALUES (?, ?, ?, ?, ?, ?)",
+                                 -1, &insert, nullptr),
+          "prepare");
+    std::mt19937_64 random(20260307);
+    const QByteArray names[] = {"青菜", "白菜", "菠菜", "黄瓜", "西红柿", "苹果", "梨", "大米"};
+    const QByteArray items[] = {"有机磷和氨基甲酸酯类农药", "克伦特罗", "甲醛", "二氧化硫"};
+    QByteArray remark(360, 'x');
+    qint64 row = 0;
+    while (QFileInfo(file).size() < target) {
+        exec(db, "BEGIN");
+        for (int i = 0; i < 20000; ++i, ++row) {
+            const QByteArray sampleNo = QByteArray::number(2603000000LL + row);
+            for (char &c : remark)
+                c = char('a' + random() % 26);
+            const QByteArray date = "2026-03-" + QByteArray::number(1 + row % 28).rightJustified(2, '0') + " 08:30:00";
+            sqlite3_bind_text(insert, 1, sampleNo.constData(), int(sampleNo.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, names[row % 8].constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, items[row % 4].constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(insert, 4, double(random() % 10000) / 100.0);
+            sqlite3_bind_text(insert, 5, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 6, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
+            check(db, sqlite3_step(insert), "insert");
+            sqlite3_reset(insert);
+        }
+        exec(db, "COMMIT");
+    }
+    sqlite3_finalize(insert);
+    exec(db, "DELETE FROM T_BenchResult WHERE ID % 10 = 0");
+}
+
+}  // namespace BenchDatabase

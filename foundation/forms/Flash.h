@@ -1,0 +1,23 @@
+#pragma once
+// The splash window shown while the program starts: the product picture and the version.
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+class TFrmFlash : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrmFlash(QWidget *parent = nullptr);
+    // Shows the window centred on the screen and paints it once, before the start-up goes on.
+    void ShowAndPaint();
+
+    QLabel *imgPlumera;
+    QLabel *imgNORVEXSTD;
+    QLabel *Label1;
+    QFrame *pnlHide;
+
+    // The picture drawn for the splash (no picture files needed).
+    static QPixmap DrawPicture(const QSize &size, const QString &title);
+};

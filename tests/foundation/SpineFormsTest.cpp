@@ -1,0 +1,83 @@
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/forms/Flash.h"
+#include "foundation/forms/Myform.h"
+#include "foundation/forms/ViewLog.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using SpineFormsTest = ProgramFolderTest;
+
+TEST_F(SpineFormsTest, LogViewerShowsTheNewestThousandNewestFirst)
+{
+    // 1000 records written directly in the log's format (writing them one by one is slow and tested elsewhere).
+    QByteArray log;
+    for (int i = 0; i < 1001; ++i)
+        log += Mylog::EncodeRecord(QStringLiteral("Cat%1").arg(i), QStringLiteral("消息%1").arg(i),
+                                   QStringLiteral("2026-03-07 08:00:00"));
+    writeFile(QStringLiteral("SystemLogs.log"), log);
+
+    int rows = -1;
+    QString firstCategory, lastCategory, caption;
+    QTimer::singleShot(0, [&] {
+        TfrmViewLog *form = frmViewLog();
+        ASSERT_NE(form, nullptr);
+        auto *lv1 = form->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+        ASSERT_NE(lv1, nullptr);
+        caption = form->windowTitle();
+        rows = lv1->topLevelItemCount();
+        firstCategory = lv1->topLevelItem(0)->text(1);
+        lastCategory = lv1->topLevelItem(rows - 1)->text(1);
+        EXPECT_EQ(lv1->topLevelItem(0)->text(0), QStringLiteral("2026-03-07 08:00:00"));
+        EXPECT_EQ(lv1->topLevelItem(0)->text(2), QStringLiteral("消息1000"));
+        EXPECT_EQ(lv1->headerItem()->text(2), QStringLiteral("信息"));
+        EXPECT_EQ(lv1->columnWidth(0), 125);
+        form->accept();
+    });
+    ShowViewLog();
+    EXPECT_EQ(caption, QStringLiteral("系统日志/调试信息"));
+    EXPECT_EQ(rows, 1000);
+    EXPECT_EQ(firstCategory, QStringLiteral("Cat1000"));
+    EXPECT_EQ(lastCategory, QStringLiteral("Cat1"));
+    EXPECT_EQ(frmViewLog(), nullptr);
+
+    QFile::remove(path(QStringLiteral("SystemLogs.log")));
+    TfrmViewLog empty;
+    empty.LoadLog();
+    EXPECT_EQ(empty.lv1()->topLevelItemCount(), 0);
+}
+
+TEST_F(SpineFormsTest, ScaleToScreenFollowsTheScreenWidth)
+{
+    QWidget form;
+    form.resize(800, 600);
+    auto *button = new QPushButton(&form);
+    button->setGeometry(100, 50, 200, 40);
+    Myform::ScaleToScreen(&form, 1024);
+    EXPECT_EQ(form.size(), QSize(800, 600));
+    EXPECT_EQ(button->geometry(), QRect(100, 50, 200, 40));
+
+    Myform::ScaleToScreen(&form, 1280);
+    EXPECT_EQ(form.size(), QSize(1000, 750));
+    EXPECT_EQ(button->geometry(), QRect(125, 62, 250, 50));
+}
+
+TEST_F(SpineFormsTest, SplashShowsTheVersion)
+{
+    TFrmFlash splash;
+    EXPECT_EQ(splash.size(), QSize(600, 450));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    splash.ShowAndPaint();
+    auto *label = splash.findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("2010(") + MyApp::SoftVersion() + QStringLiteral(")"));
+    EXPECT_EQ(label->text(), QStringLiteral("2010(10.03.560)"));
+    EXPECT_TRUE(splash.findChild<QLabel *>(QStringLiteral("imgPlumera"))->isVisible());
+    EXPECT_FALSE(splash.findChild<QLabel *>(QStringLiteral("imgNORVEXSTD"))->isVisible());
+    EXPECT_FALSE(splash.findChild<QFrame *>(QStringLiteral("pnlHide"))->isVisible());
+}

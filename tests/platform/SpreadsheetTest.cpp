@@ -1,0 +1,207 @@
+#include "platform/SpreadsheetReader.h"
+#include "platform/XlsxWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using Spreadsheet::Cell;
+
+namespace {
+
+// Writes an .xlsx package part by part, for the forms other programs write that our writer does not.
+void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &parts)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto &[name, bytes] : parts) {
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+const QByteArray Rels = R"(<?xml version="1.0"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId7" Type="x" Target="worksheets/data.xml"/>
+<Relationship Id="rId2" Type="x" Target="/xl/worksheets/first.xml"/>
+</Relationships>)";
+
+// Sheet order comes from workbook.xml, not from the part names; the 1904 date system is on.
+const QByteArray Workbook1904 = R"(<?xml version="1.0"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+ xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<workbookPr date1904="1"/>
+<sheets><sheet name="结果" sheetId="1" r:id="rId2"/><sheet name="Data" sheetId="2" r:id="rId7"/></sheets>
+</workbook>)";
+
+const QByteArray Styles = R"(<?xml version="1.0"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="3"><numFmt numFmtId="164" formatCode="yyyy/m/d\ h:mm"/><numFmt numFmtId="165" formatCode="0.00E+00"/>
+<numFmt numFmtId="166" formatCode="[Red]&quot;days&quot;0.0"/></numFmts>
+<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>
+<cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="166"/></cellXfs>
+</styleSheet>)";
+
+// Rich text runs are joined; phonetic runs are not part of the text.
+const QByteArray Shared = R"(<?xml version="1.0"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="3" uniqueCount="3">
+<si><t>样品编号</t></si>
+<si><r><t>青</t></r><r><rPr><b/></rPr><t xml:space="preserve">菜 </t></r><rPh sb="0" eb="1"><t>qing</t></rPh></si>
+<si><t/></si>
+</sst>)";
+
+const QByteArray First = R"(<?xml version="1.0"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="2"><c r="A2" t="s"><v>0</v></c><c r="C2" t="inlineStr"><is><t>内联</t></is></c></row>
+<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3"><v>1.5000000000000002</v></c><c r="C3" s="1"><v>0</v></c>
+<c r="D3" s="2"><v>1.5</v></c><c r="E3" s="3"><v>12345</v></c><c r="F3" s="4"><v>2</v></c></row>
+<row><c t="b"><v>1</v></c><c t="e"><v>#N/A</v></c><c t="str"><f>A1</f><v>公式</v></c><c s="1"/></row>
+</sheetData></worksheet>)";
+
+const QByteArray Data = R"(<?xml version="1.0"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="AB10"><v>-7</v></c></row></sheetData></worksheet>)";
+
+}  // namespace
+
+TEST(Spreadsheet, ReadsWhatOtherProgramsWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.xlsx"));
+    writeZip(path, {{"[Content_Types].xml", "<Types/>"},
+                    {"xl/workbook.xml", Workbook1904},
+                    {"xl/_rels/workbook.xml.rels", Rels},
+                    {"xl/styles.xml", Styles},
+                    {"xl/sharedStrings.xml", Shared},
+                    {"xl/worksheets/first.xml", First},
+                    {"xl/worksheets/data.xml", Data}});
+    QString error;
+    const auto book = Spreadsheet::Read(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheets.size(), 2);
+    const Spreadsheet::Sheet &s = book->sheets[0];
+    EXPECT_EQ(s.name, QStringLiteral("结果"));
+    EXPECT_EQ(s.rowCount, 4);
+    EXPECT_EQ(s.columnCount, 6);
+    EXPECT_EQ(s.cell(0, 0).kind, Cell::Empty);
+    EXPECT_EQ(s.cell(1, 0).text, QStringLiteral("样品编号"));
+    EXPECT_EQ(s.cell(1, 2).text, QStringLiteral("内联"));
+    EXPECT_EQ(s.cell(2, 0).text, QStringLiteral("青菜 "));
+    EXPECT_EQ(s.cell(2, 1).kind, Cell::Number);
+    EXPECT_EQ(s.cell(2, 1).number, 1.5000000000000002);
+    // 1904 system: serial 0 is 1904-01-01; 1.5 is noon of the next day.
+    EXPECT_EQ(s.cell(2, 2).kind, Cell::Date);
+    EXPECT_EQ(s.cell(2, 2).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(s.cell(2, 3).date, QDateTime(QDate(1904, 1, 2), QTime(12, 0)));
+    EXPECT_EQ(s.cell(2, 4).kind, Cell::Number);  // scientific is no date
+    EXPECT_EQ(s.cell(2, 5).kind, Cell::Number);  // a quoted "days" is no date either
+    EXPECT_EQ(s.cell(3, 0).kind, Cell::Boolean);
+    EXPECT_EQ(s.cell(3, 0).number, 1);
+    EXPECT_EQ(s.cell(3, 1).kind, Cell::Error);
+    EXPECT_EQ(s.cell(3, 1).text, QStringLiteral("#N/A"));
+    EXPECT_EQ(s.cell(3, 2).text, QStringLiteral("公式"));
+    EXPECT_EQ(s.cell(3, 3).kind, Cell::Empty);  // style only
+
+    const Spreadsheet::Sheet &d = book->sheets[1];
+    EXPECT_EQ(d.rowCount, 10);
+    EXPECT_EQ(d.columnCount, 28);
+    EXPECT_EQ(d.cell(9, 27).number, -7);
+}
+
+TEST(Spreadsheet, DateFormatsAndSerials)
+{
+    const struct {
+        int id;
+        const char *code;
+        bool date;
+    } formats[] = {{0, "General", false}, {14, "", true}, {22, "", true}, {46, "", true}, {2, "0.00", false},
+                   {164, "yyyy\"年\"m\"月\"d\"日\"", true}, {165, "[h]:mm", true}, {166, "[$-804]0.00", false},
+                   {167, "0.00E+00", false}, {168, "#,##0\\ \"mg/kg\"", false}, {169, "hh:mm:ss AM/PM", true},
+                   {170, "@", false}, {171, "[Blue]General", false}};
+    for (const auto &f : formats)
+        EXPECT_EQ(Spreadsheet::IsDateFormat(f.id, QString::fromUtf8(f.code)), f.date) << f.code;
+
+    EXPECT_EQ(Spreadsheet::SerialToDateTime(46088.3541666667), QDateTime(QDate(2026, 3, 7), QTime(8, 30)));
+    EXPECT_EQ(Spreadsheet::SerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
+}
+
+TEST(Spreadsheet, WriterRoundTripAndSheetNames)
+{
+    EXPECT_EQ(XlsxWriter::SafeSheetName(QStringLiteral("a/b:c*?[d]\\"), {}), QStringLiteral("a_b_c___d__"));
+    EXPECT_EQ(XlsxWriter::SafeSheetName(QStringLiteral("'x'"), {}), QStringLiteral("x"));
+    EXPECT_EQ(XlsxWriter::SafeSheetName(QString(40, u'长'), {}).size(), 31);
+    EXPECT_EQ(XlsxWriter::SafeSheetName(QStringLiteral("Data"), {QStringLiteral("DATA")}), QStringLiteral("Data(2)"));
+    EXPECT_EQ(XlsxWriter::SafeSheetName(QStringLiteral("  "), {}), QString());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    {
+        XlsxWriter w(path);
+        ASSERT_TRUE(w.addSheet(QStringLiteral("检测/结果")));
+        ASSERT_TRUE(w.setAllColumnsText());
+        ASSERT_TRUE(w.writeText(0, 0, QStringLiteral("样品")));
+        ASSERT_TRUE(w.writeText(0, 1, QStringLiteral("007")));
+        ASSERT_TRUE(w.addSheet(QStringLiteral("检测_结果")));  // the same as the first, once made safe
+        ASSERT_TRUE(w.writeNumber(2, 3, 0.1 + 0.2));
+        ASSERT_TRUE(w.writeDateTime(3, 0, QDateTime(QDate(2026, 3, 7), QTime(8, 30, 5))));
+        ASSERT_TRUE(w.addSheet());
+        ASSERT_TRUE(w.close()) << w.errorText().toStdString();
+    }
+    const auto book = Spreadsheet::Read(path);
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->sheets.size(), 3);
+    EXPECT_EQ(book->sheets[0].name, QStringLiteral("检测_结果"));
+    EXPECT_EQ(book->sheets[1].name, QStringLiteral("检测_结果(2)"));
+    EXPECT_EQ(book->sheets[2].name, QStringLiteral("Sheet3"));
+    EXPECT_EQ(book->sheets[0].cell(0, 1).kind, Cell::Text);
+    EXPECT_EQ(book->sheets[0].cell(0, 1).text, QStringLiteral("007"));
+    EXPECT_DOUBLE_EQ(book->sheets[1].cell(2, 3).number, 0.1 + 0.2);  // libxlsxwriter keeps 16 digits
+    EXPECT_EQ(book->sheets[1].cell(3, 0).kind, Cell::Date);
+    EXPECT_EQ(book->sheets[1].cell(3, 0).date, QDateTime(QDate(2026, 3, 7), QTime(8, 30, 5)));
+
+    // A failure on the way is reported by close(), not lost.
+    XlsxWriter bad(dir.filePath(QStringLiteral("bad.xlsx")));
+    ASSERT_TRUE(bad.addSheet());
+    EXPECT_FALSE(bad.writeText(0, 0, QString(XlsxWriter::MaxTextLength + 1, u'x')));
+    EXPECT_FALSE(bad.close());
+    EXPECT_FALSE(bad.errorText().isEmpty());
+}
+
+TEST(Spreadsheet, ReadsXlsAndRefusesOtherFiles)
+{
+    QString error;
+    const auto book = Spreadsheet::Read(QStringLiteral(QUILLFIELD_TEST_DATA "/sample.xls"), &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheets.size(), 2);
+    const Spreadsheet::Sheet &s = book->sheets[0];
+    EXPECT_EQ(s.name, QStringLiteral("检测结果"));
+    EXPECT_EQ(s.rowCount, 5);
+    EXPECT_EQ(s.columnCount, 5);
+    EXPECT_EQ(s.cell(1, 0).text, QStringLiteral("样品编号"));
+    EXPECT_EQ(s.cell(1, 2).kind, Cell::Empty);
+    EXPECT_EQ(s.cell(2, 2).kind, Cell::Number);
+    EXPECT_EQ(s.cell(2, 2).number, 1.5);
+    EXPECT_EQ(s.cell(2, 3).kind, Cell::Date);
+    EXPECT_EQ(s.cell(2, 3).date, QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.cell(4, 2).number, 0.1 + 0.2);
+    EXPECT_EQ(s.cell(4, 3).date, QDateTime(QDate(2026, 3, 7), QTime(8, 30, 5)));
+    EXPECT_EQ(book->sheets[1].cell(2, 1).text, QStringLiteral("白菜"));
+
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.xlsx"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just text");
+    f.close();
+    EXPECT_FALSE(Spreadsheet::Read(text, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Spreadsheet::Read(dir.filePath(QStringLiteral("missing.xls")), &error));
+    // A zip that is no workbook.
+    writeZip(dir.filePath(QStringLiteral("other.xlsx")), {{"a.txt", "x"}});
+    EXPECT_FALSE(Spreadsheet::Read(dir.filePath(QStringLiteral("other.xlsx")), &error));
+}

@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
+#include "foundation/forms/Flash.h"
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
 
@@ -15,6 +16,12 @@ int main(int argc, char **argv)
     Presenter::install(&presenter);
 
     Startup::Hooks hooks;
+    std::unique_ptr<TFrmFlash> splash;
+    hooks.showSplash = [&splash] {
+        splash = std::make_unique<TFrmFlash>();
+        splash->ShowAndPaint();
+    };
+    hooks.closeSplash = [&splash] { splash.reset(); };
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
     hooks.login = [] { return LoginUser() == mrOk; };
     hooks.runMainWindow = [] {

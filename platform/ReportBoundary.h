@@ -1,0 +1,192 @@
+#pragma once
+// What crosses between the program and the report library libNORVEXreports.so. Both sides include this header, so
+// the layouts cannot drift apart. The caller owns every argument for the duration of the call; the library copies
+// what it keeps.
+//
+// Two kinds of text cross and must not be mixed up:
+// - narrow texts (const char *, UTF-8, zero-terminated): report expressions as the single result report and the
+//   key lists receive them; a text literal comes enclosed in single quotes;
+// - wide texts (const char16_t *, UTF-16, zero-terminated): values that print exactly as passed (batch rows).
+// Open arrays of narrow texts travel as a pointer to the first element and the HIGHEST INDEX (count minus one).
+// Date-times are doubles counting days since 1899-12-30 (the time is the fraction); -700000 means "no bound".
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Presenter;
+class ReportViewer;
+class DocumentOpener;
+
+extern "C" {
+
+// TParamNames: a dynamic array of wide texts. A row of TParamValuesArr has the same layout.
+struct TWideTextArray {
+    const char16_t *const *items;
+    int32_t length;
+};
+typedef TWideTextArray TParamNames;
+
+// TParamValuesArr: one row of wide values per printed record, each row as long as the names.
+struct TParamValuesArr {
+    const TWideTextArray *rows;
+    int32_t length;
+};
+
+// The caller's list of record keys, read only through its count and items.
+struct TKeyList {
+    const char *const *items;
+    int32_t count;
+};
+
+// Handed to the library's start before every call: the program's presenter (message boxes), and the preview and
+// document opener when the program replaces them (nullptr: the library's own). terminate asks the program to end
+// (queued; the library never ends the process itself).
+struct ReportHost {
+    int32_t version;
+    Presenter *presenter;
+    ReportViewer *viewer;
+    DocumentOpener *opener;
+    void (*terminate)();
+};
+
+typedef void (*ReportLibraryStart)(const ReportHost *host);
+typedef void (*ReportLibraryExit)();
+
+typedef void (*ExportShowRpCheckResult)(void *appHandle, const char *const *names, int32_t namesHigh,
+                                        const char *const *values, int32_t valuesHigh);
+typedef void (*ExportNamesValues)(const TParamNames *names, const TParamValuesArr *values);
+typedef void (*ExportKeys)(const TKeyList *ids);
+typedef void (*ExportKeysTitle)(const TKeyList *ids, const char *title);
+typedef void (*ExportStatistics)(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                 const char *company);
+typedef void (*ExportText)(const char *text);
+typedef void (*ExportTwoTexts)(const char *first, const char *second);
+typedef void (*ExportSampleRegistTable)(const char *prefix, const char *fromNo, const char *toNo, int32_t perRow);
+typedef void (*ExportGCCheckReport)(const char *id, const char *reportNo, bool byProxy);
+typedef void (*ExportMarketFee)(int32_t mode, const char *period, bool toExcel);
+typedef void (*ExportMarketCT)(int32_t mode, const char *greatKind, const char *year);
+}
+
+namespace ReportBoundary {
+
+inline constexpr int32_t HostVersion = 1;
+inline constexpr const char *LibraryFileName = "libNORVEXreports.so";
+inline constexpr const char *StartName = "NORVEXreportsStart";
+inline constexpr const char *ExitName = "NORVEXreportsExit";
+inline constexpr double NoDateBound = -700000;
+
+// Owns the wide texts of a TParamNames (or of one row).
+class WideTexts
+{
+public:
+    explicit WideTexts(const QStringList &texts = {})
+        : texts_(texts)
+    {
+        for (QString &t : texts_)
+            t.detach();
+        for (const QString &t : texts_)
+            pointers_.push_back(reinterpret_cast<const char16_t *>(t.utf16()));
+        array_.items = pointers_.data();
+        array_.length = int32_t(pointers_.size());
+    }
+    WideTexts(const WideTexts &) = delete;
+    WideTexts &operator=(const WideTexts &) = delete;
+    const TWideTextArray *get() const { return &array_; }
+
+private:
+    QStringList texts_;
+    std::vector<const char16_t *> pointers_;
+    TWideTextArray array_{};
+};
+
+// Owns the rows of a TParamValuesArr.
+class WideRows
+{
+public:
+    explicit WideRows(const QList<QStringList> &rows)
+    {
+        owners_.reserve(rows.size());
+        for (const QStringList &row : rows)
+            owners_.push_back(std::make_unique<WideTexts>(row));
+        for (const auto &owner : owners_)
+            rows_.push_back(*owner->get());
+        array_.rows = rows_.data();
+        array_.length = int32_t(rows_.size());
+    }
+    const TParamValuesArr *get() const { return &array_; }
+
+private:
+    std::vector<std::unique_ptr<WideTexts>> owners_;
+    std::vector<TWideTextArray> rows_;
+    TParamValuesArr array_{};
+};
+
+// Owns an array of narrow (UTF-8) texts.
+class NarrowTexts
+{
+public:
+    explicit NarrowTexts(const QStringList &texts)
+    {
+        for (const QString &t : texts)
+            bytes_.push_back(t.toUtf8());
+        for (const QByteArray &b : bytes_)
+            pointers_.push_back(b.constData());
+        keys_.items = pointers_.data();
+        keys_.count = int32_t(pointers_.size());
+    }
+    const char *const *data() const { return pointers_.data(); }
+    int32_t highIndex() const { return int32_t(pointers_.size()) - 1; }
+    const TKeyList *keys() const { return &keys_; }
+
+private:
+    std::vector<QByteArray> bytes_;
+    std::vector<const char *> pointers_;
+    TKeyList keys_{};
+};
+
+inline QString narrow(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+inline QString wide(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+inline QStringList toList(const TWideTextArray *array)
+{
+    QStringList out;
+    if (array && array->items)
+        for (int32_t i = 0; i < array->length; ++i)
+            out.append(wide(array->items[i]));
+    return out;
+}
+
+inline QList<QStringList> toRows(const TParamValuesArr *values)
+{
+    QList<QStringList> out;
+    if (values && values->rows)
+        for (int32_t i = 0; i < values->length; ++i)
+            out.append(toList(&values->rows[i]));
+    return out;
+}
+
+inline QStringList toList(const char *const *texts, int32_t highIndex)
+{
+    QStringList out;
+    if (texts)
+        for (int32_t i = 0; i <= highIndex; ++i)
+            out.append(narrow(texts[i]));
+    return out;
+}
+
+inline QStringList toList(const TKeyList *keys)
+{
+    return keys ? toList(keys->items, keys->count - 1) : QStringList();
+}
+
+}  // namespace ReportBoundary

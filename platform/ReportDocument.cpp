@@ -1,0 +1,140 @@
+#include "platform/ReportDocument.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+
+namespace {
+constexpr double MmPerInch = 25.4;
+// Texts are measured at a high resolution so that rounding to whole pixels does not change line breaks.
+constexpr double MeasureDpi = 720;
+
+int textFlags(const ReportItem &item)
+{
+    return item.align | (item.wrap ? Qt::TextWordWrap : 0);
+}
+}  // namespace
+
+QStringList ReportPage::texts() const
+{
+    QList<const ReportItem *> order;
+    for (const ReportItem &item : items)
+        if (item.kind == ReportItem::Kind::Text && !item.text.isEmpty())
+            order.append(&item);
+    std::stable_sort(order.begin(), order.end(), [](const ReportItem *a, const ReportItem *b) {
+        if (std::abs(a->rect.top() - b->rect.top()) > 0.5)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QStringList out;
+    for (const ReportItem *item : order)
+        out.append(item->text);
+    return out;
+}
+
+QStringList PreparedReport::pageTexts(int page) const
+{
+    return page >= 0 && page < pages.size() ? pages[page].texts() : QStringList();
+}
+
+QString PreparedReport::allText() const
+{
+    QStringList all;
+    for (const ReportPage &p : pages)
+        all.append(p.texts().join(QLatin1Char('\n')));
+    return all.join(QLatin1Char('\f'));
+}
+
+QRectF PreparedReport::printableArea() const
+{
+    return QRectF(QPointF(margins.left(), margins.top()),
+                  QPointF(pageSize.width() - margins.right(), pageSize.height() - margins.bottom()));
+}
+
+QString ReportPaint::defaultFamily()
+{
+    return QStringLiteral("WenQuanYi Micro Hei");
+}
+
+QFont ReportPaint::font(const ReportFont &f, double dpi)
+{
+    QFont font;
+    font.setFamilies({f.family.isEmpty() ? defaultFamily() : f.family, defaultFamily(),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(std::max(1, int(f.size * dpi / 72.0 + 0.5)));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+double ReportPaint::textHeight(const QString &text, const ReportFont &f, double widthMm, bool wrap)
+{
+    const QFontMetricsF fm(font(f, MeasureDpi));
+    const double widthPx = widthMm * MeasureDpi / MmPerInch;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7),
+                                     Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0),
+                                     text.isEmpty() ? QStringLiteral(" ") : text);
+    return r.height() * MmPerInch / MeasureDpi;
+}
+
+double ReportPaint::textWidth(const QString &text, const ReportFont &f)
+{
+    const QFontMetricsF fm(font(f, MeasureDpi));
+    return fm.horizontalAdvance(text) * MmPerInch / MeasureDpi;
+}
+
+void ReportPaint::paintPage(QPainter &painter, const ReportPage &page, double dpi)
+{
+    const double k = dpi / MmPerInch;
+    auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const ReportItem &item : page.items) {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, item.pen * k));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF r = px(item.rect);
+        switch (item.kind) {
+        case ReportItem::Kind::Line:
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ReportItem::Kind::Rect:
+            if (item.filled) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::black);
+            }
+            painter.drawRect(r);
+            break;
+        case ReportItem::Kind::Picture:
+            if (!item.picture.isNull())
+                painter.drawImage(r, item.picture);
+            break;
+        case ReportItem::Kind::Text: {
+            if (!item.text.isEmpty()) {
+                painter.setFont(font(item.font, dpi));
+                const double pad = 0.6 * k;
+                painter.drawText(r.adjusted(pad, 0, -pad, 0), textFlags(item), item.text);
+            }
+            break;
+        }
+        }
+        if (item.frame != ReportFrame::None && item.kind != ReportItem::Kind::Line) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(pen);
+            if (item.frame & ReportFrame::Left)
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+            if (item.frame & ReportFrame::Top)
+                painter.drawLine(r.topLeft(), r.topRight());
+            if (item.frame & ReportFrame::Right)
+                painter.drawLine(r.topRight(), r.bottomRight());
+            if (item.frame & ReportFrame::Bottom)
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+    }
+    painter.restore();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A prepared report: the pages a report produces, each a list of positioned items (texts, lines, rectangles,
+// pictures) in millimetres from the paper's top-left corner. The preview paints it, the exports write it, and a
+// test reads its texts page by page.
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFont;
+class QPainter;
+
+struct ReportFont {
+    double size = 10.5;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QString family;      // empty: the report's CJK-capable default
+
+    static ReportFont of(double size, bool bold = false)
+    {
+        ReportFont f;
+        f.size = size;
+        f.bold = bold;
+        return f;
+    }
+};
+
+// Frame sides of a text or rectangle.
+namespace ReportFrame {
+enum : int { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
+}
+
+struct ReportItem {
+    enum class Kind { Text, Line, Rect, Picture };
+    Kind kind = Kind::Text;
+    QRectF rect;             // mm; a line runs from rect.topLeft() to rect.bottomRight()
+    QString text;
+    ReportFont font;
+    int align = 0x0001 | 0x0080;  // Qt::AlignLeft | Qt::AlignVCenter
+    bool wrap = true;
+    int frame = ReportFrame::None;
+    double pen = 0.2;        // mm, for lines and frames
+    bool filled = false;     // rectangles: filled black (bar code modules)
+    QImage picture;
+};
+
+struct ReportPage {
+    QSizeF size{210, 297};   // mm
+    QList<ReportItem> items;
+
+    // The texts of the page in reading order (top to bottom, then left to right).
+    QStringList texts() const;
+};
+
+class PreparedReport
+{
+public:
+    QString name;            // the report's name, e.g. "frVresult"
+    QString caption;         // shown as the preview's title
+    QSizeF pageSize{210, 297};
+    QMarginsF margins{15, 12, 15, 12};
+    bool pageSetupAllowed = false;
+    // Lays the report out again after the page size or margins changed (page setup); empty when not offered.
+    std::function<void(PreparedReport &)> rebuild;
+    QList<ReportPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    QStringList pageTexts(int page) const;
+    QString allText() const;
+    QRectF printableArea() const;
+};
+
+namespace ReportPaint {
+// The font used for an item, sized in pixels for a device of the given resolution (dots per inch).
+QFont font(const ReportFont &font, double dpi);
+// Paints one page; the painter's device origin is the paper's top-left corner.
+void paintPage(QPainter &painter, const ReportPage &page, double dpi);
+// Height in mm that a text needs in the given width (wrapped when wrap is set).
+double textHeight(const QString &text, const ReportFont &font, double widthMm, bool wrap = true);
+double textWidth(const QString &text, const ReportFont &font);
+QString defaultFamily();
+}  // namespace ReportPaint

@@ -1,0 +1,295 @@
+#include "platform/ReportExport.h"
+
+#include "platform/RtfText.h"
+#include "platform/XlsxWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writePdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setTitle(report.caption.isEmpty() ? report.name : report.caption);
+    writer.setCreator(QStringLiteral("Quillfield"));
+    QPainter painter;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        const ReportPage &page = report.pages[i];
+        writer.setPageSize(QPageSize(page.size, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        if (i == 0) {
+            if (!painter.begin(&writer)) {
+                if (error)
+                    *error = QStringLiteral("cannot write %1").arg(path);
+                return false;
+            }
+        } else {
+            writer.newPage();
+        }
+        ReportPaint::paintPage(painter, page, writer.resolution());
+    }
+    if (report.pages.isEmpty()) {
+        painter.begin(&writer);
+    }
+    painter.end();
+    return true;
+}
+
+QByteArray csvField(const QString &text)
+{
+    QString t = text;
+    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n'))
+        || t.contains(QLatin1Char('\r'))) {
+        t.replace(QLatin1String("\""), QLatin1String("\"\""));
+        t = QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    QStringEncoder gbk("GBK");
+    return gbk.encode(t);
+}
+
+bool writeXlsx(const PreparedReport &report, const QString &path, QString *error)
+{
+    XlsxWriter workbook(path);
+    workbook.addSheet();
+    workbook.setAllColumnsText();
+    int row = 0;
+    for (const ReportPage &page : report.pages)
+        for (const QStringList &cells : ReportExport::tableRows(page)) {
+            for (int c = 0; c < cells.size(); ++c)
+                workbook.writeText(row, c, cells[c]);
+            ++row;
+        }
+    if (!workbook.close()) {
+        if (error)
+            *error = workbook.errorText();
+        return false;
+    }
+    return true;
+}
+
+QByteArray alignWord(int align)
+{
+    if (align & Qt::AlignHCenter)
+        return "\\qc";
+    if (align & Qt::AlignRight)
+        return "\\qr";
+    return "\\ql";
+}
+
+}  // namespace
+
+QList<ReportExport::FormatInfo> ReportExport::formats()
+{
+    return {
+        {Format::Pdf, QStringLiteral("PDF 文件"), QStringLiteral("pdf")},
+        {Format::Rtf, QStringLiteral("RTF 文件"), QStringLiteral("rtf")},
+        {Format::Csv, QStringLiteral("CSV 文件"), QStringLiteral("csv")},
+        {Format::Html, QStringLiteral("HTML 表格"), QStringLiteral("html")},
+        {Format::Xlsx, QStringLiteral("Excel 文件"), QStringLiteral("xlsx")},
+    };
+}
+
+std::optional<ReportExport::Format> ReportExport::formatOfFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("htm"))
+        return Format::Html;
+    for (const FormatInfo &info : formats())
+        if (info.suffix == suffix)
+            return info.format;
+    return std::nullopt;
+}
+
+QList<QStringList> ReportExport::tableRows(const ReportPage &page)
+{
+    QList<const ReportItem *> texts;
+    for (const ReportItem &item : page.items)
+        if (item.kind == ReportItem::Kind::Text)
+            texts.append(&item);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const ReportItem *a, const ReportItem *b) { return a->rect.top() < b->rect.top(); });
+    QList<QStringList> rows;
+    QList<const ReportItem *> current;
+    double top = 0;
+    auto flush = [&] {
+        if (current.isEmpty())
+            return;
+        std::stable_sort(current.begin(), current.end(),
+                         [](const ReportItem *a, const ReportItem *b) { return a->rect.left() < b->rect.left(); });
+        QStringList cells;
+        bool any = false;
+        for (const ReportItem *item : current) {
+            cells.append(item->text);
+            any = any || !item->text.trimmed().isEmpty();
+        }
+        if (any)
+            rows.append(cells);
+        current.clear();
+    };
+    for (const ReportItem *item : texts) {
+        if (!current.isEmpty() && item->rect.top() > top + 1.0)
+            flush();
+        if (current.isEmpty())
+            top = item->rect.top();
+        current.append(item);
+    }
+    flush();
+    return rows;
+}
+
+QByteArray ReportExport::toCsv(const PreparedReport &report)
+{
+    QByteArray out;
+    for (const ReportPage &page : report.pages) {
+        for (const QStringList &cells : tableRows(page)) {
+            QByteArrayList fields;
+            for (const QString &c : cells)
+                fields.append(csvField(c));
+            out += fields.join(';') + "\r\n";
+        }
+    }
+    return out;
+}
+
+QString ReportExport::toHtml(const PreparedReport &report)
+{
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n<body>\n")
+                       .arg((report.caption.isEmpty() ? report.name : report.caption).toHtmlEscaped());
+    for (int p = 0; p < report.pages.size(); ++p) {
+        if (p > 0)
+            html += QStringLiteral("<hr>\n");
+        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
+        for (const QStringList &cells : tableRows(report.pages[p])) {
+            html += QStringLiteral("<tr>");
+            for (const QString &c : cells)
+                html += QStringLiteral("<td>") + c.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>"))
+                        + QStringLiteral("</td>");
+            html += QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</table>\n");
+    }
+    html += QStringLiteral("</body></html>\n");
+    return html;
+}
+
+QByteArray ReportExport::toRtf(const PreparedReport &report)
+{
+    using RtfText::twips;
+    QByteArray out = RtfText::documentHeader();
+    const QSizeF paper = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
+    out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
+           + QByteArray::number(twips(paper.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
+    for (int p = 0; p < report.pages.size(); ++p) {
+        if (p > 0)
+            out += "\\pard\\plain\\page\n";
+        for (const ReportItem &item : report.pages[p].items) {
+            const QRectF r = item.rect.normalized();
+            const QByteArray pos = "\\dobxpage\\dobypage\\dpx" + QByteArray::number(twips(r.x())) + "\\dpy"
+                                   + QByteArray::number(twips(r.y())) + "\\dpxsize"
+                                   + QByteArray::number(twips(r.width())) + "\\dpysize"
+                                   + QByteArray::number(twips(r.height()));
+            switch (item.kind) {
+            case ReportItem::Kind::Line: {
+                out += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx"
+                       + QByteArray::number(twips(item.rect.width())) + "\\dppty"
+                       + QByteArray::number(twips(item.rect.height())) + "\\dpx"
+                       + QByteArray::number(twips(item.rect.x())) + "\\dpy"
+                       + QByteArray::number(twips(item.rect.y())) + "\\dpxsize"
+                       + QByteArray::number(twips(item.rect.width())) + "\\dpysize"
+                       + QByteArray::number(twips(item.rect.height())) + "\\dplinew"
+                       + QByteArray::number(twips(item.pen)) + "\\dplinesolid}\n";
+                break;
+            }
+            case ReportItem::Kind::Rect:
+                out += "{\\*\\do" + pos + "\\dprect" + (item.filled ? "\\dpfillpat1\\dplinehollow" : "\\dplinesolid")
+                       + "\\dpfillfgcr0\\dpfillfgcg0\\dpfillfgcb0}\n";
+                break;
+            case ReportItem::Kind::Picture: {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                item.picture.save(&buffer, "PNG");
+                out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
+                       + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width()))
+                       + "{\\pict\\pngblip\\picwgoal" + QByteArray::number(twips(r.width())) + "\\pichgoal"
+                       + QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par}\n";
+                break;
+            }
+            case ReportItem::Kind::Text: {
+                QByteArray borders;
+                const char *sides[] = {"\\brdrl", "\\brdrt", "\\brdrr", "\\brdrb"};
+                for (int s = 0; s < 4; ++s)
+                    if (item.frame & (1 << s))
+                        borders += QByteArray(sides[s]) + "\\brdrs\\brdrw10";
+                out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
+                       + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width()))
+                       + "\\absh-" + QByteArray::number(twips(r.height())) + alignWord(item.align) + borders
+                       + "\\f0\\fs" + QByteArray::number(int(std::lround(item.font.size * 2)))
+                       + (item.font.bold ? "\\b" : "") + (item.font.italic ? "\\i" : "")
+                       + (item.font.underline ? "\\ul" : "") + " " + RtfText::escape(item.text) + "\\par}\n";
+                break;
+            }
+            }
+        }
+    }
+    out += "}\n";
+    return out;
+}
+
+bool ReportExport::write(const PreparedReport &report, const QString &path, Format format, QString *error)
+{
+    switch (format) {
+    case Format::Pdf:
+        return writePdf(report, path, error);
+    case Format::Html:
+        return saveBytes(path, toHtml(report).toUtf8(), error);
+    case Format::Csv:
+        return saveBytes(path, toCsv(report), error);
+    case Format::Xlsx:
+        return writeXlsx(report, path, error);
+    case Format::Rtf:
+        return saveBytes(path, toRtf(report), error);
+    }
+    return false;
+}
+
+bool ReportExport::write(const PreparedReport &report, const QString &path, QString *error)
+{
+    const auto format = formatOfFile(path);
+    if (!format) {
+        if (error)
+            *error = QStringLiteral("unknown file type: %1").arg(path);
+        return false;
+    }
+    return write(report, path, *format, error);
+}

@@ -1,0 +1,49 @@
+#include "platform/ReportViewer.h"
+
+#include "platform/ShellOpen.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ReportViewer *> currentViewer{nullptr};
+std::atomic<DocumentOpener *> currentOpener{nullptr};
+}  // namespace
+
+ReportViewer::~ReportViewer() = default;
+
+ReportViewer *ReportViewer::installed()
+{
+    return currentViewer.load();
+}
+
+void ReportViewer::install(ReportViewer *viewer)
+{
+    currentViewer = viewer;
+}
+
+void ReportViewer::show(PreparedReport &report)
+{
+    if (ReportViewer *viewer = currentViewer.load())
+        viewer->preview(report);
+    else
+        qWarning("report %s: no preview available", qPrintable(report.name));
+}
+
+DocumentOpener::~DocumentOpener() = default;
+
+DocumentOpener *DocumentOpener::installed()
+{
+    return currentOpener.load();
+}
+
+void DocumentOpener::install(DocumentOpener *opener)
+{
+    currentOpener = opener;
+}
+
+bool DocumentOpener::openDocument(const QString &path)
+{
+    if (DocumentOpener *opener = currentOpener.load())
+        return opener->open(path);
+    return ShellOpen::Open(path);
+}

@@ -1,0 +1,159 @@
+#include "platform/forms/ReportPreview.h"
+
+#include "foundation/Presenter.h"
+#include "platform/ReportExport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+void applyReportPage(QPrinter &printer, const PreparedReport &report)
+{
+    const QSizeF size = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setFullPage(true);
+}
+}  // namespace
+
+TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
+    : QDialog(parent)
+    , report_(report)
+    , printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(report.caption.isEmpty() ? QStringLiteral("预览") : report.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    applyReportPage(*printer_, report_);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbPreview"));
+    preview_ = new QPrintPreviewWidget(printer_.get(), this);
+    preview_->setObjectName(QStringLiteral("pvReport"));
+    layout->addWidget(bar);
+    layout->addWidget(preview_, 1);
+
+    auto add = [&](const char *name, const QString &text, auto slot) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("actPrint", QStringLiteral("打印"), [this] { print(); });
+    add("actSave", QStringLiteral("另存为"), [this] { save(); });
+    if (report_.pageSetupAllowed)
+        add("actPageSetup", QStringLiteral("页面设置"), [this] { pageSetup(); });
+    bar->addSeparator();
+    add("actZoomIn", QStringLiteral("放大"), [this] { preview_->zoomIn(); });
+    add("actZoomOut", QStringLiteral("缩小"), [this] { preview_->zoomOut(); });
+    add("actFitWidth", QStringLiteral("页宽"), [this] { preview_->fitToWidth(); });
+    add("actFitPage", QStringLiteral("整页"), [this] { preview_->fitInView(); });
+    bar->addSeparator();
+    add("actFirst", QStringLiteral("首页"), [this] { preview_->setCurrentPage(1); });
+    add("actPrior", QStringLiteral("上一页"), [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+    add("actNext", QStringLiteral("下一页"), [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+    add("actLast", QStringLiteral("末页"), [this] { preview_->setCurrentPage(preview_->pageCount()); });
+    pageLabel_ = new QLabel(bar);
+    pageLabel_->setObjectName(QStringLiteral("lblPage"));
+    bar->addWidget(pageLabel_);
+    bar->addSeparator();
+    add("actClose", QStringLiteral("关闭"), [this] { accept(); });
+
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &TfrmReportPreview::paint);
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &TfrmReportPreview::updatePageLabel);
+    resize(900, 700);
+}
+
+TfrmReportPreview::~TfrmReportPreview() = default;
+
+void TfrmReportPreview::paint(QPrinter *printer)
+{
+    QPainter painter(printer);
+    const double dpi = printer->resolution();
+    for (int i = 0; i < report_.pages.size(); ++i) {
+        if (i > 0)
+            printer->newPage();
+        ReportPaint::paintPage(painter, report_.pages[i], dpi);
+    }
+}
+
+void TfrmReportPreview::updatePageLabel()
+{
+    pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(preview_->currentPage()).arg(preview_->pageCount()));
+}
+
+void TfrmReportPreview::print()
+{
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        preview_->print();
+}
+
+void TfrmReportPreview::applyPageLayout(const QPageLayout &layout)
+{
+    if (!report_.pageSetupAllowed)
+        return;
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    report_.pageSize = paper.size();
+    if (report_.rebuild)
+        report_.rebuild(report_);
+    applyReportPage(*printer_, report_);
+    preview_->updatePreview();
+}
+
+void TfrmReportPreview::pageSetup()
+{
+    QPageSetupDialog dialog(printer_.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageLayout(printer_->pageLayout());
+}
+
+bool TfrmReportPreview::saveAs(const QString &path)
+{
+    QString error;
+    if (!ReportExport::write(report_, path, &error)) {
+        Presenter::current().message(
+            {QStringLiteral("错误提示"), QStringLiteral("保存失败：") + error, MessageIcon::Error, MessageButtons::Ok});
+        return false;
+    }
+    const auto format = ReportExport::formatOfFile(path);
+    // The HTML table and the Excel file are opened after the export, as the user expects to see them at once.
+    if (format == ReportExport::Format::Html || format == ReportExport::Format::Xlsx)
+        DocumentOpener::openDocument(path);
+    return true;
+}
+
+void TfrmReportPreview::save()
+{
+    QStringList filters;
+    for (const auto &info : ReportExport::formats())
+        filters << QStringLiteral("%1(*.%2)|*.%2").arg(info.description, info.suffix);
+    FileRequest request;
+    request.title = QStringLiteral("另存为");
+    request.fileName = report_.caption;
+    request.filter = filters.join(QLatin1Char('|'));
+    request.defaultExt = QStringLiteral("pdf");
+    QString path = Presenter::current().saveFileName(request);
+    if (path.isEmpty())
+        return;
+    if (!ReportExport::formatOfFile(path))
+        path += QStringLiteral(".pdf");
+    saveAs(path);
+}
+
+void DialogReportViewer::preview(PreparedReport &report)
+{
+    TfrmReportPreview dialog(report, QApplication::activeWindow());
+    dialog.exec();
+}

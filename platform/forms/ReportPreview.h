@@ -1,0 +1,45 @@
+#pragma once
+// The modal preview of a prepared report: print, zoom, page navigation, page setup where the report allows it,
+// and "save as" PDF, RTF, CSV, HTML or Excel.
+#include "platform/ReportViewer.h"
+
+#include <QDialog>
+#include <QPageLayout>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewWidget;
+class QLabel;
+
+class TfrmReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmReportPreview(PreparedReport &report, QWidget *parent = nullptr);
+    ~TfrmReportPreview() override;
+
+    QPrintPreviewWidget *previewWidget() const { return preview_; }
+    // Writes the report in the format the file's extension names; false (and a message) on failure.
+    bool saveAs(const QString &path);
+    // Applies a new page layout and lays the report out again (only where the report allows page setup).
+    void applyPageLayout(const QPageLayout &layout);
+
+private:
+    void paint(QPrinter *printer);
+    void print();
+    void pageSetup();
+    void save();
+    void updatePageLabel();
+
+    PreparedReport &report_;
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget *preview_ = nullptr;
+    QLabel *pageLabel_ = nullptr;
+};
+
+// The viewer the report library installs when the program brings none: the preview dialog above.
+class DialogReportViewer : public ReportViewer
+{
+public:
+    void preview(PreparedReport &report) override;
+};

@@ -1,0 +1,145 @@
+// The library's exported entry points. Every export converts the boundary types, runs its report and returns;
+// no exception leaves the library.
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "platform/ReportBoundary.h"
+#include "platform/ReportViewer.h"
+#include "platform/forms/ReportPreview.h"
+#include "reports/ReportLib.h"
+#include "reports/RpCheckResult.h"
+
+#include <QApplication>
+#include <exception>
+
+#define NORVEX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+DialogReportViewer dialogViewer;
+
+template <typename F> void guarded(const char *name, F &&body) noexcept
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        Mylog::WriteQuietly(text, QStringLiteral("ReportError"));
+        try {
+            MyApp::ShowError(text);
+        } catch (...) {
+        }
+    } catch (...) {
+        Mylog::WriteQuietly(QString::fromLatin1(name), QStringLiteral("ReportError"));
+    }
+}
+
+void batch(const char *name, const QString &report, const TParamNames *names, const TParamValuesArr *values)
+{
+    guarded(name, [&] {
+        reportslib::ShowBatchReport(report, ReportBoundary::toList(names), ReportBoundary::toRows(values));
+    });
+}
+
+}  // namespace
+
+NORVEX_EXPORT void NORVEXreportsStart(const ReportHost *host)
+{
+    guarded("NORVEXreportsStart", [&] {
+        reportslib::Start(host);
+        if (!ReportViewer::installed() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            ReportViewer::install(&dialogViewer);
+    });
+}
+
+NORVEX_EXPORT void NORVEXreportsExit()
+{
+    guarded("NORVEXreportsExit", [] { reportslib::Exit(); });
+}
+
+// Check-result reports.
+
+NORVEX_EXPORT void ShowRpCheckResult(void *appHandle, const char *const *names, int32_t namesHigh,
+                                     const char *const *values, int32_t valuesHigh)
+{
+    Q_UNUSED(appHandle);
+    guarded("ShowRpCheckResult", [&] {
+        if (namesHigh != valuesHigh) {
+            reportslib::ShowPlainMessage(QStringLiteral("Number of ItemNames Not Equal ItemValues"));
+            return;
+        }
+        reportslib::ShowRpCheckResult(ReportBoundary::toList(names, namesHigh),
+                                      ReportBoundary::toList(values, valuesHigh));
+    });
+}
+
+NORVEX_EXPORT void BatchPrintCheckResult(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("BatchPrintCheckResult", reportslib::ReportName::ReportBatch, names, values);
+}
+
+NORVEX_EXPORT void showfrSmallReportBatch(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("showfrSmallReportBatch", reportslib::ReportName::SmallBatch, names, values);
+}
+
+NORVEX_EXPORT void showfrlargeReportBatch(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("showfrlargeReportBatch", reportslib::ReportName::LargeBatch, names, values);
+}
+
+NORVEX_EXPORT void ShowRpCheckResult_Jinan(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("ShowRpCheckResult_Jinan", reportslib::ReportName::Jinan, names, values);
+}
+
+NORVEX_EXPORT void BatchPrintNinxiaLabelResult(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("BatchPrintNinxiaLabelResult", reportslib::ReportName::Labels, names, values);
+}
+
+NORVEX_EXPORT void BatchPrintCheckResult_Dongguan(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("BatchPrintCheckResult_Dongguan", reportslib::ReportName::Dongguan, names, values);
+}
+
+NORVEX_EXPORT void ShowRpCheckResultYiChang(const TParamNames *names, const TParamValuesArr *values)
+{
+    batch("ShowRpCheckResultYiChang", reportslib::ReportName::YiChang, names, values);
+}
+
+NORVEX_EXPORT void ShowRpUniversalCheckResult(const TKeyList *ids, const char *title)
+{
+    guarded("ShowRpUniversalCheckResult", [&] {
+        reportslib::ShowRpUniversalCheckResult(ReportBoundary::toList(ids), ReportBoundary::narrow(title));
+    });
+}
+
+NORVEX_EXPORT void ShowRpGCCheckResult(const TKeyList *ids)
+{
+    guarded("ShowRpGCCheckResult", [&] { reportslib::ShowRpGCCheckResult(ReportBoundary::toList(ids)); });
+}
+
+NORVEX_EXPORT void ShowRpCheckResultTQVL(const char *companyName, const char *sql)
+{
+    guarded("ShowRpCheckResultTQVL", [&] {
+        reportslib::ShowRpCheckResultTQVL(ReportBoundary::narrow(companyName), ReportBoundary::narrow(sql));
+    });
+}
+
+// Statistics reports and Word documents, market reports, the entrustment dialog, the sample registration sheet and
+// the check report documents: exported with their final signatures; their reports come with later work.
+
+NORVEX_EXPORT void ShowCheckStat(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowCheckStatUnit(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowCheckStatUnitType(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowCheckStatWord(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowCheckStatUnitWord(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowCheckStatUnitTypeWord(double, double, double, const char *, const char *) {}
+NORVEX_EXPORT void ShowSampleRegistTable(const char *, const char *, const char *, int32_t) {}
+NORVEX_EXPORT void ShowRpCheckTran(const char *) {}
+NORVEX_EXPORT void ShowRpGCCheckReport(const char *, const char *, bool) {}
+NORVEX_EXPORT void ShowCheckConsign(const char *, const char *) {}
+NORVEX_EXPORT void ShowRpMarketTicket(const char *) {}
+NORVEX_EXPORT void ShowRpCardTicket(const char *) {}
+NORVEX_EXPORT void ShowRpMarketFee(int32_t, const char *, bool) {}
+NORVEX_EXPORT void ShowRpMarketCT(int32_t, const char *, const char *) {}

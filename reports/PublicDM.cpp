@@ -1,0 +1,212 @@
+#include "reports/PublicDM.h"
+
+#include "reports/ReportLib.h"
+
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/Presenter.h"
+#include "platform/ReportViewer.h"
+#include "platform/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace reportslib {
+
+TdmPublic *dmPublic = nullptr;
+
+namespace {
+QString databasePath()
+{
+    return MyApp::AppPath() + QStringLiteral("NORVEXdb.mdb");
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    if (!q.prepare(sql))
+        return false;
+    bindAll(q, params);
+    return q.exec();
+}
+}  // namespace
+
+TdmPublic::TdmPublic()
+{
+    if (!QSqlDatabase::contains(ConnectionName()))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName());
+    dmPublic = this;
+}
+
+TdmPublic::~TdmPublic()
+{
+    Close();
+    QSqlDatabase::removeDatabase(ConnectionName());
+    QSqlDatabase::removeDatabase(ReadOnlyConnectionName());
+    if (dmPublic == this)
+        dmPublic = nullptr;
+}
+
+void TdmPublic::Close()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
+        if (db.isValid())
+            db.close();
+    }
+    {
+        QSqlDatabase ro = QSqlDatabase::database(ReadOnlyConnectionName(), false);
+        if (ro.isValid())
+            ro.close();
+    }
+}
+
+QSqlDatabase TdmPublic::adoConn() const
+{
+    return QSqlDatabase::database(ConnectionName(), false);
+}
+
+bool TdmPublic::ConnectDatabase()
+{
+    QSqlDatabase db = adoConn();
+    if (db.isOpen())
+        db.close();
+    QString error;
+    // SQLite would make an empty database where the file is missing; the library only ever opens the program's.
+    if (!QFile::exists(databasePath())) {
+        error = QStringLiteral("找不到文件 ") + databasePath();
+    } else {
+        db.setDatabaseName(databasePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA foreign_keys=ON")) || !q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+                error = q.lastError().text();
+                q.finish();
+                db.close();
+            }
+        }
+    }
+    if (error.isEmpty())
+        return true;
+    const QString text = QStringLiteral("数据库配置错误！\n") + error;
+    Presenter::current().message({QStringLiteral("Error"), text, MessageIcon::Error, MessageButtons::Ok});
+    Mylog::WriteQuietly(text, QStringLiteral("ConfigAccessError"));
+    return false;
+}
+
+QSqlDatabase TdmPublic::ReadOnlyConnection()
+{
+    if (!QSqlDatabase::contains(ReadOnlyConnectionName()))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ReadOnlyConnectionName());
+    QSqlDatabase db = QSqlDatabase::database(ReadOnlyConnectionName(), false);
+    if (!db.isOpen()) {
+        db.setDatabaseName(databasePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        db.open();
+    }
+    return db;
+}
+
+bool TdmPublic::ExecSQL(const QString &sql, bool showError, const QVariantList &params)
+{
+    QSqlQuery q(adoConn());
+    if (run(q, sql, params))
+        return true;
+    const QString text = q.lastError().text();
+    if (showError)
+        Presenter::current().message({QStringLiteral("Error"), text, MessageIcon::Error, MessageButtons::Ok});
+    Mylog::WriteQuietly(text, QStringLiteral("ExcelSQLQueryError"));
+    return false;
+}
+
+bool TdmPublic::OpenQuery(QSqlQuery &query, const QString &sql, bool openIt, const QVariantList &params)
+{
+    Q_UNUSED(openIt);
+    query = QSqlQuery(adoConn());
+    if (run(query, sql, params))
+        return true;
+    Mylog::WriteQuietly(query.lastError().text(), QStringLiteral("ExecSQLQueryError"));
+    return false;
+}
+
+void TdmPublic::GetFieldValue(const QString &sql, const QString &fieldName, QString &value, const QVariantList &params)
+{
+    QSqlQuery q;
+    if (OpenQuery(q, sql, true, params) && q.next())
+        value = q.value(fieldName).toString();
+}
+
+bool TdmPublic::OpenDataSet(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    query = QSqlQuery(adoConn());
+    if (run(query, sql, params))
+        return true;
+    const QString text = query.lastError().text();
+    MyApp::ShowError(text);
+    Mylog::WriteQuietly(text, QStringLiteral("FillDatasetError"));
+    return false;
+}
+
+QString TdmPublic::JoinFieldValues(const QString &sql, const QString &fieldName, int breakRow,
+                                   const QString &emptyText, const QVariantList &params)
+{
+    QString list;
+    QSqlQuery q;
+    if (!OpenQuery(q, sql, true, params))
+        return list;
+    int i = 0;
+    while (q.next()) {
+        ++i;
+        QString text = q.value(fieldName).toString();
+        if (text.isEmpty())
+            text = emptyText;
+        list += QLatin1Char('\'') + text + QLatin1Char('\'');
+        list += (breakRow != 0 && i == breakRow) ? QStringLiteral("\r\n") : QStringLiteral(",");
+    }
+    if (!list.isEmpty())
+        list.chop(1);
+    return list;
+}
+
+QString TdmPublic::ExportToExcel(const QStringList &labels, const QList<QStringList> &rows, const QString &title)
+{
+    // The sheet takes the title; the file name keeps only characters a file name may hold.
+    QString name = title.trimmed();
+    for (QChar &c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    const QString path = TempFolder() + name
+                         + TimeStamp() + QStringLiteral(".xlsx");
+    QString error;
+    XlsxWriter workbook(path);
+    workbook.addSheet(title.trimmed());
+    workbook.setAllColumnsText();
+    for (int c = 0; c < labels.size(); ++c)
+        workbook.writeText(0, c, labels[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < labels.size(); ++c)
+            workbook.writeText(r + 1, c, rows[r][c]);
+    if (!workbook.close())
+        error = workbook.errorText().isEmpty() ? QStringLiteral("cannot write ") + path : workbook.errorText();
+    if (!error.isEmpty()) {
+        Mylog::WriteQuietly(error, QStringLiteral("ExcelError"));
+        Presenter::current().message({QStringLiteral("NORVEXreports"), QStringLiteral("启动Excel失败！"),
+                                      MessageIcon::None, MessageButtons::Ok});
+        return {};
+    }
+    DocumentOpener::openDocument(path);
+    return path;
+}
+
+}  // namespace reportslib

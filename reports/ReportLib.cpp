@@ -1,0 +1,82 @@
+#include "reports/ReportLib.h"
+
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/NumberText.h"
+#include "foundation/Presenter.h"
+#include "platform/ReportBoundary.h"
+#include "platform/ReportViewer.h"
+#include "reports/PublicDM.h"
+
+#include <memory>
+
+namespace reportslib {
+
+namespace {
+std::unique_ptr<TdmPublic> module;
+}
+
+void Start(const ReportHost *host)
+{
+    if (host && host->version >= 1) {
+        Presenter::install(host->presenter);
+        if (host->viewer)
+            ReportViewer::install(host->viewer);
+        DocumentOpener::install(host->opener);
+    }
+    module = std::make_unique<TdmPublic>();
+    if (!module->ConnectDatabase() && host && host->terminate)
+        host->terminate();
+}
+
+void Exit()
+{
+    module.reset();
+    Presenter::install(nullptr);
+    ReportViewer::install(nullptr);
+    DocumentOpener::install(nullptr);
+}
+
+double PassThreshold()
+{
+    const QString text =
+        MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("RateNow"), false, QStringLiteral("50"));
+    const auto value = NumberText::toDouble(text);
+    if (!value || *value < 0 || *value > 100)
+        return 50;
+    return *value;
+}
+
+QString PassThresholdText()
+{
+    return NumberText::general(PassThreshold());
+}
+
+QString Verdict(double rate)
+{
+    return PassThreshold() > rate ? QStringLiteral("合格") : QStringLiteral("不合格");
+}
+
+QString EmptyFieldMark(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("0") ? QStringLiteral("───") : text;
+}
+
+QString TimeStamp()
+{
+    return Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz"));
+}
+
+QString TempFolder()
+{
+    return MyApp::AppPath() + QStringLiteral("TMP/");
+}
+
+void ShowPlainMessage(const QString &text)
+{
+    Presenter::current().message({QStringLiteral("NORVEXreports"), text, MessageIcon::None, MessageButtons::Ok});
+}
+
+}  // namespace reportslib

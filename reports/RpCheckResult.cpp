@@ -1,0 +1,723 @@
+#include "reports/RpCheckResult.h"
+
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "platform/Barcode.h"
+#include "platform/ReportBands.h"
+#include "platform/ReportViewer.h"
+#include "reports/PublicDM.h"
+#include "reports/ReportLib.h"
+#include "reports/ReportVariables.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace reportslib {
+
+namespace {
+
+constexpr int Left = 0x0001 | 0x0080;    // Qt::AlignLeft | Qt::AlignVCenter
+constexpr int Center = 0x0004 | 0x0080;  // Qt::AlignHCenter | Qt::AlignVCenter
+constexpr int Right = 0x0002 | 0x0080;   // Qt::AlignRight | Qt::AlignVCenter
+
+const QString MismatchText = QStringLiteral("Number of ItemNames Not Equal ItemValues");
+const QString NoDataText = QStringLiteral("DataSet is null");
+
+const QStringList CertificateVariables = {
+    QStringLiteral("Temperature"), QStringLiteral("Humidity"), QStringLiteral("Vresult"),
+    QStringLiteral("Specials"), QStringLiteral("ProducePlace"), QStringLiteral("Company"),
+    QStringLiteral("Rate"), QStringLiteral("UserName"), QStringLiteral("Timedo"),
+    QStringLiteral("CheckUnit"), QStringLiteral("SongjianBasenum"), QStringLiteral("SongjianBaseUnit"),
+    QStringLiteral("SongjianDate"), QStringLiteral("RecheckNo"), QStringLiteral("standardrate")};
+
+Band textLine(double width, const QString &text, const ReportFont &font, int align = Center, double height = 8)
+{
+    Band b;
+    b.text(0, 0, width, height, text, font, align);
+    return b;
+}
+
+Band spacer(double height)
+{
+    Band b(height);
+    return b;
+}
+
+// A framed row of a two-column table: caption and value.
+Band pairRow(double width, double captionWidth, const QString &caption, const QString &value,
+             const ReportFont &font = ReportFont::of(11))
+{
+    Band b;
+    b.cell(0, captionWidth, caption, font, Center, ReportFrame::All, 10);
+    b.cell(captionWidth, width - captionWidth, value, font, Left, ReportFrame::All, 10);
+    return b;
+}
+
+// A framed row of cells of the given widths.
+Band tableRow(const QList<double> &widths, const QStringList &texts, const ReportFont &font = ReportFont::of(10),
+              double minHeight = 7)
+{
+    Band b;
+    double x = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        b.cell(x, widths[i], i < texts.size() ? texts[i] : QString(), font, Center, ReportFrame::All, minHeight);
+        x += widths[i];
+    }
+    return b;
+}
+
+QList<double> scaled(QList<double> widths, double total)
+{
+    double sum = 0;
+    for (double w : widths)
+        sum += w;
+    for (double &w : widths)
+        w = w * total / sum;
+    return widths;
+}
+
+// Signature lines and the note under the certificates.
+void certificateFoot(BandWriter &w, const ReportVariables &v, bool note)
+{
+    const double width = w.width();
+    const ReportFont f = ReportFont::of(11);
+    w.add(spacer(8));
+    Band sign;
+    sign.text(0, 0, width / 2, 9, QStringLiteral("审核（Reviewed by）：____________"), f, Left);
+    sign.text(width / 2, 0, width / 2, 9, QStringLiteral("批准（Approved by）：____________"), f, Left);
+    w.add(sign);
+    if (!note)
+        return;
+    w.add(spacer(6));
+    const ReportFont small = ReportFont::of(9);
+    w.add(textLine(width, QStringLiteral("注：1. 本报告采用酶抑制率法快速检测蔬菜中有机磷和氨基甲酸酯类农药残留。"), small, Left, 6));
+    w.add(textLine(width,
+                   v.fill(QStringLiteral("　　2. 抑制率小于[standardrate]%为合格，抑制率大于或等于[standardrate]%为不合格。")),
+                   small, Left, 6));
+    w.add(textLine(width, QStringLiteral("　　3. 本报告仅对所检样品负责。"), small, Left, 6));
+}
+
+// The bilingual result certificate of frVresult, frReportBatch and frpDongguan.
+void certificate(BandWriter &w, const ReportVariables &v, const QString &reportName)
+{
+    const double width = w.width();
+    const double cap = 62;
+    const bool dongguan = reportName == ReportName::Dongguan;
+    const bool batch = reportName == ReportName::ReportBatch;
+    if (dongguan) {
+        w.add(textLine(width, QStringLiteral("检验单位（Tested Unit): ") + v.value(QStringLiteral("CheckUnit")),
+                       ReportFont::of(14, true), Center, 10));
+    } else {
+        w.add(textLine(width, v.value(QStringLiteral("CheckUnit")), ReportFont::of(16, true), Center, 11));
+    }
+    w.add(textLine(width, QStringLiteral("检测结果报告"), ReportFont::of(20, true), Center, 12));
+    w.add(textLine(width, QStringLiteral("Test Report"), ReportFont::of(13), Center, 8));
+    if (dongguan)
+        w.add(textLine(width, v.fill(QStringLiteral("（检测标准[Criterion]）")), ReportFont::of(10), Center, 7));
+    w.add(textLine(width,
+                   QStringLiteral("NO: ") + v.value(dongguan ? QStringLiteral("SampleNo") : QStringLiteral("RecheckNo")),
+                   ReportFont::of(11), Right, 9));
+    w.add(pairRow(width, cap, QStringLiteral("样品名称\nSample"), v.value(QStringLiteral("Specials"))));
+    w.add(pairRow(width, cap, QStringLiteral("产地\nPlace of Origin"), v.value(QStringLiteral("ProducePlace"))));
+    w.add(pairRow(width, cap, QStringLiteral("受检单位\nInspected Entity"), v.value(QStringLiteral("Company"))));
+    w.add(pairRow(width, cap, QStringLiteral("抽样基数\nSampling Population"),
+                  v.fill(QStringLiteral("[SongjianBasenum][SongjianBaseUnit]"))));
+    w.add(pairRow(width, cap, QStringLiteral("抽样日期\nSampling Date"), v.value(QStringLiteral("SongjianDate"))));
+    if (batch || dongguan)
+        w.add(pairRow(width, cap, QStringLiteral("抑制率\nInhibition Rate"), v.fill(QStringLiteral("[Rate]%"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测结果\nResult"), v.value(QStringLiteral("Vresult"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测环境\nTest Environment"),
+                  v.fill(QStringLiteral("[Temperature]℃ [Humidity]%RH"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测人\nTester"), v.value(QStringLiteral("UserName"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测日期\nTest Date"), v.value(QStringLiteral("Timedo"))));
+    certificateFoot(w, v, !dongguan);
+}
+
+// The small result sheet of frSmallReportBatch and frlargeReportbatch, scaled to the page's width.
+void resultSheet(BandWriter &w, const ReportVariables &v, double scale)
+{
+    const double width = w.width();
+    const ReportFont f = ReportFont::of(10 * scale);
+    const double h = 8 * scale;
+    w.add(textLine(width, QStringLiteral("检测结果报告"), ReportFont::of(16 * scale, true), Center, 11 * scale));
+    w.add(textLine(width, QStringLiteral("NO: ") + v.value(QStringLiteral("RecheckNo")), f, Right, h));
+    const double c = width / 4;
+    auto row = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
+        Band band;
+        band.cell(0, c, a, f, Center, ReportFrame::All, h);
+        band.cell(c, c, av, f, Center, ReportFrame::All, h);
+        band.cell(2 * c, c, b, f, Center, ReportFrame::All, h);
+        band.cell(3 * c, width - 3 * c, bv, f, Center, ReportFrame::All, h);
+        w.add(band);
+    };
+    row(QStringLiteral("样品名称"), v.value(QStringLiteral("Specials")), QStringLiteral("供货单位"),
+        v.value(QStringLiteral("Company")));
+    row(QStringLiteral("送货日期"), v.value(QStringLiteral("SongjianDate")), QStringLiteral("送货数量"),
+        v.fill(QStringLiteral("[SongjianBasenum]公斤")));
+    row(QStringLiteral("抑制率"), v.fill(QStringLiteral("[Rate]%")), QStringLiteral("检测结果"),
+        v.value(QStringLiteral("Vresult")));
+    row(QStringLiteral("检测时间"), QStringLiteral("3分钟"), QStringLiteral("检测人"), v.value(QStringLiteral("UserName")));
+    row(QStringLiteral("检测日期"), v.value(QStringLiteral("Timedo")), QStringLiteral("检测单位"),
+        v.value(QStringLiteral("CheckUnit")));
+}
+
+void jinanCertificate(BandWriter &w, const ReportVariables &v)
+{
+    const double width = w.width();
+    Band head(14);
+    head.text(0, 0, 40, 14, v.value(QStringLiteral("ICO1Caption")), ReportFont::of(9), Center);
+    head.rect(0, 0, 40, 14, false, 0.3);
+    head.text(width - 40, 0, 40, 14, v.value(QStringLiteral("ICO2Caption")), ReportFont::of(9), Center);
+    head.rect(width - 40, 0, 40, 14, false, 0.3);
+    head.text(42, 0, width - 84, 14, v.value(QStringLiteral("Government")), ReportFont::of(12, true), Center);
+    w.add(head);
+    w.add(textLine(width, v.value(QStringLiteral("Title")), ReportFont::of(20, true), Center, 13));
+    w.add(textLine(width, QStringLiteral("检测结果报告"), ReportFont::of(14, true), Center, 9));
+    w.add(textLine(width, QStringLiteral("NO: ") + v.value(QStringLiteral("RecheckNo")), ReportFont::of(11), Right, 9));
+    const double cap = 50;
+    w.add(pairRow(width, cap, QStringLiteral("样品名称"), v.value(QStringLiteral("Specials"))));
+    w.add(pairRow(width, cap, QStringLiteral("产地"), v.value(QStringLiteral("ProducePlace"))));
+    w.add(pairRow(width, cap, QStringLiteral("受检单位"), v.value(QStringLiteral("Company"))));
+    w.add(pairRow(width, cap, QStringLiteral("抽样基数"), v.fill(QStringLiteral("[SongjianBasenum][SongjianBaseUnit]"))));
+    w.add(pairRow(width, cap, QStringLiteral("抽样日期"), v.value(QStringLiteral("SongjianDate"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测结果"),
+                  v.value(QStringLiteral("Vresult")) + v.fill(QStringLiteral("  抑制率([Rate]%)"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测环境"), v.fill(QStringLiteral("[Temperature]℃ [Humidity]%RH"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测人"), v.value(QStringLiteral("UserName"))));
+    w.add(pairRow(width, cap, QStringLiteral("检测日期"), v.value(QStringLiteral("TimeDo"))));
+    w.add(spacer(8));
+    const ReportFont f = ReportFont::of(10);
+    w.add(textLine(width, QStringLiteral("检测单位：") + v.value(QStringLiteral("CheckUnit")), f, Left, 7));
+    w.add(textLine(width, QStringLiteral("地址：") + v.value(QStringLiteral("Address")) + QStringLiteral("　　邮编：")
+                              + v.value(QStringLiteral("PostCode")),
+                   f, Left, 7));
+    w.add(textLine(width, QStringLiteral("业务电话：") + v.value(QStringLiteral("OperationTel")) + QStringLiteral("　　传真：")
+                              + v.value(QStringLiteral("Fax")) + QStringLiteral("　　监督电话：")
+                              + v.value(QStringLiteral("SuperviseTel")),
+                   f, Left, 7));
+}
+
+// One label of frReportLabels: 90 x 55 mm.
+Band label(const ReportVariables &v)
+{
+    const double width = 90;
+    const ReportFont f = ReportFont::of(8.5);
+    Band b(55);
+    b.rect(0, 0, width, 55, false, 0.3);
+    double y = 1.5;
+    const QString code = v.value(QStringLiteral("BarCode"));
+    if (!code.isEmpty()) {
+        QList<ReportItem> bars = Barcode::code128(code, QRectF(15, y, width - 30, 11));
+        b.add(bars);
+        y += 12;
+    }
+    auto line = [&](const QString &text) {
+        b.text(2, y, width - 4, 4.6, text, f, Left, ReportFrame::None, false);
+        y += 4.6;
+    };
+    line(QStringLiteral("品名：") + v.value(QStringLiteral("Specials")) + QStringLiteral("　产地：")
+         + v.value(QStringLiteral("ProducePlace")));
+    line(QStringLiteral("检测项目：残留农药　检测结果：") + v.value(QStringLiteral("Vresult")));
+    line(QStringLiteral("检测点：") + v.value(QStringLiteral("CheckUnit")));
+    line(QStringLiteral("检测时间：") + v.value(QStringLiteral("Timedo")));
+    QStringList units;
+    for (const char *n : {"InspectCompany1", "InspectCompany2", "InspectCompany3"})
+        if (!v.value(QLatin1String(n)).isEmpty())
+            units << v.value(QLatin1String(n));
+    line(QStringLiteral("监管单位：") + units.join(QStringLiteral("　")));
+    if (!v.value(QStringLiteral("QueryPhone")).isEmpty())
+        line(QStringLiteral("查询电话：") + v.value(QStringLiteral("QueryPhone")));
+    if (!v.value(QStringLiteral("SampleNo")).isEmpty() && code.isEmpty())
+        line(QStringLiteral("样品编号：") + v.value(QStringLiteral("SampleNo")));
+    b.setHeight(55);
+    return b;
+}
+
+ReportVariables rowVariables(const QString &reportName, const QStringList &names, const QStringList &row)
+{
+    ReportVariables v(VariablesOf(reportName));
+    for (int i = 0; i < names.size() && i < row.size(); ++i)
+        v.setWide(names[i], row[i]);
+    if (v.has(QStringLiteral("standardrate")) && !v.isSet(QStringLiteral("standardrate")))
+        v.setWide(QStringLiteral("standardrate"), PassThresholdText());
+    if (v.has(QStringLiteral("stdRate")) && !v.isSet(QStringLiteral("stdRate")))
+        v.setWide(QStringLiteral("stdRate"), PassThresholdText());
+    return v;
+}
+
+void layoutYiChang(PreparedReport &report, const QStringList &names, const QList<QStringList> &rows)
+{
+    BandWriter w(report);
+    const double width = w.width();
+    const QList<double> widths = scaled({30, 30, 22, 25, 40, 25, 40}, width);
+    w.add(textLine(width, QStringLiteral("宜昌市农产品质量安全流动检测报告"), ReportFont::of(16, true), Center, 12));
+    w.columnHeader = [widths] {
+        return tableRow(widths,
+                        {QStringLiteral("样品编号"), QStringLiteral("品种"), QStringLiteral("抑制率(%)"),
+                         QStringLiteral("抽样基数(kg)"), QStringLiteral("摊位"), QStringLiteral("检测结果"),
+                         QStringLiteral("处理意见")},
+                        ReportFont::of(10, true), 8);
+    };
+    w.add(w.columnHeader());
+    ReportVariables last(VariablesOf(ReportName::YiChang));
+    for (const QStringList &row : rows) {
+        const ReportVariables v = rowVariables(ReportName::YiChang, names, row);
+        w.add(tableRow(widths, {v.value(QStringLiteral("SampleNo")), v.value(QStringLiteral("Specials")),
+                                v.value(QStringLiteral("Rate")), v.value(QStringLiteral("SONGJIANBASENUM")),
+                                v.value(QStringLiteral("Company")), v.value(QStringLiteral("CheckResult")),
+                                v.value(QStringLiteral("DealWithResult"))}));
+        last = v;
+    }
+    w.columnHeader = nullptr;
+    const ReportFont small = ReportFont::of(9);
+    w.add(spacer(4));
+    w.add(textLine(width, QStringLiteral("注：1. 采用酶抑制率法检测有机磷和氨基甲酸酯类农药残留。"), small, Left, 6));
+    w.add(textLine(width, last.fill(QStringLiteral("　　2. 抑制率小于[stdRate]%为合格，抑制率大于或等于[stdRate]%为不合格。")),
+                   small, Left, 6));
+    Band foot;
+    foot.text(0, 2, width / 2, 8, QStringLiteral("检测人：") + last.value(QStringLiteral("UserName")), ReportFont::of(10),
+              Left);
+    foot.text(width / 2, 2, width / 2, 8, QStringLiteral("检测日期：") + last.value(QStringLiteral("TimeDo")),
+              ReportFont::of(10), Left);
+    w.add(foot);
+    w.finish();
+}
+
+void layoutBatch(PreparedReport &report, const QString &reportName, const QStringList &names,
+                 const QList<QStringList> &rows)
+{
+    if (reportName == ReportName::YiChang) {
+        layoutYiChang(report, names, rows);
+        return;
+    }
+    if (reportName == ReportName::Labels) {
+        LabelGrid grid(report, QSizeF(90, 55), 2, 4, 4);
+        for (const QStringList &row : rows)
+            grid.add(label(rowVariables(reportName, names, row)));
+        return;
+    }
+    BandWriter w(report);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            w.newPage();
+        const ReportVariables v = rowVariables(reportName, names, rows[i]);
+        if (reportName == ReportName::SmallBatch || reportName == ReportName::LargeBatch)
+            resultSheet(w, v, reportName == ReportName::LargeBatch ? w.width() / 130.0 : 1.0);
+        else if (reportName == ReportName::Jinan)
+            jinanCertificate(w, v);
+        else
+            certificate(w, v, reportName);
+    }
+    w.finish();
+}
+
+QString keyPlaceholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+// The distinct keys in the caller's order (a record listed once per item must print once).
+QVariantList distinctKeys(const QStringList &ids)
+{
+    QVariantList keys;
+    QSet<QString> seen;
+    for (const QString &id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            keys << id;
+        }
+    return keys;
+}
+
+QString text(const QSqlQuery &q, const char *field)
+{
+    return q.value(QLatin1String(field)).toString();
+}
+
+// "12@1" (an amount and a unit key) prints as its amount; a plain amount as it is.
+QString amountOf(const QString &baseNum)
+{
+    return baseNum.section(QLatin1Char('@'), 0, 0);
+}
+
+struct ItemRow {
+    QString recordKey;
+    QStringList cells;
+};
+
+}  // namespace
+
+QStringList VariablesOf(const QString &reportName)
+{
+    if (reportName == ReportName::Vresult || reportName == ReportName::ReportBatch)
+        return CertificateVariables;
+    if (reportName == ReportName::SmallBatch || reportName == ReportName::LargeBatch)
+        return CertificateVariables.mid(0, CertificateVariables.size() - 1);
+    if (reportName == ReportName::Jinan)
+        return {QStringLiteral("Temperature"), QStringLiteral("Humidity"), QStringLiteral("Vresult"),
+                QStringLiteral("ICO1Caption"), QStringLiteral("ICO2Caption"), QStringLiteral("Title"),
+                QStringLiteral("Government"), QStringLiteral("CheckUnit"), QStringLiteral("Address"),
+                QStringLiteral("OperationTel"), QStringLiteral("Fax"), QStringLiteral("SuperviseTel"),
+                QStringLiteral("PostCode"), QStringLiteral("Specials"), QStringLiteral("ProducePlace"),
+                QStringLiteral("Company"), QStringLiteral("Rate"), QStringLiteral("UserName"),
+                QStringLiteral("TimeDo"), QStringLiteral("RecheckNo"), QStringLiteral("SongjianBasenum"),
+                QStringLiteral("SongjianBaseUnit"), QStringLiteral("SongjianDate")};
+    if (reportName == ReportName::Labels)
+        return {QStringLiteral("Vresult"), QStringLiteral("Specials"), QStringLiteral("ProducePlace"),
+                QStringLiteral("Rate"), QStringLiteral("Timedo"), QStringLiteral("CheckUnit"),
+                QStringLiteral("RecheckNo"), QStringLiteral("BarCode"), QStringLiteral("QueryPhone"),
+                QStringLiteral("InspectCompany1"), QStringLiteral("InspectCompany2"),
+                QStringLiteral("InspectCompany3"), QStringLiteral("SampleNo")};
+    if (reportName == ReportName::Dongguan)
+        return {QStringLiteral("Temperature"), QStringLiteral("Humidity"), QStringLiteral("Vresult"),
+                QStringLiteral("Specials"), QStringLiteral("ProducePlace"), QStringLiteral("Company"),
+                QStringLiteral("Rate"), QStringLiteral("UserName"), QStringLiteral("Timedo"),
+                QStringLiteral("CheckUnit"), QStringLiteral("SongjianDate"), QStringLiteral("SongjianBasenum"),
+                QStringLiteral("SongjianBaseUnit"), QStringLiteral("SampleNo"), QStringLiteral("Criterion")};
+    if (reportName == ReportName::YiChang)
+        return {QStringLiteral("CheckResult"), QStringLiteral("SampleNo"), QStringLiteral("Specials"),
+                QStringLiteral("Rate"), QStringLiteral("DealWithResult"), QStringLiteral("UserName"),
+                QStringLiteral("SONGJIANBASENUM"), QStringLiteral("Company"), QStringLiteral("TimeDo"),
+                QStringLiteral("ProducePlace"), QStringLiteral("stdRate")};
+    if (reportName == ReportName::Universal)
+        return {QStringLiteral("Title")};
+    if (reportName == ReportName::TQVL)
+        return {QStringLiteral("CompanyName"), QStringLiteral("MakeDate"), QStringLiteral("stdRate")};
+    return {};
+}
+
+void ShowRpCheckResult(const QStringList &names, const QStringList &values)
+{
+    if (names.size() != values.size()) {
+        ShowPlainMessage(MismatchText);
+        return;
+    }
+    ReportVariables v(VariablesOf(ReportName::Vresult));
+    for (int i = 0; i < names.size(); ++i)
+        v.setNarrow(names[i], values[i]);
+    if (!v.isSet(QStringLiteral("standardrate")))
+        v.setWide(QStringLiteral("standardrate"), PassThresholdText());
+    PreparedReport report;
+    report.name = ReportName::Vresult;
+    report.caption = QStringLiteral("检测结果报表");
+    BandWriter w(report);
+    certificate(w, v, ReportName::Vresult);
+    w.finish();
+    ReportViewer::show(report);
+}
+
+PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+{
+    PreparedReport report;
+    report.name = reportName;
+    report.caption = QStringLiteral("检测结果报表");
+    if (reportName == ReportName::SmallBatch) {
+        report.pageSize = QSizeF(148, 105);
+        report.margins = QMarginsF(8, 8, 8, 8);
+    } else if (reportName == ReportName::LargeBatch) {
+        report.pageSize = QSizeF(210, 148);
+        report.margins = QMarginsF(12, 10, 12, 10);
+        report.pageSetupAllowed = true;
+        report.rebuild = [reportName, names, rows](PreparedReport &r) { layoutBatch(r, reportName, names, rows); };
+    } else if (reportName == ReportName::Labels) {
+        report.margins = QMarginsF(10, 10, 10, 10);
+    } else if (reportName == ReportName::YiChang) {
+        report.pageSize = QSizeF(297, 210);
+    }
+    layoutBatch(report, reportName, names, rows);
+    return report;
+}
+
+void ShowBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+{
+    for (const QStringList &row : rows)
+        if (row.size() != names.size()) {
+            ShowPlainMessage(MismatchText);
+            return;
+        }
+    if (rows.isEmpty())
+        return;
+    PreparedReport report = BuildBatchReport(reportName, names, rows);
+    ReportViewer::show(report);
+}
+
+void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
+{
+    const QVariantList keys = distinctKeys(ids);
+    const QString list = keyPlaceholders(int(keys.size()));
+    QSqlQuery records, items;
+    bool shown = false;
+    if (!keys.isEmpty() && dmPublic
+        && dmPublic->OpenDataSet(
+            records,
+            QStringLiteral("SELECT f.FoodCheckID, u.CheckUnit, f.SampleName, f.Producer, f.Company, f.CheckUser, "
+                           "f.CheckDate, f.SONGJIANBASENUM, f.SONGJIANDATE, f.RecheckNo, d.UseUnitName "
+                           "FROM (t_Foodcheck AS f LEFT JOIN T_CHECKUNIT AS u ON f.FarmID = u.CheckUnitID) "
+                           "LEFT JOIN T_UseUnit AS d ON f.UseUnitID = d.UseUnitID where f.FoodCheckID in (")
+                + list + QStringLiteral(") ORDER BY f.FoodCheckID"),
+            keys)) {
+        QList<QSqlRecord> recs;
+        QHash<QString, QSqlRecord> byKey;
+        while (records.next()) {
+            recs << records.record();
+            byKey.insert(records.value(0).toString(), records.record());
+        }
+        if (recs.isEmpty()) {
+            ShowPlainMessage(NoDataText);
+        } else if (dmPublic->OpenDataSet(
+                       items,
+                       QStringLiteral("select i.FoodCheckID, i.CheckProject, i.ResultValue, c.VerdictName from "
+                                      "T_FoodCheckItem as i inner join t_checkverdict as c on i.verdictid = "
+                                      "c.verdictid where i.foodcheckid in (")
+                           + list + QStringLiteral(") order by i.FoodCheckID, i.OrderNo"),
+                       keys)) {
+            QList<ItemRow> rows;
+            while (items.next())
+                rows << ItemRow{items.value(0).toString(),
+                                {text(items, "CheckProject"), text(items, "ResultValue"), text(items, "VerdictName")}};
+            if (rows.isEmpty()) {
+                ShowPlainMessage(NoDataText);
+            } else {
+                ReportVariables v(VariablesOf(ReportName::Universal));
+                v.setNarrow(QStringLiteral("Title"), QLatin1Char('\'') + title + QLatin1Char('\''));
+                PreparedReport report;
+                report.name = ReportName::Universal;
+                report.caption = QStringLiteral("检测结果报表");
+                BandWriter w(report);
+                const double width = w.width();
+                const QList<double> widths = scaled({60, 55, 55}, width);
+                QString current;
+                bool first = true;
+                for (const ItemRow &row : rows) {
+                    if (row.recordKey != current) {
+                        current = row.recordKey;
+                        if (!first)
+                            w.newPage();
+                        first = false;
+                        const QSqlRecord r = byKey.value(current);
+                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
+                        w.add(textLine(width, v.value(QStringLiteral("Title")), ReportFont::of(18, true), Center, 13));
+                        w.add(textLine(width, QStringLiteral("编号：") + f("RecheckNo"), ReportFont::of(10), Right, 8));
+                        const double cap = 40;
+                        w.add(pairRow(width, cap, QStringLiteral("检测单位"), f("CheckUnit")));
+                        w.add(pairRow(width, cap, QStringLiteral("样品名称"), f("SampleName")));
+                        w.add(pairRow(width, cap, QStringLiteral("生产单位"), f("Producer")));
+                        w.add(pairRow(width, cap, QStringLiteral("被检单位"), f("Company")));
+                        w.add(pairRow(width, cap, QStringLiteral("抽样基数"),
+                                      amountOf(f("SONGJIANBASENUM")) + f("UseUnitName")));
+                        w.add(pairRow(width, cap, QStringLiteral("送检日期"), f("SONGJIANDATE")));
+                        w.add(pairRow(width, cap, QStringLiteral("检测人"), f("CheckUser")));
+                        w.add(pairRow(width, cap, QStringLiteral("检测日期"), f("CheckDate")));
+                        w.add(spacer(4));
+                        w.add(tableRow(widths, {QStringLiteral("检测项目"), QStringLiteral("检测值"), QStringLiteral("结论")},
+                                       ReportFont::of(10, true), 8));
+                    }
+                    w.add(tableRow(widths, row.cells));
+                }
+                w.finish();
+                ReportViewer::show(report);
+                shown = true;
+            }
+        }
+    } else if (keys.isEmpty()) {
+        ShowPlainMessage(NoDataText);
+    }
+    Q_UNUSED(shown);
+    if (dmPublic)
+        dmPublic->Close();
+}
+
+void ShowRpGCCheckResult(const QStringList &ids)
+{
+    const QVariantList keys = distinctKeys(ids);
+    const QString list = keyPlaceholders(int(keys.size()));
+    QSqlQuery records, items;
+    if (keys.isEmpty()) {
+        ShowPlainMessage(NoDataText);
+    } else if (dmPublic
+               && dmPublic->OpenDataSet(
+                   records,
+                   QStringLiteral("select u.CheckUnit, f.FoodCheckID, f.SampleName, f.CheckUser, f.CheckDate, "
+                                  "f.SONGJIANDATE, f.SONGJIANBASENUM, f.HabitatName, f.Producer, f.ProduceDate, "
+                                  "f.Company, f.Remark, f.BillNo, f.Model, f.CheckClass, f.Lable, f.SampleGrade, "
+                                  "f.SampleState, f.SampleAdress, f.SampleAmount, f.StartCheckDate, f.Environment, "
+                                  "f.CheckProject, f.Pursuant, f.Instrument, f.CheckVerdict, f.Ratifier, f.Assessor, "
+                                  "f.weave from t_Foodcheck as f left join T_CHECKUNIT as u on f.FarmID = "
+                                  "u.CheckUnitID where f.FoodCheckID in (")
+                       + list + QStringLiteral(") order by f.FoodCheckID"),
+                   keys)) {
+        QHash<QString, QSqlRecord> byKey;
+        while (records.next())
+            byKey.insert(records.value(QStringLiteral("FoodCheckID")).toString(), records.record());
+        if (byKey.isEmpty()) {
+            ShowPlainMessage(NoDataText);
+        } else if (dmPublic->OpenDataSet(
+                       items,
+                       QStringLiteral("select i.*, c.VerdictName from T_FoodCheckItem as i inner join t_checkverdict "
+                                      "as c on i.verdictid = c.verdictid where i.foodcheckid in (")
+                           + list + QStringLiteral(") order by i.FoodCheckID, i.OrderNo"),
+                       keys)) {
+            QList<ItemRow> rows;
+            while (items.next())
+                rows << ItemRow{text(items, "FoodCheckID"),
+                                {text(items, "CheckProject"), text(items, "Unit"), text(items, "StandardValue"),
+                                 text(items, "CheckStandard"), text(items, "ResultValue"), text(items, "VerdictName")}};
+            if (rows.isEmpty()) {
+                ShowPlainMessage(NoDataText);
+            } else {
+                PreparedReport report;
+                report.name = ReportName::GC;
+                report.caption = QStringLiteral("检测结果报表");
+                BandWriter w(report);
+                const double width = w.width();
+                const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
+                const Band blank = tableRow(widths, {});
+                // The item table fills its page with blank rows while more than 12 mm remain free.
+                constexpr double FillKeepFree = 12;
+                QString current;
+                int line = 0;
+                Band sign;
+                auto closeRecord = [&] {
+                    if (current.isEmpty())
+                        return;
+                    w.fillPage(blank, FillKeepFree + sign.height());
+                    w.add(sign);
+                };
+                for (const ItemRow &row : rows) {
+                    if (row.recordKey != current) {
+                        closeRecord();
+                        if (!current.isEmpty())
+                            w.newPage();
+                        current = row.recordKey;
+                        line = 0;
+                        const QSqlRecord r = byKey.value(current);
+                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
+                        w.add(textLine(width, QStringLiteral("食品质量检测报告"), ReportFont::of(18, true), Center, 13));
+                        w.add(textLine(width, f("CheckUnit"), ReportFont::of(12), Center, 8));
+                        const double q = width / 4;
+                        auto pair = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
+                            Band band;
+                            const ReportFont font = ReportFont::of(9.5);
+                            band.cell(0, q * 0.8, a, font, Center, ReportFrame::All, 7);
+                            band.cell(q * 0.8, q * 1.2, av, font, Left, ReportFrame::All, 7);
+                            band.cell(2 * q, q * 0.8, b, font, Center, ReportFrame::All, 7);
+                            band.cell(2.8 * q, width - 2.8 * q, bv, font, Left, ReportFrame::All, 7);
+                            w.add(band);
+                        };
+                        pair(QStringLiteral("样品名称"), f("SampleName"), QStringLiteral("样品编号"), f("BillNo"));
+                        pair(QStringLiteral("型号规格"), f("Model"), QStringLiteral("商标"), f("Lable"));
+                        pair(QStringLiteral("生产单位"), f("Producer"), QStringLiteral("生产日期"), f("ProduceDate"));
+                        pair(QStringLiteral("产地"), f("HabitatName"), QStringLiteral("被检单位"), f("Company"));
+                        pair(QStringLiteral("检测类别"), f("CheckClass"), QStringLiteral("样品等级"), f("SampleGrade"));
+                        pair(QStringLiteral("来样状态"), f("SampleState"), QStringLiteral("抽样地点"), f("SampleAdress"));
+                        pair(QStringLiteral("样品数量"), f("SampleAmount"), QStringLiteral("抽样基数"),
+                             amountOf(f("SONGJIANBASENUM")));
+                        pair(QStringLiteral("送检日期"), f("SONGJIANDATE"), QStringLiteral("检测开始日期"),
+                             f("StartCheckDate"));
+                        pair(QStringLiteral("检测日期"), f("CheckDate"), QStringLiteral("实验环境"), f("Environment"));
+                        pair(QStringLiteral("检测项目"), f("CheckProject"), QStringLiteral("检测依据"), f("Pursuant"));
+                        pair(QStringLiteral("使用仪器"), f("Instrument"), QStringLiteral("检测结论"), f("CheckVerdict"));
+                        pair(QStringLiteral("备注"), f("Remark"), QStringLiteral("检测人"), f("CheckUser"));
+                        w.add(spacer(3));
+                        w.columnHeader = nullptr;
+                        w.add(tableRow(widths,
+                                       {QStringLiteral("序号"), QStringLiteral("检测项目"), QStringLiteral("单位"),
+                                        QStringLiteral("标准值"), QStringLiteral("检测标准"), QStringLiteral("检测结果"),
+                                        QStringLiteral("单项结论")},
+                                       ReportFont::of(9.5, true), 8));
+                        sign = Band();
+                        sign.text(0, 2, width / 3, 9, QStringLiteral("编制：") + f("weave"), ReportFont::of(10), Left);
+                        sign.text(width / 3, 2, width / 3, 9, QStringLiteral("审核：") + f("Assessor"),
+                                  ReportFont::of(10), Left);
+                        sign.text(2 * width / 3, 2, width / 3, 9, QStringLiteral("批准：") + f("Ratifier"),
+                                  ReportFont::of(10), Left);
+                    }
+                    QStringList cells = row.cells;
+                    cells.prepend(QString::number(++line));
+                    w.add(tableRow(widths, cells, ReportFont::of(9.5)));
+                }
+                closeRecord();
+                w.finish();
+                ReportViewer::show(report);
+            }
+        }
+    }
+    if (dmPublic)
+        dmPublic->Close();
+}
+
+void ShowRpCheckResultTQVL(const QString &companyName, const QString &sql)
+{
+    // The caller's SQL runs on a read-only connection and must be one SELECT.
+    QString statement = sql.trimmed();
+    while (statement.endsWith(QLatin1Char(';')))
+        statement = statement.chopped(1).trimmed();
+    const QString head = statement.section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
+    QString error;
+    QSqlQuery data;
+    if (statement.contains(QLatin1Char(';')) || (head != QLatin1String("select") && head != QLatin1String("with"))) {
+        error = QStringLiteral("只能查询一条 SELECT 语句：") + sql;
+    } else if (!dmPublic) {
+        error = QStringLiteral("数据库未连接");
+    } else {
+        data = QSqlQuery(dmPublic->ReadOnlyConnection());
+        if (!data.exec(statement))
+            error = data.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        MyApp::ShowError(error);
+        Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
+        return;
+    }
+    ReportVariables v(VariablesOf(ReportName::TQVL));
+    v.setNarrow(QStringLiteral("CompanyName"), QLatin1Char('\'') + companyName + QLatin1Char('\''));
+    v.setNarrow(QStringLiteral("MakeDate"),
+                QLatin1Char('\'') + Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\''));
+    v.setWide(QStringLiteral("stdRate"), PassThresholdText());
+
+    PreparedReport report;
+    report.name = ReportName::TQVL;
+    report.caption = QStringLiteral("农药残留检测");
+    BandWriter w(report);
+    const double width = w.width();
+    const QList<double> widths = scaled({34, 40, 24, 24, 48}, width);
+    w.add(textLine(width, QStringLiteral("农药残留检测"), ReportFont::of(18, true), Center, 12));
+    w.add(textLine(width, v.value(QStringLiteral("CompanyName")), ReportFont::of(13), Center, 9));
+    const ReportFont f = ReportFont::of(10);
+    w.add(textLine(width, QStringLiteral("检测仪器：NORVEX,八通道型残留农药检测仪"), f, Left, 7));
+    w.add(textLine(width, QStringLiteral("检测范围：有机磷类和氨基甲酸酯类（定性）"), f, Left, 7));
+    w.add(textLine(width,
+                   v.fill(QStringLiteral("检测结果以抑制率（%）表示。抑制率<[stdRate]%为合格，抑制率≧[stdRate]%为不合格。")),
+                   f, Left, 7));
+    w.columnHeader = [widths] {
+        return tableRow(widths,
+                        {QStringLiteral("品种"), QStringLiteral("产地"), QStringLiteral("抑制率(%)"),
+                         QStringLiteral("是否合格"), QStringLiteral("检测时间")},
+                        ReportFont::of(10, true), 8);
+    };
+    w.add(w.columnHeader());
+    while (data.next()) {
+        const QVariant rateValue = data.value(QStringLiteral("RATE"));
+        const double rate = NumberText::toDoubleOr(rateValue.toString(), 0);
+        const QString calcIsQualified = Verdict(rate);
+        w.add(tableRow(widths, {data.value(QStringLiteral("Specials")).toString(),
+                                data.value(QStringLiteral("ProducePlace")).toString(),
+                                rateValue.isNull() ? QString() : NumberText::general(rate), calcIsQualified,
+                                data.value(QStringLiteral("TimeDo")).toString()}));
+    }
+    w.columnHeader = nullptr;
+    w.add(spacer(4));
+    w.add(textLine(width, QStringLiteral("制表日期：") + v.value(QStringLiteral("MakeDate")), f, Right, 7));
+    w.finish();
+    ReportViewer::show(report);
+}
+
+}  // namespace reportslib

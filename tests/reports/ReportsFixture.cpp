@@ -1,0 +1,84 @@
+#include "tests/reports/ReportsFixture.h"
+
+#include "foundation/ShowReport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void RecordingViewer::preview(PreparedReport &report)
+{
+    reports.append(report);
+    connectionOpen.append(QSqlDatabase::database(QStringLiteral("NORVEXreports"), false).isOpen());
+}
+
+void ReportsTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    ReportViewer::install(&viewer);
+    DocumentOpener::install(&opener);
+    TShowReport::SetTerminateHandler([this] { ++terminateRequests; });
+    installLibrary();
+}
+
+void ReportsTest::TearDown()
+{
+    ReportViewer::install(nullptr);
+    DocumentOpener::install(nullptr);
+    TShowReport::SetTerminateHandler({});
+    ProgramFolderTest::TearDown();
+}
+
+void ReportsTest::installLibrary(const QString &file)
+{
+    const QString target = path(QStringLiteral("libNORVEXreports.so"));
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::link(file, target));
+}
+
+void ReportsTest::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db().adoConn());
+    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
+}
+
+void ReportsTest::addFoodCheckRecords()
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS T_CHECKUNIT (CheckUnitID TEXT COLLATE NOCASE, CheckUnit TEXT "
+                        "COLLATE NOCASE)"));
+    exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS T_FoodCheck (FoodCheckID TEXT COLLATE NOCASE PRIMARY KEY, FarmID TEXT, BillNo TEXT, "
+        "CheckType INTEGER, SampleName TEXT, HabitatName TEXT, CheckUser TEXT, CheckDate TEXT, StartCheckDate TEXT, "
+        "Producer TEXT, ProduceDate TEXT, Company TEXT, SONGJIANDATE TEXT, SONGJIANBASENUM TEXT, UseUnitID INTEGER, "
+        "SampleAdress TEXT, SampleAmount TEXT, SampleState TEXT, SampleGrade TEXT, Model TEXT, Lable TEXT, "
+        "CheckClass TEXT, Environment TEXT, Instrument TEXT, Pursuant TEXT, CheckProject TEXT, VerdictID INTEGER, "
+        "CheckVerdict TEXT, RecheckNo TEXT, weave TEXT, Assessor TEXT, Ratifier TEXT, Remark TEXT)"));
+    exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS T_FoodCheckItem (FoodCheckItemID TEXT COLLATE NOCASE PRIMARY KEY, FoodCheckID "
+        "TEXT COLLATE NOCASE, OrderNo INTEGER, CheckProject TEXT, CheckStandard TEXT, StandardValue TEXT, "
+        "ResultValue TEXT, Unit TEXT, VerdictID INTEGER, Remark TEXT)"));
+    exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('U1', '城东检测站')"));
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000B}");
+    const QString c = QStringLiteral("{00000000-0000-0000-0000-00000000000C}");
+    const QString insert = QStringLiteral(
+        "INSERT INTO T_FoodCheck (FoodCheckID, FarmID, BillNo, CheckType, SampleName, Producer, Company, CheckUser, "
+        "CheckDate, SONGJIANDATE, SONGJIANBASENUM, UseUnitID, RecheckNo, Assessor) VALUES (?, 'U1', ?, ?, ?, ?, ?, "
+        "'张三', '2026-12-01 09:30:00', '2026-12-01', ?, 1, ?, '李四')");
+    exec(insert, {a, QStringLiteral("J260001"), 1, QStringLiteral("大白菜"), QStringLiteral("绿源农场"),
+                  QStringLiteral("城东市场"), QStringLiteral("20@1"), QStringLiteral("R-A")});
+    exec(insert, {b, QStringLiteral("DXDL26120001"), 2, QStringLiteral("猪肉"), QStringLiteral("华南肉联"),
+                  QStringLiteral("南门市场"), QStringLiteral("5"), QStringLiteral("R-B")});
+    exec(insert, {c, QStringLiteral("J260003"), 1, QStringLiteral("芹菜"), QString(), QString(), QString(),
+                  QStringLiteral("R-C")});
+    const QString item = QStringLiteral(
+        "INSERT INTO T_FoodCheckItem (FoodCheckItemID, FoodCheckID, OrderNo, CheckProject, CheckStandard, "
+        "StandardValue, ResultValue, Unit, VerdictID) VALUES (?, ?, ?, ?, 'GB/T 5009.199', '<=0.5', ?, 'mg/kg', ?)");
+    exec(item, {QStringLiteral("i1"), a, 1, QStringLiteral("有机磷"), QStringLiteral("0.1"), 1});
+    exec(item, {QStringLiteral("i2"), a, 2, QStringLiteral("氨基甲酸酯"), QStringLiteral("0.9"), 2});
+    exec(item, {QStringLiteral("i3"), b, 1, QStringLiteral("瘦肉精"), QStringLiteral("未检出"), 1});
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A program folder with the report library beside the database, the preview and the document opener replaced by
+// recorders, and the record tables the check-result reports read.
+#include "tests/support/ProgramFolderFixture.h"
+
+#include "platform/ReportViewer.h"
+
+#include <QList>
+
+struct RecordingViewer : ReportViewer {
+    QList<PreparedReport> reports;
+    // Whether the library's own connection was open while its report was shown.
+    QList<bool> connectionOpen;
+    void preview(PreparedReport &report) override;
+    const PreparedReport &last() const { return reports.last(); }
+};
+
+struct RecordingOpener : DocumentOpener {
+    QStringList opened;
+    bool open(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+class ReportsTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Puts the built library (or another file under its name) into the program folder.
+    void installLibrary(const QString &file = QStringLiteral(NORVEXREPORTS_MODULE));
+    // Creates the record tables where the schema lacks them, and fills two records with items, one without.
+    void addFoodCheckRecords();
+    void exec(const QString &sql, const QVariantList &params = {});
+
+    RecordingViewer viewer;
+    RecordingOpener opener;
+    int terminateRequests = 0;
+};

@@ -6,6 +6,7 @@
 #include "reports/PublicDM.h"
 #include "reports/ReportLib.h"
 #include "reports/ReportVariables.h"
+#include "reports/WordDocument.h"
 
 TEST(ReportVariablesTest, NarrowValuesLoseOneOuterPairOfQuotesAndNamesIgnoreCase)
 {
@@ -81,4 +82,22 @@ TEST_F(ReportsTest, ExportToExcelWritesTheRowsAsTextAndOpensTheWorkbook)
     EXPECT_TRUE(file.startsWith(path(QStringLiteral("TMP/收费"))));
     EXPECT_EQ(readFile(file.mid(folder().size())).left(2), QByteArray("PK"));
     EXPECT_EQ(opener.opened, QStringList{file});
+}
+
+TEST_F(ReportsTest, WordDocumentsAreFilledIntoTmpAndOpened)
+{
+    writeFile(QStringLiteral("stat.rtf"), "{\\rtf1 [Unit] [SCAN r][r:n];[ENDSCAN]}");
+    RtfTemplate filler;
+    filler.addVariableLines({QStringLiteral("Unit=站")});
+    filler.addDataSet({QStringLiteral("r"), {QStringLiteral("n")}, {{QStringLiteral("1")}, {QStringLiteral("2")}}});
+    const QString doc = reportslib::GenerateWordDocument(QStringLiteral("stat"), QStringLiteral("统计"), filler);
+    ASSERT_FALSE(doc.isEmpty());
+    EXPECT_TRUE(doc.startsWith(path(QStringLiteral("TMP/统计"))));
+    EXPECT_TRUE(doc.endsWith(QStringLiteral(".doc")));
+    EXPECT_EQ(opener.opened, QStringList{doc});
+    EXPECT_EQ(readFile(doc.mid(folder().size())), QByteArray("{\\rtf1 \\'d5\\'be 1;2;}"));
+
+    EXPECT_TRUE(reportslib::GenerateWordDocument(QStringLiteral("missing"), QStringLiteral("x"), filler).isEmpty());
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("导出文件已经存在并被打开，请重试！")});
+    EXPECT_EQ(opener.opened.size(), 1);
 }

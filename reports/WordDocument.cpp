@@ -1,0 +1,24 @@
+#include "reports/WordDocument.h"
+
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "platform/ReportViewer.h"
+#include "reports/ReportLib.h"
+
+namespace reportslib {
+
+QString GenerateWordDocument(const QString &templateName, const QString &documentName, RtfTemplate &filler)
+{
+    const QString templateFile = MyApp::AppPath() + templateName + QStringLiteral(".rtf");
+    const QString output = TempFolder() + documentName + TimeStamp() + QStringLiteral(".doc");
+    QString error;
+    if (!filler.generate(templateFile, output, &error)) {
+        Mylog::WriteQuietly(error, QStringLiteral("WordError"));
+        MyApp::ShowWarning(QStringLiteral("导出文件已经存在并被打开，请重试！"));
+        return {};
+    }
+    DocumentOpener::openDocument(output);
+    return output;
+}
+
+}  // namespace reportslib

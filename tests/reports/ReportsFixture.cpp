@@ -48,19 +48,6 @@ void ReportsTest::exec(const QString &sql, const QVariantList &params)
 
 void ReportsTest::addFoodCheckRecords()
 {
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS T_CHECKUNIT (CheckUnitID TEXT COLLATE NOCASE, CheckUnit TEXT "
-                        "COLLATE NOCASE)"));
-    exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS T_FoodCheck (FoodCheckID TEXT COLLATE NOCASE PRIMARY KEY, FarmID TEXT, BillNo TEXT, "
-        "CheckType INTEGER, SampleName TEXT, HabitatName TEXT, CheckUser TEXT, CheckDate TEXT, StartCheckDate TEXT, "
-        "Producer TEXT, ProduceDate TEXT, Company TEXT, SONGJIANDATE TEXT, SONGJIANBASENUM TEXT, UseUnitID INTEGER, "
-        "SampleAdress TEXT, SampleAmount TEXT, SampleState TEXT, SampleGrade TEXT, Model TEXT, Lable TEXT, "
-        "CheckClass TEXT, Environment TEXT, Instrument TEXT, Pursuant TEXT, CheckProject TEXT, VerdictID INTEGER, "
-        "CheckVerdict TEXT, RecheckNo TEXT, weave TEXT, Assessor TEXT, Ratifier TEXT, Remark TEXT)"));
-    exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS T_FoodCheckItem (FoodCheckItemID TEXT COLLATE NOCASE PRIMARY KEY, FoodCheckID "
-        "TEXT COLLATE NOCASE, OrderNo INTEGER, CheckProject TEXT, CheckStandard TEXT, StandardValue TEXT, "
-        "ResultValue TEXT, Unit TEXT, VerdictID INTEGER, Remark TEXT)"));
     exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('U1', '城东检测站')"));
     const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
     const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000B}");
@@ -76,9 +63,9 @@ void ReportsTest::addFoodCheckRecords()
     exec(insert, {c, QStringLiteral("J260003"), 1, QStringLiteral("芹菜"), QString(), QString(), QString(),
                   QStringLiteral("R-C")});
     const QString item = QStringLiteral(
-        "INSERT INTO T_FoodCheckItem (FoodCheckItemID, FoodCheckID, OrderNo, CheckProject, CheckStandard, "
-        "StandardValue, ResultValue, Unit, VerdictID) VALUES (?, ?, ?, ?, 'GB/T 5009.199', '<=0.5', ?, 'mg/kg', ?)");
-    exec(item, {QStringLiteral("i1"), a, 1, QStringLiteral("有机磷"), QStringLiteral("0.1"), 1});
-    exec(item, {QStringLiteral("i2"), a, 2, QStringLiteral("氨基甲酸酯"), QStringLiteral("0.9"), 2});
-    exec(item, {QStringLiteral("i3"), b, 1, QStringLiteral("瘦肉精"), QStringLiteral("未检出"), 1});
+        "INSERT INTO T_FoodCheckItem (FoodCheckItemID, FoodCheckID, CheckProject, CheckStandard, StandardValue, "
+        "ResultValue, Unit, VerdictID) VALUES (?, ?, ?, 'GB/T 5009.199', '<=0.5', ?, 'mg/kg', ?)");
+    exec(item, {QStringLiteral("i1"), a, QStringLiteral("有机磷"), QStringLiteral("0.1"), 1});
+    exec(item, {QStringLiteral("i2"), a, QStringLiteral("氨基甲酸酯"), QStringLiteral("0.9"), 2});
+    exec(item, {QStringLiteral("i3"), b, QStringLiteral("瘦肉精"), QStringLiteral("未检出"), 1});
 }

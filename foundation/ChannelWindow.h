@@ -15,4 +15,8 @@ public:
     virtual void AdjustQuietly(const QString &text) = 0;  // the adjustment with QuietAdjust set around it
     virtual void EndAnalysis() = 0;               // actEnd
     virtual void StopAnalysis() = 0;
+    // One reading of the channel from the instrument component (x: seconds since the channel was opened, y: raw
+    // value). The window averages it, turns it into transmittance and writes both back, as the component keeps
+    // them as the channel's last values.
+    virtual void ReceiveCheckdata(double &x, double &y) = 0;
 };

@@ -15,6 +15,15 @@ public:
     virtual void Activate() = 0;
     virtual void Deactivate() = 0;
     virtual bool Active() const = 0;
+    // Opens channel 1..n for an analysis; throws (ECheckdateError or another std::exception whose text the channel
+    // window interprets) when the channel cannot be used.
+    virtual void OpenChannel(int channel) = 0;
+    virtual void CloseChannel(int channel) = 0;
+
+    // The main window's instrument while the main window exists; channel windows open and close their channel
+    // through it. Null otherwise.
+    static MainInstrument *attached();
+    static void attach(MainInstrument *instrument);
 
     bool AnyChannelOpened() const
     {
@@ -35,6 +44,9 @@ public:
     void Activate() override { active_ = true; }
     void Deactivate() override { active_ = false; }
     bool Active() const override { return active_; }
+    // Without a component no channel can be opened.
+    void OpenChannel(int channel) override;
+    void CloseChannel(int) override {}
 
 private:
     bool active_ = false;

@@ -88,6 +88,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MainInstrument> instrument, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     g_frmMain = this;
+    MainInstrument::attach(instrument_.get());
     buildForm();
     formCreate();
 }
@@ -98,6 +99,8 @@ TfrmMain::~TfrmMain()
         MdiHost::setArea(nullptr);
     if (g_frmMain == this)
         g_frmMain = nullptr;
+    if (MainInstrument::attached() == instrument_.get())
+        MainInstrument::attach(nullptr);
 }
 
 TfrmMain *TfrmMain::Instance()

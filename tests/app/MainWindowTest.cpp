@@ -41,6 +41,8 @@ struct FakeInstrument : MainInstrument {
     }
     void Deactivate() override { active = false; }
     bool Active() const override { return active; }
+    void OpenChannel(int channel) override { busy.insert(channel); }
+    void CloseChannel(int channel) override { busy.erase(channel); }
 };
 
 // A channel window as the pesticide windows are: a widget that is also a ChannelWindow.

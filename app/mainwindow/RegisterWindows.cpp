@@ -1,9 +1,19 @@
 #include "app/mainwindow/RegisterWindows.h"
 
+#include "app/mainwindow/MainForm.h"
+#include "foundation/DatabaseMaintenance.h"
 #include "foundation/Dictionary.h"
 #include "foundation/WindowRegistry.h"
+#include "foundation/forms/About.h"
+#include "foundation/forms/Login1.h"
+#include "foundation/forms/PlayAudio.h"
 #include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/TimerPanel.h"
+#include "foundation/forms/ViewLog.h"
+#include "foundation/forms/Wait.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace {
@@ -22,6 +32,53 @@ void registerDictionaries(WindowRegistry &registry)
     });
 }
 
+// The small services of the shell and the database maintenance of the main window.
+void registerShellServices(WindowRegistry &registry)
+{
+    registry.registerShow(WindowKind::About, [](QObject *owner, const QVariantList &) {
+        ShowAbout(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::ViewLog, [](QObject *owner, const QVariantList &) {
+        ShowViewLog(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::TimerPanel, [](QObject *owner, const QVariantList &) {
+        ShowTimerPanel(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::WaitForm, [](QObject *, const QVariantList &) {
+        TFrmWait::ShowWaitForm();
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::PlayAudioPrompt, [](QObject *owner, const QVariantList &args) {
+        TfrmPlayAudio::PlayAudioPrompt(qobject_cast<QWidget *>(owner), args.value(0).toString());
+        return QVariant();
+    });
+
+    const auto maintenance = [](QObject *owner) {
+        DatabaseMaintenance::Hooks hooks;
+        QPointer<TfrmMain> mainWindow = qobject_cast<TfrmMain *>(owner);
+        hooks.isAnyChannelBusy = [mainWindow] { return mainWindow && mainWindow->IsAnyChannelBusy(); };
+        hooks.login = [] { return LoginUser() == mrOk; };
+        // Ends the program once the maintenance has returned to the event loop.
+        hooks.terminate = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+        return DatabaseMaintenance(std::move(hooks));
+    };
+    registry.registerShow(WindowKind::DatabaseCompress, [maintenance](QObject *owner, const QVariantList &) {
+        maintenance(owner).Compress();
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::DatabaseBackUp, [maintenance](QObject *owner, const QVariantList &) {
+        maintenance(owner).BackUp();
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::DatabaseRestore, [maintenance](QObject *owner, const QVariantList &) {
+        maintenance(owner).Restore();
+        return QVariant();
+    });
+}
+
 }  // namespace
 
 void RegisterProgramWindows()
@@ -29,4 +86,5 @@ void RegisterProgramWindows()
     // One line per subsystem's windows, as they land.
     WindowRegistry &registry = WindowRegistry::instance();
     registerDictionaries(registry);
+    registerShellServices(registry);
 }

@@ -512,3 +512,15 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),
               QVariant(false));
 }
+
+TEST_F(MainWindowTest, DatabaseMaintenanceAsksTheMainWindowsChannels)
+{
+    WindowRegistry::instance().clear();
+    RegisterProgramWindows();
+    open();
+    instrument->busy.insert(3);
+    window->action("actDatabaseCompress")->trigger();
+    window->action("actDatabaseBackUp")->trigger();
+    EXPECT_EQ(presenter.texts(), QStringList({QStringLiteral("还有通道正在检测中，不能进行压缩与修复！"),
+                                              QStringLiteral("还有通道正在检测中，不能进行备份！")}));
+}

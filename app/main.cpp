@@ -1,5 +1,6 @@
 // Quillfield: the workstation program of a food-safety testing station.
 #include "app/Startup.h"
+#include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
 #include "foundation/forms/Flash.h"
@@ -26,7 +27,8 @@ int main(int argc, char **argv)
     hooks.login = [] { return LoginUser() == mrOk; };
     hooks.runMainWindow = [] {
         RegisterProgramWindows();
-        TfrmMain window;
+        // The main window owns the instrument component and routes its events.
+        TfrmMain window(std::make_unique<CheckerComponent>());
         window.showMaximized();
         // Start-up measurements end the run once the main window is shown.
         if (qEnvironmentVariableIsSet("QUILLFIELD_EXIT_WHEN_SHOWN"))

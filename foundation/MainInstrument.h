@@ -1,7 +1,7 @@
 #pragma once
-// What the main window needs of its instrument component: the driver type, whether a channel is analysing, and
-// activation of the link. The instrument component is adapted to this where the program is put together, so
-// the main window and its tests do not depend on the drivers.
+// What the windows outside the main window need of its instrument component: the driver type, whether a channel
+// is analysing, activation of the link and their channel. The main window itself uses the fuller
+// InstrumentComponent (app/mainwindow), which adapts the real component where the program is put together.
 #include <QString>
 
 class MainInstrument
@@ -11,8 +11,9 @@ public:
     virtual int DriverType() const = 0;
     // Channel 1..8 open (an analysis is running).
     virtual bool ChannelOpened(int channel) const = 0;
-    // Reads the device settings and opens the link; throws (std::exception) when the port cannot be opened.
+    // Opens the link with the settings given; throws (std::exception) when the port cannot be opened.
     virtual void Activate() = 0;
+    // Closes the link; throws when the component refuses (a channel still open).
     virtual void Deactivate() = 0;
     virtual bool Active() const = 0;
     // Opens channel 1..n for an analysis; throws (ECheckdateError or another std::exception whose text the channel

@@ -108,4 +108,14 @@ inline const QString ReadQELDRecords = QStringLiteral("actLoadQELDData");
 inline const QString ReadPR202Records = QStringLiteral("ActPR202LoadFromDevice");
 inline const QString LinkGDYN308S = QStringLiteral("actLoadGDYN308S");
 inline const QString ReadYXXPR8TRecords = QStringLiteral("actLoadYXXPR8T");
+// Where the instrument's events go beyond the windows above (the main window calls them as the events arrive).
+inline const QString GDYNLoadData = QStringLiteral("ShowGDYNLoadDataForm");  // modal; the open window gets records
+// [sample name, check time, sample no, project, value, unit, standard value, verdict] of one SF-510 record
+inline const QString TempCheckData = QStringLiteral("AppendTempCheckData");
+// Asks for all records or those since a date: returns [readAll, sinceDate] on OK, nothing on cancel.
+inline const QString PR202ReadCheckResult = QStringLiteral("ShowPR202ReadCheckResultForm");
+// The main window's storing of instrument records: [item, channel, data, unit] / [project, time, sample no, value].
+inline const QString StoreOptizen2120Data = QStringLiteral("DATAChecker1ReceiveOptizen2120Data");
+inline const QString StoreQELD10CheckData = QStringLiteral("DATAChecker1ReceiveQELD10CheckData");
+inline const QString StoreANCCheckData = QStringLiteral("DATAChecker1ReceiveANCCheckData");
 }  // namespace WindowKind

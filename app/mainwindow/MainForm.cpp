@@ -1,5 +1,7 @@
 #include "app/mainwindow/MainForm.h"
 
+#include "app/mainwindow/CheckerComponent.h"
+
 #include "exchange/DataTransThread.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
@@ -82,19 +84,22 @@ ChannelWindow *asChannelWindow(QWidget *widget)
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::unique_ptr<MainInstrument> instrument, QWidget *parent)
+TfrmMain::TfrmMain(std::unique_ptr<InstrumentComponent> component, QWidget *parent)
     : QMainWindow(parent)
-    , instrument_(instrument ? std::move(instrument) : std::make_unique<SettingsInstrument>())
+    , instrument_(component ? std::move(component) : std::make_unique<CheckerComponent>())
 {
     setObjectName(QStringLiteral("frmMain"));
     g_frmMain = this;
     MainInstrument::attach(instrument_.get());
     buildForm();
+    bindInstrumentEvents();
     formCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
+    // The component outlives this body for a moment: nothing it raises may reach a window being destroyed.
+    instrument_->events() = TDATACheckerEvents{};
     if (MdiHost::area() == mdi_)
         MdiHost::setArea(nullptr);
     if (g_frmMain == this)
@@ -412,6 +417,10 @@ void TfrmMain::connectHandlers()
     own.insert(QStringLiteral("actChinese"), [this] { actLanguageExecute(QStringLiteral("zh_CN")); });
     own.insert(QStringLiteral("actWiyu"), [this] { actLanguageExecute(QStringLiteral("ug")); });
     own.insert(QStringLiteral("actURL"), [] { urlOpener()(QUrl(MakerSite())); });
+    own.insert(QStringLiteral("actLoadGDYN308S"), [this] { actLoadGDYN308SExecute(); });
+    own.insert(QStringLiteral("actLoadQELDData"), [this] { actLoadQELDDataExecute(); });
+    own.insert(QStringLiteral("actLoadYXXPR8T"), [this] { actLoadYXXPR8TExecute(); });
+    own.insert(QStringLiteral("ActPR202LoadFromDevice"), [this] { ActPR202LoadFromDeviceExecute(); });
     own.insert(QStringLiteral("actLoad"), [this] {
         if (auto *a = qobject_cast<QAction *>(sender()))
             actLoadExecute(a->property("importTag").toInt(), a->text());
@@ -535,20 +544,6 @@ void TfrmMain::Timer2Timer()
     timers_[1]->stop();
 }
 
-void TfrmMain::Timer3Timer()
-{
-    timers_[2]->stop();
-    MyApp::ShowWarning(QStringLiteral("仪器连接失败！请检查连接设置"));
-}
-
-void TfrmMain::Timer4Timer()
-{
-    if (++PollTicks > 10) {
-        timers_[3]->stop();
-        PollTicks = 0;
-        MyApp::ShowWarning(QStringLiteral("仪器通讯失败！请检查仪器连接是否正常"));
-    }
-}
 
 void TfrmMain::actSetCheckPesticideOptionsExecute()
 {
@@ -780,16 +775,6 @@ void TfrmMain::BuildImportMenu()
     }
 }
 
-void TfrmMain::ApplyDriverSettings()
-{
-    instrument_->Deactivate();
-    try {
-        instrument_->Activate();
-    } catch (const std::exception &e) {
-        Mylog::WriteQuietly(QString::fromUtf8(e.what()), QStringLiteral("ApplyDriverSettings"));
-        MyApp::ShowWarning(QStringLiteral("通讯端口打开失败！请检查设置或是否已被其它程序占用！"));
-    }
-}
 
 void TfrmMain::showEvent(QShowEvent *event)
 {

@@ -1,9 +1,12 @@
 #pragma once
 // The main window: the MDI frame with the menus, tool bar and actions of the program, the status bars, the
 // pesticide channel windows (one MDI child per channel, or 32 windows on four tab pages), its timers and the close
-// checks. The windows it opens are reached through the WindowRegistry; the instrument through MainInstrument.
-#include "foundation/MainInstrument.h"
+// checks. The windows it opens are reached through the WindowRegistry; its instrument component (DATAChecker1)
+// through InstrumentComponent, whose events it routes to those windows.
+#include "app/mainwindow/InstrumentComponent.h"
 #include "foundation/MainWindowRules.h"
+
+#include <QDateTime>
 
 #include <QHash>
 #include <QMainWindow>
@@ -30,8 +33,8 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Takes the instrument component; without one, a stand-in that reads the driver type from the settings.
-    explicit TfrmMain(std::unique_ptr<MainInstrument> instrument = {}, QWidget *parent = nullptr);
+    // Takes the instrument component; without one, the real component (CheckerComponent).
+    explicit TfrmMain(std::unique_ptr<InstrumentComponent> component = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The one main window while it exists (frmMain).
@@ -41,6 +44,7 @@ public:
     QMenu *menu(const QString &objectName) const;
     QMdiArea *mdiArea() const { return mdi_; }
     MainInstrument &instrument() { return *instrument_; }
+    InstrumentComponent &component() { return *instrument_; }
 
     // Operations other windows call.
     void SetChannelActionChecked(int channel, bool checked);
@@ -53,8 +57,21 @@ public:
     void ToggleChannel(int channel, bool open);
     // WindowTileVertical1: the channel windows activated in their order, then the vertical tile.
     void TileWindowsVertically();
+    // Configures the component from SysSetup.ini and activates it; a port that cannot be opened only warns.
     void ApplyDriverSettings();
     void BuildImportMenu();
+
+    // Instrument operations of the plate and SPR-88 windows. The component's refusals reach the caller.
+    void StartInstrumentRead();
+    void DisconnectInstrument();
+    void SendSPR88Command(const QString &text);
+    // The stored-record reads of the tester's memory (the actions of the same names).
+    void actLoadGDYN308SExecute();
+    void actLoadQELDDataExecute();
+    void actLoadYXXPR8TExecute();
+    void ActPR202LoadFromDeviceExecute();
+    // A KRVZ517H memory read starts: its results are numbered from 1 again (their channel).
+    void BeginStoredResultRead() { storedResultPosition_ = 0; }
 
     // Status bar panels 0..4 of StatusBar1 and 0..2 of StatusBar2.
     void SetStatusText(int panel, const QString &text);
@@ -86,6 +103,10 @@ public:
     bool FirstContactPending = false;
     int ShownDeviceIndicator = 0;
     int PollTicks = 0;
+    bool YXXPR8TLoadPending = false;
+    int YXXPR8TFirstIndex = 0;
+    bool PR202ReadAll = false;
+    QDateTime PR202SinceDate;
 
     static QString MakerSite() { return QStringLiteral("https://www.veltrosoft.com/"); }
     static QString CustomerName() { return QStringLiteral("TAVO研究所"); }
@@ -132,12 +153,29 @@ private:
     void actUpdatePPExecute();
     void actLanguageExecute(const QString &language);
     void actLoadExecute(int tag, const QString &instrument);
+    void bindInstrumentEvents();
+    void startPoll();
+    void pollCheck();
+    bool guardedInstrumentCall(const QString &category, const std::function<void()> &call);
+    void resetSerialLink();
+    void showAutoSaveHistory(int provider);
+
+    void DATAChecker1ReceiveCheckdata(int channel, double &x, double &y);
+    void DATAChecker1ReceiveCheckResult(double value, const QDateTime &date, int number);
+    void DATAChecker1ReceiveNoneIn5Second();
+    void DATAChecker1RSComData(const QString &text, bool isReceive);
+    void DATAChecker1SeriesDriverDrop(int device, bool &stopChannels);
+    void DATAChecker1Optizen2120State(bool linked);
+    void DATAChecker1ReceiveOptizen2120Unit(const QString &unit);
+    void DATAChecker1YXXPR8TCommandSuccess();
+    void DATAChecker1QELDTENLinkSuccess(int records);
+    void DATAChecker1QELDTENReceiveComplete();
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
     void Timer4Timer();
 
-    std::unique_ptr<MainInstrument> instrument_;
+    std::unique_ptr<InstrumentComponent> instrument_;
     QMdiArea *mdi_ = nullptr;
     QHash<QString, QAction *> actions_;
     QHash<QString, QAction *> entries_;  // separators and submenus by their entry names
@@ -155,4 +193,8 @@ private:
     QTimer *timers_[4] = {};
     PacedSequence *panelSequence_ = nullptr;
     bool shown_ = false;
+    // KRVZ517H stored results: their place in the current read, and when the last one came (monotonic ms).
+    int storedResultPosition_ = 0;
+    qint64 lastStoredResultMs_ = -1;
+    int pendingAutoSaveProvider_ = -1;
 };

@@ -8,6 +8,7 @@
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
 #include "platform/UserRegistry.h"
+#include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
@@ -24,26 +25,7 @@
 
 namespace {
 
-struct FakeInstrument : MainInstrument {
-    int driver = 2;
-    std::set<int> busy;
-    int activations = 0;
-    bool active = false;
-    bool failActivate = false;
-    int DriverType() const override { return driver; }
-    bool ChannelOpened(int channel) const override { return busy.count(channel) != 0; }
-    void Activate() override
-    {
-        if (failActivate)
-            throw std::runtime_error("port busy");
-        ++activations;
-        active = true;
-    }
-    void Deactivate() override { active = false; }
-    bool Active() const override { return active; }
-    void OpenChannel(int channel) override { busy.insert(channel); }
-    void CloseChannel(int channel) override { busy.erase(channel); }
-};
+using FakeInstrument = FakeComponent;
 
 // A channel window as the pesticide windows are: a widget that is also a ChannelWindow.
 class FakeChannel : public QWidget, public ChannelWindow
@@ -115,8 +97,9 @@ protected:
 
     TfrmMain &open(bool show = true)
     {
+        // The window configures its component from the settings.
+        MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), driver);
         auto inst = std::make_unique<FakeInstrument>();
-        inst->driver = driver;
         inst->failActivate = failActivate;
         instrument = inst.get();
         window = std::make_unique<TfrmMain>(std::move(inst));

@@ -1,0 +1,142 @@
+#include "app/mainwindow/CheckerComponent.h"
+
+#include "foundation/PublicUnit.h"
+#include "instruments/DATAChecker.h"
+#include "instruments/links/SerialLink.h"
+
+namespace {
+
+// The stored-record and plate-reader commands come with their driver families; until a family is part of the
+// program its commands are refused, so that a caller never takes a request that went nowhere for a sent one.
+[[noreturn]] void unsupported(const char *operation)
+{
+    throw ECheckdateError(QStringLiteral("%1 is not supported by this instrument component").arg(QLatin1String(operation)));
+}
+
+}  // namespace
+
+CheckerComponent::CheckerComponent()
+    : checker_(std::make_unique<TgzDATAChecker>())
+{
+    checker_->setObjectName(QStringLiteral("DATAChecker1"));
+    checker_->setNumPerGet(12);
+    checker_->setSeriesDriverNum(2);
+    checker_->setOverTimeLength(5000);
+    checker_->setComDataDebug(false);
+}
+
+CheckerComponent::~CheckerComponent()
+{
+    // Closing the links must not throw out of the destructor; a refused deactivation leaves nothing to do.
+    try {
+        checker_->setActive(false);
+    } catch (...) {
+    }
+}
+
+int CheckerComponent::DriverType() const
+{
+    return static_cast<int>(checker_->DriverType());
+}
+
+bool CheckerComponent::ChannelOpened(int channel) const
+{
+    if (channel < 1 || channel > 8)
+        return false;
+    return checker_->ChannelOpened(static_cast<TChannelID>(channel - 1));
+}
+
+void CheckerComponent::Activate()
+{
+    checker_->setActive(true);
+}
+
+void CheckerComponent::Deactivate()
+{
+    checker_->setActive(false);
+}
+
+bool CheckerComponent::Active() const
+{
+    return checker_->Active();
+}
+
+void CheckerComponent::OpenChannel(int channel)
+{
+    checker_->OpenChannel(channel);
+}
+
+void CheckerComponent::CloseChannel(int channel)
+{
+    checker_->CloseChannel(channel);
+}
+
+void CheckerComponent::setDriverType(int ordinal)
+{
+    const auto type = driverTypeFromOrdinal(ordinal);
+    if (!type)
+        throw ECheckdateError(QStringLiteral("Unknown driver type %1").arg(ordinal));
+    checker_->setDriverType(*type);
+}
+
+void CheckerComponent::setCommport(const QString &port)
+{
+    checker_->setCommport(port);
+}
+
+QString CheckerComponent::Commport() const
+{
+    return checker_->Commport();
+}
+
+void CheckerComponent::setRetryNum(int count)
+{
+    checker_->setRetryNum(count);
+}
+
+void CheckerComponent::setSocketPort(int port)
+{
+    checker_->setSocketPort(port);
+}
+
+void CheckerComponent::setPortType(int type)
+{
+    if (type < 0 || type > 2)
+        throw ECheckdateError(QStringLiteral("Unknown port type %1").arg(type));
+    checker_->setPortType(static_cast<TPortType>(type));
+}
+
+bool CheckerComponent::ComDataDebug() const
+{
+    return checker_->ComDataDebug();
+}
+
+TDATACheckerEvents &CheckerComponent::events()
+{
+    return *checker_;
+}
+
+void CheckerComponent::SendText(const QString &text)
+{
+    checker_->SendText(text);
+}
+
+void CheckerComponent::ImportDG5033AFile() { unsupported("ImportDG5033AFile"); }
+void CheckerComponent::SendKHBST360Measure() { unsupported("SendKHBST360Measure"); }
+void CheckerComponent::SendHZTM96HMeasure(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { unsupported("SendHZTM96HMeasure"); }
+void CheckerComponent::SendMK3Read() { unsupported("SendMK3Read"); }
+void CheckerComponent::SendMK3Stop() { unsupported("SendMK3Stop"); }
+void CheckerComponent::SendDNM9602Link() { unsupported("SendDNM9602Link"); }
+void CheckerComponent::SendDNM9602Release() { unsupported("SendDNM9602Release"); }
+void CheckerComponent::SendGDYN308SLink() { unsupported("SendGDYN308SLink"); }
+void CheckerComponent::ReadQELDRecords(const QString &, const QString &) { unsupported("ReadQELDRecords"); }
+void CheckerComponent::SendQELDTENComplete() { unsupported("SendQELDTENComplete"); }
+void CheckerComponent::SendYXXPR8TLoadRequest() { unsupported("SendYXXPR8TLoadRequest"); }
+void CheckerComponent::ReadYXXPR8TRecords(int, int) { unsupported("ReadYXXPR8TRecords"); }
+void CheckerComponent::ReadPR202Results() { unsupported("ReadPR202Results"); }
+void CheckerComponent::ReadPR202C10Results() { unsupported("ReadPR202C10Results"); }
+
+bool CheckerComponent::ResetPortDevice()
+{
+    return ResetSerialPortDevice(SerialLink::systemPortName(checker_->Commport()));
+}

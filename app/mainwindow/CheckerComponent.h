@@ -1,0 +1,55 @@
+#pragma once
+// The real instrument component of the main window (DATAChecker1) behind InstrumentComponent, with the design
+// settings the main window gives it: 12 samples a reading, a series of two testers, 5000 ms of silence before the
+// watchdog acts, no serial trace, inactive until the settings are applied.
+#include "app/mainwindow/InstrumentComponent.h"
+
+#include <memory>
+
+class TgzDATAChecker;
+
+class CheckerComponent : public InstrumentComponent
+{
+public:
+    CheckerComponent();
+    ~CheckerComponent() override;
+
+    TgzDATAChecker &checker() { return *checker_; }
+
+    int DriverType() const override;
+    bool ChannelOpened(int channel) const override;
+    void Activate() override;
+    void Deactivate() override;
+    bool Active() const override;
+    void OpenChannel(int channel) override;
+    void CloseChannel(int channel) override;
+
+    void setDriverType(int ordinal) override;
+    void setCommport(const QString &port) override;
+    QString Commport() const override;
+    void setRetryNum(int count) override;
+    void setSocketPort(int port) override;
+    void setPortType(int type) override;
+    bool ComDataDebug() const override;
+    TDATACheckerEvents &events() override;
+
+    void SendText(const QString &text) override;
+    void ImportDG5033AFile() override;
+    void SendKHBST360Measure() override;
+    void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) override;
+    void SendMK3Read() override;
+    void SendMK3Stop() override;
+    void SendDNM9602Link() override;
+    void SendDNM9602Release() override;
+    void SendGDYN308SLink() override;
+    void ReadQELDRecords(const QString &fromDate, const QString &toDate) override;
+    void SendQELDTENComplete() override;
+    void SendYXXPR8TLoadRequest() override;
+    void ReadYXXPR8TRecords(int first, int last) override;
+    void ReadPR202Results() override;
+    void ReadPR202C10Results() override;
+    bool ResetPortDevice() override;
+
+private:
+    std::unique_ptr<TgzDATAChecker> checker_;
+};

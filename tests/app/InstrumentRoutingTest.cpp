@@ -1,0 +1,447 @@
+// The main window with a fake instrument component: its settings, its operations and timers, and where each event
+// of the component goes.
+#include "app/mainwindow/MainForm.h"
+#include "foundation/ChannelWindow.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/PacedSequence.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/MdiHost.h"
+#include "tests/app/FakeComponent.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+class LoggedChannel : public QWidget, public ChannelWindow
+{
+public:
+    LoggedChannel(int channel, QStringList *log) : channel_(channel), log_(log) {}
+    int ChannelNo() const override { return channel_; }
+    bool IsAnalysing() const override { return false; }
+    void BeginContrast() override {}
+    void BeginSample() override {}
+    void AdjustQuietly(const QString &) override {}
+    void EndAnalysis() override { *log_ << QStringLiteral("end%1").arg(channel_); }
+    void StopAnalysis() override { *log_ << QStringLiteral("stop%1").arg(channel_); }
+    void ReceiveCheckdata(double &x, double &y) override
+    {
+        *log_ << QStringLiteral("reading%1:%2,%3").arg(channel_).arg(x).arg(y);
+        x = 1.5;  // the window writes its averaged values back
+        y = 2.5;
+    }
+
+private:
+    int channel_;
+    QStringList *log_;
+};
+
+}  // namespace
+
+// A window that takes instrument events through its entry points, as the plate, SPR-88 and query windows do.
+class EventWindow : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool OptizenMode MEMBER OptizenMode)
+    Q_PROPERTY(QString OptizenUnit MEMBER OptizenUnit)
+public:
+    EventWindow(const QString &name, QStringList *log) : name_(name), log_(log)
+    {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("btnBeginCheck"));
+        button->setEnabled(false);
+    }
+    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count)
+    {
+        *log_ << QStringLiteral("%1 plate %2 %3").arg(name_).arg(values.value(0)).arg(count);
+    }
+    Q_INVOKABLE void HandleCommandSuccess() { *log_ << name_ + QStringLiteral(" success"); }
+    Q_INVOKABLE void HandleNoData() { *log_ << name_ + QStringLiteral(" nodata"); }
+    Q_INVOKABLE void StartOptizenMeasurement() { *log_ << name_ + QStringLiteral(" measure ") + OptizenUnit; }
+    Q_INVOKABLE void QueryOptizenItemUnit() { *log_ << name_ + QStringLiteral(" unit?"); }
+    bool OptizenMode = false;
+    QString OptizenUnit;
+
+private:
+    QString name_;
+    QStringList *log_;
+};
+
+class InstrumentRoutingTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        WindowRegistry::instance().clear();
+        db();
+        MyApp::SetUserID("u1");
+        auto &r = WindowRegistry::instance();
+        r.registerShow(WindowKind::CheckPesticideChild, [this](QObject *owner, const QVariantList &args) {
+            auto *w = new LoggedChannel(args.value(0).toInt(), &log);
+            if (owner == TfrmMain::Instance())
+                MdiHost::add(w);
+            else
+                w->setParent(qobject_cast<QWidget *>(owner));
+            return QVariant::fromValue<QObject *>(w);
+        });
+        for (const QString &kind : {WindowKind::AutoSaveHistory, WindowKind::GDYNLoadData, WindowKind::TempCheckData,
+                                    WindowKind::StoreQELD10CheckData})
+            r.registerShow(kind, [this, kind](QObject *, const QVariantList &args) {
+                QStringList parts{kind};
+                for (const QVariant &a : args)
+                    parts << a.toString();
+                log << parts.join(QLatin1Char(' '));
+                return QVariant();
+            });
+        r.registerShow(WindowKind::PR202ReadCheckResult, [this](QObject *, const QVariantList &) {
+            return readDialog;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    TfrmMain &open(int driver)
+    {
+        MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), driver);
+        auto c = std::make_unique<FakeComponent>();
+        fake = c.get();
+        window = std::make_unique<TfrmMain>(std::move(c));
+        window->resize(1000, 700);
+        window->show();
+        log.clear();
+        return *window;
+    }
+    // An open window of `kind` that takes events.
+    EventWindow *eventWindow(const QString &kind, const QString &name)
+    {
+        auto *w = new EventWindow(name, &log);
+        MdiHost::add(w);
+        WindowRegistry::instance().markOpen(kind, w);
+        return w;
+    }
+    TDATACheckerEvents &events() { return fake->events(); }
+    void result(double value, const QDateTime &date, int number) { events().onReceiveCheckResult(value, date, number); }
+    QStringList saved() const
+    {
+        return const_cast<InstrumentRoutingTest *>(this)
+            ->db()
+            .Scalar("select group_concat(IndexNo || '/' || Channel || '/' || RATE || '/' || PROVIDERTYPE, ' ') "
+                    "from (select * from T_AUTOSAVE_VRESULT order by VResultID)")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout"); }
+
+    std::unique_ptr<TfrmMain> window;
+    FakeComponent *fake = nullptr;
+    QStringList log;
+    QVariant readDialog;
+};
+
+TEST_F(InstrumentRoutingTest, SettingsConfigureTheComponent)
+{
+    MyReg::WriteSystemString("Comport", "COM3");
+    MyReg::WriteSystemInteger("SocketPort", 9000);
+    MyReg::WriteSystemInteger("PortType", 2);
+    MyReg::WriteString("CheckPesticideOptions", "TranNum", false, "5");
+    open(13);
+    EXPECT_EQ(fake->driver, 13);
+    EXPECT_EQ(fake->port, "COM3");
+    EXPECT_EQ(fake->retries, 5);
+    EXPECT_EQ(fake->socketPort, 9000);
+    EXPECT_EQ(fake->portType, 2);
+    EXPECT_TRUE(fake->active);
+
+    // An unreadable retry count takes its default and the window is made whole (its gauge exists).
+    window.reset();
+    MyReg::WriteString("CheckPesticideOptions", "TranNum", false, "3x");
+    open(2);
+    EXPECT_EQ(fake->retries, 3);
+    EXPECT_NE(window->statusGauge(), nullptr);
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
+TEST_F(InstrumentRoutingTest, ReadingsReachTheOpenChannelWindowOnly)
+{
+    open(2);  // the start screen opens the windows of channels 1 to 8
+    double x = 3, y = 40;
+    events().onReceiveCheckdata(2, TChannelID::Chn2, x, y);
+    EXPECT_EQ(log, QStringList{"reading2:3,40"});
+    EXPECT_EQ(x, 1.5);  // written back for the component
+    EXPECT_EQ(y, 2.5);
+    x = 3;
+    events().onReceiveCheckdata(9, TChannelID::Chn1, x, y);  // no window: dropped
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(x, 3);
+
+    // The 32-channel tester's windows sit on the tab pages.
+    window.reset();
+    TfrmMain &panels = open(26);
+    ASSERT_NE(panels.FindChannelWindow(27), nullptr);
+    x = 3;
+    events().onReceiveCheckdata(27, TChannelID::Chn1, x, y);
+    EXPECT_EQ(log, QStringList{"reading27:3,2.5"});
+}
+
+TEST_F(InstrumentRoutingTest, StoredResultsAreSavedOnceAlsoWhenTheMemoryIsReadTwice)
+{
+    open(26);
+    Clock::setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    const QDateTime tested(QDate(2026, 5, 3), QTime(15, 20, 7));
+    for (int read = 0; read < 2; ++read) {
+        for (double rate : {12.5, 60.0, 12.5})
+            result(rate, tested, -1);
+        Clock::advance(6000);  // the next read comes later
+    }
+    EXPECT_EQ(saved(), QStringList({"1/1/12.5/TAVONT", "2/2/60.0/TAVONT", "3/3/12.5/TAVONT"}));
+    // The auto-saved results window is shown once the results are in, with the provider selection 0.
+    EXPECT_TRUE(log.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, QStringList{WindowKind::AutoSaveHistory + " 0"});
+    EXPECT_FALSE(window->findChild<QTabWidget *>("PageControl32Chl")->isVisibleTo(window.get()));
+}
+
+TEST_F(InstrumentRoutingTest, PR202ResultsHonourTheReadDialog)
+{
+    Clock::setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    const QDateTime yesterday(QDate(2026, 5, 3), QTime(8, 0));
+    const QDateTime today(QDate(2026, 5, 4), QTime(8, 0));
+    const QDateTime tomorrow(QDate(2026, 5, 5), QTime(0, 0));
+    TfrmMain &w = open(6);
+    readDialog = QVariantList{false, QDate(2026, 5, 4)};
+    w.action("ActPR202LoadFromDevice")->trigger();
+    EXPECT_EQ(fake->calls.last(), "ReadPR202Results");
+    result(40, yesterday, 1);
+    result(41, tomorrow, 2);
+    result(42, today, 3);
+    EXPECT_EQ(saved(), QStringList{"3/3/42.0/PR202"});  // the tester's own number is kept
+
+    readDialog = QVariantList{true, QDate(2026, 5, 4)};
+    w.action("ActPR202LoadFromDevice")->trigger();
+    result(40, yesterday, 1);
+    EXPECT_EQ(saved().size(), 2);
+
+    // The ten-channel tester: polled, and its number carries the channel.
+    window.reset();
+    TfrmMain &c10 = open(18);
+    c10.action("ActPR202LoadFromDevice")->trigger();
+    EXPECT_TRUE(c10.timer(4)->isActive());
+    fire(c10.timer(4));
+    EXPECT_EQ(fake->calls.last(), "ReadPR202C10Results");
+    result(55, today, 1203);
+    EXPECT_FALSE(c10.timer(4)->isActive());  // data stops the poll
+    EXPECT_EQ(saved().last(), "12/3/55.0/PR202");
+
+    // Another driver is refused.
+    window.reset();
+    open(2).action("ActPR202LoadFromDevice")->trigger();
+    EXPECT_EQ(presenter.lastText(), "当前仪器设置不是PR202农残仪!请更改设置后再尝试!");
+}
+
+TEST_F(InstrumentRoutingTest, RP410FirstContactInvalidValuesAndChannelSwitch)
+{
+    MyReg::WriteString("RP-410", "Channel5", false, "False");
+    TfrmMain &w = open(5);
+    const QDateTime t = Clock::now();
+    result(700, t, 1);
+    EXPECT_EQ(presenter.lastText(), "仪器已经正常连接！");
+    result(700, t, 1);
+    EXPECT_EQ(w.InvalidResultCount, 1);
+    EXPECT_EQ(w.StatusText(3), "共有1条数据无效");
+    result(30, t, 5);  // switched off
+    result(31, t, 4);
+    result(32, t, 0);  // number 0: never stored
+    EXPECT_EQ(saved(), QStringList{"1/4/31.0/RP410"});
+
+    // The switch is the RP-410's: another driver stores number 5.
+    window.reset();
+    open(2);
+    result(30, t, 5);
+    EXPECT_EQ(saved().size(), 2);
+}
+
+TEST_F(InstrumentRoutingTest, SilenceStopsChannelsPollAndWaitingWindows)
+{
+    TfrmMain &w = open(17);
+    w.ToggleChannel(2, false);  // channels 1 and 3 to 8 stay open
+    eventWindow(WindowKind::MK3Check, "mk3");
+    EventWindow *query = eventWindow(WindowKind::QueryCheckOthers, "query");
+    query->OptizenMode = true;
+    w.StartInstrumentRead();
+    ASSERT_TRUE(w.timer(4)->isActive());
+    log.clear();
+    bool stopAll = true;
+    events().onReceiveNoneIn5Second(5000, stopAll);
+    log.sort();
+    EXPECT_EQ(log, QStringList({"mk3 nodata", "stop1", "stop3", "stop4", "stop5", "stop6", "stop7", "stop8"}));
+    EXPECT_TRUE(query->findChild<QAbstractButton *>("btnBeginCheck")->isEnabled());
+    EXPECT_FALSE(w.timer(4)->isActive());
+    EXPECT_FALSE(fake->calls.contains("ResetPortDevice"));
+
+    // The 32-channel tester: its visible page ends, 100 ms apart, then the port in use is reset.
+    window.reset();
+    TfrmMain &panels = open(28);
+    fake->calls.clear();
+    events().onReceiveNoneIn5Second(5000, stopAll);
+    EXPECT_EQ(log, QStringList{"end1"});
+    for (int i = 0; i < 8; ++i)
+        panels.panelSequence().advance();
+    EXPECT_EQ(log.size(), 8);
+    EXPECT_EQ(log.last(), "end8");
+    EXPECT_EQ(fake->calls, QStringList({"Deactivate", "ResetPortDevice", "Activate"}));
+    EXPECT_TRUE(fake->active);
+
+    fake->failActivate = true;
+    events().onReceiveNoneIn5Second(5000, stopAll);
+    for (int i = 0; i < 8; ++i)
+        panels.panelSequence().advance();
+    EXPECT_EQ(presenter.lastText(), "串口打开失败！请检查串口设置或是否已被其它程序占用！");
+}
+
+TEST_F(InstrumentRoutingTest, PlateReadPollsUntilTheReaderAnswers)
+{
+    TfrmMain &w = open(17);
+    eventWindow(WindowKind::MBYCheck, "mby");
+    w.StartInstrumentRead();
+    for (int tick = 1; tick <= 10; ++tick)
+        fire(w.timer(4));
+    EXPECT_EQ(fake->calls.count("SendDNM9602Link"), 10);
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    fire(w.timer(4));
+    EXPECT_EQ(presenter.lastText(), "仪器通讯失败！请检查仪器连接是否正常");
+    EXPECT_FALSE(w.timer(4)->isActive());
+    EXPECT_EQ(w.PollTicks, 0);
+
+    // A new read starts counting afresh; the plate goes to the enzyme-immunoassay window without a DNM window.
+    w.StartInstrumentRead();
+    fire(w.timer(4));
+    events().OnReceiveDNM9602Data(QVector<double>(96, 0.25), 96);
+    EXPECT_FALSE(w.timer(4)->isActive());
+    EXPECT_EQ(log, QStringList{"mby plate 0.25 96"});
+    eventWindow(WindowKind::DNM9602Check, "dnm");
+    events().OnReceiveDNM9602Data(QVector<double>(96, 0.5), 96);
+    EXPECT_EQ(log.last(), "dnm plate 0.5 96");
+
+    w.DisconnectInstrument();
+    EXPECT_EQ(fake->calls.last(), "SendDNM9602Release");
+}
+
+TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)
+{
+    open(13);
+    events().OnReceiveMK3Data(QVector<double>(96, 1), 96);  // nothing open: dropped
+    EXPECT_TRUE(log.isEmpty());
+    eventWindow(WindowKind::MBYCheck, "mby");
+    events().OnReceiveMK3Data(QVector<double>(96, 1), 96);
+    eventWindow(WindowKind::MK3Check, "mk3");
+    events().OnReceiveMK3Data(QVector<double>(96, 2), 96);
+    events().OnMK3CommandSuccess();
+    events().OnReceiveHZTM96HData(QVector<double>(96, 3), 96);
+    events().OnReceiveKHBST360Data(QVector<double>(96, 4), 96);
+    EXPECT_EQ(log, QStringList({"mby plate 1 96", "mk3 plate 2 96", "mk3 success", "mby success", "mk3 plate 3 96",
+                                "mby plate 4 96"}));
+    window->StartInstrumentRead();
+    EXPECT_EQ(fake->calls.last(), "SendMK3Read");
+}
+
+TEST_F(InstrumentRoutingTest, YXXPR8TMemoryRead)
+{
+    TfrmMain &w = open(15);
+    w.action("actLoadYXXPR8T")->trigger();
+    EXPECT_EQ(fake->calls.last(), "SendYXXPR8TLoadRequest");
+    EXPECT_TRUE(w.timer(3)->isActive());
+    EXPECT_TRUE(w.YXXPR8TLoadPending);
+
+    presenter.answerInput(QString("10"));
+    presenter.answerInput(QString("5"));
+    events().OnYXXPR8TCommandSuccess();
+    EXPECT_FALSE(w.timer(3)->isActive());
+    EXPECT_EQ(presenter.lastText(), "请输入1-1000的整数,并且结束序号需大于开始序号");
+
+    presenter.answerInput(QString("0"));
+    presenter.answerInput(QString("0"));
+    events().OnYXXPR8TCommandSuccess();
+    EXPECT_EQ(fake->calls.last(), "ReadYXXPR8TRecords 0 0");
+    EXPECT_EQ(w.statusGauge()->maximum(), 1);
+    result(33.5, QDateTime(QDate(2026, 5, 1), QTime(9, 0)), 902);
+    EXPECT_FALSE(w.YXXPR8TLoadPending);  // the gauge is full
+    EXPECT_EQ(saved(), QStringList{"1/2/33.5/YXXPR8T"});
+
+    // Without an answer the link time-out warns and gives the gauge up.
+    w.action("actLoadYXXPR8T")->trigger();
+    fire(w.timer(3));
+    EXPECT_EQ(presenter.lastText(), "仪器连接失败！请检查连接设置");
+    EXPECT_FALSE(w.YXXPR8TLoadPending);
+    EXPECT_FALSE(w.statusGauge()->isVisibleTo(&w));
+}
+
+TEST_F(InstrumentRoutingTest, SeriesDropShowsTheNoticeAndStopsThatTestersChannels)
+{
+    TfrmMain &w = open(3);
+    bool stop = false;
+    events().onSeriesDriverDrop(2, stop);
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(w.NoticeText(1), "仪器2");
+    EXPECT_EQ(w.NoticeText(2), "失去连接，请检查设备是否正常连接！");
+    EXPECT_TRUE(w.noticeBar()->isVisibleTo(&w));
+    EXPECT_TRUE(w.timer(2)->isActive());
+    log.sort();
+    EXPECT_EQ(log, QStringList({"stop5", "stop6", "stop7", "stop8"}));
+}
+
+TEST_F(InstrumentRoutingTest, StoredRecordReadsOfTheMultiFunctionTesters)
+{
+    Clock::setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    TfrmMain &w = open(27);
+    readDialog = QVariantList{false, QDate(2026, 4, 1)};
+    w.action("actLoadQELDData")->trigger();
+    EXPECT_EQ(fake->calls.last(), "ReadQELDRecords 2026-04-01 2026-05-05");
+    EXPECT_TRUE(w.timer(3)->isActive());
+    events().OnQELDTENLinkSuccess(0);
+    EXPECT_FALSE(w.timer(3)->isActive());
+    EXPECT_EQ(presenter.lastText(), "没有可导入的检测数据");
+    events().OnReceiveQELD10CheckData("有机磷", "2026-05-01 10:00:00", "S1", 12.5);
+    EXPECT_EQ(log.last(), WindowKind::StoreQELD10CheckData + " 有机磷 2026-05-01 10:00:00 S1 12.5");
+    presenter.answer(true);
+    events().OnQELDTENReceiveComplete(3);
+    EXPECT_EQ(fake->calls.last(), "SendQELDTENComplete");
+
+    // A refused request warns and starts no time-out.
+    fake->failCommands = true;
+    w.action("actLoadQELDData")->trigger();
+    EXPECT_EQ(presenter.lastText(), "仪器连接失败，请确定仪器连接是否正常");
+    EXPECT_FALSE(w.timer(3)->isActive());
+
+    fake->failCommands = false;
+    w.action("actLoadGDYN308S")->trigger();
+    EXPECT_EQ(fake->calls.last(), "SendGDYN308SLink");
+    events().OnGDYN3085LinkSuccess();
+    EXPECT_FALSE(w.timer(3)->isActive());
+    EXPECT_EQ(log.last(), WindowKind::GDYNLoadData);
+}
+
+TEST_F(InstrumentRoutingTest, SerialTraceIsWrittenOnlyWhileTheSwitchIsOn)
+{
+    open(2);
+    events().onRSComData(nullptr, 0, "AA 01", true);
+    EXPECT_FALSE(QFile::exists(path("Debug.txt")));
+    fake->debug = true;
+    events().onRSComData(nullptr, 0, "AA 01", true);
+    events().onRSComData(nullptr, 0, "接收 BB", false);
+    EXPECT_EQ(readFile("Debug.txt"), QByteArray("\xBD\xD3\xCA\xD5 BB"));  // the last trace only, GBK
+}
+
+#include "InstrumentRoutingTest.moc"

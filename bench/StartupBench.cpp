@@ -35,6 +35,9 @@ Folder &folder()
         qputenv("QUILLFIELD_HOME", made->dir.path().toUtf8());
         MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NoNeedPassWD"), false, QStringLiteral("Y"));
         MyReg::WriteSystemString(QStringLiteral("UserCode"), QStringLiteral("bench"));
+        // The instrument listens on a free UDP port, so that no serial port of the machine is needed.
+        MyReg::WriteSystemInteger(QStringLiteral("PortType"), 2);
+        MyReg::WriteSystemInteger(QStringLiteral("SocketPort"), 0);
         return made;
     }();
     return *f;

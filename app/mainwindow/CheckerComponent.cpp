@@ -138,5 +138,7 @@ void CheckerComponent::ReadPR202C10Results() { unsupported("ReadPR202C10Results"
 
 bool CheckerComponent::ResetPortDevice()
 {
+    if (checker_->PortType() != TPortType::comm)
+        return false;
     return ResetSerialPortDevice(SerialLink::systemPortName(checker_->Commport()));
 }

@@ -885,7 +885,12 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     for (QTimer *t : timers_)
         t->stop();
-    instrument_->Deactivate();
+    try {
+        instrument_->Deactivate();
+    } catch (...) {
+        // A channel of a 32-channel tester may still be open; the component closes its links when it is freed.
+        Mylog::WriteQuietly(exceptionText(std::current_exception()), QStringLiteral("CloseInstrument"));
+    }
     event->accept();
 }
 

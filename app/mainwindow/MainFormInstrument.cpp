@@ -350,12 +350,14 @@ void TfrmMain::bindInstrumentEvents()
     };
     e.OnReceiveQELD10CheckData = [this](const QString &project, const QString &time, const QString &sampleNo,
                                         double value) {
+        timers_[2]->stop();  // the record answers the read request
         runRegistered(WindowKind::StoreQELD10CheckData, {project, time, sampleNo, value});
     };
     e.OnQELDTENLinkSuccess = [this](int records) { DATAChecker1QELDTENLinkSuccess(records); };
     e.OnQELDTENReceiveComplete = [this](int) { DATAChecker1QELDTENReceiveComplete(); };
     e.OnReceiveANCCheckData = [this](const QString &project, const QString &time, const QString &sampleNo,
                                      const QString &value) {
+        timers_[2]->stop();
         runRegistered(WindowKind::StoreANCCheckData, {project, time, sampleNo, value});
     };
 }

@@ -1,5 +1,6 @@
 // The main window with a fake instrument component: its settings, its operations and timers, and where each event
 // of the component goes.
+#include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
@@ -8,6 +9,7 @@
 #include "foundation/PacedSequence.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "instruments/DATAChecker.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -68,6 +70,10 @@ public:
     Q_INVOKABLE void HandleNoData() { *log_ << name_ + QStringLiteral(" nodata"); }
     Q_INVOKABLE void StartOptizenMeasurement() { *log_ << name_ + QStringLiteral(" measure ") + OptizenUnit; }
     Q_INVOKABLE void QueryOptizenItemUnit() { *log_ << name_ + QStringLiteral(" unit?"); }
+    Q_INVOKABLE void ReceiveSPR88Data(const QStringList &lines, int count)
+    {
+        *log_ << QStringLiteral("%1 lines %2 %3").arg(name_, lines.join(QLatin1Char(','))).arg(count);
+    }
     bool OptizenMode = false;
     QString OptizenUnit;
 
@@ -95,7 +101,7 @@ protected:
             return QVariant::fromValue<QObject *>(w);
         });
         for (const QString &kind : {WindowKind::AutoSaveHistory, WindowKind::GDYNLoadData, WindowKind::TempCheckData,
-                                    WindowKind::StoreQELD10CheckData})
+                                    WindowKind::StoreQELD10CheckData, WindowKind::StoreANCCheckData})
             r.registerShow(kind, [this, kind](QObject *, const QVariantList &args) {
                 QStringList parts{kind};
                 for (const QVariant &a : args)
@@ -357,6 +363,40 @@ TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)
     EXPECT_EQ(fake->calls.last(), "SendMK3Read");
 }
 
+TEST_F(InstrumentRoutingTest, QueryAndTesterWindowsTakeTheirEvents)
+{
+    TfrmMain &w = open(8);
+    events().OnOptizen2120State(true);  // no query open: nothing
+    EventWindow *query = eventWindow(WindowKind::QueryCheckOthers, "query");
+    events().OnOptizen2120State(true);  // not in Optizen mode: nothing
+    EXPECT_TRUE(log.isEmpty());
+    query->OptizenMode = true;
+    events().OnOptizen2120State(true);
+    w.ShownDeviceIndicator = 24;
+    events().OnOptizen2120State(true);
+    events().OnReceiveOptizen2120Unit("mg/kg");
+    EXPECT_EQ(log, QStringList({"query measure ", "query unit?", "query measure mg/kg"}));
+    w.action("actCheckOthersHistory")->setEnabled(false);
+    events().OnOptizen2120State(false);
+    EXPECT_EQ(presenter.lastText(), "仪器连接失败，请检查设备设置和仪器连接！");
+    EXPECT_TRUE(query->findChild<QAbstractButton *>("btnBeginCheck")->isEnabled());
+    EXPECT_TRUE(w.action("actCheckOthersHistory")->isEnabled());
+
+    EventWindow *spr88 = eventWindow(WindowKind::SPR88Check, "spr88");
+    auto *timer1 = new QTimer(spr88);
+    timer1->setObjectName("Timer1");
+    timer1->start(1000);
+    events().OnReceiveSPR88CControl();
+    EXPECT_FALSE(timer1->isActive());
+    events().OnReceiveSPR88Data({"A 12.5", "B 30.1"}, 2);
+    EXPECT_EQ(log.last(), "spr88 lines A 12.5,B 30.1 2");
+    w.SendSPR88Command("M1");
+    EXPECT_EQ(fake->calls.last(), "SendText M1");
+
+    events().OnReceiveSF510Data("白菜", "2026-05-01 10:00", "7", "有机磷", "12.5", "%", "50", "合格");
+    EXPECT_EQ(log.last(), WindowKind::TempCheckData + " 白菜 2026-05-01 10:00 7 有机磷 12.5 % 50 合格");
+}
+
 TEST_F(InstrumentRoutingTest, YXXPR8TMemoryRead)
 {
     TfrmMain &w = open(15);
@@ -431,6 +471,30 @@ TEST_F(InstrumentRoutingTest, StoredRecordReadsOfTheMultiFunctionTesters)
     events().OnGDYN3085LinkSuccess();
     EXPECT_FALSE(w.timer(3)->isActive());
     EXPECT_EQ(log.last(), WindowKind::GDYNLoadData);
+}
+
+// The program's own component: configured from the settings with the window's design values, its events bound.
+TEST_F(InstrumentRoutingTest, TheRealComponentIsConfiguredAndBound)
+{
+    MyReg::WriteSystemInteger("DeviceIndicator", 25);  // the ANC tester listens on UDP
+    MyReg::WriteSystemInteger("SocketPort", 0);
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    auto *component = dynamic_cast<CheckerComponent *>(&window->component());
+    ASSERT_NE(component, nullptr);
+    TgzDATAChecker &checker = component->checker();
+    EXPECT_EQ(checker.objectName(), "DATAChecker1");
+    EXPECT_TRUE(checker.Active());
+    EXPECT_EQ(checker.DriverType(), TDriverType::ANC);
+    EXPECT_EQ(checker.NumPerGet(), 12);
+    EXPECT_EQ(checker.OverTimeLength(), 5000);
+    EXPECT_EQ(checker.RetryNum(), 3);
+    EXPECT_FALSE(checker.ComDataDebug());
+    EXPECT_EQ(MainInstrument::attached(), component);
+    ASSERT_TRUE(checker.OnReceiveANCCheckData);
+    checker.OnReceiveANCCheckData("盐酸克伦特罗", "2026-05-01 10:00:00", "3", "阴性");
+    EXPECT_EQ(log.last(), WindowKind::StoreANCCheckData + " 盐酸克伦特罗 2026-05-01 10:00:00 3 阴性");
+    // A command whose driver family is not part of the program is refused, never taken for sent.
+    EXPECT_THROW(component->SendMK3Read(), ECheckdateError);
 }
 
 TEST_F(InstrumentRoutingTest, SerialTraceIsWrittenOnlyWhileTheSwitchIsOn)

@@ -54,7 +54,9 @@ inline const QString Optizen2120 = QStringLiteral("ShowOptizen2120Form");
 inline const QString SPR88Check = QStringLiteral("ShowSPR88Check");
 inline const QString MK3Check = QStringLiteral("ShowMK3Check");
 inline const QString DNM9602Check = QStringLiteral("ShowDNM9602CheckForm");
-// [channel, isEdit, rate, vresultID, providerKind, checkModeType]
+// [channel, isEdit, rate, vresultID, providerKind, checkModeType]; returns whether the save button ended disabled.
+// Its unit also registers "ShowAutoSavedResult" [channel, userID, rate, checkTime] and "ShowInstrumentResult"
+// [channel, providerKind, rate, checkTime] (pesticide/forms/CheckResultWindows.h).
 inline const QString CheckResult = QStringLiteral("ShowCheckResultForm");
 inline const QString CheckMeatResult = QStringLiteral("ShowCheckMeatResultForm");
 inline const QString CheckOthersResult = QStringLiteral("ShowCheckOthersResultForm");

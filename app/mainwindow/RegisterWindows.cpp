@@ -11,6 +11,7 @@
 #include "foundation/forms/TimerPanel.h"
 #include "foundation/forms/ViewLog.h"
 #include "foundation/forms/Wait.h"
+#include "pesticide/forms/CheckResultWindows.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -87,4 +88,5 @@ void RegisterProgramWindows()
     WindowRegistry &registry = WindowRegistry::instance();
     registerDictionaries(registry);
     registerShellServices(registry);
+    RegisterCheckResultWindows();
 }

@@ -1,0 +1,537 @@
+#include "pesticide/forms/CheckResult.h"
+
+#include "pesticide/forms/CheckDataSel.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/PublicDM.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+std::function<void(TFrmCheckResult &)> TFrmCheckResult::beforeExec;
+
+namespace {
+
+using K = TcxEditorKind;
+
+// The text an editor shows (numbers as typed, so that a row that holds no number is noticed on save).
+QString textOf(const TcxRowEditor *e)
+{
+    if (!e)
+        return {};
+    if (e->kind() == K::ImagePickList)
+        return e->value().toString();
+    return e->displayText();
+}
+
+void setText(TcxRowEditor *e, const QString &text)
+{
+    if (!e)
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(e->widget()); combo && !combo->isEditable() &&
+                                                              e->kind() == K::PickList) {
+        combo->setCurrentIndex(combo->findText(text));
+        return;
+    }
+    if (e->kind() == K::Number || e->kind() == K::Date || e->kind() == K::Time) {
+        // The rows keep the text they were given; only the kinds' own reading applies on save.
+        if (auto *line = e->widget()->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(e->widget()))
+            line->setText(text);
+        else if (auto *own = qobject_cast<QLineEdit *>(e->widget()))
+            own->setText(text);
+        return;
+    }
+    e->setValue(text);
+}
+
+}  // namespace
+
+TFrmCheckResult::TFrmCheckResult(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FrmCheckResult"));
+    setWindowTitle(QStringLiteral("农药残留检测结果"));
+    auto *v = new QVBoxLayout(this);
+    lblChannel = new QLabel(this);
+    lblChannel->setObjectName(QStringLiteral("lblChannel"));
+    v->addWidget(lblChannel);
+    cxVGResult = new TcxVerticalGrid(this);
+    cxVGResult->setObjectName(QStringLiteral("cxVGResult"));
+    v->addWidget(cxVGResult, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnSave->setAutoDefault(false);
+    btnPrint->setAutoDefault(false);
+    btnExit->setAutoDefault(false);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnPrint);
+    buttons->addWidget(btnExit);
+    v->addLayout(buttons);
+    resize(460, 720);
+    buildRows();
+
+    connect(btnSave, &QPushButton::clicked, this, &TFrmCheckResult::btnSaveClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TFrmCheckResult::btnPrintClick);
+    connect(btnExit, &QPushButton::clicked, this, &TFrmCheckResult::reject);
+
+    // Creation: the lists, the checker, the remembered values, today's dates and a new sample number.
+    entry_.Create();
+    editor(QStringLiteral("cxVGResultMERBaseNum"), 1)->setItems([this] {
+        QStringList names;
+        for (const auto &u : entry_.units)
+            names << u.first;
+        return names;
+    }());
+    editor(QStringLiteral("cxVGResultMERDealAmount"), 1)->setItems(editor(QStringLiteral("cxVGResultMERBaseNum"), 1)->items());
+    editor(QStringLiteral("cxVGResultDealResult"))->setItems(entry_.disposeResults);
+    editor(QStringLiteral("cxVGResultInspectedCompanyType"))->setItems(entry_.companyTypes);
+    WriteRows();
+}
+
+TFrmCheckResult::~TFrmCheckResult() = default;
+
+void TFrmCheckResult::buildRows()
+{
+    TcxVerticalGrid *g = cxVGResult;
+    auto multi = [g](const char *name, const QString &caption, std::initializer_list<K> kinds) {
+        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
+        for (K k : kinds)
+            row->addEditor(k);
+        return row;
+    };
+    auto unitLabel = [](TcxCustomRow *row, int index, const QString &text) {
+        row->editor(index)->setValue(text);
+        row->editor(index)->setReadOnly(true);
+        row->editor(index)->widget()->setMaximumWidth(40);
+    };
+
+    auto *rate = multi("cxVGResultMERRate", QStringLiteral("抑制率"), {K::Text, K::Text});
+    unitLabel(rate, 1, QStringLiteral("%"));
+    auto *standard = multi("cxVGResultMERStandard", QStringLiteral("参照标准 <"), {K::Text, K::Text});
+    unitLabel(standard, 1, QStringLiteral("%"));
+    standard->editor(0)->setReadOnly(true);
+    auto *verdict = g->addEditorRow(QStringLiteral("cxVGResultResult"), QStringLiteral("检测结论"), K::ImagePickList);
+    verdict->editor()->addImageItem(0, QStringLiteral("合格"));
+    verdict->editor()->addImageItem(1, QStringLiteral("不合格"));
+    verdict->editor()->setFixedList(true);
+    auto *measure = multi("cxVGResultMERMeasure", QStringLiteral("参照农药"), {K::ButtonEdit, K::Text});
+    measure->editor(1)->setReadOnly(true);
+    measure->editor(1)->widget()->setToolTip(QStringLiteral("估算"));
+    g->addEditorRow(QStringLiteral("cxVGResultSampleNo"), QStringLiteral("样品编号"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultSpecials"), QStringLiteral("样品品种"), K::ButtonEdit)
+        ->editor()->setButtonCount(2);
+    multi("cxVGResultMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time})->editor(1)->widget()->setToolTip(
+        QStringLiteral("时间"));
+    g->addEditorRow(QStringLiteral("cxVGResultSJDate"), QStringLiteral("送检日期"), K::Date);
+    auto *base = multi("cxVGResultMERBaseNum", QStringLiteral("抽样基数"), {K::Number, K::PickList});
+    base->editor(1)->setFixedList(true);
+    base->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
+    g->addEditorRow(QStringLiteral("cxVGResultHabitat"), QStringLiteral("产地"), K::ButtonEdit)->editor()->setButtonCount(2);
+    g->addEditorRow(QStringLiteral("cxVGResultProducer"), QStringLiteral("生产单位"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultProduceDate"), QStringLiteral("生产日期"), K::Date);
+    g->addEditorRow(QStringLiteral("cxVGResultaprodTracId"), QStringLiteral("生产档案号"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultReceivingId"), QStringLiteral("采收批次"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultBarCode"), QStringLiteral("检测码/条形码"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultPackCode"), QStringLiteral("产品包装编号"), K::Text)->setVisible(false);
+    g->addEditorRow(QStringLiteral("cxVGResultInspectedCompanyNo"), QStringLiteral("被检单位编号"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultInspectedCompany"), QStringLiteral("被检单位"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultInspectedAddr"), QStringLiteral("被检单位地址"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultFarmer"), QStringLiteral("户或档主"), K::Text);
+    g->addEditorRow(QStringLiteral("cxVGResultInspectedCompanyType"), QStringLiteral("单位类型"), K::PickList);
+    g->addEditorRow(QStringLiteral("cxVGResultDealResult"), QStringLiteral("处理结果"), K::PickList)
+        ->editor()->setFixedList(true);
+    auto *deal = multi("cxVGResultMERDealAmount", QStringLiteral("处理数量"), {K::Number, K::PickList});
+    deal->editor(1)->setFixedList(true);
+    deal->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
+    auto *mode = g->addEditorRow(QStringLiteral("cxVGResultCheckMode"), QStringLiteral("监测模式"), K::PickList);
+    mode->editor()->setItems(TCheckResultEntry::CheckModes());
+    g->addEditorRow(QStringLiteral("cxVGResultCheckUnit"), QStringLiteral("检测单位"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultChecker"), QStringLiteral("检测员"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultRecheckNo"), QStringLiteral("复检"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultMemo"), QStringLiteral("备注"), K::Text)->editor()->setMaxBytes(200);
+    for (const char *hidden : {"cxVGResultSpecialsID", "cxVGResultHabitatID", "cxVGResultUserID", "cxVGResultGUID",
+                               "cxVGResultPRODUCERCODE"})
+        g->addEditorRow(QLatin1String(hidden), QString(), K::Text)->setVisible(false);
+
+    // Species, place and checker come with their keys from the pickers only, so name and key cannot part.
+    for (const char *picked : {"cxVGResultSpecials", "cxVGResultHabitat", "cxVGResultChecker", "cxVGResultRecheckNo"})
+        editor(QLatin1String(picked))->widget()->findChild<QLineEdit *>()->setReadOnly(true);
+    editor(QStringLiteral("cxVGResultMERMeasure"))->widget()->findChild<QLineEdit *>()->setReadOnly(true);
+
+    for (const char *name : {"cxVGResultMERMeasure", "cxVGResultSpecials", "cxVGResultHabitat", "cxVGResultProducer",
+                             "cxVGResultInspectedCompany", "cxVGResultCheckUnit", "cxVGResultChecker",
+                             "cxVGResultRecheckNo"}) {
+        const QString rowName = QLatin1String(name);
+        connect(editor(rowName), &TcxRowEditor::buttonClicked, this, [this, rowName](int b) { pick(rowName, b); });
+    }
+    connect(editor(QStringLiteral("cxVGResultMERRate")), &TcxRowEditor::edited, this, [this] {
+        ReadRows();
+        entry_.RateChanged();
+        WriteRows();
+    });
+    connect(editor(QStringLiteral("cxVGResultResult")), &TcxRowEditor::edited, this, [this] {
+        ReadRows();
+        entry_.VerdictChanged(entry_.values.verdict);
+        WriteRows();
+    });
+}
+
+TcxCustomRow *TFrmCheckResult::row(const QString &name) const
+{
+    return cxVGResult->row(name);
+}
+
+TcxRowEditor *TFrmCheckResult::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TFrmCheckResult::ReadRows()
+{
+    CheckResultValues &v = entry_.values;
+    auto t = [this](const char *name, int index = 0) { return textOf(editor(QLatin1String(name), index)); };
+    v.rate = t("cxVGResultMERRate");
+    // The rate has a ceiling of 100.
+    if (const auto d = v.rate.trimmed().toDouble(); d > 100)
+        v.rate = QStringLiteral("100.00");
+    v.threshold = t("cxVGResultMERStandard");
+    v.verdict = t("cxVGResultResult") == QLatin1String("1") ? 1 : 0;
+    v.measureName = t("cxVGResultMERMeasure");
+    v.estimate = t("cxVGResultMERMeasure", 1);
+    v.sampleNo = t("cxVGResultSampleNo");
+    v.specials = t("cxVGResultSpecials");
+    v.specialsID = t("cxVGResultSpecialsID");
+    v.testDate = t("cxVGResultMERTimeDo");
+    v.testTime = t("cxVGResultMERTimeDo", 1);
+    v.sjDate = t("cxVGResultSJDate");
+    v.baseNum = t("cxVGResultMERBaseNum");
+    v.baseUnit = t("cxVGResultMERBaseNum", 1);
+    v.habitat = t("cxVGResultHabitat");
+    v.habitatID = t("cxVGResultHabitatID");
+    v.producer = t("cxVGResultProducer");
+    v.producerCode = t("cxVGResultPRODUCERCODE");
+    v.produceDate = t("cxVGResultProduceDate");
+    v.aprodTracId = t("cxVGResultaprodTracId");
+    v.receivingId = t("cxVGResultReceivingId");
+    v.barCode = t("cxVGResultBarCode");
+    v.packCode = t("cxVGResultPackCode");
+    v.companyNo = t("cxVGResultInspectedCompanyNo");
+    v.company = t("cxVGResultInspectedCompany");
+    v.companyAddr = t("cxVGResultInspectedAddr");
+    v.farmer = t("cxVGResultFarmer");
+    v.companyType = t("cxVGResultInspectedCompanyType");
+    v.dealResult = t("cxVGResultDealResult");
+    v.dealAmount = t("cxVGResultMERDealAmount");
+    v.dealUnit = t("cxVGResultMERDealAmount", 1);
+    v.checkMode = t("cxVGResultCheckMode");
+    v.checkUnit = t("cxVGResultCheckUnit");
+    v.checker = t("cxVGResultChecker");
+    v.userID = t("cxVGResultUserID");
+    v.recheckNo = t("cxVGResultRecheckNo");
+    v.memo = t("cxVGResultMemo");
+    v.guid = t("cxVGResultGUID");
+}
+
+void TFrmCheckResult::WriteRows()
+{
+    const CheckResultValues &v = entry_.values;
+    auto s = [this](const char *name, const QString &text, int index = 0) {
+        setText(editor(QLatin1String(name), index), text);
+    };
+    s("cxVGResultMERRate", v.rate);
+    s("cxVGResultMERStandard", v.threshold);
+    editor(QStringLiteral("cxVGResultResult"))->setValue(v.verdict);
+    s("cxVGResultMERMeasure", v.measureName);
+    s("cxVGResultMERMeasure", v.estimate, 1);
+    s("cxVGResultSampleNo", v.sampleNo);
+    s("cxVGResultSpecials", v.specials);
+    s("cxVGResultSpecialsID", v.specialsID);
+    s("cxVGResultMERTimeDo", v.testDate);
+    s("cxVGResultMERTimeDo", v.testTime, 1);
+    s("cxVGResultSJDate", v.sjDate);
+    s("cxVGResultMERBaseNum", v.baseNum);
+    s("cxVGResultMERBaseNum", v.baseUnit, 1);
+    s("cxVGResultHabitat", v.habitat);
+    s("cxVGResultHabitatID", v.habitatID);
+    s("cxVGResultProducer", v.producer);
+    s("cxVGResultPRODUCERCODE", v.producerCode);
+    s("cxVGResultProduceDate", v.produceDate);
+    s("cxVGResultaprodTracId", v.aprodTracId);
+    s("cxVGResultReceivingId", v.receivingId);
+    s("cxVGResultBarCode", v.barCode);
+    s("cxVGResultPackCode", v.packCode);
+    s("cxVGResultInspectedCompanyNo", v.companyNo);
+    s("cxVGResultInspectedCompany", v.company);
+    s("cxVGResultInspectedAddr", v.companyAddr);
+    s("cxVGResultFarmer", v.farmer);
+    s("cxVGResultInspectedCompanyType", v.companyType);
+    s("cxVGResultDealResult", v.dealResult);
+    s("cxVGResultMERDealAmount", v.dealAmount);
+    s("cxVGResultMERDealAmount", v.dealUnit, 1);
+    s("cxVGResultCheckMode", v.checkMode);
+    s("cxVGResultCheckUnit", v.checkUnit);
+    s("cxVGResultChecker", v.checker);
+    s("cxVGResultUserID", v.userID);
+    s("cxVGResultRecheckNo", v.recheckNo);
+    s("cxVGResultMemo", v.memo);
+    s("cxVGResultGUID", v.guid);
+}
+
+void TFrmCheckResult::applyLayout()
+{
+    const auto layout = entry_.ApplyProviderLayout(entry_.ProviderName);
+    setWindowTitle(layout.caption);
+    lblChannel->setText(layout.channelLabel);
+    editor(QStringLiteral("cxVGResultMERRate"))->setReadOnly(!layout.rateEditable);
+    editor(QStringLiteral("cxVGResultResult"))->setReadOnly(!layout.verdictEditable);
+    row(QStringLiteral("cxVGResultMERMeasure"))->setVisible(layout.measureVisible);
+}
+
+void TFrmCheckResult::setTestTimeEditable(bool on)
+{
+    editor(QStringLiteral("cxVGResultMERTimeDo"), 0)->setReadOnly(!on);
+    editor(QStringLiteral("cxVGResultMERTimeDo"), 1)->setReadOnly(!on);
+}
+
+void TFrmCheckResult::prepare(int channel, int providerKind, double rate)
+{
+    entry_.ChannelText = QString::number(channel);
+    entry_.SetProviderKind(providerKind);
+    applyLayout();
+    const QDateTime now = Clock::now();
+    entry_.values.testDate = DateText::FormatDate(now.date());
+    entry_.values.testTime = now.toString(QStringLiteral("hh:mm:ss"));
+    entry_.values.rate = CheckResultRules::RateText(rate);
+    entry_.values.threshold = CheckResultRules::RateText(CheckResultRules::ReadPassRateThreshold());
+    setTestTimeEditable(providerKind == 1 || providerKind == 2);
+    entry_.values.guid = MyApp::NewGuidString();
+}
+
+void TFrmCheckResult::finishPrepare()
+{
+    entry_.values.verdict = CheckResultRules::Verdict(entry_.values.rate, entry_.values.threshold);
+    entry_.ShowPesticideConcentration();
+    WriteRows();
+    // Rows of this station's layout that are not shown.
+    for (const char *hidden : {"cxVGResultFarmer", "cxVGResultCheckMode", "cxVGResultaprodTracId",
+                               "cxVGResultReceivingId"})
+        row(QLatin1String(hidden))->setVisible(false);
+    entry_.MayClose = entry_.IsQuickCard || entry_.ProviderName == QLatin1String("OTHERS") || entry_.IsEdit;
+    btnExit->setEnabled(entry_.MayClose);
+}
+
+void TFrmCheckResult::PrepareNew(int channel, int providerKind, double rate)
+{
+    prepare(channel, providerKind, rate);
+    entry_.IsEdit = false;
+    entry_.VResultID = -1;
+    btnPrint->setVisible(true);
+    finishPrepare();
+}
+
+void TFrmCheckResult::PrepareEdit(int channel, double rate, int vresultId, int providerKind)
+{
+    prepare(channel, providerKind, rate);
+    entry_.IsEdit = true;
+    entry_.VResultID = vresultId;
+    btnPrint->setVisible(false);
+    btnExit->setText(QStringLiteral("取消(&C)"));
+    entry_.LoadForEdit(vresultId);
+    applyLayout();
+    finishPrepare();
+}
+
+void TFrmCheckResult::PrepareAutoSaved(int channel, const QString &userID, double rate, const QDateTime &checkTime)
+{
+    prepare(channel, 0, rate);
+    entry_.AutoSavedMode = true;
+    entry_.AutoSavedUserID = userID;
+    entry_.values.checker =
+        dmPublic ? dmPublic->Scalar(QStringLiteral("select UserName from T_UserInfo where UserID = ?"), {userID})
+                 : QString();
+    entry_.values.userID = userID;
+    entry_.values.testDate = DateText::FormatDate(checkTime.date());
+    entry_.values.testTime = checkTime.toString(QStringLiteral("hh:mm:ss"));
+    setTestTimeEditable(false);
+    btnPrint->setVisible(true);
+    finishPrepare();
+}
+
+void TFrmCheckResult::PrepareInstrument(int channel, int providerKind, double rate, const QDateTime &checkTime)
+{
+    PrepareNew(channel, providerKind, rate);
+    entry_.values.testDate = DateText::FormatDate(checkTime.date());
+    entry_.values.testTime = checkTime.toString(QStringLiteral("hh:mm:ss"));
+    WriteRows();
+}
+
+bool TFrmCheckResult::ShowCheckResultForm(int channel, bool isEdit, double rate, int vresultId, int providerKind,
+                                          int checkModeType, QWidget *owner)
+{
+    Q_UNUSED(checkModeType)  // every caller passes 0
+    TFrmCheckResult form(owner);
+    if (isEdit)
+        form.PrepareEdit(channel, rate, vresultId, providerKind);
+    else
+        form.PrepareNew(channel, providerKind, rate);
+    if (beforeExec)
+        beforeExec(form);
+    form.exec();
+    return !form.btnSave->isEnabled();
+}
+
+bool TFrmCheckResult::ShowAutoSavedResult(int channel, const QString &userID, double rate, const QDateTime &checkTime,
+                                          QWidget *owner)
+{
+    TFrmCheckResult form(owner);
+    form.PrepareAutoSaved(channel, userID, rate, checkTime);
+    if (beforeExec)
+        beforeExec(form);
+    form.exec();
+    return !form.btnSave->isEnabled();
+}
+
+bool TFrmCheckResult::ShowInstrumentResult(int channel, int providerKind, double rate, const QDateTime &checkTime,
+                                           QWidget *owner)
+{
+    TFrmCheckResult form(owner);
+    form.PrepareInstrument(channel, providerKind, rate, checkTime);
+    if (beforeExec)
+        beforeExec(form);
+    form.exec();
+    return !form.btnSave->isEnabled();
+}
+
+void TFrmCheckResult::btnSaveClick()
+{
+    ReadRows();
+    const auto outcome = entry_.Save();
+    if (outcome == TCheckResultEntry::SaveOutcome::Failed) {
+        if (!entry_.focusRow().isEmpty())
+            if (TcxRowEditor *e = editor(entry_.focusRow()))
+                e->widget()->setFocus();
+        return;
+    }
+    btnSave->setEnabled(entry_.SaveEnabled);
+    btnExit->setEnabled(true);
+    if (outcome == TCheckResultEntry::SaveOutcome::SavedClose) {
+        closing_ = true;
+        accept();
+        return;
+    }
+    WriteRows();
+}
+
+void TFrmCheckResult::btnPrintClick()
+{
+    ReadRows();
+    try {
+        entry_.PrintResult();
+    } catch (const AppError &e) {
+        MyApp::ShowError(e.message());
+    }
+}
+
+void TFrmCheckResult::pick(const QString &rowName, int button)
+{
+    ReadRows();
+    CheckResultValues &v = entry_.values;
+    QWidget *anchor = editor(rowName)->widget();
+    QStringList got;
+    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields) {
+        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, anchor);
+    };
+    if (rowName == QLatin1String("cxVGResultSpecials")) {
+        if (button == 1)
+            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Specials, this);
+        else if (choose(DictionaryKind::Specials, QStringLiteral("Specials"),
+                        {QStringLiteral("SpecialsID"), QStringLiteral("Specials")})) {
+            v.specialsID = got.value(0);
+            v.specials = got.value(1);
+        }
+    } else if (rowName == QLatin1String("cxVGResultHabitat")) {
+        if (button == 1)
+            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::ProducePlace, this);
+        else if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"),
+                        {QStringLiteral("ProducePlaceID"), QStringLiteral("ProducePlace")})) {
+            v.habitatID = got.value(0);
+            v.habitat = got.value(1);
+        }
+    } else if (rowName == QLatin1String("cxVGResultProducer")) {
+        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames"),
+                   {QStringLiteral("ProducerID"), QStringLiteral("ProducerNames")})) {
+            v.producerCode = got.value(0);
+            v.producer = got.value(1);
+        }
+    } else if (rowName == QLatin1String("cxVGResultInspectedCompany")) {
+        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"),
+                   {QStringLiteral("InspectedCompanyID"), QStringLiteral("CompanyName"), QStringLiteral("ADDRESS"),
+                    QStringLiteral("CompanyType")})) {
+            v.companyNo = got.value(0);
+            v.company = got.value(1);
+            v.companyAddr = got.value(2);
+            v.companyType = got.value(3);
+        }
+    } else if (rowName == QLatin1String("cxVGResultCheckUnit")) {
+        if (choose(DictionaryKind::CheckUnit, QStringLiteral("CheckUnit"),
+                   {QStringLiteral("CheckUnitID"), QStringLiteral("CheckUnit")}))
+            v.checkUnit = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultChecker")) {
+        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName"),
+                   {QStringLiteral("UserID"), QStringLiteral("UserName")})) {
+            v.userID = got.value(0);
+            v.checker = got.value(1);
+        }
+    } else if (rowName == QLatin1String("cxVGResultMERMeasure")) {
+        if (choose(DictionaryKind::PesticideMeasure, QStringLiteral("PesticideName"),
+                   {QStringLiteral("PesticideMeasureNo"), QStringLiteral("PesticideName")})) {
+            v.measureName = got.value(1);
+            entry_.ShowPesticideConcentration();
+        }
+    } else if (rowName == QLatin1String("cxVGResultRecheckNo")) {
+        QString guid;
+        if (TfrmCheckDataSel::ChooseRecheck(this, guid))
+            v.recheckNo = guid;
+    }
+    WriteRows();
+}
+
+bool TFrmCheckResult::closeAllowed()
+{
+    if (entry_.MayClose || closing_)
+        return true;
+    MyApp::ShowWarning(QStringLiteral("请您先保存数据！"));
+    return false;
+}
+
+void TFrmCheckResult::reject()
+{
+    if (closeAllowed())
+        QDialog::reject();
+}
+
+void TFrmCheckResult::closeEvent(QCloseEvent *event)
+{
+    if (!closeAllowed()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

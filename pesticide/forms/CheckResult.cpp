@@ -6,6 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/MyApp.h"
+#include "foundation/NumberText.h"
 #include "foundation/PublicDM.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
@@ -164,7 +165,7 @@ void TFrmCheckResult::buildRows()
     g->addEditorRow(QStringLiteral("cxVGResultCheckUnit"), QStringLiteral("检测单位"), K::ButtonEdit);
     g->addEditorRow(QStringLiteral("cxVGResultChecker"), QStringLiteral("检测员"), K::ButtonEdit);
     g->addEditorRow(QStringLiteral("cxVGResultRecheckNo"), QStringLiteral("复检"), K::ButtonEdit);
-    g->addEditorRow(QStringLiteral("cxVGResultMemo"), QStringLiteral("备注"), K::Text)->editor()->setMaxBytes(200);
+    g->addEditorRow(QStringLiteral("cxVGResultMemo"), QStringLiteral("备注"), K::Text);
     for (const char *hidden : {"cxVGResultSpecialsID", "cxVGResultHabitatID", "cxVGResultUserID", "cxVGResultGUID",
                                "cxVGResultPRODUCERCODE"})
         g->addEditorRow(QLatin1String(hidden), QString(), K::Text)->setVisible(false);
@@ -209,7 +210,7 @@ void TFrmCheckResult::ReadRows()
     auto t = [this](const char *name, int index = 0) { return textOf(editor(QLatin1String(name), index)); };
     v.rate = t("cxVGResultMERRate");
     // The rate has a ceiling of 100.
-    if (const auto d = v.rate.trimmed().toDouble(); d > 100)
+    if (NumberText::toDoubleOr(v.rate, 0) > 100)
         v.rate = QStringLiteral("100.00");
     v.threshold = t("cxVGResultMERStandard");
     v.verdict = t("cxVGResultResult") == QLatin1String("1") ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "pesticide/forms/CheckResultWindows.h"
 
 #include "foundation/WindowRegistry.h"
+#include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
 #include <QComboBox>
@@ -219,4 +220,26 @@ TEST_F(CheckResultFormTest, RecheckPickerFillsTheKeyAndPrintReachesTheReportBrid
     });
     TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
     EXPECT_EQ(listed, 1);
+}
+
+TEST_F(CheckResultFormTest, CompanyPickerBringsCodeAddressAndType)
+{
+    exec(QStringLiteral("INSERT INTO T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName, ADDRESS, CompanyType, IsLock) "
+                        "VALUES ('C9', '城南批发', '南路1号', '超市', 0)"));
+    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &picker) {
+        QTimer::singleShot(0, &picker, [&picker] {
+            ASSERT_EQ(picker.visibleRowCount(), 1);
+            picker.choose();
+        });
+    };
+    whenShown([&](TFrmCheckResult &form) {
+        form.editor(QStringLiteral("cxVGResultInspectedCompany"))->clickButton(0);
+        EXPECT_EQ(text(form, "cxVGResultInspectedCompanyNo"), QStringLiteral("C9"));
+        EXPECT_EQ(text(form, "cxVGResultInspectedCompany"), QStringLiteral("城南批发"));
+        EXPECT_EQ(text(form, "cxVGResultInspectedAddr"), QStringLiteral("南路1号"));
+        EXPECT_EQ(text(form, "cxVGResultInspectedCompanyType"), QStringLiteral("超市"));
+        form.btnExit->click();
+    });
+    TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
+    TFrmPublicEdit::beforeExec = {};
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 std::function<void(TFrmCheckResult &)> TFrmCheckResult::beforeExec;
@@ -131,6 +132,11 @@ void TFrmCheckResult::buildRows()
     verdict->editor()->addImageItem(0, QStringLiteral("合格"));
     verdict->editor()->addImageItem(1, QStringLiteral("不合格"));
     verdict->editor()->setFixedList(true);
+    // The verdict is shown as a picture: a tick for a pass, a cross for a fail.
+    if (auto *combo = qobject_cast<QComboBox *>(verdict->editor()->widget())) {
+        combo->setItemIcon(0, style()->standardIcon(QStyle::SP_DialogApplyButton));
+        combo->setItemIcon(1, style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
     auto *measure = multi("cxVGResultMERMeasure", QStringLiteral("参照农药"), {K::ButtonEdit, K::Text});
     measure->editor(1)->setReadOnly(true);
     measure->editor(1)->widget()->setToolTip(QStringLiteral("估算"));

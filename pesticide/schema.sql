@@ -11,3 +11,16 @@ CREATE TABLE T_PesticideMeasure (
   MeasureTime        TEXT(19)
 );
 CREATE INDEX IX_PESTICIDEMEASURE_NAME ON T_PesticideMeasure (PesticideName);
+
+-- The live curve points of every channel, one row per reading in the order the readings arrive. INDICATOR is "C"
+-- (control) or "S" (sample) followed by the channel number; XI the time in seconds, YI the transmittance in
+-- percent, XI2 and XIYI the products the least-squares slope sums over.
+CREATE TABLE T_MIN2PLUS (
+  VINDEX    INTEGER,
+  INDICATOR TEXT(10) COLLATE NOCASE,
+  XI        REAL,
+  YI        REAL,
+  XI2       REAL,
+  XIYI      REAL
+);
+CREATE INDEX IX_MIN2PLUS_INDICATOR_XI ON T_MIN2PLUS (INDICATOR, XI);

@@ -12,6 +12,7 @@
 #include "foundation/forms/ViewLog.h"
 #include "foundation/forms/Wait.h"
 #include "pesticide/forms/CheckResultWindows.h"
+#include "pesticide/forms/RegisterChannelWindows.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -89,4 +90,5 @@ void RegisterProgramWindows()
     registerDictionaries(registry);
     registerShellServices(registry);
     RegisterCheckResultWindows();
+    RegisterChannelWindows(registry);
 }

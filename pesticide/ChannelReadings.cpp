@@ -1,0 +1,75 @@
+#include "pesticide/ChannelReadings.h"
+
+#include "foundation/NumberText.h"
+
+#include <cmath>
+
+namespace ChannelReadings {
+
+bool Averager::add(double &x, double &y)
+{
+    sumX_ += x;
+    sumY_ += y;
+    if (++count_ < Size)
+        return false;
+    x = NumberText::rounded(sumX_ / Size, 3);
+    y = sumY_ / Size;
+    clear();
+    return true;
+}
+
+void Averager::clear()
+{
+    sumX_ = 0;
+    sumY_ = 0;
+    count_ = 0;
+}
+
+double Transmittance(double raw, double value0, double value100)
+{
+    return (raw - value0) * 100 / (value100 - value0);
+}
+
+double RawOf(double transmittance, double value0, double value100)
+{
+    return value0 + (value100 - value0) * transmittance / 100;
+}
+
+double DeltaA(double t0, double t)
+{
+    return t0 > 0 && t > 0 ? std::log10(t0) - std::log10(t) : 0;
+}
+
+QString PhaseText(double t0, double t)
+{
+    return QStringLiteral("%1, %2 差值:%3 ΔA:%4")
+        .arg(NumberText::fixed(t0, 2), NumberText::fixed(t, 2), NumberText::fixed(t0 - t, 2),
+             NumberText::fixed(DeltaA(t0, t), 2));
+}
+
+QString MainStatusText(const QString &controlText, const QString &sampleText)
+{
+    return QStringLiteral("对照：{") + controlText + QStringLiteral("}  样品：{") + sampleText + QLatin1Char('}');
+}
+
+QString StatusHint(const QString &controlText, const QString &sampleText, bool samplePhase)
+{
+    QString hint = QStringLiteral("对照：") + controlText;
+    if (samplePhase)
+        hint += QStringLiteral(" 样品：") + sampleText;
+    return hint;
+}
+
+QString LegendText(const QString &lastValueText)
+{
+    QString text = lastValueText;
+    text.remove(QLatin1Char(','));
+    const auto x = NumberText::toDouble(text);
+    if (!x)
+        return text;
+    if (*x > 0)
+        return QStringLiteral("A") + NumberText::fixed(std::log10(*x), 2);
+    return QStringLiteral("---");
+}
+
+}  // namespace ChannelReadings

@@ -1,0 +1,18 @@
+#pragma once
+// What a channel window does to the main window: uncheck its channel action, tile the channel windows and show
+// the running values in the main status bar. The main window is found by its component names (the form
+// "frmMain", the actions "actFirst" .. "actEighth" and "WindowTileVertical1", the panel "StatusBar1Panel4"), so
+// the channel windows need no link to it; without a main window every call does nothing.
+#include <QString>
+
+class QWidget;
+
+namespace MainWindowLink {
+QWidget *MainWindow();
+// Channels 1..8 have an action in the channel menu; others do nothing.
+void SetChannelActionChecked(int channel, bool checked);
+void SetStatusText(int panel, const QString &text);
+QString StatusText(int panel);
+// WindowTileVertical1, run once control returns to the event loop.
+void TileWindowsVerticallyLater();
+}  // namespace MainWindowLink

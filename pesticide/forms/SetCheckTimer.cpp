@@ -1,0 +1,81 @@
+#include "pesticide/forms/SetCheckTimer.h"
+
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "pesticide/PesticideSettings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+// The edit of the analysis time: whole minutes only, and nothing pasted through a context menu.
+class MinutesSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+    QLineEdit *edit() const { return lineEdit(); }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *) override {}
+};
+}  // namespace
+
+void TFrmSetCheckTimer::ShowSetCheckTimer(QWidget *owner)
+{
+    TFrmSetCheckTimer dialog(owner);
+    dialog.exec();
+}
+
+TFrmSetCheckTimer::TFrmSetCheckTimer(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmSetCheckTimer"));
+    setWindowTitle(QStringLiteral("定时设置"));
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("检测时长"), this));
+    auto *spin = new MinutesSpinBox(this);
+    edtTime = spin;
+    edtTime->setObjectName(QStringLiteral("edtTime"));
+    edtTime->setRange(PesticideSettings::MinAnalysisMinutes, PesticideSettings::MaxAnalysisMinutes);
+    edtTime->setValue(PesticideSettings::ReadAnalysisMinutes());
+    spin->edit()->setContextMenuPolicy(Qt::NoContextMenu);
+    row->addWidget(edtTime);
+    row->addWidget(new QLabel(QStringLiteral("分钟"), this));
+    layout->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    btnSet = new QPushButton(QStringLiteral("设置(&S)"), this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnSet);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnSet, &QPushButton::clicked, this, [this] {
+        if (btnSetClick())
+            accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFrmSetCheckTimer::btnSetClick()
+{
+    const QString text = edtTime->text().trimmed();
+    const auto minutes = PesticideSettings::ParseAnalysisMinutes(text);
+    if (!minutes) {
+        MyApp::ShowInfo(QStringLiteral("请输入设定的时间"));
+        edtTime->setFocus();
+        return false;
+    }
+    if (!PesticideSettings::WriteAnalysisMinutes(QString::number(*minutes))) {
+        Mylog::WriteQuietly(QStringLiteral("The analysis time cannot be written"), QStringLiteral("WriteInIError"));
+        PesticideSettings::WriteAnalysisMinutes(QStringLiteral("3"));
+    }
+    return true;
+}

@@ -1,0 +1,509 @@
+// The channel test window driven reading by reading with a settable clock: control and sample phases, the rate
+// and its hand-over, the refusals and messages.
+#include "foundation/Clock.h"
+#include "foundation/MainInstrument.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/WindowRegistry.h"
+#include "instruments/DATACheckerTypes.h"
+#include "pesticide/ChannelReadings.h"
+#include "pesticide/PesticideSettings.h"
+#include "pesticide/forms/CheckPesticideChild.h"
+#include "pesticide/forms/ContrastCurveLibrary.h"
+#include "pesticide/forms/RegisterChannelWindows.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <set>
+
+namespace {
+
+class FakeInstrument : public MainInstrument
+{
+public:
+    int driver = int(TDriverType::FourChannels);
+    std::string failure;  // OpenChannel throws this when set
+    std::set<int> opened;
+    QList<QPair<QString, int>> calls;
+    int DriverType() const override { return driver; }
+    bool ChannelOpened(int channel) const override { return opened.count(channel) > 0; }
+    void Activate() override {}
+    void Deactivate() override {}
+    bool Active() const override { return true; }
+    void OpenChannel(int channel) override
+    {
+        calls << qMakePair(QStringLiteral("open"), channel);
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+        opened.insert(channel);
+    }
+    void CloseChannel(int channel) override
+    {
+        calls << qMakePair(QStringLiteral("close"), channel);
+        opened.erase(channel);
+    }
+};
+
+constexpr double Dark = 1000;
+constexpr double Full = 41000;
+
+}  // namespace
+
+class ChannelWindowTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db();
+        Clock::setNow(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        MainInstrument::attach(&instrument);
+        WindowRegistry::instance().clear();
+        RegisterChannelWindows(WindowRegistry::instance());
+        WindowRegistry::instance().registerShow(WindowKind::CheckResult, [this](QObject *, const QVariantList &args) {
+            handedOver << args;
+            return QVariant(entrySaves);
+        });
+        WindowRegistry::instance().registerShow(WindowKind::PesticideMeasure, [this](QObject *, const QVariantList &args) {
+            calibrations << args;
+            return QVariant(true);
+        });
+        TFrmCheckPesticideChild::SetPromptPlayer([this](QWidget *, const QString &name) { prompts << name; });
+        ContrastCurveLibrary::Routines library;
+        library.save = [this](TFrmCheckPesticideChild &, ContrastCurveLibrary::SaveMode mode) {
+            curveSaves << int(mode);
+            return true;
+        };
+        ContrastCurveLibrary::Install(library);
+        MyReg::WriteString(QStringLiteral("SystemOptions"), QStringLiteral("UseAudio"), false, QStringLiteral("Y"));
+        setCalibration(1, Dark, Full);
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<TFrmCheckPesticideChild> &w : windows)
+            delete w.data();
+        MainInstrument::attach(nullptr);
+        WindowRegistry::instance().clear();
+        TFrmCheckPesticideChild::SetPromptPlayer(nullptr);
+        ContrastCurveLibrary::Install({});
+        ProgramFolderTest::TearDown();
+    }
+
+    void setCalibration(int channel, double v0, double v100)
+    {
+        MyReg::WriteSystemString(PesticideSettings::AdjustKey(channel, false), QString::number(v0));
+        MyReg::WriteSystemString(PesticideSettings::AdjustKey(channel, true), QString::number(v100));
+    }
+
+    TFrmCheckPesticideChild *open(int channel, QObject *owner = nullptr)
+    {
+        const auto w = WindowRegistry::instance().show(WindowKind::CheckPesticideChild, owner, {channel});
+        auto *window = qobject_cast<TFrmCheckPesticideChild *>(w.value().value<QObject *>());
+        windows << window;
+        return window;
+    }
+
+    // One reading of transmittance t at x seconds; returns what the window wrote back.
+    QPointF read(TFrmCheckPesticideChild *w, double x, double t)
+    {
+        double y = ChannelReadings::RawOf(t, Dark, Full);
+        w->ReceiveCheckdata(x, y);
+        return {x, y};
+    }
+
+    // A full phase: readings every 5 s of a straight line, then the timer past the analysis time.
+    void runPhase(TFrmCheckPesticideChild *w, double start, double slope, int seconds = 180)
+    {
+        const qint64 begin = Clock::monotonicMs();
+        for (int s = 0; s <= seconds; s += 5) {
+            read(w, s, start + slope * s);
+            Clock::advance(begin + s * 1000 - Clock::monotonicMs());
+            w->StatusTimerTimer();
+        }
+        Clock::advance(begin + seconds * 1000 + 300 - Clock::monotonicMs());
+        w->StatusTimerTimer();
+    }
+
+    int rows(const QString &indicator)
+    {
+        return db().Scalar(QStringLiteral("SELECT COUNT(*) FROM T_MIN2PLUS WHERE INDICATOR = ?"), {indicator}).toInt();
+    }
+
+    FakeInstrument instrument;
+    QList<QPointer<TFrmCheckPesticideChild>> windows;
+    QList<QVariantList> handedOver;
+    QList<QVariantList> calibrations;
+    QStringList prompts;
+    QList<int> curveSaves;
+    bool entrySaves = true;
+};
+
+TEST_F(ChannelWindowTest, ControlThenSampleGivesTheRateToTheResultEntry)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("第1检测仪"));
+    EXPECT_EQ(w->GetAnalysisState(), 0);
+    EXPECT_FALSE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
+
+    w->BeginContrast();
+    EXPECT_EQ(w->GetAnalysisState(), 1);
+    EXPECT_TRUE(w->IsAnalysing());
+    EXPECT_TRUE(instrument.opened.count(1));
+    EXPECT_TRUE(w->action(QStringLiteral("actAdjust0"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("actBeginContrast"))->isEnabled());
+
+    // Just before the end the phase still runs (the elapsed time leaves out one timer interval).
+    const qint64 begin = Clock::monotonicMs();
+    for (int s = 0; s <= 180; s += 5)
+        read(w, s, 95 - 0.2 * s);
+    EXPECT_EQ(w->PanelText(6), QStringLiteral("C37"));
+    EXPECT_EQ(w->PanelText(3), ChannelReadings::PhaseText(95, 59));
+    Clock::advance(begin + 180299 - Clock::monotonicMs());
+    w->StatusTimerTimer();
+    EXPECT_TRUE(w->IsAnalysing());
+    Clock::advance(1);
+    w->StatusTimerTimer();
+    EXPECT_FALSE(w->IsAnalysing());
+    EXPECT_TRUE(w->ControlDone());
+    EXPECT_EQ(rows(QStringLiteral("C1")), 37);
+    // The control that ran its time is stored under today's date without a question.
+    EXPECT_EQ(curveSaves, QList<int>{int(ContrastCurveLibrary::SaveMode::ByDate)});
+    EXPECT_TRUE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
+    EXPECT_FALSE(instrument.opened.count(1));
+
+    w->BeginSample();
+    EXPECT_EQ(w->GetAnalysisState(), 2);
+    runPhase(w, 90, -0.05);
+    EXPECT_EQ(rows(QStringLiteral("S1")), 37);
+    EXPECT_EQ(w->PanelText(7), QStringLiteral("S37"));
+    EXPECT_NEAR(w->Rate(), 75, 1e-6);
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_EQ(handedOver[0].value(0).toInt(), 1);
+    EXPECT_FALSE(handedOver[0].value(1).toBool());
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+    EXPECT_EQ(handedOver[0].value(3).toInt(), -1);
+    EXPECT_EQ(handedOver[0].value(4).toInt(), 0);  // TAVONT
+    EXPECT_EQ(handedOver[0].value(5).toInt(), 0);
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("cpContrast1"), QStringLiteral("cpSample1"), QStringLiteral("ResultN1")}));
+    // Taken over: a second result action does nothing until the next sample has run its time.
+    EXPECT_FALSE(w->SampleDone());
+    w->action(QStringLiteral("actCheckResult"))->trigger();
+    EXPECT_EQ(handedOver.size(), 1);
+    EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.texts().join('|').toStdString();
+}
+
+TEST_F(ChannelWindowTest, SeveralSamplesAgainstOneControlAndANotSavedEntryKeepsTheResult)
+{
+    instrument.driver = int(TDriverType::XMLA);
+    TFrmCheckPesticideChild *w = open(2);
+    setCalibration(2, Dark, Full);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    entrySaves = false;
+    w->BeginSample();
+    runPhase(w, 90, 0.1);  // a rising sample counts as flat
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 100, 1e-6);
+    EXPECT_EQ(handedOver[0].value(4).toInt(), 14);
+    EXPECT_TRUE(w->SampleDone());
+    w->action(QStringLiteral("actCheckResult"))->trigger();
+    EXPECT_EQ(handedOver.size(), 2);
+
+    entrySaves = true;
+    w->BeginSample();
+    EXPECT_EQ(rows(QStringLiteral("C2")), 37);  // the control stays
+    runPhase(w, 90, -0.25);  // falls faster than the control: no inhibition
+    ASSERT_EQ(handedOver.size(), 3);
+    EXPECT_EQ(handedOver[2].value(2).toDouble(), 0);
+    EXPECT_EQ(prompts.last(), QStringLiteral("ResultY2"));
+}
+
+TEST_F(ChannelWindowTest, EndingEarly)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    read(w, 0, 95);
+    read(w, 5, 94);
+    w->EndAnalysis();
+    EXPECT_EQ(w->GetAnalysisState(), 0);
+    EXPECT_FALSE(w->ControlDone());
+    EXPECT_FALSE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
+    EXPECT_FALSE(w->action(QStringLiteral("actBeginMark"))->isEnabled());
+    EXPECT_TRUE(curveSaves.isEmpty());
+    EXPECT_EQ(prompts.last(), QStringLiteral("AnalysisEnd"));
+
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    w->action(QStringLiteral("actBeginMark"))->trigger();
+    read(w, 0, 90);
+    presenter.answer(false);
+    w->EndAnalysis();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("第1通道样品农药标定还没有完成，您想结束分析吗？"));
+    EXPECT_TRUE(w->IsAnalysing());
+    presenter.answer(true);
+    w->EndAnalysis();
+    EXPECT_FALSE(w->IsAnalysing());
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_TRUE(calibrations.isEmpty());
+}
+
+TEST_F(ChannelWindowTest, ACalibrationRunOpensTheCalibrationForm)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    w->action(QStringLiteral("actBeginMark"))->trigger();
+    runPhase(w, 90, -0.1);
+    ASSERT_EQ(calibrations.size(), 1);
+    EXPECT_EQ(calibrations[0].value(0).toString(), QString());
+    EXPECT_NEAR(calibrations[0].value(1).toDouble(), 50, 1e-6);
+    EXPECT_FALSE(w->SampleDone());
+    EXPECT_TRUE(handedOver.isEmpty());
+
+    w->action(QStringLiteral("actBeginMark"))->trigger();
+    runPhase(w, 90, -0.02);  // 90 %
+    EXPECT_EQ(calibrations.size(), 1);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("农药标样浓度过大,抑制率超过70!请重新调整标样浓度,再次开始分析!"));
+}
+
+TEST_F(ChannelWindowTest, AFlatControlFailsAndGivesNoResult)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 95, 0);
+    w->BeginSample();
+    runPhase(w, 90, -0.1);
+    EXPECT_EQ(w->Rate(), -1);
+    EXPECT_EQ(presenter.texts(), QStringList({QStringLiteral("第1通道对照完全失效,请重新做对照分析!"),
+                                              QStringLiteral("检测结果无效！")}));
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
+TEST_F(ChannelWindowTest, AutoSaveStoresWithoutPromptOrForm)
+{
+    MyReg::WriteString(QStringLiteral("SystemOptions"), QStringLiteral("FinishAutoSave"), false, QStringLiteral("Y"));
+    TFrmCheckPesticideChild *w = open(3);
+    setCalibration(3, Dark, Full);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    prompts.clear();
+    w->BeginSample();
+    prompts.clear();
+    runPhase(w, 90, -0.05);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_FALSE(w->SampleDone());
+    QSqlQuery q(db().Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Channel, RATE, PROVIDERTYPE, TIMEDO FROM T_AUTOSAVE_VRESULT")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("3"));
+    EXPECT_NEAR(q.value(1).toDouble(), 75, 0.01);
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("TAVONT"));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(ChannelWindowTest, NothingIsHandedOverWithoutAFinishedControlAndSample)
+{
+    MyReg::WriteSystemString(QStringLiteral("CanGetTestResult"), QStringLiteral("Y"));
+    TFrmCheckPesticideChild *w = open(1);
+    w->action(QStringLiteral("actCheckResult"))->trigger();
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_TRUE(calibrations.isEmpty());
+}
+
+TEST_F(ChannelWindowTest, AMiscalibratedChannel)
+{
+    setCalibration(1, 100, 103);  // exactly 3 apart
+    TFrmCheckPesticideChild *w = open(1);
+    // Readings are logged and dropped.
+    const QPointF back = read(w, 12.34567, 101);
+    EXPECT_DOUBLE_EQ(back.x(), 12.346);
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).message, QStringLiteral("100值与0值之差小于10！"));
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).category, QStringLiteral("ErrorLog"));
+
+    // A sample start is refused and leaves the window idle.
+    w->action(QStringLiteral("actBeginSample"))->setEnabled(true);
+    w->BeginSample();
+    EXPECT_EQ(w->GetAnalysisState(), 0);
+    EXPECT_FALSE(w->IsAnalysing());
+    EXPECT_TRUE(instrument.opened.empty());
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("您的残留农药检测系统矫正有误，请您重新调整0值和调整100值！"));
+
+    // A control start resets the channel to 0/100 and runs.
+    w->BeginContrast();
+    EXPECT_EQ(w->GetAnalysisState(), 1);
+    EXPECT_TRUE(w->IsAnalysing());
+    EXPECT_EQ(w->GetValue0(), 0);
+    EXPECT_EQ(w->GetValue100(), 100);
+    EXPECT_EQ(MyReg::ReadSystemString(PesticideSettings::AdjustKey(1, true), QString()), QStringLiteral("100"));
+    double x = 0, y = 42;
+    w->ReceiveCheckdata(x, y);
+    EXPECT_DOUBLE_EQ(y, 42);
+    EXPECT_EQ(rows(QStringLiteral("C1")), 1);
+}
+
+TEST_F(ChannelWindowTest, ReadingsOfAnIdleWindowChangeNothing)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    const QPointF back = read(w, 3, 50);
+    EXPECT_DOUBLE_EQ(back.y(), 50);  // the transmittance is written back all the same
+    EXPECT_EQ(w->Series1->count(), 0);
+    EXPECT_EQ(w->Series2->count(), 0);
+    EXPECT_EQ(rows(QStringLiteral("C1")) + rows(QStringLiteral("S1")), 0);
+}
+
+TEST_F(ChannelWindowTest, AThinFirstSampleWarnsOncePerPhaseWithoutLosingReadings)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    w->BeginSample();
+    read(w, 0, 9.99);
+    EXPECT_TRUE(presenter.shown().isEmpty());  // not inside the reading
+    read(w, 5, 9.9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("第1通道样品采样点透过率小于10， 请选择去除色素干扰功能！")});
+    EXPECT_EQ(w->Series2->count(), 2);
+    EXPECT_EQ(rows(QStringLiteral("S1")), 2);
+    presenter.answer(true);
+    w->EndAnalysis();
+    presenter.clear();
+
+    w->BeginSample();
+    read(w, 0, 10.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("S1")), 1);  // the earlier sample points were cleared on the first reading
+    EXPECT_DOUBLE_EQ(w->FirstSampleT(), 10.0);
+    presenter.answer(true);
+    w->EndAnalysis();
+}
+
+TEST_F(ChannelWindowTest, ChannelThatCannotBeOpened)
+{
+    struct Case {
+        const char *failure;
+        bool control;
+        QStringList texts;
+    } cases[] = {
+        {"FourChannels Type can't operate CHN5~CHN8!", false, {QStringLiteral("四通道测定仪请从1~4通道开始检测!")}},
+        {"Current DriverType is not able to do that", false, {QStringLiteral("当前设置的设备不支持此通道操作！")}},
+        {"port busy", false, {QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！")}},
+        {"port busy", true,
+         {QStringLiteral("port busy"), QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！")}},
+    };
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    for (const Case &c : cases) {
+        presenter.clear();
+        instrument.failure = c.failure;
+        if (c.control)
+            w->BeginContrast();
+        else
+            w->BeginSample();
+        EXPECT_EQ(presenter.texts(), c.texts) << c.failure;
+        EXPECT_EQ(w->GetAnalysisState(), 0);
+        EXPECT_FALSE(w->IsAnalysing());
+        EXPECT_TRUE(w->action(QStringLiteral("actBeginContrast"))->isEnabled());
+    }
+}
+
+TEST_F(ChannelWindowTest, Adjustment)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    read(w, 0, 50);  // raw 21000
+    w->action(QStringLiteral("actAdjust100"))->trigger();
+    EXPECT_EQ(MyReg::ReadSystemString(PesticideSettings::AdjustKey(1, true), QString()), QStringLiteral("21000"));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("调100成功！"));
+    EXPECT_EQ(prompts.last(), QStringLiteral("Adjust1001"));
+    // The window keeps its values until the next change of state.
+    EXPECT_EQ(w->GetValue100(), Full);
+
+    read(w, 5, 2.5);  // raw 2000
+    w->action(QStringLiteral("actAdjust0"))->trigger();
+    EXPECT_EQ(MyReg::ReadSystemString(PesticideSettings::AdjustKey(1, false), QString()), QStringLiteral("2000"));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("调0成功！"));
+    EXPECT_EQ(prompts.last(), QStringLiteral("Adjust01"));
+
+    // The panel's combined adjustment writes only the new 100 value, silently.
+    presenter.clear();
+    prompts.clear();
+    read(w, 10, 75);  // raw 31000
+    w->AdjustQuietly(QStringLiteral("0100"));
+    EXPECT_EQ(MyReg::ReadSystemString(PesticideSettings::AdjustKey(1, true), QString()), QStringLiteral("31000"));
+    EXPECT_EQ(MyReg::ReadSystemString(PesticideSettings::AdjustKey(1, false), QString()), QStringLiteral("1000"));
+    EXPECT_FALSE(w->QuietAdjust);
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    EXPECT_TRUE(prompts.isEmpty());
+    w->EndAnalysis();
+    EXPECT_FALSE(w->action(QStringLiteral("actAdjust0"))->isEnabled());
+}
+
+TEST_F(ChannelWindowTest, ClosingIsRefusedWhileAnalysingAndUnchecksTheChannel)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto *channelAction = new QAction(&main);
+    channelAction->setObjectName(QStringLiteral("actFirst"));
+    channelAction->setCheckable(true);
+    channelAction->setChecked(true);
+    auto *tile = new QAction(&main);
+    tile->setObjectName(QStringLiteral("WindowTileVertical1"));
+    int tiles = 0;
+    QObject::connect(tile, &QAction::triggered, [&tiles] { ++tiles; });
+    auto *panel4 = new QLabel(&main);
+    panel4->setObjectName(QStringLiteral("StatusBar1Panel4"));
+
+    QPointer<TFrmCheckPesticideChild> w = open(1);
+    w->BeginContrast();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("第1通道尚有分析没有完成！"));
+    w->StopAnalysis();
+    EXPECT_FALSE(w->IsAnalysing());
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(channelAction->isChecked());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles, 1);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(WindowRegistry::instance().isOpen(WindowRegistry::channelKey(WindowKind::CheckPesticideChild, 1)));
+}
+
+TEST_F(ChannelWindowTest, OnAFlowPanelTheWindowIsAPlainChild)
+{
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("FlowPanelC"));
+    TFrmCheckPesticideChild *w = open(17, &panel);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), &panel);
+    EXPECT_FALSE(w->isWindow());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("第17检测仪"));
+    // One window per channel.
+    EXPECT_EQ(open(17, &panel), w);
+    windows.removeLast();
+}
+
+TEST_F(ChannelWindowTest, ALoadedCurveCountsAsAFinishedControl)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    QVector<QPointF> curve;
+    for (int s = 0; s <= 180; s += 5)
+        curve << QPointF(s, 95 - 0.2 * s);
+    w->LoadContrastCurve(curve);
+    EXPECT_TRUE(w->ControlDone());
+    EXPECT_EQ(rows(QStringLiteral("C1")), 37);
+    EXPECT_TRUE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
+    w->BeginSample();
+    runPhase(w, 90, -0.05);
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+}

@@ -5,6 +5,7 @@
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
 #include "foundation/WindowRegistry.h"
+#include "foundation/forms/MdiHost.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ChannelReadings.h"
 #include "pesticide/PesticideSettings.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <set>
@@ -506,4 +509,33 @@ TEST_F(ChannelWindowTest, ALoadedCurveCountsAsAFinishedControl)
     runPhase(w, 90, -0.05);
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+}
+
+TEST_F(ChannelWindowTest, TheActiveWindowShowsItsValuesInTheMainStatusBar)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto *mdi = new QMdiArea(&main);
+    main.setCentralWidget(mdi);
+    auto *panel4 = new QLabel(&main);
+    panel4->setObjectName(QStringLiteral("StatusBar1Panel4"));
+    MdiHost::setArea(mdi);
+    main.show();
+
+    TFrmCheckPesticideChild *w = open(1, &main);
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);  // an MDI child of the main window
+    mdi->setActiveSubWindow(sub);
+    w->BeginContrast();
+    read(w, 0, 95);
+    read(w, 5, 94);
+    Clock::advance(600);
+    w->StatusTimerTimer();
+    EXPECT_EQ(panel4->text(), QStringLiteral("对照：{95.00, 94.00 差值:1.00 ΔA:0.00}  样品：{}"));
+    EXPECT_NE(w->AnimationFrame(), 0);
+    w->StopAnalysis();
+    EXPECT_EQ(panel4->text(), QString());
+    EXPECT_EQ(w->AnimationFrame(), 0);
+    MdiHost::setArea(nullptr);
 }

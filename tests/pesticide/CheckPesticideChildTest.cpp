@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 #include <set>
 
 namespace {
@@ -538,4 +539,29 @@ TEST_F(ChannelWindowTest, TheActiveWindowShowsItsValuesInTheMainStatusBar)
     EXPECT_EQ(panel4->text(), QString());
     EXPECT_EQ(w->AnimationFrame(), 0);
     MdiHost::setArea(nullptr);
+}
+
+TEST_F(ChannelWindowTest, SavesTheChartAsABitmapInItsFolder)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    presenter.answerFile(path(QStringLiteral("检测图谱/curve")));
+    w->action(QStringLiteral("actSavePicture"))->trigger();
+    ASSERT_EQ(presenter.fileRequests.size(), 1);
+    EXPECT_EQ(presenter.fileRequests[0].directory, path(QStringLiteral("检测图谱")));
+    EXPECT_EQ(presenter.fileRequests[0].filter, QStringLiteral("位图文件(*.bmp)|*.bmp"));
+    EXPECT_TRUE(readFile(QStringLiteral("检测图谱/curve.bmp")).startsWith("BM"));
+}
+
+TEST_F(ChannelWindowTest, TheStandardCurveActionNeedsItsSwitch)
+{
+    TFrmCheckPesticideChild *w = open(1);
+    EXPECT_FALSE(w->action(QStringLiteral("ActSaveSTDContrast"))->isVisible());
+    MyReg::WriteSystemString(QStringLiteral("CanEditSTDContrast"), QStringLiteral("Y"));
+    TFrmCheckPesticideChild *other = open(2);
+    EXPECT_TRUE(other->action(QStringLiteral("ActSaveSTDContrast"))->isVisible());
+    // The picture and timer actions have no tool buttons.
+    auto *toolBar = other->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_FALSE(toolBar->actions().contains(other->action(QStringLiteral("actSetTimer"))));
+    EXPECT_TRUE(toolBar->actions().contains(other->action(QStringLiteral("actBeginContrast"))));
 }

@@ -54,10 +54,13 @@ inline const QString Optizen2120 = QStringLiteral("ShowOptizen2120Form");
 inline const QString SPR88Check = QStringLiteral("ShowSPR88Check");
 inline const QString MK3Check = QStringLiteral("ShowMK3Check");
 inline const QString DNM9602Check = QStringLiteral("ShowDNM9602CheckForm");
-// [channel, isEdit, rate, vresultID, providerKind, checkModeType]; returns whether the save button ended disabled.
-// Its unit also registers "ShowAutoSavedResult" [channel, userID, rate, checkTime] and "ShowInstrumentResult"
-// [channel, providerKind, rate, checkTime] (pesticide/forms/CheckResultWindows.h).
+// The pesticide result entry; each returns whether the save button ended disabled.
+// [channel, isEdit, rate, vresultID, providerKind, checkModeType]
 inline const QString CheckResult = QStringLiteral("ShowCheckResultForm");
+// [channel, userID, rate, checkTime]
+inline const QString AutoSavedResult = QStringLiteral("ShowAutoSavedResult");
+// [channel, providerKind, rate, checkTime]
+inline const QString InstrumentResult = QStringLiteral("ShowInstrumentResult");
 inline const QString CheckMeatResult = QStringLiteral("ShowCheckMeatResultForm");
 inline const QString CheckOthersResult = QStringLiteral("ShowCheckOthersResultForm");
 inline const QString GCCheck = QStringLiteral("ShowGCCheckForm");

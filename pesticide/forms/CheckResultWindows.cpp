@@ -15,12 +15,12 @@ void RegisterCheckResultWindows()
                                                              args.value(4).toInt(), args.value(5).toInt(),
                                                              qobject_cast<QWidget *>(owner)));
     });
-    registry.registerShow(CheckResultWindows::AutoSavedResult, [](QObject *owner, const QVariantList &args) {
+    registry.registerShow(WindowKind::AutoSavedResult, [](QObject *owner, const QVariantList &args) {
         return QVariant(TFrmCheckResult::ShowAutoSavedResult(args.value(0).toInt(), args.value(1).toString(),
                                                              args.value(2).toDouble(), args.value(3).toDateTime(),
                                                              qobject_cast<QWidget *>(owner)));
     });
-    registry.registerShow(CheckResultWindows::InstrumentResult, [](QObject *owner, const QVariantList &args) {
+    registry.registerShow(WindowKind::InstrumentResult, [](QObject *owner, const QVariantList &args) {
         return QVariant(TFrmCheckResult::ShowInstrumentResult(args.value(0).toInt(), args.value(1).toInt(),
                                                               args.value(2).toDouble(), args.value(3).toDateTime(),
                                                               qobject_cast<QWidget *>(owner)));

@@ -189,7 +189,7 @@ TEST_F(CheckResultFormTest, InstrumentReadingWithItsTimeThroughTheRegistry)
         form.btnExit->click();
     });
     const auto shown = WindowRegistry::instance().show(
-        CheckResultWindows::InstrumentResult, nullptr,
+        WindowKind::InstrumentResult, nullptr,
         {1, 4, 70.0, QDateTime(QDate(2026, 2, 28), QTime(23, 0, 1))});
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(shown->toBool());

@@ -1,0 +1,148 @@
+// A channel window on the real instrument component, which talks to the simulated four-channel tester over a
+// pseudo-terminal: a control and a sample phase from the tester's frames to the handed-over rate.
+#include "foundation/Clock.h"
+#include "foundation/MainInstrument.h"
+#include "foundation/MyReg.h"
+#include "foundation/WindowRegistry.h"
+#include "instruments/DATAChecker.h"
+#include "pesticide/PesticideSettings.h"
+#include "pesticide/forms/CheckPesticideChild.h"
+#include "pesticide/forms/RegisterChannelWindows.h"
+#include "tests/support/FourChannelTesterSim.h"
+#include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/PtyPeer.h"
+
+#include <QLineSeries>
+
+namespace {
+
+// The component as the channel windows see it.
+class ComponentInstrument : public MainInstrument
+{
+public:
+    explicit ComponentInstrument(TgzDATAChecker &checker) : checker_(checker) {}
+    int DriverType() const override { return int(checker_.DriverType()); }
+    bool ChannelOpened(int) const override { return checker_.OpenChannelCount() > 0; }
+    void Activate() override { checker_.setActive(true); }
+    void Deactivate() override { checker_.setActive(false); }
+    bool Active() const override { return checker_.Active(); }
+    void OpenChannel(int channel) override { checker_.OpenChannel(channel); }
+    void CloseChannel(int channel) override { checker_.CloseChannel(channel); }
+
+private:
+    TgzDATAChecker &checker_;
+};
+
+std::vector<double> falling(double start, double perReading, int count)
+{
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(start - perReading * i);
+    return values;
+}
+
+}  // namespace
+
+class ChannelWindowEndToEnd : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db();
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+        MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("1"));
+        MyReg::WriteSystemString(PesticideSettings::AdjustKey(1, false), QStringLiteral("0"));
+        MyReg::WriteSystemString(PesticideSettings::AdjustKey(1, true), QStringLiteral("40000"));
+        WindowRegistry::instance().clear();
+        RegisterChannelWindows(WindowRegistry::instance());
+        WindowRegistry::instance().registerShow(WindowKind::CheckResult, [this](QObject *, const QVariantList &args) {
+            handedOver << args;
+            return QVariant(true);
+        });
+        checker.setBlockTime(50);
+        checker.setNumPerGet(12);
+        checker.setOverTimeLength(10000);  // the readings come 4 s apart on the set clock
+        checker.setRetryNum(3);
+        // The main window's routing of a reading, with the tester's next reading 4 s later.
+        checker.onReceiveCheckdata = [this](int channel, TChannelID, double &x, double &y) {
+            if (window && window->ChannelNo() == channel)
+                window->ReceiveCheckdata(x, y);
+            Clock::advance(4000);
+            ++readings;
+        };
+        checker.setDriverType(TDriverType::FourChannels);
+        checker.setCommport(peer.portName());
+        checker.setActive(true);
+        MainInstrument::attach(&instrument);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->StopAnalysis();
+        delete window;
+        checker.setActive(false);
+        MainInstrument::attach(nullptr);
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    PtyPeer peer;
+    FourChannelTesterSim sim{peer, 0x01};
+    TgzDATAChecker checker;
+    ComponentInstrument instrument{checker};
+    TFrmCheckPesticideChild *window = nullptr;
+    QList<QVariantList> handedOver;
+    int readings = 0;
+    int nudges = 0;
+
+    // Runs the event loop until the condition holds. A poll that went unanswered (a reopened channel may lose one
+    // on the pseudo-terminal) is repeated as the component's watchdog does once the line has been silent too long.
+    bool runUntil(const std::function<bool()> &condition)
+    {
+        for (int round = 0; round < 8; ++round) {
+            const int before = readings;
+            if (spinUntil(condition, 2000))
+                return true;
+            if (readings == before) {
+                ++nudges;
+                Clock::advance(10001);
+                checker.WatchdogTimer();
+            }
+        }
+        return condition();
+    }
+};
+
+TEST_F(ChannelWindowEndToEnd, ControlAndSampleFromTheTestersFrames)
+{
+    // 1 % per 4 s reading in the control, a quarter of that in the sample: rate 75.
+    sim.setCurve(1, falling(95, 1, 40));
+    window = qobject_cast<TFrmCheckPesticideChild *>(
+        WindowRegistry::instance().show(WindowKind::CheckPesticideChild, nullptr, {1})->value<QObject *>());
+    ASSERT_NE(window, nullptr);
+    window->BeginContrast();
+    ASSERT_TRUE(window->IsAnalysing());
+    const bool ended = runUntil([this] { return !window->IsAnalysing(); });
+    ASSERT_TRUE(ended) << window->Series1->count() << " points, " << sim.polls() << " polls, elapsed " << window->Elapsed();
+    EXPECT_TRUE(window->ControlDone());
+    EXPECT_EQ(checker.OpenChannelCount(), 0);  // closed at the end of the phase
+    ASSERT_GE(window->Series1->count(), 5);
+    EXPECT_NEAR(window->Series1->at(0).y(), 95, 1e-9);
+
+    std::vector<double> sample(size_t(sim.polls()) + 1, 0);
+    const auto tail = falling(90, 0.25, 40);
+    sample.insert(sample.end(), tail.begin(), tail.end());
+    sim.setCurve(1, sample);
+    spinFor(400);  // the line is quiet again before the channel is reopened
+    window->BeginSample();
+    const bool handed = runUntil([this] { return !handedOver.isEmpty(); });
+    ASSERT_TRUE(handed) << window->Series2->count() << " points, " << sim.polls() << " polls, elapsed "
+                        << window->Elapsed() << ", state " << window->GetAnalysisState() << ", "
+                        << presenter.texts().join('|').toStdString();
+    if (nudges == 0)
+        EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+    else  // a repeated poll skips a value of the tester's curve
+        EXPECT_GT(handedOver[0].value(2).toDouble(), 50);
+    EXPECT_FALSE(window->IsAnalysing());
+}

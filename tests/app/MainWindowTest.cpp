@@ -146,8 +146,8 @@ TEST_F(MainWindowTest, CreationStepsAndStatusBar)
     MyApp::SetUserCode("clerk");
     MyApp::SetUserName("张三");
     Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    db().ExecSQL("create table if not exists T_Messages (ID integer, DownDate text)", true);
-    db().ExecSQL("insert into T_Messages values (1, '2026-03-06 23:59:59'), (2, '2026-03-07 00:00:00')", true);
+    db().ExecSQL("insert into T_Messages (MessagesID, DownDate) values (1, '2026-03-06 23:59:59'), "
+                 "(2, '2026-03-07 00:00:00')", true);
     writeFile("Equipments.ini", "[LoadExcel]\r\nEquipments=DY-3000,SF-510\r\n[LoadAccess]\r\nEquipments=ACC\r\n");
 
     TfrmMain &w = open(false);
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, CreationStepsAndStatusBar)
     EXPECT_EQ(instrument->activations, 1);
     EXPECT_EQ(UserRegistry::value("Software\\VeltroSoft\\PLUMERA", "SOFTNAME")->toString(), "农产品质量安全检测平台");
     EXPECT_EQ(UserRegistry::value("Software\\VeltroSoft\\PLUMERA", "PATH")->toString(), MyApp::AppPath());
-    EXPECT_EQ(db().Scalar("select group_concat(ID) from T_Messages"), "2");  // before the day three days back
+    EXPECT_EQ(db().Scalar("select group_concat(MessagesID) from T_Messages"), "2");  // before the day three days back
     EXPECT_TRUE(calls.contains(WindowKind::MessageDownload));
     EXPECT_EQ(db().SampleSerial, "0000");
 

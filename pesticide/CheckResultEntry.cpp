@@ -1,4 +1,5 @@
 #include "pesticide/CheckResultEntry.h"
+#include "pesticide/PesticideSettings.h"
 
 #include "pesticide/CheckResultUpload.h"
 
@@ -87,12 +88,7 @@ bool inList(const QString &name, std::initializer_list<const char *> names)
 
 double CheckResultRules::ReadPassRateThreshold()
 {
-    const QString text =
-        MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("RateNow"), false, QStringLiteral("50"));
-    const auto value = NumberText::toDouble(text);
-    if (!value || *value < 0 || *value > 100)
-        return 50;
-    return *value;
+    return PesticideSettings::ReadPassRateThreshold();
 }
 
 QString CheckResultRules::RateText(double rate)

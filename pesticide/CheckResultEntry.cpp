@@ -1,7 +1,7 @@
 #include "pesticide/CheckResultEntry.h"
-#include "pesticide/PesticideSettings.h"
 
 #include "pesticide/CheckResultUpload.h"
+#include "pesticide/PesticideSettings.h"
 
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"

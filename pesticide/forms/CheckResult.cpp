@@ -353,16 +353,17 @@ void TFrmCheckResult::PrepareNew(int channel, int providerKind, double rate)
     finishPrepare();
 }
 
-void TFrmCheckResult::PrepareEdit(int channel, double rate, int vresultId, int providerKind)
+bool TFrmCheckResult::PrepareEdit(int channel, double rate, int vresultId, int providerKind)
 {
     prepare(channel, providerKind, rate);
     entry_.IsEdit = true;
     entry_.VResultID = vresultId;
     btnPrint->setVisible(false);
     btnExit->setText(QStringLiteral("取消(&C)"));
-    entry_.LoadForEdit(vresultId);
+    const bool loaded = entry_.LoadForEdit(vresultId);
     applyLayout();
     finishPrepare();
+    return loaded;
 }
 
 void TFrmCheckResult::PrepareAutoSaved(int channel, const QString &userID, double rate, const QDateTime &checkTime)
@@ -394,10 +395,15 @@ bool TFrmCheckResult::ShowCheckResultForm(int channel, bool isEdit, double rate,
 {
     Q_UNUSED(checkModeType)  // every caller passes 0
     TFrmCheckResult form(owner);
-    if (isEdit)
-        form.PrepareEdit(channel, rate, vresultId, providerKind);
-    else
+    if (isEdit) {
+        // A row that cannot be read is not shown with fresh values: saving those would overwrite the stored result.
+        if (!form.PrepareEdit(channel, rate, vresultId, providerKind)) {
+            MyApp::ShowWarning(QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+            return false;
+        }
+    } else {
         form.PrepareNew(channel, providerKind, rate);
+    }
     if (beforeExec)
         beforeExec(form);
     form.exec();

@@ -35,7 +35,8 @@ public:
 
     // The steps of the show routines (the tests use them on a form they made).
     void PrepareNew(int channel, int providerKind, double rate);
-    void PrepareEdit(int channel, double rate, int vresultId, int providerKind);
+    // False when the stored row cannot be read.
+    bool PrepareEdit(int channel, double rate, int vresultId, int providerKind);
     void PrepareAutoSaved(int channel, const QString &userID, double rate, const QDateTime &checkTime);
     void PrepareInstrument(int channel, int providerKind, double rate, const QDateTime &checkTime);
 

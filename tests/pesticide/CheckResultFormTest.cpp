@@ -161,6 +161,17 @@ TEST_F(CheckResultFormTest, EditKeepsTheStoredProviderAndCloses)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT")), QStringLiteral("1"));
 }
 
+TEST_F(CheckResultFormTest, EditOfARowThatCannotBeReadOpensNothing)
+{
+    whenShown([](TFrmCheckResult &form) {
+        ADD_FAILURE() << "the form was shown";
+        form.reject();
+    });
+    EXPECT_FALSE(TFrmCheckResult::ShowCheckResultForm(1, true, 0, 4711, 0, 0));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT")), QStringLiteral("0"));
+}
+
 TEST_F(CheckResultFormTest, AutoSavedReadingKeepsItsCheckerAndTime)
 {
     const QDateTime checked(QDate(2026, 3, 4), QTime(7, 6, 5));

@@ -56,6 +56,52 @@ void setText(TcxRowEditor *e, const QString &text)
     e->setValue(text);
 }
 
+// The text rows of the grid (row name, editor of the row) and the value each holds; the verdict row holds a number
+// and is read and written on its own.
+struct RowBinding {
+    const char *row;
+    int index;
+    QString CheckResultValues::*field;
+};
+const RowBinding TextRows[] = {
+    {"cxVGResultMERRate", 0, &CheckResultValues::rate},
+    {"cxVGResultMERStandard", 0, &CheckResultValues::threshold},
+    {"cxVGResultMERMeasure", 0, &CheckResultValues::measureName},
+    {"cxVGResultMERMeasure", 1, &CheckResultValues::estimate},
+    {"cxVGResultSampleNo", 0, &CheckResultValues::sampleNo},
+    {"cxVGResultSpecials", 0, &CheckResultValues::specials},
+    {"cxVGResultSpecialsID", 0, &CheckResultValues::specialsID},
+    {"cxVGResultMERTimeDo", 0, &CheckResultValues::testDate},
+    {"cxVGResultMERTimeDo", 1, &CheckResultValues::testTime},
+    {"cxVGResultSJDate", 0, &CheckResultValues::sjDate},
+    {"cxVGResultMERBaseNum", 0, &CheckResultValues::baseNum},
+    {"cxVGResultMERBaseNum", 1, &CheckResultValues::baseUnit},
+    {"cxVGResultHabitat", 0, &CheckResultValues::habitat},
+    {"cxVGResultHabitatID", 0, &CheckResultValues::habitatID},
+    {"cxVGResultProducer", 0, &CheckResultValues::producer},
+    {"cxVGResultPRODUCERCODE", 0, &CheckResultValues::producerCode},
+    {"cxVGResultProduceDate", 0, &CheckResultValues::produceDate},
+    {"cxVGResultaprodTracId", 0, &CheckResultValues::aprodTracId},
+    {"cxVGResultReceivingId", 0, &CheckResultValues::receivingId},
+    {"cxVGResultBarCode", 0, &CheckResultValues::barCode},
+    {"cxVGResultPackCode", 0, &CheckResultValues::packCode},
+    {"cxVGResultInspectedCompanyNo", 0, &CheckResultValues::companyNo},
+    {"cxVGResultInspectedCompany", 0, &CheckResultValues::company},
+    {"cxVGResultInspectedAddr", 0, &CheckResultValues::companyAddr},
+    {"cxVGResultFarmer", 0, &CheckResultValues::farmer},
+    {"cxVGResultInspectedCompanyType", 0, &CheckResultValues::companyType},
+    {"cxVGResultDealResult", 0, &CheckResultValues::dealResult},
+    {"cxVGResultMERDealAmount", 0, &CheckResultValues::dealAmount},
+    {"cxVGResultMERDealAmount", 1, &CheckResultValues::dealUnit},
+    {"cxVGResultCheckMode", 0, &CheckResultValues::checkMode},
+    {"cxVGResultCheckUnit", 0, &CheckResultValues::checkUnit},
+    {"cxVGResultChecker", 0, &CheckResultValues::checker},
+    {"cxVGResultUserID", 0, &CheckResultValues::userID},
+    {"cxVGResultRecheckNo", 0, &CheckResultValues::recheckNo},
+    {"cxVGResultMemo", 0, &CheckResultValues::memo},
+    {"cxVGResultGUID", 0, &CheckResultValues::guid},
+};
+
 }  // namespace
 
 TFrmCheckResult::TFrmCheckResult(QWidget *owner)
@@ -213,92 +259,20 @@ TcxRowEditor *TFrmCheckResult::editor(const QString &rowName, int index) const
 void TFrmCheckResult::ReadRows()
 {
     CheckResultValues &v = entry_.values;
-    auto t = [this](const char *name, int index = 0) { return textOf(editor(QLatin1String(name), index)); };
-    v.rate = t("cxVGResultMERRate");
+    for (const RowBinding &b : TextRows)
+        v.*b.field = textOf(editor(QLatin1String(b.row), b.index));
     // The rate has a ceiling of 100.
     if (NumberText::toDoubleOr(v.rate, 0) > 100)
         v.rate = QStringLiteral("100.00");
-    v.threshold = t("cxVGResultMERStandard");
-    v.verdict = t("cxVGResultResult") == QLatin1String("1") ? 1 : 0;
-    v.measureName = t("cxVGResultMERMeasure");
-    v.estimate = t("cxVGResultMERMeasure", 1);
-    v.sampleNo = t("cxVGResultSampleNo");
-    v.specials = t("cxVGResultSpecials");
-    v.specialsID = t("cxVGResultSpecialsID");
-    v.testDate = t("cxVGResultMERTimeDo");
-    v.testTime = t("cxVGResultMERTimeDo", 1);
-    v.sjDate = t("cxVGResultSJDate");
-    v.baseNum = t("cxVGResultMERBaseNum");
-    v.baseUnit = t("cxVGResultMERBaseNum", 1);
-    v.habitat = t("cxVGResultHabitat");
-    v.habitatID = t("cxVGResultHabitatID");
-    v.producer = t("cxVGResultProducer");
-    v.producerCode = t("cxVGResultPRODUCERCODE");
-    v.produceDate = t("cxVGResultProduceDate");
-    v.aprodTracId = t("cxVGResultaprodTracId");
-    v.receivingId = t("cxVGResultReceivingId");
-    v.barCode = t("cxVGResultBarCode");
-    v.packCode = t("cxVGResultPackCode");
-    v.companyNo = t("cxVGResultInspectedCompanyNo");
-    v.company = t("cxVGResultInspectedCompany");
-    v.companyAddr = t("cxVGResultInspectedAddr");
-    v.farmer = t("cxVGResultFarmer");
-    v.companyType = t("cxVGResultInspectedCompanyType");
-    v.dealResult = t("cxVGResultDealResult");
-    v.dealAmount = t("cxVGResultMERDealAmount");
-    v.dealUnit = t("cxVGResultMERDealAmount", 1);
-    v.checkMode = t("cxVGResultCheckMode");
-    v.checkUnit = t("cxVGResultCheckUnit");
-    v.checker = t("cxVGResultChecker");
-    v.userID = t("cxVGResultUserID");
-    v.recheckNo = t("cxVGResultRecheckNo");
-    v.memo = t("cxVGResultMemo");
-    v.guid = t("cxVGResultGUID");
+    v.verdict = textOf(editor(QStringLiteral("cxVGResultResult"))) == QLatin1String("1") ? 1 : 0;
 }
 
 void TFrmCheckResult::WriteRows()
 {
     const CheckResultValues &v = entry_.values;
-    auto s = [this](const char *name, const QString &text, int index = 0) {
-        setText(editor(QLatin1String(name), index), text);
-    };
-    s("cxVGResultMERRate", v.rate);
-    s("cxVGResultMERStandard", v.threshold);
+    for (const RowBinding &b : TextRows)
+        setText(editor(QLatin1String(b.row), b.index), v.*b.field);
     editor(QStringLiteral("cxVGResultResult"))->setValue(v.verdict);
-    s("cxVGResultMERMeasure", v.measureName);
-    s("cxVGResultMERMeasure", v.estimate, 1);
-    s("cxVGResultSampleNo", v.sampleNo);
-    s("cxVGResultSpecials", v.specials);
-    s("cxVGResultSpecialsID", v.specialsID);
-    s("cxVGResultMERTimeDo", v.testDate);
-    s("cxVGResultMERTimeDo", v.testTime, 1);
-    s("cxVGResultSJDate", v.sjDate);
-    s("cxVGResultMERBaseNum", v.baseNum);
-    s("cxVGResultMERBaseNum", v.baseUnit, 1);
-    s("cxVGResultHabitat", v.habitat);
-    s("cxVGResultHabitatID", v.habitatID);
-    s("cxVGResultProducer", v.producer);
-    s("cxVGResultPRODUCERCODE", v.producerCode);
-    s("cxVGResultProduceDate", v.produceDate);
-    s("cxVGResultaprodTracId", v.aprodTracId);
-    s("cxVGResultReceivingId", v.receivingId);
-    s("cxVGResultBarCode", v.barCode);
-    s("cxVGResultPackCode", v.packCode);
-    s("cxVGResultInspectedCompanyNo", v.companyNo);
-    s("cxVGResultInspectedCompany", v.company);
-    s("cxVGResultInspectedAddr", v.companyAddr);
-    s("cxVGResultFarmer", v.farmer);
-    s("cxVGResultInspectedCompanyType", v.companyType);
-    s("cxVGResultDealResult", v.dealResult);
-    s("cxVGResultMERDealAmount", v.dealAmount);
-    s("cxVGResultMERDealAmount", v.dealUnit, 1);
-    s("cxVGResultCheckMode", v.checkMode);
-    s("cxVGResultCheckUnit", v.checkUnit);
-    s("cxVGResultChecker", v.checker);
-    s("cxVGResultUserID", v.userID);
-    s("cxVGResultRecheckNo", v.recheckNo);
-    s("cxVGResultMemo", v.memo);
-    s("cxVGResultGUID", v.guid);
 }
 
 void TFrmCheckResult::applyLayout()

@@ -59,11 +59,12 @@ function(quillfield_forms name)
   target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtWidgets/QtWidgets>)
 endfunction()
 
-# add_app_test(<name> LABEL <subsystem> [SOURCES ...] [LIBS ...])
+# add_app_test(<name> LABEL <subsystem> [SOURCES ...] [LIBS ...] [SERIAL <gtest filter>])
 # One GoogleTest executable (default: every source file of the calling directory), linked with the shared
-# fixtures, run on the offscreen platform.
+# fixtures, run on the offscreen platform. Tests matching SERIAL run as an entry of their own that CTest runs alone:
+# they talk to a simulated instrument in real time, which a machine loaded by the other tests starves.
 function(add_app_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SERIAL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     quillfield_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -77,9 +78,16 @@ function(add_app_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(properties
     LABELS "${ARG_LABEL}"
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;LC_ALL=C.UTF-8")
+  if(ARG_SERIAL)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${ARG_SERIAL})
+    add_test(NAME ${name}_serial COMMAND ${name} --gtest_filter=${ARG_SERIAL})
+    set_tests_properties(${name}_serial PROPERTIES ${properties} RUN_SERIAL TRUE)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES ${properties})
 endfunction()

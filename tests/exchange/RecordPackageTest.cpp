@@ -2,6 +2,7 @@
 #include "exchange/UploadCodes.h"
 #include "exchange/UploadPackage.h"
 #include "foundation/Gbk.h"
+#include "tests/exchange/PackageLines.h"
 #include "tests/exchange/UploadFixture.h"
 
 #include <QPointer>
@@ -9,27 +10,7 @@
 
 using Reply = LoopbackSoapServer::Reply;
 
-namespace {
-const char S = '\x14';
-
-QByteArray line(const QStringList &values)
-{
-    QByteArray out;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out += S;
-        out += Gbk::encode(values[i]);
-    }
-    return out + "\r\n";
-}
-
-QByteArray header(const char *tag)
-{
-    return QByteArray("\x14\x13\x12\r\nS001\x14pw\r\n") + tag + "\r\n";
-}
-
-const QString Zero = QStringLiteral("1899-12-30 00:00:00");
-}  // namespace
+using namespace PackageLines;
 
 // Records of the result and food-check tables with the dictionaries they join.
 class RecordPackageTest : public UploadTest

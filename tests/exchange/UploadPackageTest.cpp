@@ -3,33 +3,13 @@
 #include "foundation/Clock.h"
 #include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
+#include "tests/exchange/PackageLines.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-const char S = '\x14';
-
-// One package line from its values, separated by 0x14, in GBK, with CR LF.
-QByteArray line(const QStringList &values)
-{
-    QByteArray out;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out += S;
-        out += Gbk::encode(values[i]);
-    }
-    return out + "\r\n";
-}
-
-QByteArray header(const char *tag)
-{
-    return QByteArray("\x14\x13\x12\r\nS001\x14pw\r\n") + tag + "\r\n";
-}
-
-const QString Zero = QStringLiteral("1899-12-30 00:00:00");
-}  // namespace
+using namespace PackageLines;
 
 class UploadPackageTest : public ProgramFolderTest
 {

@@ -9,16 +9,6 @@
 
 namespace {
 
-QStringList columnsOf(TdmPublic &db, const QString &table)
-{
-    QStringList names;
-    QSqlQuery q(db.Database());
-    q.exec(QStringLiteral("select name from pragma_table_info('") + table + QStringLiteral("')"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
 QStringList namesOf(const QVector<FoodCheck::Column> &columns)
 {
     QStringList names;
@@ -71,12 +61,12 @@ protected:
 TEST_F(FoodCheckRecordTest, TablesHoldEveryColumnInItsStoredSpelling)
 {
     // The column table of the code and the database agree column by column, so every reader's name works.
-    EXPECT_EQ(columnsOf(db(), QStringLiteral("T_FoodCheck")), namesOf(FoodCheck::RecordColumns()));
-    EXPECT_EQ(columnsOf(db(), QStringLiteral("T_FoodCheckItem")), namesOf(FoodCheck::ItemColumns()));
+    EXPECT_EQ(columnsOf(QStringLiteral("T_FoodCheck")), namesOf(FoodCheck::RecordColumns()));
+    EXPECT_EQ(columnsOf(QStringLiteral("T_FoodCheckItem")), namesOf(FoodCheck::ItemColumns()));
     EXPECT_EQ(FoodCheck::RecordColumns().size(), 71);
-    EXPECT_EQ(columnsOf(db(), QStringLiteral("T_Images")),
+    EXPECT_EQ(columnsOf(QStringLiteral("T_Images")),
               (QStringList{QStringLiteral("ImageID"), QStringLiteral("ImagePic")}));
-    EXPECT_EQ(columnsOf(db(), QStringLiteral("CheckKind")),
+    EXPECT_EQ(columnsOf(QStringLiteral("CheckKind")),
               (QStringList{"CheckKindNo", "CheckKindName", "OkName", "FailName", "FatherID", "Path", "Depth", "Sort",
                            "IsLock"}));
     // The verdict words come from the download, never from the table.

@@ -1,29 +1,13 @@
 // The pesticide result tables as the uploads, exports, reports and windows address them.
 #include "tests/support/ProgramFolderFixture.h"
 
-#include <QSqlQuery>
-
-namespace {
-
-QStringList columnsOf(TdmPublic &db, const QString &table)
-{
-    QStringList names;
-    QSqlQuery q(db.Database());
-    q.exec(QStringLiteral("select name from pragma_table_info('") + table + QStringLiteral("')"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-}  // namespace
-
 class ResultTablesTest : public ProgramFolderTest
 {
 };
 
 TEST_F(ResultTablesTest, EveryColumnTheReadersNameExistsWithItsSpelling)
 {
-    const QStringList vresult = columnsOf(db(), QStringLiteral("T_VRESULT"));
+    const QStringList vresult = columnsOf(QStringLiteral("T_VRESULT"));
     // The upload package's 27 columns, the result record's, the import's and the upload stamps.
     for (const char *name :
          {"VRESULTID", "CHECKUNIT", "RATE", "TIMEDO", "UPLOADDATE", "PRODUCER", "PRODUCEDATE", "BARCODE", "COMPANY",
@@ -32,7 +16,7 @@ TEST_F(ResultTablesTest, EveryColumnTheReadersNameExistsWithItsSpelling)
           "InspectedAddr", "Farmer", "CheckMode", "Channel", "SpecialsID", "ProducePlaceID", "UserID",
           "PRODUCEADDRESS", "ISSEND"})
         EXPECT_TRUE(vresult.contains(QLatin1String(name))) << name;
-    const QStringList autosave = columnsOf(db(), QStringLiteral("T_AUTOSAVE_VRESULT"));
+    const QStringList autosave = columnsOf(QStringLiteral("T_AUTOSAVE_VRESULT"));
     for (const char *name : {"VResultID", "IndexNo", "SpecialsID", "ProducePlaceID", "UserID", "CHECKUNIT", "RATE",
                              "SONGJIANDATE", "SONGJIANBASENUM", "UseUnitID", "TIMEDO", "UPLOADDATE", "PRODUCER",
                              "PRODUCEADDRESS", "PRODUCEDATE", "BARCODE", "ISSEND", "ICTNames", "COMPANY",

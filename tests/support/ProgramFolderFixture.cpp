@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 void ProgramFolderTest::SetUp()
 {
@@ -66,4 +67,16 @@ QByteArray ProgramFolderTest::readFile(const QString &relative) const
 {
     QFile f(folder() + relative);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList ProgramFolderTest::columnsOf(const QString &table)
+{
+    QStringList names;
+    QSqlQuery q(db().Database());
+    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.addBindValue(table);
+    q.exec();
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }

@@ -20,6 +20,8 @@ protected:
     QString path(const QString &relative) const { return folder() + relative; }
     // Opens the data module on the folder's database (no compaction unless asked).
     TdmPublic &db(bool compact = false);
+    // The column names of a table of the folder's database, in table order.
+    QStringList columnsOf(const QString &table);
     void writeFile(const QString &relative, const QByteArray &bytes) const;
     QByteArray readFile(const QString &relative) const;
 

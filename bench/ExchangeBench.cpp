@@ -8,7 +8,6 @@
 #include "resources/ProgramFolder.h"
 #include "tests/support/LoopbackSoapServer.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -150,12 +149,3 @@ void BM_PlainPost10MB(benchmark::State &state)
 BENCHMARK(BM_PlainPost10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

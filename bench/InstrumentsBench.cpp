@@ -6,7 +6,6 @@
 #include "tests/support/FourChannelTesterSim.h"
 #include "tests/support/PtyPeer.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -77,12 +76,3 @@ void BM_ReadingDelay(benchmark::State &state)
 BENCHMARK(BM_ReadingDelay)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

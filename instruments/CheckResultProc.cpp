@@ -100,6 +100,22 @@ std::optional<QString> keyByName(const QString &table, const QString &keyColumn,
                       {}, QStringLiteral("ExecSQLError"));
 }
 
+// The key and the name of the dictionary row named by the remembered name, else of the table's first row; nullopt
+// when a statement failed.
+std::optional<std::pair<QString, QString>> rememberedEntry(const QString &table, const QString &keyColumn,
+                                                           const QString &nameColumn, const QString &remembered)
+{
+    const auto key = keyByName(table, keyColumn, nameColumn, remembered);
+    if (!key)
+        return std::nullopt;
+    const auto name = firstValue(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + table +
+                                     QStringLiteral(" where ") + keyColumn + QStringLiteral(" = ?"),
+                                 {*key}, QStringLiteral("ExecSQLError"));
+    if (!name)
+        return std::nullopt;
+    return std::pair{*key, *name};
+}
+
 }  // namespace
 
 QString NewResultGUID()
@@ -116,27 +132,19 @@ void TCheckResultProc::LoadDefaults(ResultRecord &result)
     };
     record_.UserID = MyApp::UserID();
 
-    const auto specialsId = keyByName(QStringLiteral("T_SPECIALS"), QStringLiteral("SpecialsID"),
-                                      QStringLiteral("Specials"), setting("Specials"));
-    if (!specialsId)
-        return;
-    record_.SpecialsID = *specialsId;
-    const auto specials = firstValue(QStringLiteral("select Specials from T_SPECIALS where SpecialsID = ?"),
-                                     {*specialsId}, QStringLiteral("ExecSQLError"));
+    const auto specials = rememberedEntry(QStringLiteral("T_SPECIALS"), QStringLiteral("SpecialsID"),
+                                          QStringLiteral("Specials"), setting("Specials"));
     if (!specials)
         return;
-    record_.Specials = *specials;
+    record_.SpecialsID = specials->first;
+    record_.Specials = specials->second;
 
-    const auto placeId = keyByName(QStringLiteral("T_PRODUCEPLACE"), QStringLiteral("ProducePlaceID"),
-                                   QStringLiteral("ProducePlace"), setting("Habitat"));
-    if (!placeId)
-        return;
-    record_.ProducePlaceID = *placeId;
-    const auto place = firstValue(QStringLiteral("select ProducePlace from T_PRODUCEPLACE where ProducePlaceID = ?"),
-                                  {*placeId}, QStringLiteral("ExecSQLError"));
+    const auto place = rememberedEntry(QStringLiteral("T_PRODUCEPLACE"), QStringLiteral("ProducePlaceID"),
+                                       QStringLiteral("ProducePlace"), setting("Habitat"));
     if (!place)
         return;
-    record_.ProducePlace = *place;
+    record_.ProducePlaceID = place->first;
+    record_.ProducePlace = place->second;
 
     record_.Company = setting("InspectedCompany");
     record_.Producer = setting("Producer");

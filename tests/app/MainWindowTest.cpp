@@ -12,6 +12,10 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -5,6 +5,7 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QSet>
+#include <QUrlQuery>
 
 using namespace MainWindowRules;
 

@@ -1,5 +1,6 @@
 #include "foundation/forms/PYComboBox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 TEST(WaitAnimation, TimesOutAfterSixtyOneCyclesOfTwelveFrames)
 {

@@ -5,8 +5,10 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using Alarm = TTubeTimers::AlarmAction;
 using Picture = TTubeTimers::Picture;

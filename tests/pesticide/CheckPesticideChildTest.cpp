@@ -15,6 +15,8 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMainWindow>

@@ -4,6 +4,7 @@
 #include "platform/ReportExport.h"
 #include "platform/RtfText.h"
 
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

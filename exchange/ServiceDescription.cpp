@@ -14,6 +14,7 @@ QString EndpointLocation(const QByteArray &wsdl, const QString &service, const Q
 {
     QXmlStreamReader xml(wsdl);
     bool inService = false, inPort = false;
+    QString soap11;
     QString fallback;  // a SOAP 1.2 address when the port has no SOAP 1.1 one
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -26,9 +27,9 @@ QString EndpointLocation(const QByteArray &wsdl, const QString &service, const Q
                 inPort = nameAttr == port;
             else if (inPort && name == QLatin1String("address")) {
                 const QString location = xml.attributes().value(QStringLiteral("location")).toString();
-                if (xml.namespaceUri() == Soap11BindingNs)
-                    return location;
-                if (fallback.isEmpty())
+                if (xml.namespaceUri() == Soap11BindingNs && soap11.isEmpty())
+                    soap11 = location;
+                else if (fallback.isEmpty())
                     fallback = location;
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -38,7 +39,10 @@ QString EndpointLocation(const QByteArray &wsdl, const QString &service, const Q
                 inPort = false;
         }
     }
-    return fallback;
+    // Read to the end first: a description cut short or not XML names no endpoint worth trusting.
+    if (xml.hasError())
+        throw SoapError(SoapError::Kind::BadAnswer, QStringLiteral("服务描述无法识别：") + xml.errorString());
+    return soap11.isEmpty() ? fallback : soap11;
 }
 
 QUrl Rebase(const QUrl &descriptionUrl, const QString &location)

@@ -9,7 +9,8 @@
 class QNetworkAccessManager;
 
 namespace ServiceDescription {
-// The soap:address location of port `port` of service `service`, or an empty text when the description has none.
+// The soap:address location of port `port` of service `service`, or an empty text when the description has none;
+// raises SoapError(BadAnswer) when the description is not well-formed XML.
 QString EndpointLocation(const QByteArray &wsdl, const QString &service, const QString &port);
 // The configured server's scheme, host and port with the path and query of `location`.
 QUrl Rebase(const QUrl &descriptionUrl, const QString &location);

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,7 +30,15 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Waits for one request in a local event loop, with a real limit on the whole request.
+[[noreturn]] void tooLarge(const QString &what)
+{
+    throw SoapError(SoapError::Kind::BadAnswer, QStringLiteral("%1：服务器的应答超过 %2 字节，已拒收")
+                                                    .arg(what)
+                                                    .arg(SoapClient::MaxAnswerBytes));
+}
+
+// Waits for one request in a local event loop, with a real limit on the whole request. The body is taken as it
+// arrives, so an answer beyond the size bound is cut off there instead of being buffered whole.
 HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
@@ -37,7 +46,26 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool oversized = false;
+    HttpAnswer answer;
+    const auto refuse = [&] {
+        oversized = true;
+        reply->abort();
+    };
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > SoapClient::MaxAnswerBytes && !oversized)
+            refuse();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (oversized)
+            return;
+        answer.body += reply->read(SoapClient::MaxAnswerBytes + 1 - answer.body.size());
+        if (answer.body.size() > SoapClient::MaxAnswerBytes)
+            refuse();
+    });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
@@ -48,12 +76,15 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    HttpAnswer answer;
+    if (oversized)
+        tooLarge(what);
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut)
         throw SoapError(SoapError::Kind::Timeout,
                         QStringLiteral("%1：服务器在 %2 毫秒内没有应答").arg(what).arg(timeoutMs));
-    answer.body = reply->readAll();
+    answer.body += reply->read(SoapClient::MaxAnswerBytes + 1 - answer.body.size());
+    if (answer.body.size() > SoapClient::MaxAnswerBytes)
+        tooLarge(what);
     if (reply->error() != QNetworkReply::NoError) {
         // A SOAP fault travels with status 500; its text says more than the status.
         if (answer.status == 500 && answer.body.contains("Fault"))
@@ -69,24 +100,70 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
     return answer;
 }
 
-SoapValue readElement(QXmlStreamReader &xml)
+// Reads an answer's elements under the bounds of depth and count; the caller checks the reader's error state
+// once the whole document has been read.
+class AnswerReader
 {
-    SoapValue value;
-    value.name = xml.name().toString();
-    value.isNil = xml.attributes().value(XsiNs, QStringLiteral("nil")) == QLatin1String("true");
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            value.children.append(readElement(xml));
-        else if (token == QXmlStreamReader::Characters)
-            value.text += xml.text();
-        else if (token == QXmlStreamReader::EndElement)
-            break;
+public:
+    explicit AnswerReader(const QByteArray &body)
+        : xml_(body)
+    {
     }
-    if (!value.children.isEmpty())
-        value.text = value.text.trimmed().isEmpty() ? QString() : value.text;
-    return value;
-}
+
+    QXmlStreamReader::TokenType next()
+    {
+        const auto token = xml_.readNext();
+        // SOAP messages carry no document type declaration; refusing it also refuses entity expansion.
+        if (token == QXmlStreamReader::DTD)
+            badAnswer(QStringLiteral("应答中含有文档类型声明"));
+        if (token == QXmlStreamReader::EntityReference)
+            badAnswer(QStringLiteral("应答中含有未定义的实体 %1").arg(xml_.name().toString()));
+        if (token == QXmlStreamReader::StartElement && ++elements_ > SoapClient::MaxAnswerElements)
+            badAnswer(QStringLiteral("应答的元素超过 %1 个").arg(SoapClient::MaxAnswerElements));
+        return token;
+    }
+
+    // The element just started, with its content; `depth` is its level in the document (the envelope is 1).
+    SoapValue element(int depth)
+    {
+        if (depth > SoapClient::MaxAnswerDepth)
+            badAnswer(QStringLiteral("应答的嵌套超过 %1 层").arg(SoapClient::MaxAnswerDepth));
+        SoapValue value;
+        value.name = xml_.name().toString();
+        value.isNil = xml_.attributes().value(XsiNs, QStringLiteral("nil")) == QLatin1String("true");
+        while (!xml_.atEnd()) {
+            const auto token = next();
+            if (token == QXmlStreamReader::StartElement)
+                value.children.append(element(depth + 1));
+            else if (token == QXmlStreamReader::Characters)
+                value.text += xml_.text();
+            else if (token == QXmlStreamReader::EndElement)
+                break;
+        }
+        if (!value.children.isEmpty())
+            value.text = value.text.trimmed().isEmpty() ? QString() : value.text;
+        return value;
+    }
+
+    // Reads the rest of an element that is not wanted (at level `depth`), still under the bounds.
+    void skip(int depth)
+    {
+        int level = depth;
+        while (level >= depth && !xml_.atEnd()) {
+            const auto token = next();
+            if (token == QXmlStreamReader::StartElement && ++level > SoapClient::MaxAnswerDepth)
+                badAnswer(QStringLiteral("应答的嵌套超过 %1 层").arg(SoapClient::MaxAnswerDepth));
+            else if (token == QXmlStreamReader::EndElement)
+                --level;
+        }
+    }
+
+    QXmlStreamReader &xml() { return xml_; }
+
+private:
+    QXmlStreamReader xml_;
+    int elements_ = 0;
+};
 
 }  // namespace
 
@@ -224,42 +301,50 @@ QByteArray SoapClient::envelope(const QString &operation, const QList<SoapParam>
 
 SoapValue SoapClient::readAnswer(const QByteArray &body, const QString &operation)
 {
-    QXmlStreamReader xml(body);
-    // Envelope, then Body, then the response element (or a fault).
+    if (body.size() > MaxAnswerBytes)
+        tooLarge(operation);
+    AnswerReader reader(body);
+    QXmlStreamReader &xml = reader.xml();
+    // Envelope, then Body, then the response element (or a fault). The document is read to its end before any
+    // of it counts: an answer cut short or followed by garbage is no answer.
+    std::optional<SoapValue> response;
     int depth = 0;
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+        const auto token = reader.next();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
         if (token != QXmlStreamReader::StartElement)
             continue;
         ++depth;
         if (depth == 1) {
             if (xml.name() != QLatin1String("Envelope"))
                 badAnswer(QStringLiteral("不是 SOAP 信封"));
-            continue;
+        } else if (depth == 2 && xml.name() == QLatin1String("Body")) {
+            // read on into the body
+        } else if (depth == 3 && !response) {
+            response = reader.element(depth);
+            --depth;
+        } else {
+            reader.skip(depth);
+            --depth;
         }
-        if (depth == 2) {
-            if (xml.name() != QLatin1String("Body")) {
-                xml.skipCurrentElement();
-                --depth;
-            }
-            continue;
-        }
-        SoapValue response = readElement(xml);
-        if (response.name == QLatin1String("Fault")) {
-            const SoapValue *text = response.child(QStringLiteral("faultstring"));
-            const SoapValue *code = response.child(QStringLiteral("faultcode"));
-            throw SoapError(SoapError::Kind::Fault,
-                            QStringLiteral("服务器返回错误（%1）：%2")
-                                .arg(code ? code->text.trimmed() : QString(),
-                                     text ? text->text.trimmed() : QString()));
-        }
-        if (const SoapValue *result = response.child(operation + QStringLiteral("Result")))
-            return *result;
-        return SoapValue{operation + QStringLiteral("Result"), {}, {}, true};
     }
     if (xml.hasError())
         badAnswer(xml.errorString());
-    badAnswer(QStringLiteral("应答中没有内容"));
+    if (!response)
+        badAnswer(QStringLiteral("应答中没有内容"));
+    if (response->name == QLatin1String("Fault")) {
+        const SoapValue *text = response->child(QStringLiteral("faultstring"));
+        const SoapValue *code = response->child(QStringLiteral("faultcode"));
+        throw SoapError(SoapError::Kind::Fault, QStringLiteral("服务器返回错误（%1）：%2")
+                                                    .arg(code ? code->text.trimmed() : QString(),
+                                                         text ? text->text.trimmed() : QString()));
+    }
+    if (const SoapValue *result = response->child(operation + QStringLiteral("Result")))
+        return *result;
+    return SoapValue{operation + QStringLiteral("Result"), {}, {}, true};
 }
 
 SoapValue SoapClient::call(const QString &operation, const QList<SoapParam> &params) const

@@ -58,6 +58,12 @@ struct SoapParam {
 class SoapClient
 {
 public:
+    // What an answer may cost. The services' answers are a few levels deep and their largest, a chip of 102,400
+    // bytes in base64 or the check-kind document, is far below these; anything beyond is refused, not read.
+    static constexpr qint64 MaxAnswerBytes = 8 * 1024 * 1024;
+    static constexpr int MaxAnswerDepth = 32;
+    static constexpr int MaxAnswerElements = 100000;
+
     // endpoint: where the operations are posted; ns: the service's namespace (also the SOAPAction prefix).
     SoapClient(QNetworkAccessManager *network, QUrl endpoint, QString ns, int timeoutMs);
 
@@ -67,14 +73,15 @@ public:
 
     // The envelope as it is posted (public for tests).
     QByteArray envelope(const QString &operation, const QList<SoapParam> &params) const;
-    // Reads an answer: the result element, or SoapError(Fault/BadAnswer).
+    // Reads an answer: the result element, or SoapError(Fault/BadAnswer). An answer that is not well-formed XML
+    // as a whole, carries a document type declaration or passes the bounds above is a BadAnswer.
     static SoapValue readAnswer(const QByteArray &body, const QString &operation);
 
     const QUrl &endpoint() const { return endpoint_; }
     const QString &ns() const { return ns_; }
     int timeoutMs() const { return timeoutMs_; }
 
-    // Fetches a document with GET under the same time limit (service descriptions).
+    // Fetches a document with GET under the same time and size limits (service descriptions).
     static QByteArray get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs);
 
 private:

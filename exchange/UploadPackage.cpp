@@ -6,6 +6,7 @@
 #include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
 #include "foundation/NumberText.h"
+#include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct Column {
     const char *expr;  // as selected
@@ -151,10 +151,11 @@ public:
     explicit PackageFile(const QString &fileName)
         : file_(fileName)
     {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The file carries the station password: owner-only from its creation (a file that was there already
+        // is narrowed before anything is written into it).
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate, PrivateFile::OwnerOnly))
             throw AppError(QStringLiteral("不能创建上传文件 %1：%2").arg(fileName, file_.errorString()));
-        // The file carries the station password.
-        file_.setPermissions(OwnerOnly);
+        file_.setPermissions(PrivateFile::OwnerOnly);
         buffer_.reserve(1 << 20);
     }
     ~PackageFile()
@@ -288,7 +289,7 @@ QString NewPackagePath()
 {
     const QString folder = MyApp::AppPath() + QStringLiteral("datatrans");
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, OwnerOnly | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder, PrivateFile::OwnerOnly | QFileDevice::ExeOwner);
     return folder + QStringLiteral("/UDF") + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz")) +
            QStringLiteral(".txt");
 }

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
+#include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
 
 #include <QFile>
@@ -16,9 +17,14 @@
 namespace {
 
 // Copies a consistent snapshot of `source` into `target` (which must not exist). The source is checkpointed first
-// so no write-ahead log is left behind for the file that replaces it.
+// so no write-ahead log is left behind for the file that replaces it. The target is made owner-only before
+// SQLite writes into it (SQLite would make it readable by all).
 bool vacuumInto(const QString &source, const QString &target, QString *error)
 {
+    if (!PrivateFile::CreateEmpty(target)) {
+        *error = QStringLiteral("cannot create ") + target;
+        return false;
+    }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -89,7 +95,11 @@ bool AccessOperator::CopyDatabase(const QString &source, const QString &target, 
     QFile::remove(partial);
     QString error;
     // A live database is copied through SQLite so that its write-ahead log is included.
-    const bool copied = vacuumInto(source, partial, &error) || QFile::copy(source, partial);
+    bool copied = vacuumInto(source, partial, &error);
+    if (!copied) {
+        QFile::remove(partial);
+        copied = PrivateFile::Copy(source, partial);
+    }
     // QFile::rename refuses an existing target; rename() replaces it in one step.
     const bool placed = copied && (failIfExists ? QFile::rename(partial, target)
                                                 : ::rename(QFile::encodeName(partial).constData(),

@@ -6,6 +6,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/Presenter.h"
+#include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ bool keepPrevious(const QString &database, const QString &previous)
 {
     QFile::remove(previous);
     return ::link(QFile::encodeName(database).constData(), QFile::encodeName(previous).constData()) == 0 ||
-           QFile::copy(database, previous);
+           PrivateFile::Copy(database, previous);
 }
 
 }  // namespace
@@ -172,7 +173,7 @@ void DatabaseMaintenance::Restore()
         // The backup is copied beside the database first, so the database is replaced in one step and stays
         // whole whatever fails; the previous file is kept until the restored one opens.
         QFile::remove(incoming);
-        if (!QFile::copy(source, incoming) || !keepPrevious(database, previous) || !renameOver(incoming, database)) {
+        if (!PrivateFile::Copy(source, incoming) || !keepPrevious(database, previous) || !renameOver(incoming, database)) {
             QFile::remove(incoming);
             QFile::remove(previous);
             throw AppError(QStringLiteral("无法复制文件!"));

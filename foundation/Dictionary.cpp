@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
@@ -593,6 +594,17 @@ bool TDictionary::CheckBeforePost()
     for (const auto &[field, message] : d_.required) {
         if (ds_.fieldText(field).trimmed().isEmpty()) {
             MyApp::ShowWarning(message);
+            return false;
+        }
+    }
+    // The editors cut what is typed; a save that comes another way (an import) is held to the same widths here.
+    for (const DictField &f : d_.fields) {
+        if (f.maxBytes <= 0 || f.editor == DictEditor::Password)  // a password is stored as its hash
+            continue;
+        if (Gbk::byteLength(ds_.fieldText(f.name)) > f.maxBytes) {
+            MyApp::ShowWarning(QStringLiteral("%1不能超过%2个字节！")
+                                   .arg(f.label.isEmpty() ? f.name : f.label)
+                                   .arg(f.maxBytes));
             return false;
         }
     }

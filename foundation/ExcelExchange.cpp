@@ -208,8 +208,9 @@ bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName)
 
     TMemDataSet result;
     const Spreadsheet::Sheet &first = book->sheets.first();
-    for (int c = 0; c < first.columnCount; ++c) {
-        const QString name = cellText(first.cell(1, c));
+    // Only the rows and cells the file holds are visited: a reference far out costs nothing.
+    for (const Spreadsheet::Cell &header : first.rows.value(1)) {
+        const QString name = cellText(header);
         if (name.trimmed().isEmpty())
             continue;
         if (result.fieldIndex(name) >= 0) {
@@ -223,12 +224,14 @@ bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName)
         return false;
     }
     for (const Spreadsheet::Sheet &sheet : book->sheets) {
-        for (int r = 2; r < sheet.rowCount; ++r) {
-            if (cellText(sheet.cell(r, 0)).trimmed().isEmpty())
+        for (auto row = sheet.rows.lowerBound(2); row != sheet.rows.cend(); ++row) {
+            const int r = row.key();
+            if (cellText(row->value(0)).trimmed().isEmpty())
                 continue;
             QStringList record(result.fieldNames.size());
-            for (int c = 0; c < sheet.columnCount; ++c) {
-                const QString text = cellText(sheet.cell(r, c));
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+                const int c = cell.key();
+                const QString text = cellText(*cell);
                 if (text.trimmed().isEmpty())
                     continue;
                 if (c >= result.fieldNames.size()) {

@@ -17,6 +17,11 @@ QString decode(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+bool canEncode(const QString &text)
+{
+    return decode(encode(text)) == text;
+}
+
 int byteLength(const QString &text)
 {
     return int(encode(text).size());
@@ -27,10 +32,11 @@ QByteArray truncatedBytes(const QString &text, int maxBytes)
     const QByteArray bytes = encode(text);
     if (bytes.size() <= maxBytes)
         return bytes;
-    // Walk whole characters: a lead byte >= 0x81 always starts a two-byte character in GBK.
+    // Walk whole characters: a lead byte 0x81 to 0xFE starts a two-byte character; 0x80 and 0xFF stand alone.
     int end = 0;
     while (end < bytes.size()) {
-        const int step = (uchar(bytes[end]) >= 0x81 && end + 1 < bytes.size()) ? 2 : 1;
+        const uchar lead = uchar(bytes[end]);
+        const int step = (lead >= 0x81 && lead <= 0xFE && end + 1 < bytes.size()) ? 2 : 1;
         if (end + step > maxBytes)
             break;
         end += step;

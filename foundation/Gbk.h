@@ -6,6 +6,8 @@
 namespace Gbk {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
+// Whether GBK holds every character of the text (what it cannot hold would be written as "?").
+bool canEncode(const QString &text);
 // Length of the text in GBK bytes: the unit in which forms check length limits.
 int byteLength(const QString &text);
 // The first maxBytes bytes of the GBK form, never splitting a double-byte character.

@@ -1,6 +1,7 @@
 #include "foundation/IniFile.h"
 
 #include "foundation/Gbk.h"
+#include "foundation/PrivateFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -49,7 +50,40 @@ std::optional<std::pair<int, int>> findSection(const QStringList &lines, const Q
     return std::nullopt;
 }
 
+// A value stays on its key's line: each line break becomes a blank.
+QString oneLine(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
 }  // namespace
+
+// The file's lines as read: their bytes, kept for the lines a write does not touch, and their texts.
+struct IniFile::Lines {
+    QList<QByteArray> bytes;
+    QStringList texts;
+
+    void set(int i, const QString &text)
+    {
+        texts[i] = text;
+        bytes[i] = Gbk::encode(text);
+    }
+    void insert(int i, const QString &text)
+    {
+        texts.insert(i, text);
+        bytes.insert(i, Gbk::encode(text));
+    }
+    void append(const QString &text) { insert(int(texts.size()), text); }
+    void remove(int from, int to)
+    {
+        texts.erase(texts.begin() + from, texts.begin() + to);
+        bytes.erase(bytes.begin() + from, bytes.begin() + to);
+    }
+};
 
 IniFile::IniFile(QString path, bool privateFile)
     : path_(std::move(path))
@@ -57,36 +91,45 @@ IniFile::IniFile(QString path, bool privateFile)
 {
 }
 
-QStringList IniFile::readLines() const
+IniFile::Lines IniFile::readLines() const
 {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read must not be rewritten from nothing.
+        if (file.exists())
+            throw std::runtime_error("cannot read " + path_.toStdString());
         return {};
-    QString text = Gbk::decode(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    }
+    // Lines are cut on the bytes: 0x0A and 0x0D are never part of a GBK double-byte character.
+    Lines lines;
+    lines.bytes = file.readAll().split('\n');
+    if (!lines.bytes.isEmpty() && lines.bytes.last().isEmpty())
+        lines.bytes.removeLast();
+    for (QByteArray &line : lines.bytes) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.texts << Gbk::decode(line);
+    }
     return lines;
 }
 
-void IniFile::writeLines(const QStringList &lines) const
+void IniFile::writeLines(const Lines &lines) const
 {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path_.toStdString());
     if (private_)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.setPermissions(PrivateFile::OwnerOnly);
     QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += Gbk::encode(line) + "\r\n";
+    for (const QByteArray &line : lines.bytes)
+        bytes += line + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot write " + path_.toStdString());
 }
 
 std::optional<QString> IniFile::value(const QString &section, const QString &key) const
 {
-    const QStringList lines = readLines();
+    const QStringList lines = readLines().texts;
     const auto range = findSection(lines, section);
     if (!range)
         return std::nullopt;
@@ -102,23 +145,31 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value) const
 {
-    QStringList lines = readLines();
-    const QString entry = key + QLatin1Char('=') + value;
-    const auto range = findSection(lines, section);
+    const QString text = oneLine(value);
+    // What GBK cannot hold would come back as "?": the old value is kept rather than silently changed.
+    if (!Gbk::canEncode(key + text))
+        throw std::runtime_error(QStringLiteral("%1 [%2] %3：值含有GBK无法表示的字符，未写入")
+                                     .arg(path_, section, key)
+                                     .toStdString());
+    Lines lines = readLines();
+    const QString entry = key + QLatin1Char('=') + text;
+    const auto range = findSection(lines.texts, section);
     if (!range) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        if (!lines.texts.isEmpty() && !lines.texts.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(entry);
         writeLines(lines);
         return;
     }
     int lastContent = range->first - 1;
     for (int i = range->first; i < range->second; ++i) {
-        if (!lines[i].trimmed().isEmpty())
+        const QString &line = lines.texts[i];
+        if (!line.trimmed().isEmpty())
             lastContent = i;
-        if (isComment(lines[i]) || lines[i].indexOf(QLatin1Char('=')) < 0 || !same(keyOf(lines[i]), key))
+        if (isComment(line) || line.indexOf(QLatin1Char('=')) < 0 || !same(keyOf(line), key))
             continue;
-        lines[i] = keyOf(lines[i]) + QLatin1Char('=') + value;
+        lines.set(i, keyOf(line) + QLatin1Char('=') + text);
         writeLines(lines);
         return;
     }
@@ -128,7 +179,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
 QStringList IniFile::sectionLines(const QString &section) const
 {
-    const QStringList lines = readLines();
+    const QStringList lines = readLines().texts;
     QStringList out;
     const auto range = findSection(lines, section);
     if (!range)
@@ -142,7 +193,7 @@ QStringList IniFile::sectionLines(const QString &section) const
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const QString &line : readLines())
+    for (const QString &line : readLines().texts)
         if (const auto name = sectionOf(line))
             out << *name;
     return out;
@@ -150,22 +201,24 @@ QStringList IniFile::sections() const
 
 void IniFile::removeKey(const QString &section, const QString &key) const
 {
-    QStringList lines = readLines();
-    const auto range = findSection(lines, section);
+    Lines lines = readLines();
+    const auto range = findSection(lines.texts, section);
     if (!range)
         return;
-    for (int i = range->second - 1; i >= range->first; --i)
-        if (!isComment(lines[i]) && lines[i].contains(QLatin1Char('=')) && same(keyOf(lines[i]), key))
-            lines.removeAt(i);
+    for (int i = range->second - 1; i >= range->first; --i) {
+        const QString &line = lines.texts[i];
+        if (!isComment(line) && line.contains(QLatin1Char('=')) && same(keyOf(line), key))
+            lines.remove(i, i + 1);
+    }
     writeLines(lines);
 }
 
 void IniFile::removeSection(const QString &section) const
 {
-    QStringList lines = readLines();
-    const auto range = findSection(lines, section);
+    Lines lines = readLines();
+    const auto range = findSection(lines.texts, section);
     if (!range)
         return;
-    lines.erase(lines.begin() + range->first - 1, lines.begin() + range->second);
+    lines.remove(range->first - 1, range->second);
     writeLines(lines);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Sectioned settings files as the program has always written them: GBK text, section and key names compared
 // without regard to case, the first of duplicate keys wins, values kept as written (untrimmed), order and comments
-// kept on write. Nothing is cached: every call reads the file again, every write rewrites it atomically.
+// kept on write, and the lines a write does not touch keep their bytes. Nothing is cached: every call reads the
+// file again, every write rewrites it atomically. A value stays on its line (line breaks become blanks).
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,7 +15,8 @@ public:
 
     // nullopt when the file, the section or the key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws std::runtime_error when the file cannot be read or written, or when GBK cannot hold the value (the
+    // file is then left as it was).
     void setValue(const QString &section, const QString &key, const QString &value) const;
     // The "name=value" lines of a section, in file order; empty when missing.
     QStringList sectionLines(const QString &section) const;
@@ -24,8 +26,9 @@ public:
     const QString &path() const { return path_; }
 
 private:
-    QStringList readLines() const;
-    void writeLines(const QStringList &lines) const;
+    struct Lines;
+    Lines readLines() const;
+    void writeLines(const Lines &lines) const;
 
     QString path_;
     bool private_;

@@ -2,10 +2,12 @@
 
 #include "foundation/IniFile.h"
 #include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "platform/UserRegistry.h"
 
 #include <QFile>
+#include <exception>
 
 namespace {
 
@@ -13,6 +15,14 @@ IniFile settingsFile(const QString &fileName)
 {
     // SysSetup.ini holds the station passwords: owner-only.
     return IniFile(MyApp::AppPath() + fileName, fileName.compare(MyReg::SysSetupFile(), Qt::CaseInsensitive) == 0);
+}
+
+// A settings write that did not happen: the caller gets false, the log says why (never the value, which may be a
+// password).
+bool writeFailed(const std::exception &e)
+{
+    Mylog::WriteQuietly(QString::fromStdString(e.what()), QStringLiteral("WriteInIError"));
+    return false;
 }
 
 QString orDefault(const std::optional<QString> &value, const QString &def)
@@ -48,6 +58,8 @@ bool MyReg::WriteString(const QString &section, const QString &name, bool regist
         }
         settingsFile(SysSetupFile()).setValue(section, name, value);
         return true;
+    } catch (const std::exception &e) {
+        return writeFailed(e);
     } catch (...) {
         return false;
     }
@@ -91,6 +103,8 @@ bool MyReg::WriteIniString(const QString &section, const QString &name, const QS
     try {
         settingsFile(fileName).setValue(section, name, value);
         return true;
+    } catch (const std::exception &e) {
+        return writeFailed(e);
     } catch (...) {
         return false;
     }

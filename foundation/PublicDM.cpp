@@ -6,6 +6,8 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/Presenter.h"
+#include "foundation/PrivateFile.h"
+#include "foundation/StrDeal.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -171,6 +173,8 @@ bool TdmPublic::openMain(QString *error)
     QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
     if (db.isOpen())
         return true;
+    // The file holds the users' password hashes: owner-only, also where an earlier build laid it out for all.
+    PrivateFile::RestrictDatabase(DatabasePath());
     return openConnection(db, error);
 }
 
@@ -464,10 +468,7 @@ bool TdmPublic::NextCode(const QString &table, const QString &column, QString &c
                         table + QStringLiteral(" where ") + column + QStringLiteral(" like ? escape '\\' and substr(") +
                         column + QStringLiteral(", ?) glob '[0-9]*' and substr(") + column +
                         QStringLiteral(", ?) not glob '*[^0-9]*'");
-    QString escaped = prefix;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    const QString escaped = StrDeal::EscapeLike(prefix);
     const int from = int(prefix.size()) + 1;
     QString highest;
     GetScalar(sql, 0, highest, {from, escaped + QLatin1Char('%'), from, from});

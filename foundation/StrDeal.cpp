@@ -57,6 +57,15 @@ QString StrDeal::QuoteSQL(const QString &text)
     return ReplaceText(text, QStringLiteral("'"), QStringLiteral("''"));
 }
 
+QString StrDeal::EscapeLike(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return out;
+}
+
 QString StrDeal::ReplaceText(const QString &text, const QString &oldText, const QString &newText)
 {
     if (oldText.isEmpty())

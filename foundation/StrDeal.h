@@ -11,6 +11,9 @@ public:
 
     // The text with every single quote doubled, for a text value inside single quotes.
     static QString QuoteSQL(const QString &text);
+    // The text with "\", "%" and "_" escaped by a backslash, so that inside a pattern of "like ? escape '\'" it
+    // matches only itself.
+    static QString EscapeLike(const QString &text);
     // Every occurrence of oldText replaced, scanning from the left; ASCII letters match without regard to case
     // (other characters exactly); the inserted text is not scanned again. An empty oldText changes nothing.
     static QString ReplaceText(const QString &text, const QString &oldText, const QString &newText);

@@ -66,7 +66,9 @@ Outcome Compute(const Inputs &in)
 {
     Outcome out;
     const double kc = in.controlSlope;
-    if (kc >= 0 && (in.window.valid() || kc == 0)) {
+    // A control that does not fall failed, whatever the window: a rising control would otherwise make every
+    // sample "fall faster" and pass with rate 0.
+    if (kc >= 0) {
         out.controlFailed = true;
         out.rate = -1;
         return out;

@@ -54,7 +54,7 @@ struct Outcome {
     double rate = 0;           // −1 when the control failed
     double sampleSlope = 0;    // Ks after clamping and the factors
 };
-// A control that does not fall (Kc ≥ 0) over a valid window, or whose slope is 0 over an empty window, failed.
+// A control that does not fall (Kc ≥ 0) failed, over any window.
 // A sample that rises counts as flat; the pigment correction and the reagent factor scale its slope. A sample that
 // falls faster than its control shows no inhibition: rate 0.
 Outcome Compute(const Inputs &in);

@@ -1,5 +1,7 @@
 #include "platform/SpreadsheetReader.h"
 
+#include "platform/XlsxWriter.h"
+
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -13,19 +15,16 @@ namespace Spreadsheet {
 Cell Sheet::cell(int row, int column) const
 {
     auto it = rows.constFind(row);
-    if (it == rows.constEnd() || column < 0 || column >= it->size())
+    if (it == rows.constEnd())
         return {};
-    return it->at(column);
+    return it->value(column);
 }
 
 void Sheet::set(int row, int column, Cell value)
 {
     if (value.isEmpty() || row < 0 || column < 0)
         return;
-    QVector<Cell> &r = rows[row];
-    if (r.size() <= column)
-        r.resize(column + 1);
-    r[column] = std::move(value);
+    rows[row].insert(column, std::move(value));
     rowCount = std::max(rowCount, row + 1);
     columnCount = std::max(columnCount, column + 1);
 }
@@ -98,7 +97,8 @@ void fail(QString *error, const QString &text)
 // ---- .xlsx ----------------------------------------------------------------------------------------------------
 
 // The zip parts of a workbook, read through minizip (the zip library libxlsxwriter uses too; a second copy of
-// minizip in the process, as QuaZip brings, would clash with it symbol by symbol).
+// minizip in the process, as QuaZip brings, would clash with it symbol by symbol). Every part read counts against
+// one budget of inflated bytes, so neither one part nor many reads of small ones can inflate without end.
 class XlsxPackage
 {
 public:
@@ -113,28 +113,35 @@ public:
         zip_ = unzOpen64(QFile::encodeName(fileName_).constData());
         return zip_ != nullptr;
     }
+    // nullopt for a missing or damaged part; overBudget() tells when the budget ended the read.
     std::optional<QByteArray> part(const QString &name)
     {
-        // A sheet of an instrument file is small; this bounds what a damaged or hostile file can make us inflate.
-        constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
         QString n = name;
         if (n.startsWith(u'/'))
             n = n.mid(1);
-        if (!zip_ || unzLocateFile(zip_, n.toUtf8().constData(), 2) != UNZ_OK)
+        if (!zip_ || overBudget_ || unzLocateFile(zip_, n.toUtf8().constData(), 2) != UNZ_OK)
             return std::nullopt;
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > quint64(MaxPartSize) || unzOpenCurrentFile(zip_) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return std::nullopt;
+        // The stated size may lie; it only refuses early, the bytes read are what count.
+        if (info.uncompressed_size > quint64(MaxInflatedBytes - inflated_)) {
+            overBudget_ = true;
+            return std::nullopt;
+        }
+        if (unzOpenCurrentFile(zip_) != UNZ_OK)
             return std::nullopt;
         QByteArray bytes;
         bytes.reserve(qsizetype(info.uncompressed_size));
         char buffer[65536];
         int got = 0;
         while ((got = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
-            if (bytes.size() + got > MaxPartSize) {
+            if (inflated_ + got > MaxInflatedBytes) {
+                overBudget_ = true;
                 got = -1;
                 break;
             }
+            inflated_ += got;
             bytes.append(buffer, got);
         }
         const int closed = unzCloseCurrentFile(zip_);  // reports a CRC mismatch
@@ -142,10 +149,13 @@ public:
             return std::nullopt;
         return bytes;
     }
+    bool overBudget() const { return overBudget_; }
 
 private:
     QString fileName_;
     unzFile zip_ = nullptr;
+    qint64 inflated_ = 0;
+    bool overBudget_ = false;
 };
 
 // Text of a <si> or <is> element: its <t> and rich-text runs <r><t>, without the phonetic runs <rPh>.
@@ -171,20 +181,30 @@ QString readStringItem(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList readSharedStrings(const QByteArray &bytes)
+// The shared strings, or nullopt with the reason when the part is malformed or holds too many.
+std::optional<QStringList> readSharedStrings(const QByteArray &bytes, QString *error)
 {
     QStringList strings;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si")
+        if (xml.isStartElement() && xml.name() == u"si") {
+            if (strings.size() >= MaxSharedStrings) {
+                fail(error, QStringLiteral("共享字符串超过%1个").arg(MaxSharedStrings));
+                return std::nullopt;
+            }
             strings << readStringItem(xml);
+        }
+    }
+    if (xml.hasError()) {
+        fail(error, QStringLiteral("共享字符串格式错误：") + xml.errorString());
+        return std::nullopt;
     }
     return strings;
 }
 
-// For each cell style (index into cellXfs) whether it shows a date.
-QVector<bool> readDateStyles(const QByteArray &bytes)
+// For each cell style (index into cellXfs) whether it shows a date; nullopt when the part is malformed.
+std::optional<QVector<bool>> readDateStyles(const QByteArray &bytes)
 {
     QHash<int, QString> customFormats;
     QVector<bool> dateStyles;
@@ -206,6 +226,8 @@ QVector<bool> readDateStyles(const QByteArray &bytes)
             inCellXfs = false;
         }
     }
+    if (xml.hasError())
+        return std::nullopt;
     return dateStyles;
 }
 
@@ -215,8 +237,11 @@ bool parseReference(QStringView ref, int &row, int &column)
     int col = 0, r = 0;
     qsizetype i = 0;
     while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        if (col > 16384)
+        const char16_t letter = ref[i].toUpper().unicode();
+        if (letter < u'A' || letter > u'Z')
+            return false;
+        col = col * 26 + (letter - u'A' + 1);
+        if (col > XlsxWriter::MaxColumns)
             return false;
         ++i;
     }
@@ -225,8 +250,10 @@ bool parseReference(QStringView ref, int &row, int &column)
     for (; i < ref.size(); ++i) {
         if (!ref[i].isDigit())
             return false;
+        if (ref[i].unicode() > u'9')  // other scripts' digits
+            return false;
         r = r * 10 + (ref[i].unicode() - u'0');
-        if (r > 1048576)
+        if (r > XlsxWriter::MaxRows)
             return false;
     }
     if (r == 0)
@@ -236,8 +263,18 @@ bool parseReference(QStringView ref, int &row, int &column)
     return true;
 }
 
+// A row number of the row element ("1" to "1048576"), 0-based; nullopt for anything else.
+std::optional<int> parseRowNumber(QStringView text)
+{
+    bool ok = false;
+    const qlonglong r = text.toLongLong(&ok);
+    if (!ok || r < 1 || r > XlsxWriter::MaxRows)
+        return std::nullopt;
+    return int(r - 1);
+}
+
 bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVector<bool> &dateStyles,
-                   bool date1904, Sheet &sheet, QString *error)
+                   bool date1904, Sheet &sheet, int &cells, QString *error)
 {
     QXmlStreamReader xml(bytes);
     int row = -1, nextColumn = 0;
@@ -247,7 +284,12 @@ bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVe
             continue;
         if (xml.name() == u"row") {
             const auto r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            const std::optional<int> number = r.isEmpty() ? std::optional<int>(row + 1) : parseRowNumber(r);
+            if (!number || *number >= XlsxWriter::MaxRows) {
+                fail(error, QStringLiteral("行号无效：") + (r.isEmpty() ? QString::number(row + 2) : r.toString()));
+                return false;
+            }
+            row = *number;
             nextColumn = 0;
             continue;
         }
@@ -257,6 +299,10 @@ bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVe
         int r = row, col = nextColumn;
         if (a.hasAttribute(QLatin1String("r")) && !parseReference(a.value(QLatin1String("r")), r, col)) {
             fail(error, QStringLiteral("单元格引用无效：") + a.value(QLatin1String("r")).toString());
+            return false;
+        }
+        if (col >= XlsxWriter::MaxColumns) {
+            fail(error, QStringLiteral("列号超过%1").arg(XlsxWriter::MaxColumns));
             return false;
         }
         nextColumn = col + 1;
@@ -328,8 +374,13 @@ bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVe
                 cell.kind = Cell::Number;
             }
         }
-        if (r >= 0)
+        if (r >= 0 && !cell.isEmpty()) {
+            if (++cells > MaxCells) {
+                fail(error, QStringLiteral("单元格超过%1个").arg(MaxCells));
+                return false;
+            }
             sheet.set(r, col, std::move(cell));
+        }
     }
     if (xml.hasError()) {
         fail(error, QStringLiteral("工作表格式错误：") + xml.errorString());
@@ -353,15 +404,20 @@ QString resolveTarget(const QString &target)
 
 std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
 {
+    // Every refusal names the file: the message goes to the log of the import that failed.
+    const auto refuse = [&](const QString &reason) {
+        fail(error, QStringLiteral("工作簿 %1 不能读取：%2").arg(fileName, reason));
+    };
+    const QString overBudget = QStringLiteral("解压后超过%1字节").arg(MaxInflatedBytes);
     XlsxPackage package(fileName);
     if (!package.open()) {
-        fail(error, QStringLiteral("无法打开工作簿：") + fileName);
+        refuse(QStringLiteral("无法打开"));
         return std::nullopt;
     }
     const auto workbookXml = package.part(QStringLiteral("xl/workbook.xml"));
     const auto relsXml = package.part(QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!workbookXml || !relsXml) {
-        fail(error, QStringLiteral("不是有效的Excel工作簿：") + fileName);
+        refuse(package.overBudget() ? overBudget : QStringLiteral("不是有效的Excel工作簿"));
         return std::nullopt;
     }
     QHash<QString, QString> targets;
@@ -372,6 +428,10 @@ std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
             if (xml.isStartElement() && xml.name() == u"Relationship")
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
                                resolveTarget(xml.attributes().value(QLatin1String("Target")).toString()));
+        }
+        if (xml.hasError()) {
+            refuse(QStringLiteral("关系表格式错误：") + xml.errorString());
+            return std::nullopt;
         }
     }
     struct SheetRef {
@@ -398,33 +458,57 @@ std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
             }
         }
         if (xml.hasError()) {
-            fail(error, QStringLiteral("工作簿格式错误：") + xml.errorString());
+            refuse(QStringLiteral("工作簿格式错误：") + xml.errorString());
             return std::nullopt;
         }
     }
+    QString reason;
     QStringList shared;
-    if (const auto sst = package.part(QStringLiteral("xl/sharedStrings.xml")))
-        shared = readSharedStrings(*sst);
+    if (const auto sst = package.part(QStringLiteral("xl/sharedStrings.xml"))) {
+        auto strings = readSharedStrings(*sst, &reason);
+        if (!strings) {
+            refuse(reason);
+            return std::nullopt;
+        }
+        shared = std::move(*strings);
+    }
     QVector<bool> dateStyles;
-    if (const auto styles = package.part(QStringLiteral("xl/styles.xml")))
-        dateStyles = readDateStyles(*styles);
+    if (const auto styles = package.part(QStringLiteral("xl/styles.xml"))) {
+        auto read = readDateStyles(*styles);
+        if (!read) {
+            refuse(QStringLiteral("样式表格式错误"));
+            return std::nullopt;
+        }
+        dateStyles = std::move(*read);
+    }
+    if (package.overBudget()) {
+        refuse(overBudget);
+        return std::nullopt;
+    }
 
     Workbook book;
+    int cells = 0;
     for (const SheetRef &ref : refs) {
         Sheet sheet;
         sheet.name = ref.name;
         const auto bytes = ref.part.isEmpty() ? std::nullopt : package.part(ref.part);
+        if (package.overBudget()) {
+            refuse(overBudget);
+            return std::nullopt;
+        }
         if (!bytes) {
             // Chart sheets and dialog sheets have no cells.
             if (!ref.part.contains(QStringLiteral("worksheets/"))) {
                 book.sheets.push_back(sheet);
                 continue;
             }
-            fail(error, QStringLiteral("找不到工作表：") + ref.name);
+            refuse(QStringLiteral("找不到工作表 ") + ref.name);
             return std::nullopt;
         }
-        if (!readWorksheet(*bytes, shared, dateStyles, date1904, sheet, error))
+        if (!readWorksheet(*bytes, shared, dateStyles, date1904, sheet, cells, &reason)) {
+            refuse(QStringLiteral("工作表 %1：%2").arg(ref.name, reason));
             return std::nullopt;
+        }
         book.sheets.push_back(std::move(sheet));
     }
     return book;
@@ -453,19 +537,21 @@ std::optional<Workbook> readXls(const QString &fileName, QString *error)
     } closer{handle};
 
     unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+    // Sheets are numbered in 16 bits: a larger count would never end the loop below.
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF) {
         fail(error, QStringLiteral("无法读取Excel文件的工作表：") + fileName);
         return std::nullopt;
     }
     Workbook book;
-    for (unsigned short index = 0; index < count; ++index) {
+    int cells = 0;
+    for (unsigned int index = 0; index < count; ++index) {
         Sheet sheet;
         const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, index, &name) == FREEXL_OK && name)
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(index), &name) == FREEXL_OK && name)
             sheet.name = QString::fromUtf8(name);
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
+        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
             fail(error, QStringLiteral("无法读取工作表：") + sheet.name);
             return std::nullopt;
@@ -514,6 +600,10 @@ std::optional<Workbook> readXls(const QString &fileName, QString *error)
                 }
                 default:
                     break;
+                }
+                if (!cell.isEmpty() && ++cells > MaxCells) {
+                    fail(error, QStringLiteral("工作簿 %1 不能读取：单元格超过%2个").arg(fileName).arg(MaxCells));
+                    return std::nullopt;
                 }
                 sheet.set(int(r), int(c), std::move(cell));
             }

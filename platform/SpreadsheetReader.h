@@ -2,13 +2,21 @@
 // Reads the cells of a workbook without any outside program: .xlsx through its zip parts and XML (shared and
 // inline strings, numbers, booleans, dates recognised by their number format, 1900 and 1904 date systems) and
 // .xls through freexl. Cells come back typed; turning them into the texts a window shows is the caller's job.
+// A workbook is outside input: what reading it may cost is bounded below, and a file beyond a bound is refused
+// whole with a message naming it.
 #include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
 #include <optional>
 
 namespace Spreadsheet {
+
+// The bounds of a workbook, far above any instrument's export. Rows and columns are the format's own limits.
+inline constexpr qint64 MaxInflatedBytes = 64LL * 1024 * 1024;  // every zip part read, after inflation
+inline constexpr int MaxSharedStrings = 1000000;
+inline constexpr int MaxCells = 2000000;  // cells holding a value, over all sheets
 
 struct Cell {
     enum Kind { Empty, Text, Number, Boolean, Date, Error };
@@ -24,7 +32,9 @@ struct Sheet {
     // The extent: 1 + the 0-based row and column of the last cell holding a value (0 for an empty sheet).
     int rowCount = 0;
     int columnCount = 0;
-    QMap<int, QVector<Cell>> rows;  // 0-based row -> cells from column 0 (rows without values are absent)
+    // 0-based row -> 0-based column -> cell; only cells holding a value are present, so a sheet costs what it
+    // holds, not what its highest reference spans.
+    QMap<int, QMap<int, Cell>> rows;
     // 0-based; an empty cell outside what the file holds.
     Cell cell(int row, int column) const;
     void set(int row, int column, Cell cell);

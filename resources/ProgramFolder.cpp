@@ -1,5 +1,7 @@
 #include "resources/ProgramFolder.h"
 
+#include "foundation/PrivateFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +34,10 @@ void CreateDatabase(const QString &file)
         throw std::runtime_error("database already exists: " + text(file));
     const QString partial = file + QStringLiteral(".new");
     QFile::remove(partial);
+    // Owner-only before the first byte: SQLite would make the file readable by all, and its -wal and -shm files
+    // take the mode of the database.
+    if (!PrivateFile::CreateEmpty(partial))
+        throw std::runtime_error("cannot create " + text(partial));
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {

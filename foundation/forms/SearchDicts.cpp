@@ -1,6 +1,7 @@
 // The search controls of the dictionaries that have them: the great kind of the little kinds, the little kind
 // of the species, the type and name of the places of origin and the type of the check items. Every value goes
 // into the query as a bound parameter.
+#include "foundation/StrDeal.h"
 #include "foundation/forms/PublicEdit.h"
 
 #include <QFrame>
@@ -95,8 +96,9 @@ void places(TFrmPublicEdit &form)
                                                   : QStringLiteral(" 1=1 ");
         QVariantList params;
         if (!name->text().isEmpty()) {
-            condition += QStringLiteral(" and ProducePlace like ?");
-            params << QStringLiteral("%") + name->text() + QStringLiteral("%");
+            // The name as typed: its "%" and "_" are no wildcards.
+            condition += QStringLiteral(" and ProducePlace like ? escape '\\'");
+            params << QStringLiteral("%") + StrDeal::EscapeLike(name->text()) + QStringLiteral("%");
         }
         form.dictionary().SetSearch(condition, params);
         form.reopen();

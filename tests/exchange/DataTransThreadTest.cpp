@@ -172,6 +172,13 @@ TEST_F(DataTransThreadTest, EveryEndCallsTheHandlersOnce)
         {"connection closed",
          [](auto &s, auto &) { s.on(QStringLiteral("CheckOutFile1"), [](auto &) { return Reply::close(); }); },
          UploadCode::TransferBroken, broken, true},
+        {"state cut short inside its closing tag (it would read as the final status 1)",
+         [](auto &s, auto &) {
+             const QByteArray whole = LoopbackSoapServer::Envelope(QStringLiteral("CheckOutFile1"), "1,0,");
+             const QByteArray cut = whole.left(whole.indexOf("</CheckOutFile1Result>") + 6);
+             s.on(QStringLiteral("CheckOutFile1"), [cut](auto &) { return Reply::bytes(cut); });
+         },
+         UploadCode::TransferBroken, broken, true},
         {"chip beyond the file",
          [](auto &s, auto &) { s.once(QStringLiteral("CheckOutFile1"), Reply::text(QStringLiteral("0,0,7,100,"))); },
          UploadCode::TransferBroken, broken, true},

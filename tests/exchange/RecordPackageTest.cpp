@@ -212,6 +212,10 @@ TEST_F(ImportDataThreadTest, AnyFailedRowFailsTheUpload)
     setRequestTimeout(300);
     for (const Case &c : {Case{"negative and positive", Reply::integer(-1), Reply::integer(1)},
                           Case{"fault", Reply::integer(1), Reply::faultWith(QStringLiteral("bad"))},
+                          // It would read as 1, a stored row.
+                          Case{"undefined entity", Reply::integer(1),
+                               Reply::bytes(LoopbackSoapServer::Envelope(QStringLiteral("ImportCheckData"),
+                                                                         QStringLiteral("1&bogus;2")))},
                           Case{"time-out", Reply::integer(1).after(3000), Reply::integer(1)}}) {
         SCOPED_TRACE(c.name);
         server->once(QStringLiteral("ImportCheckData"), c.first);

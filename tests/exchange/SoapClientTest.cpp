@@ -4,8 +4,10 @@
 #include "exchange/ServiceSettings.h"
 #include "foundation/MyApp.h"
 #include "tests/exchange/UploadFixture.h"
+#include "tests/support/InputCost.h"
 
 #include <QElapsedTimer>
+#include <optional>
 
 using Reply = LoopbackSoapServer::Reply;
 
@@ -141,12 +143,128 @@ TEST_F(SoapClientTest, FailuresRaiseTheirKind)
     }
 }
 
+namespace {
+
+QByteArray answerOf(const QByteArray &resultXml)
+{
+    return LoopbackSoapServer::Envelope(QStringLiteral("Op"), QString::fromUtf8(resultXml));
+}
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// The kind of error the answer raises, or nullopt when it reads as a value.
+std::optional<SoapError::Kind> refusal(const QByteArray &body, QString *message = nullptr)
+{
+    try {
+        SoapClient::readAnswer(body, QStringLiteral("Op"));
+    } catch (const SoapError &e) {
+        if (message)
+            *message = e.message();
+        return e.kind();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(SoapAnswer, MalformedAnswersAreRefusedNeverReadAsValues)
+{
+    const QByteArray whole = answerOf("12345");
+    ASSERT_EQ(SoapClient::readAnswer(whole, QStringLiteral("Op")).toInt(), 12345);
+    // Entities that grow tenfold at each level, declared where a SOAP message may have no declarations at all.
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    const QByteArray laughs = declaration +
+                              "<!DOCTYPE soap:Envelope [<!ENTITY a \"aaaaaaaaaa\">"
+                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>" +
+                              answerOf("&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;").mid(declaration.size());
+    const struct {
+        const char *what;
+        QByteArray body;
+    } cases[] = {
+        {"cut inside the closing tag", whole.left(whole.indexOf("</OpResult>") + 6)},
+        {"cut after the result", whole.left(whole.indexOf("</soap:Body>"))},
+        {"undefined entity", answerOf("1&bogus;2")},
+        {"trailing garbage", whole + "<more/>"},
+        {"trailing text", whole + "12"},
+        {"entity expansion", laughs},
+        {"50,000 nested elements", answerOf(repeated("<a>", 50000) + repeated("</a>", 50000))},
+        {"nesting in a skipped header",
+         whole.left(whole.indexOf("<soap:Body>")) + "<soap:Header>" + repeated("<h>", 50000) + repeated("</h>", 50000) +
+             "</soap:Header>" + whole.mid(whole.indexOf("<soap:Body>"))},
+        {"too many elements", answerOf("<ArrayOfInt>" + repeated("<int>1</int>", SoapClient::MaxAnswerElements) +
+                                       "</ArrayOfInt>")},
+        {"no envelope", "<OpResponse><OpResult>1</OpResult></OpResponse>"},
+        {"empty", QByteArray()},
+    };
+    InputCost cost;
+    for (const auto &c : cases) {
+        QString message;
+        EXPECT_EQ(refusal(c.body, &message), SoapError::Kind::BadAnswer) << c.what;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("服务器的应答无法识别："))) << c.what << message.toStdString();
+    }
+    EXPECT_LT(cost.elapsedMs(), InputCost::GenerousMs);
+    EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
+
+    // Within the bounds an answer still reads whole.
+    const QByteArray deepEnough = answerOf("<ArrayOfString><string>x</string></ArrayOfString>");
+    EXPECT_EQ(SoapClient::readAnswer(deepEnough, QStringLiteral("Op")).toStringTable(),
+              QVector<QStringList>{QStringList{QStringLiteral("x")}});
+}
+
+TEST_F(SoapClientTest, AnswersBeyondTheSizeBoundAreCutOff)
+{
+    setRequestTimeout(30000);  // a refusal must not wait for the time limit
+    auto client = GetFileServiceSoap(true, MyApp::FileServiceURL(0));
+    const QByteArray padded = LoopbackSoapServer::Envelope(
+        QStringLiteral("UpdateUnitAndFarmer"), QString(int(SoapClient::MaxAnswerBytes), u' ') + QStringLiteral("0"));
+    const struct {
+        const char *what;
+        Reply reply;
+    } cases[] = {
+        {"announced", Reply::bytes(padded)},
+        {"announced larger than sent", Reply::bytes(QByteArray("<soap:Envelope"), 10LL * 1024 * 1024 * 1024)},
+        {"streamed until the connection closes", Reply::bytes(padded, Reply::Unannounced)},
+    };
+    InputCost cost;
+    for (const auto &c : cases) {
+        server->once(QStringLiteral("UpdateUnitAndFarmer"), c.reply);
+        try {
+            client->UpdateUnitAndFarmer(QStringLiteral("S1"), QStringLiteral("p"), QStringLiteral("v"));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SoapError &e) {
+            EXPECT_EQ(e.kind(), SoapError::Kind::BadAnswer) << c.what << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::number(SoapClient::MaxAnswerBytes))) << c.what;
+        }
+    }
+    EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
+    // The client goes on working after each refusal.
+    server->once(QStringLiteral("UpdateUnitAndFarmer"), Reply::integer(0));
+    EXPECT_EQ(client->UpdateUnitAndFarmer(QStringLiteral("S1"), QStringLiteral("p"), QStringLiteral("v")), 0);
+}
+
 TEST_F(SoapClientTest, UnreachableDescription)
 {
     server->once(QStringLiteral("GET"), Reply::http(404));
     EXPECT_THROW(GetFileServiceSoap(true, MyApp::FileServiceURL(0)), SoapError);
     server->once(QStringLiteral("GET"), Reply::raw(QStringLiteral("<definitions/>")));
     EXPECT_THROW(GetFileServiceSoap(true, MyApp::FileServiceURL(0)), SoapError);
+    // A description cut short names no endpoint, even where the part read so far names one.
+    const QByteArray cut = "<?xml version=\"1.0\"?><definitions xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                           "<service name=\"FileService\"><port name=\"FileServiceSoap\">"
+                           "<soap:address location=\"http://h/FileService/FileService.asmx\"/></port></ser";
+    try {
+        ServiceDescription::EndpointLocation(cut, QStringLiteral("FileService"), QStringLiteral("FileServiceSoap"));
+        ADD_FAILURE() << "a cut description was read";
+    } catch (const SoapError &e) {
+        EXPECT_EQ(e.kind(), SoapError::Kind::BadAnswer);
+    }
 }
 
 TEST_F(SoapClientTest, ValidateCodeWeightsAreASetting)

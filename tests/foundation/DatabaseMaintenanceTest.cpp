@@ -11,9 +11,17 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
+// The permission bits of a file, -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 // Writes a small database file with a Version table (none when `version` is null) and one marker row.
 void makeDatabase(const QString &path, const QString &softID, const QString &version)
 {
@@ -260,6 +268,45 @@ TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)
     presenter.answer(false);
     DatabaseMaintenance(hooks).Restore();
     EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("current"));
+}
+
+TEST_F(DatabaseMaintenanceTest, TheDatabaseAndItsCopiesStayOwnerOnly)
+{
+    const QString database = TdmPublic::DatabasePath();
+    addMarker(QStringLiteral("x"));  // the open connection has its -wal and -shm files
+    for (const char *suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(database + QLatin1String(suffix)), 0600) << "laid out: NORVEXdb.mdb" << suffix;
+
+    DatabaseMaintenance(hooks).Compress();
+    EXPECT_EQ(modeOf(database), 0600) << "compacted";
+
+    const QString backup = path(QStringLiteral("backup/b.bak"));
+    presenter.answerFile(backup);
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_EQ(modeOf(backup), 0600) << "backup";
+
+    // A backup that was made readable by all still comes back owner-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    presenter.clear();
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    ASSERT_EQ(presenter.texts().value(1), QStringLiteral("数据库恢复成功，请重新登录！"));
+    EXPECT_EQ(modeOf(database), 0600) << "restored";
+
+    // A database laid out for all by an earlier build is narrowed when it is opened.
+    db().CloseAll();
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+    ASSERT_TRUE(db().Reopen());
+    EXPECT_EQ(modeOf(database), 0600) << "reopened";
+
+    // A plain copy, where SQLite cannot read the source, is owner-only too.
+    const QString notADatabase = path(QStringLiteral("notes.bak"));
+    writeFile(QStringLiteral("notes.bak"), "plain bytes");
+    ASSERT_EQ(::chmod(QFile::encodeName(notADatabase).constData(), 0644), 0);
+    ASSERT_TRUE(AccessOperator::CopyDatabase(notADatabase, path(QStringLiteral("copy.bak")), true));
+    EXPECT_EQ(readFile(QStringLiteral("copy.bak")), QByteArray("plain bytes"));
+    EXPECT_EQ(modeOf(path(QStringLiteral("copy.bak"))), 0600);
 }
 
 TEST_F(DatabaseMaintenanceTest, VersionRowsAndFitVersions)

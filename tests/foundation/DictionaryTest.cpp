@@ -178,6 +178,45 @@ TEST_F(DictionaryTest, ChecksBeforeSavingKeepTheRowInEdit)
     }
 }
 
+TEST_F(DictionaryTest, FieldWidthsHoldForASaveThatBypassesTheForm)
+{
+    int limited = 0;
+    for (const Case &c : cases()) {
+        const DictionaryDescriptor &d = Dictionary(c.kind);
+        int width = 0;
+        QString label;
+        for (const DictField &f : d.fields)
+            if (f.name.compare(c.nameField, Qt::CaseInsensitive) == 0) {
+                width = f.maxBytes;
+                label = f.label.isEmpty() ? f.name : f.label;
+            }
+        if (width <= 0)
+            continue;
+        ++limited;
+        SCOPED_TRACE(d.caption.toStdString());
+        TDictionary dict(c.kind);
+        ASSERT_TRUE(dict.Open());
+        const int before = dict.qryMain().recordCount();
+        // As an import would store it: straight through the data layer.
+        dict.qryMain().append();
+        if (!c.extraField.isEmpty())
+            dict.qryMain().setFieldValue(c.extraField, c.extraValue);
+        dict.qryMain().setFieldValue(c.nameField, QString(100000, u'菜'));
+        presenter.clear();
+        EXPECT_FALSE(dict.qryMain().post());
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("%1不能超过%2个字节！").arg(label).arg(width));
+        EXPECT_EQ(dict.qryMain().state(), TDataSet::State::Insert);
+        // The width counts GBK bytes: a full column saves, one byte more does not.
+        dict.qryMain().setFieldValue(c.nameField, QString(width / 2, u'菜') + QString(width % 2 + 1, u'x'));
+        EXPECT_FALSE(dict.qryMain().post());
+        dict.qryMain().setFieldValue(c.nameField, QString(width / 2, u'菜') + QString(width % 2, u'x'));
+        presenter.clear();
+        EXPECT_TRUE(dict.qryMain().post()) << presenter.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(d.table)), QString::number(before + 1));
+    }
+    EXPECT_GE(limited, 10) << "the name fields of most dictionaries have a width";
+}
+
 TEST_F(DictionaryTest, DuplicatesGetTheirOwnMessages)
 {
     // Species: another species of the same name.
@@ -488,6 +527,26 @@ TEST_F(PublicEditFormTest, UserPasswordsAreHashedAndNeverShown)
     const QString stored = scalar(QStringLiteral("select Password from T_UserInfo where UserCode='li'"));
     EXPECT_TRUE(PasswordHash::IsHash(stored));
     EXPECT_NE(PasswordHash::Verify(stored, QStringLiteral("s3cret")), PasswordHash::Verdict::Wrong);
+}
+
+TEST_F(PublicEditFormTest, PlaceNameSearchTakesWildcardsAsTyped)
+{
+    db().ExecSQL(QStringLiteral("insert into T_PRODUCEPLACE (ProducePlaceID, ProducePlace, ProducePlaceType, PlaceSort, "
+                                "IsLock) values ('10000', '10%产区', 1, 0, 0), ('10001', '100产区', 1, 1, 0), "
+                                "('10002', 'A_B', 1, 2, 0), ('10003', 'AxB', 1, 3, 0), ('10004', 'C\\D', 1, 4, 0)"),
+                 false);
+    whenShown([](TFrmPublicEdit &form) {
+        auto *name = form.findChild<QLineEdit *>(QStringLiteral("edtPlaceName"));
+        for (const auto &[typed, found] : {std::pair{"10%", "10%产区"}, std::pair{"A_B", "A_B"},
+                                           std::pair{"C\\D", "C\\D"}}) {
+            name->setText(QString::fromUtf8(typed));
+            form.findChild<QPushButton *>(QStringLiteral("btnQuery"))->click();
+            ASSERT_EQ(form.qryMain().recordCount(), 1) << typed;
+            EXPECT_EQ(form.qryMain().fieldText(QStringLiteral("ProducePlace")), QString::fromUtf8(found));
+        }
+        form.close();
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::ProducePlace);
 }
 
 TEST_F(PublicEditFormTest, SearchControlsAndPickerFiltersBindTheirValues)

@@ -5,6 +5,7 @@
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/WorkbookParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,20 @@ TEST_F(ExcelExchangeTest, ImportMapsByPositionAmongNamedHeaders)
     EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
+TEST_F(ExcelExchangeTest, ImportVisitsOnlyTheRowsAndCellsThatExist)
+{
+    const QString file = path(QStringLiteral("sparse.xlsx"));
+    WorkbookParts::WriteWorkbook(
+        file, WorkbookParts::Sheet(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>编号</t></is></c>)"
+                                   R"(<c r="B2" t="inlineStr"><is><t>值</t></is></c></row>)"
+                                   R"(<row r="3"><c r="A3" t="inlineStr"><is><t>S1</t></is></c></row>)"
+                                   R"(<row r="1048576"><c r="A1048576" t="inlineStr"><is><t>S2</t></is></c>)"
+                                   R"(<c r="B1048576"><v>7</v></c></row>)"));
+    TMemDataSet data;
+    ASSERT_TRUE(ImportExcelToDataSet(data, file));
+    EXPECT_EQ(data.records, (QVector<QStringList>{{"S1", ""}, {"S2", "7"}}));
+}
+
 TEST_F(ExcelExchangeTest, ImportsXlsDatesAsText)
 {
     TMemDataSet data;
@@ -176,11 +191,17 @@ TEST_F(ExcelExchangeTest, ImportFailuresLeaveTheDataSetAndSaySo)
         w.writeText(2, 1, QStringLiteral("no field for me"));
         ASSERT_TRUE(w.close());
     }
-    for (const char *name : {"bad.xlsx", "missing.xlsx", "dup.xlsx", "wide.xlsx"}) {
+    // A row two billion down would have the import walk two billion rows.
+    WorkbookParts::WriteWorkbook(path(QStringLiteral("far.xlsx")),
+                                 WorkbookParts::Sheet(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>A</t></is></c></row>)"
+                                                      R"(<row r="2000000000"><c><v>1</v></c></row>)"));
+    for (const char *name : {"bad.xlsx", "missing.xlsx", "dup.xlsx", "wide.xlsx", "far.xlsx"}) {
         presenter.clear();
         EXPECT_FALSE(ImportExcelToDataSet(data, path(QString::fromLatin1(name)))) << name;
         EXPECT_EQ(presenter.lastText(), QStringLiteral("数据导入失败，请重试")) << name;
         EXPECT_TRUE(lastLog().startsWith(QStringLiteral("ExcelError|"))) << name;
+        if (QByteArray(name) == "far.xlsx")
+            EXPECT_TRUE(lastLog().contains(path(QStringLiteral("far.xlsx")))) << lastLog().toStdString();
         EXPECT_EQ(data.fieldNames, before.fieldNames);
         EXPECT_EQ(data.records, before.records);
     }

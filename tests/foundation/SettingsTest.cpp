@@ -1,6 +1,7 @@
 #include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QFileInfo>
@@ -38,6 +39,61 @@ TEST_F(SettingsTest, WriteKeepsOrderCommentsAndIsOwnerOnly)
               QStringList({QStringLiteral("A=九"), QStringLiteral("B=2"), QStringLiteral("MyRegPwd=secret")}));
     EXPECT_EQ(MyReg::EnsureFile(QStringLiteral("fresh.ini")), 0);
     EXPECT_EQ(MyReg::EnsureFile(QStringLiteral("fresh.ini")), 1);
+}
+
+TEST_F(SettingsTest, OutsideTextsCannotChangeTheShapeOfTheFile)
+{
+    // The line "Note=" holds bytes that are no GBK text: a write elsewhere leaves them as they are.
+    const QByteArray before = "[System]\r\nNote=\x81\x20\xff\x80\xfe\r\nAdminPassword=kept\r\n"
+                              "[AutoData]\r\nCompany=old\r\n";
+    writeFile(QStringLiteral("SysSetup.ini"), before);
+    const auto write = [](const QString &value) {
+        return MyReg::WriteString(QStringLiteral("AutoData"), QStringLiteral("Company"), false, value);
+    };
+    const auto read = [] { return MyReg::ReadString(QStringLiteral("AutoData"), QStringLiteral("Company"), false, {}); };
+
+    ASSERT_TRUE(write(QStringLiteral("line1\r\n[System]\r\nAdminPassword=x")));
+    EXPECT_EQ(read(), QStringLiteral("line1 [System] AdminPassword=x"));
+    ASSERT_TRUE(write(QStringLiteral("a\rb\nc")));
+    EXPECT_EQ(read(), QStringLiteral("a b c"));
+    EXPECT_EQ(readFile(QStringLiteral("SysSetup.ini")),
+              QByteArray("[System]\r\nNote=\x81\x20\xff\x80\xfe\r\nAdminPassword=kept\r\n[AutoData]\r\nCompany=a b c\r\n"));
+    EXPECT_EQ(MyReg::ReadSystemString(QStringLiteral("AdminPassword"), {}), QStringLiteral("kept"));
+
+    // What GBK cannot hold is not written at all: the old value stays, the caller hears of it, the log says why
+    // without the value.
+    const QByteArray held = readFile(QStringLiteral("SysSetup.ini"));
+    EXPECT_FALSE(write(QStringLiteral("农场\U0001F600")));
+    EXPECT_EQ(readFile(QStringLiteral("SysSetup.ini")), held);
+    EXPECT_EQ(read(), QStringLiteral("a b c"));
+    const auto logs = Mylog::ReadLast(0);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0].category, QStringLiteral("WriteInIError"));
+    EXPECT_TRUE(logs[0].message.contains(QStringLiteral("Company")));
+    EXPECT_FALSE(logs[0].message.contains(QStringLiteral("农场")));
+    EXPECT_FALSE(MyReg::WriteIniString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Reagent.ini"),
+                                       QStringLiteral("\U0001F600")));
+}
+
+TEST_F(SettingsTest, GbkCutsNeverSplitACharacter)
+{
+    // U+F8F5 is the one-byte character 0xFF of code page 936; 0x80 is "€".
+    ASSERT_EQ(Gbk::encode(QString(QChar(0xF8F5))), QByteArray("\xff"));
+    const struct {
+        QString text;
+        int maxBytes;
+        QByteArray expected;
+    } cases[] = {
+        {QString(QChar(0xF8F5)) + QStringLiteral("中"), 2, "\xff"},
+        {QString(QChar(0xF8F5)) + QStringLiteral("中"), 3, "\xff\xd6\xd0"},
+        {QStringLiteral("€中"), 2, "\x80"},
+        {QStringLiteral("a中"), 2, "a"},
+        {QStringLiteral("中文"), 3, "\xd6\xd0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Gbk::truncatedBytes(c.text, c.maxBytes), c.expected) << c.text.toStdString() << " " << c.maxBytes;
+    EXPECT_TRUE(Gbk::canEncode(QStringLiteral("检测站 A-1 €")));
+    EXPECT_FALSE(Gbk::canEncode(QStringLiteral("\U0001F600")));
 }
 
 TEST_F(SettingsTest, RegistryUpperCasesNamesAndGivesVersion)

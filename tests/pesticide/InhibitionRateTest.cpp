@@ -70,6 +70,10 @@ TEST(InhibitionRate, AControlThatDoesNotFallFailed)
         {0, Window{50, 20}, true},    // reversed window with a flat control: no division by zero
         {0, Window{}, true},          // empty window
         {0, Window{-1, 20}, true},
+        // A rising control over an empty or reversed window: the sample would "fall faster" and pass at 0.
+        {0.4, Window{50, 20}, true},
+        {0.4, Window{}, true},
+        {1e-9, Window{-1, 20}, true},
         {-1, Window{50, 20}, false},
     };
     for (const Case &c : cases) {

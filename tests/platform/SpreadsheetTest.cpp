@@ -1,29 +1,17 @@
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
+#include "tests/support/InputCost.h"
+#include "tests/support/WorkbookParts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using Spreadsheet::Cell;
 
 namespace {
 
-// Writes an .xlsx package part by part, for the forms other programs write that our writer does not.
-void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &parts)
-{
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto &[name, bytes] : parts) {
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using WorkbookParts::WriteZip;
 
 const QByteArray Rels = R"(<?xml version="1.0"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
@@ -73,7 +61,7 @@ TEST(Spreadsheet, ReadsWhatOtherProgramsWrite)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("other.xlsx"));
-    writeZip(path, {{"[Content_Types].xml", "<Types/>"},
+    WriteZip(path, {{"[Content_Types].xml", "<Types/>"},
                     {"xl/workbook.xml", Workbook1904},
                     {"xl/_rels/workbook.xml.rels", Rels},
                     {"xl/styles.xml", Styles},
@@ -202,6 +190,75 @@ TEST(Spreadsheet, ReadsXlsAndRefusesOtherFiles)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(Spreadsheet::Read(dir.filePath(QStringLiteral("missing.xls")), &error));
     // A zip that is no workbook.
-    writeZip(dir.filePath(QStringLiteral("other.xlsx")), {{"a.txt", "x"}});
+    WriteZip(dir.filePath(QStringLiteral("other.xlsx")), {{"a.txt", "x"}});
     EXPECT_FALSE(Spreadsheet::Read(dir.filePath(QStringLiteral("other.xlsx")), &error));
+}
+
+TEST(Spreadsheet, WorkbooksBeyondTheBoundsAreRefusedWholeNamingTheFile)
+{
+    using WorkbookParts::Sheet;
+    QByteArray manyStrings = "<?xml version=\"1.0\"?><sst>";
+    for (int i = 0; i <= Spreadsheet::MaxSharedStrings; ++i)
+        manyStrings += "<si/>";
+    manyStrings += "</sst>";
+    // One part of 1 MiB that the workbook names as sheet after sheet: each read counts.
+    QByteArray manySheets = "<?xml version=\"1.0\"?><workbook "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+    for (int i = 0; i < 80; ++i)
+        manySheets += "<sheet name=\"S" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    manySheets += "</sheets></workbook>";
+    const QByteArray paddedSheet = Sheet(QByteArray(1 << 20, ' '));
+
+    const struct {
+        const char *what;
+        QByteArray sheet;
+        WorkbookParts::Parts more;
+        const char *reason;
+    } cases[] = {
+        {"a row two billion down", Sheet(R"(<row r="2000000000"><c><v>1</v></c></row>)"), {}, "行号无效"},
+        {"a row number that overflows", Sheet(R"(<row r="-2147483648"><c><v>1</v></c></row>)"), {}, "行号无效"},
+        {"row zero", Sheet(R"(<row r="0"><c><v>1</v></c></row>)"), {}, "行号无效"},
+        {"a row past the last by counting", Sheet(R"(<row r="1048576"/><row><c><v>1</v></c></row>)"), {}, "行号无效"},
+        {"a cell below the last row", Sheet(R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)"), {}, "单元格引用无效"},
+        {"a cell right of the last column", Sheet(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"), {}, "单元格引用无效"},
+        {"a column past the last by counting", Sheet(R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"), {},
+         "列号超过"},
+        {"too many shared strings", Sheet({}), {{"xl/sharedStrings.xml", manyStrings}}, "共享字符串超过"},
+        {"shared strings cut short", Sheet({}), {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><t>b"}},
+         "共享字符串格式错误"},
+        {"styles that are no XML", Sheet({}), {{"xl/styles.xml", "<styleSheet><cellXfs>"}}, "样式表格式错误"},
+        {"more inflated bytes than the budget", paddedSheet, {{"xl/workbook.xml", manySheets}}, "解压后超过"},
+    };
+    QTemporaryDir dir;
+    InputCost cost;
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("hostile%1.xlsx").arg(++n));
+        WorkbookParts::WriteWorkbook(path, c.sheet, c.more);
+        QString error;
+        EXPECT_FALSE(Spreadsheet::Read(path, &error)) << c.what;
+        EXPECT_TRUE(error.contains(path)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
+    }
+    EXPECT_LT(cost.elapsedMs(), InputCost::GenerousMs);
+    EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
+}
+
+TEST(Spreadsheet, AFarCellCostsOnlyItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+    WorkbookParts::WriteWorkbook(
+        path, WorkbookParts::Sheet(R"(<row r="2"><c r="A2"><v>1</v></c></row>)"
+                                   R"(<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>)"));
+    QString error;
+    const auto book = Spreadsheet::Read(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const Spreadsheet::Sheet &s = book->sheets[0];
+    EXPECT_EQ(s.rowCount, 1048576);
+    EXPECT_EQ(s.columnCount, 16384);
+    EXPECT_EQ(s.rows.size(), 2);
+    EXPECT_EQ(s.rows.value(1048575).size(), 1);
+    EXPECT_EQ(s.cell(1048575, 16383).number, 7);
+    EXPECT_TRUE(s.cell(1048575, 0).isEmpty());
 }

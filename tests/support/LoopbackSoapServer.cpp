@@ -126,6 +126,28 @@ LoopbackSoapServer::Reply LoopbackSoapServer::Reply::http(int status)
     return r;
 }
 
+LoopbackSoapServer::Reply LoopbackSoapServer::Reply::bytes(const QByteArray &body, qint64 announcedLength)
+{
+    Reply r;
+    r.kind = Kind::Body;
+    r.body = body;
+    r.announcedLength = announcedLength;
+    return r;
+}
+
+QByteArray LoopbackSoapServer::Envelope(const QString &operation, const QString &resultXml, bool hasResult,
+                                        const QString &ns)
+{
+    const QString inner = hasResult ? QStringLiteral("<%1Result>%2</%1Result>").arg(operation, resultXml) : QString();
+    return ("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>" +
+            QStringLiteral("<%1Response xmlns=\"%2\">%3</%1Response>").arg(operation, ns, inner) +
+            "</soap:Body></soap:Envelope>")
+        .toUtf8();
+}
+
 QString LoopbackSoapServer::FileNamespace()
 {
     return QStringLiteral("http://www.veltrosoft.com/FileService/");
@@ -362,7 +384,9 @@ void LoopbackSoapServer::send(QTcpSocket *socket, const Call &call, const Reply 
         }
         QByteArray body;
         QByteArray contentType = "text/xml; charset=utf-8";
-        if (call.method == QLatin1String("GET")) {
+        if (reply.kind == Reply::Kind::Body) {
+            body = reply.body;
+        } else if (call.method == QLatin1String("GET")) {
             body = reply.resultXml.toUtf8();
         } else if (reply.kind == Reply::Kind::Fault) {
             body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -370,24 +394,22 @@ void LoopbackSoapServer::send(QTcpSocket *socket, const Call &call, const Reply 
                    "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>" +
                    escaped(reply.fault).toUtf8() + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
         } else if (reply.kind == Reply::Kind::Result) {
-            const QString ns = call.ns.isEmpty() ? FileNamespace() : call.ns;
-            QString inner;
-            if (reply.hasResult)
-                inner = QStringLiteral("<%1Result>%2</%1Result>").arg(call.operation, reply.resultXml);
-            body = ("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>" +
-                    QStringLiteral("<%1Response xmlns=\"%2\">%3</%1Response>").arg(call.operation, ns, inner) +
-                    "</soap:Body></soap:Envelope>")
-                       .toUtf8();
+            body = Envelope(call.operation, reply.resultXml, reply.hasResult,
+                            call.ns.isEmpty() ? FileNamespace() : call.ns);
         } else {
             contentType = "text/plain";
             body = reply.httpStatus >= 400 ? QByteArray("error") : QByteArray();
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.httpStatus) + ' ' + reasonOf(reply.httpStatus) +
-                          "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+                          "\r\nContent-Type: " + contentType;
+        if (reply.announcedLength == Reply::Unannounced) {
+            guard->write(head + "\r\nConnection: close\r\n\r\n" + body);
+            guard->disconnectFromHost();  // after the pending bytes are written
+            return;
+        }
+        head += "\r\nContent-Length: " +
+                QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : body.size()) +
+                "\r\nConnection: keep-alive\r\n\r\n";
         guard->write(head + body);
     };
     if (reply.delayMs > 0)

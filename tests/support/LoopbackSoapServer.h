@@ -33,13 +33,15 @@ public:
     };
 
     struct Reply {
-        enum class Kind { Result, Fault, Close, Http };
+        enum class Kind { Result, Fault, Close, Http, Body };
         Kind kind = Kind::Result;
         QString resultXml;  // inner XML of the result element
         bool hasResult = true;
         QString fault;
         int httpStatus = 200;
         int delayMs = 0;
+        QByteArray body;              // Body: the whole HTTP body as given, envelope or not
+        qint64 announcedLength = -1;  // Body: a Content-Length other than the body's, or Unannounced
 
         static Reply text(const QString &value);
         static Reply integer(int value);
@@ -51,6 +53,10 @@ public:
         static Reply faultWith(const QString &text);
         static Reply close();
         static Reply http(int status);
+        // Any bytes as the answer, for answers no service would give; with a length the header announces.
+        static Reply bytes(const QByteArray &body, qint64 announcedLength = -1);
+        // No Content-Length: the body ends when the server closes the connection.
+        static constexpr qint64 Unannounced = -2;
         Reply after(int ms) const
         {
             Reply r = *this;
@@ -92,6 +98,9 @@ public:
 
     static QString FileNamespace();
     static QString DrTNamespace();
+    // The answer envelope of an operation with the inner XML of its result element (without hasResult: none).
+    static QByteArray Envelope(const QString &operation, const QString &resultXml, bool hasResult = true,
+                               const QString &ns = FileNamespace());
 
 private:
     struct FileState {

@@ -1,0 +1,20 @@
+#pragma once
+// Files that hold station data (the database and its copies, settings, upload packages) are for the station's
+// user alone: they are made owner-only from the first byte, never narrowed after they were written.
+#include <QFileDevice>
+#include <QString>
+
+namespace PrivateFile {
+
+inline constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates `path` empty and owner-only; false when it exists already or cannot be made.
+bool CreateEmpty(const QString &path);
+// Copies `source` into a new owner-only file `target` (which must not exist); false, with no target left, when
+// the copy fails.
+bool Copy(const QString &source, const QString &target);
+// Narrows a database file and its -wal and -shm files, where they exist, to owner-only (files laid out by an
+// earlier build were readable by all).
+void RestrictDatabase(const QString &databaseFile);
+
+}  // namespace PrivateFile

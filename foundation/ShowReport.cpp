@@ -1,5 +1,6 @@
 #include "foundation/ShowReport.h"
 
+#include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Presenter.h"
 #include "platform/ReportBoundary.h"
@@ -27,6 +28,11 @@ extern "C" void requestTerminate()
     }
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+extern "C" int64_t programClock()
+{
+    return Clock::isFrozen() ? Clock::now().toMSecsSinceEpoch() : -1;
 }
 
 // Libraries stay loaded once found; keyed by the file's canonical path.
@@ -58,7 +64,7 @@ public:
         : exit_(reinterpret_cast<ReportLibraryExit>(lib.resolve(ReportBoundary::ExitName)))
     {
         ReportHost host{ReportBoundary::HostVersion, &Presenter::current(), ReportViewer::installed(),
-                        DocumentOpener::installed(), &requestTerminate};
+                        DocumentOpener::installed(), &requestTerminate, &programClock};
         if (auto start = reinterpret_cast<ReportLibraryStart>(lib.resolve(ReportBoundary::StartName)))
             start(&host);
     }

@@ -247,6 +247,45 @@ CREATE TABLE Client (
   Remark          TEXT(200),
   IsLock          INTEGER DEFAULT 0,
   UpLoadDate      TEXT(19),
-  IsSend          INTEGER DEFAULT 0
+  IsSend          INTEGER DEFAULT 0,
+  StallNo         TEXT(20) COLLATE NOCASE
 );
 CREATE INDEX IX_CLIENT_NAMES ON Client (Names);
+
+-- The market's own records, written by the market's management program and only read here: purchase
+-- certificates and tickets of the sellers, the fee types and the fees charged, and the market itself (its check
+-- unit in FarmID). Dates are texts "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss".
+CREATE TABLE CardAndTicket (
+  ClientID     TEXT(45) COLLATE NOCASE,
+  GreatKind    TEXT(50) COLLATE NOCASE,
+  SampleName   TEXT(50) COLLATE NOCASE,
+  Amount       REAL,
+  UseUnitID    INTEGER,
+  TotalMoney   REAL,
+  TradeDate    TEXT(19),
+  CTDate       TEXT(19),
+  SupplyUnit   TEXT(100) COLLATE NOCASE,
+  EvidenceName TEXT(50) COLLATE NOCASE,
+  EvidenceNO   TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX IX_CARDANDTICKET_CLIENT ON CardAndTicket (ClientID);
+CREATE INDEX IX_CARDANDTICKET_TRADEDATE ON CardAndTicket (TradeDate);
+
+CREATE TABLE FeeType (
+  FeeType  TEXT(50) COLLATE NOCASE,
+  Unit     TEXT(20) COLLATE NOCASE,
+  IsDevice INTEGER DEFAULT 0
+);
+
+CREATE TABLE Charge (
+  ChargeName  TEXT(50) COLLATE NOCASE,
+  ChargeMoney REAL,
+  StartValue  REAL,
+  EndValue    REAL,
+  PayDate     TEXT(19)
+);
+CREATE INDEX IX_CHARGE_PAYDATE ON Charge (PayDate);
+
+CREATE TABLE Market (
+  FarmID TEXT(30) COLLATE NOCASE
+);

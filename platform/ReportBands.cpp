@@ -74,6 +74,17 @@ void Band::picture(double x, double y, double w, double h, const QImage &image)
     items_.append(item);
 }
 
+void Band::chart(double x, double y, double w, double h, const ReportChart &chart)
+{
+    ReportItem item;
+    item.kind = ReportItem::Kind::Chart;
+    item.rect = QRectF(x, y, w, h);
+    item.chart = chart;
+    item.picture = ChartRenderer::draw(chart, QSizeF(w, h));
+    grow(item.rect);
+    items_.append(item);
+}
+
 void Band::add(const QList<ReportItem> &items)
 {
     for (const ReportItem &item : items) {

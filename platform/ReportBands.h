@@ -25,6 +25,8 @@ public:
     void line(double x1, double y1, double x2, double y2, double pen = 0.2);
     void rect(double x, double y, double w, double h, bool filled = false, double pen = 0.2);
     void picture(double x, double y, double w, double h, const QImage &image);
+    // A chart with its data, its picture drawn by the installed renderer.
+    void chart(double x, double y, double w, double h, const ReportChart &chart);
     // Adds items already positioned relative to the band (bar codes).
     void add(const QList<ReportItem> &items);
 

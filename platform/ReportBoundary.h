@@ -43,13 +43,15 @@ struct TKeyList {
 
 // Handed to the library's start before every call: the program's presenter (message boxes), and the preview and
 // document opener when the program replaces them (nullptr: the library's own). terminate asks the program to end
-// (queued; the library never ends the process itself).
+// (queued; the library never ends the process itself). From version 2, setClock gives the program's clock when it
+// has been set (milliseconds since the epoch), else -1, so the library stamps its documents with the same time.
 struct ReportHost {
     int32_t version;
     Presenter *presenter;
     ReportViewer *viewer;
     DocumentOpener *opener;
     void (*terminate)();
+    int64_t (*setClock)();
 };
 
 typedef void (*ReportLibraryStart)(const ReportHost *host);
@@ -72,7 +74,7 @@ typedef void (*ExportMarketCT)(int32_t mode, const char *greatKind, const char *
 
 namespace ReportBoundary {
 
-inline constexpr int32_t HostVersion = 1;
+inline constexpr int32_t HostVersion = 2;
 inline constexpr const char *LibraryFileName = "libNORVEXreports.so";
 inline constexpr const char *StartName = "NORVEXreportsStart";
 inline constexpr const char *ExitName = "NORVEXreportsExit";

@@ -114,7 +114,19 @@ void ReportPaint::paintPage(QPainter &painter, const ReportPage &page, double dp
             if (!item.picture.isNull())
                 painter.drawImage(r, item.picture);
             break;
+        case ReportItem::Kind::Chart:
+            // Without a renderer the chart still shows where it stands and what it is.
+            if (!item.picture.isNull()) {
+                painter.drawImage(r, item.picture);
+            } else {
+                painter.drawRect(r);
+                painter.setFont(font(ReportFont::of(10), dpi));
+                painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, item.chart.title);
+            }
+            break;
         case ReportItem::Kind::Text: {
+            if (item.background.isValid())
+                painter.fillRect(r, item.background);
             if (!item.text.isEmpty()) {
                 painter.setFont(font(item.font, dpi));
                 const double pad = 0.6 * k;

@@ -2,6 +2,9 @@
 // A prepared report: the pages a report produces, each a list of positioned items (texts, lines, rectangles,
 // pictures) in millimetres from the paper's top-left corner. The preview paints it, the exports write it, and a
 // test reads its texts page by page.
+#include "platform/ReportChart.h"
+
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -36,7 +39,7 @@ enum : int { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
 }
 
 struct ReportItem {
-    enum class Kind { Text, Line, Rect, Picture };
+    enum class Kind { Text, Line, Rect, Picture, Chart };
     Kind kind = Kind::Text;
     QRectF rect;             // mm; a line runs from rect.topLeft() to rect.bottomRight()
     QString text;
@@ -46,7 +49,9 @@ struct ReportItem {
     int frame = ReportFrame::None;
     double pen = 0.2;        // mm, for lines and frames
     bool filled = false;     // rectangles: filled black (bar code modules)
-    QImage picture;
+    QColor background;       // texts: fill behind the text when valid
+    QImage picture;          // pictures, and the drawn picture of a chart
+    ReportChart chart;       // charts: what the picture shows
 };
 
 struct ReportPage {

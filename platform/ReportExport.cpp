@@ -234,7 +234,10 @@ QByteArray ReportExport::toRtf(const PreparedReport &report)
                 out += "{\\*\\do" + pos + "\\dprect" + (item.filled ? "\\dpfillpat1\\dplinehollow" : "\\dplinesolid")
                        + "\\dpfillfgcr0\\dpfillfgcg0\\dpfillfgcb0}\n";
                 break;
-            case ReportItem::Kind::Picture: {
+            case ReportItem::Kind::Picture:
+            case ReportItem::Kind::Chart: {
+                if (item.picture.isNull())
+                    break;
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <functional>
+#include <optional>
 
 struct RtfTemplate::Node {
     enum class Kind { Text, Mark, Scan, If };
@@ -30,6 +32,8 @@ const QRegularExpression &call()
     return re;
 }
 
+bool isArithmetic(const QString &text);
+
 bool isMark(const QString &inner)
 {
     const QString t = inner.trimmed();
@@ -39,7 +43,7 @@ bool isMark(const QString &inner)
     if (upper == QLatin1String("ENDSCAN") || upper == QLatin1String("ELSE") || upper == QLatin1String("ENDIF")
         || upper.startsWith(QLatin1String("SCAN ")) || upper.startsWith(QLatin1String("IF ")))
         return true;
-    return identifier().match(t).hasMatch() || call().match(t).hasMatch();
+    return identifier().match(t).hasMatch() || call().match(t).hasMatch() || isArithmetic(t);
 }
 
 // Splits "a, 'b,c', F(x, y)" at the top-level commas.
@@ -71,6 +75,184 @@ QStringList splitArguments(const QString &text)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Arithmetic on the values of a mark: + - * / and parentheses over operands (names, fields, 'texts', numbers and
+// function calls). An expression without an operator keeps its operand's text; with one, operands are read as
+// numbers (an empty value counts 0) and the result is written in the general form. A text that is no number or a
+// division by 0 gives an empty result.
+class Arithmetic
+{
+public:
+    Arithmetic(const QString &text, std::function<QString(const QString &)> operand)
+        : text_(text)
+        , operand_(std::move(operand))
+    {
+    }
+
+    // The value, or nothing when the text is not an expression.
+    std::optional<QString> run()
+    {
+        pos_ = 0;
+        const auto v = sum();
+        skip();
+        if (!v || pos_ != text_.size())
+            return std::nullopt;
+        return v->arithmetic ? (v->valid ? numberText(v->number) : QString()) : v->text;
+    }
+    bool sawOperator() const { return operators_ > 0; }
+
+private:
+    struct Val {
+        QString text;
+        bool arithmetic = false;
+        bool valid = true;
+        double number = 0;
+    };
+
+    static double number(const Val &v, bool &ok)
+    {
+        if (v.arithmetic) {
+            ok = v.valid;
+            return v.number;
+        }
+        const QString t = v.text.trimmed();
+        ok = true;
+        return t.isEmpty() ? 0 : t.toDouble(&ok);
+    }
+
+    Val combine(const Val &l, const Val &r, QChar op)
+    {
+        ++operators_;
+        bool okl = false, okr = false;
+        const double a = number(l, okl), b = number(r, okr);
+        Val v;
+        v.arithmetic = true;
+        v.valid = okl && okr && !(op == QLatin1Char('/') && b == 0);
+        if (v.valid)
+            v.number = op == QLatin1Char('+') ? a + b : op == QLatin1Char('-') ? a - b : op == QLatin1Char('*') ? a * b : a / b;
+        return v;
+    }
+
+    void skip()
+    {
+        while (pos_ < text_.size() && text_.at(pos_).isSpace())
+            ++pos_;
+    }
+    bool at(char c)
+    {
+        skip();
+        return pos_ < text_.size() && text_.at(pos_) == QLatin1Char(c);
+    }
+
+    std::optional<Val> sum()
+    {
+        auto l = product();
+        while (l && (at('+') || at('-'))) {
+            const QChar op = text_.at(pos_++);
+            const auto r = product();
+            if (!r)
+                return std::nullopt;
+            l = combine(*l, *r, op);
+        }
+        return l;
+    }
+
+    std::optional<Val> product()
+    {
+        auto l = unary();
+        while (l && (at('*') || at('/'))) {
+            const QChar op = text_.at(pos_++);
+            const auto r = unary();
+            if (!r)
+                return std::nullopt;
+            l = combine(*l, *r, op);
+        }
+        return l;
+    }
+
+    std::optional<Val> unary()
+    {
+        if (at('-') || at('+')) {
+            const QChar op = text_.at(pos_++);
+            const auto v = unary();
+            if (!v)
+                return std::nullopt;
+            return combine(Val{}, *v, op);
+        }
+        if (at('(')) {
+            ++pos_;
+            const auto v = sum();
+            if (!v || !at(')'))
+                return std::nullopt;
+            ++pos_;
+            return v;
+        }
+        return operand();
+    }
+
+    std::optional<Val> operand()
+    {
+        skip();
+        const qsizetype start = pos_;
+        if (pos_ >= text_.size())
+            return std::nullopt;
+        const QChar c = text_.at(pos_);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = text_.indexOf(QLatin1Char('\''), pos_ + 1);
+            if (end < 0)
+                return std::nullopt;
+            pos_ = end + 1;
+        } else if (c.isDigit() || c == QLatin1Char('.')) {
+            while (pos_ < text_.size() && (text_.at(pos_).isDigit() || text_.at(pos_) == QLatin1Char('.')))
+                ++pos_;
+        } else if (isNameChar(c)) {
+            while (pos_ < text_.size() && isNameChar(text_.at(pos_)))
+                ++pos_;
+            if (pos_ + 1 < text_.size() && (text_.at(pos_) == QLatin1Char(':') || text_.at(pos_) == QLatin1Char('.'))
+                && isNameChar(text_.at(pos_ + 1))) {
+                ++pos_;
+                while (pos_ < text_.size() && isNameChar(text_.at(pos_)))
+                    ++pos_;
+            } else if (at('(')) {
+                // A call: up to the matching parenthesis outside quotes.
+                int depth = 0;
+                bool quoted = false;
+                for (; pos_ < text_.size(); ++pos_) {
+                    const QChar k = text_.at(pos_);
+                    if (k == QLatin1Char('\''))
+                        quoted = !quoted;
+                    else if (!quoted && k == QLatin1Char('('))
+                        ++depth;
+                    else if (!quoted && k == QLatin1Char(')') && --depth == 0)
+                        break;
+                }
+                if (pos_ >= text_.size())
+                    return std::nullopt;
+                ++pos_;
+            }
+        } else {
+            return std::nullopt;
+        }
+        return Val{operand_(text_.mid(start, pos_ - start))};
+    }
+
+    QString text_;
+    std::function<QString(const QString &)> operand_;
+    qsizetype pos_ = 0;
+    int operators_ = 0;
+};
+
+// A mark that is an arithmetic expression (and not a plain name, which the other forms cover).
+bool isArithmetic(const QString &text)
+{
+    Arithmetic a(text, [](const QString &) { return QString(); });
+    return a.run().has_value() && a.sawOperator();
 }
 
 }  // namespace
@@ -161,7 +343,7 @@ QString RtfTemplate::valueOf(const QString &token)
     if (number)
         return t;
     if (call().match(t).hasMatch())
-        return evaluate(t);
+        return callFunction(t);
     const QString name = QString(t).replace(QLatin1Char('.'), QLatin1Char(':'));
     const int colon = int(name.indexOf(QLatin1Char(':')));
     if (colon > 0) {
@@ -183,12 +365,20 @@ QString RtfTemplate::valueOf(const QString &token)
 
 QString RtfTemplate::evaluate(const QString &expression)
 {
+    Arithmetic arithmetic(expression, [this](const QString &token) { return valueOf(token); });
+    if (const auto value = arithmetic.run())
+        return *value;
+    return valueOf(expression);
+}
+
+QString RtfTemplate::callFunction(const QString &expression)
+{
     const auto m = call().match(expression.trimmed());
     if (!m.hasMatch())
         return valueOf(expression);
     const QString fn = m.captured(1).toLower();
     const QStringList args = splitArguments(m.captured(2));
-    auto arg = [&](int i) { return i < args.size() ? valueOf(args[i]) : QString(); };
+    auto arg = [&](int i) { return i < args.size() ? evaluate(args[i]) : QString(); };
     auto varName = [&](int i) { return i < args.size() ? args[i].trimmed() : QString(); };
     if (fn == QLatin1String("genindex")) {
         const QString v = numberText(arg(0).toDouble() + 1);

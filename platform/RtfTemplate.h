@@ -3,7 +3,10 @@
 //   [Name]                      a variable (given as "name=value" lines or as numbers)
 //   [Set:Field] or [Set.Field]  the field of a data set's current row (a dot reads as a colon)
 //   [Func(arg, ...)]            a template function: GenIndex(v), InitIndex(v), GetCaptionNum(s), Div(a, b, prec),
-//                               SameText(a, b), InitVar(var, v); arguments are marks, 'texts' or numbers
+//                               SameText(a, b), InitVar(var, v); arguments are expressions
+//   [a + b * (c - 1) / 2]       arithmetic on numbers (an empty value counts 0; a text that is no number or a
+//                               division by 0 gives an empty value); operands are names, fields, 'texts', numbers
+//                               and calls. [IF InitVar(total, total + Set:n)][ENDIF] adds up without printing.
 //   [SCAN Set] ... [ENDSCAN]    repeats its part for every row of the data set (scans nest; a detail set linked
 //                               to a master set shows only the master row's details)
 //   [IF expr] ... [ELSE] ... [ENDIF]
@@ -49,6 +52,7 @@ public:
 private:
     struct Node;
     QString evaluate(const QString &expression);
+    QString callFunction(const QString &expression);
     QString valueOf(const QString &token);
     bool truthy(const QString &value) const;
     void render(const QList<Node> &nodes, QByteArray &out);

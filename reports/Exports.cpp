@@ -3,10 +3,14 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "platform/ReportBoundary.h"
+#include "platform/ReportChart.h"
 #include "platform/ReportViewer.h"
+#include "platform/forms/QtChartRenderer.h"
 #include "platform/forms/ReportPreview.h"
 #include "reports/ReportLib.h"
 #include "reports/RpCheckResult.h"
+#include "reports/RpCheckStat.h"
+#include "reports/RpMarketCT.h"
 
 #include <QApplication>
 #include <exception>
@@ -16,6 +20,7 @@
 namespace {
 
 DialogReportViewer dialogViewer;
+QtChartRenderer chartRenderer;
 
 template <typename F> void guarded(const char *name, F &&body) noexcept
 {
@@ -46,8 +51,12 @@ NORVEX_EXPORT void NORVEXreportsStart(const ReportHost *host)
 {
     guarded("NORVEXreportsStart", [&] {
         reportslib::Start(host);
-        if (!ReportViewer::installed() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-            ReportViewer::install(&dialogViewer);
+        // The preview and the charts' pictures need the widgets of a running QApplication.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            if (!ReportViewer::installed())
+                ReportViewer::install(&dialogViewer);
+            ChartRenderer::install(&chartRenderer);
+        }
     });
 }
 
@@ -126,20 +135,90 @@ NORVEX_EXPORT void ShowRpCheckResultTQVL(const char *companyName, const char *sq
     });
 }
 
-// Statistics reports and Word documents, market reports, the entrustment dialog, the sample registration sheet and
-// the check report documents: exported with their final signatures; their reports come with later work.
+// Statistics reports and Word documents: the dates and rate first, the unit and company last.
 
-NORVEX_EXPORT void ShowCheckStat(double, double, double, const char *, const char *) {}
-NORVEX_EXPORT void ShowCheckStatUnit(double, double, double, const char *, const char *) {}
-NORVEX_EXPORT void ShowCheckStatUnitType(double, double, double, const char *, const char *) {}
-NORVEX_EXPORT void ShowCheckStatWord(double, double, double, const char *, const char *) {}
-NORVEX_EXPORT void ShowCheckStatUnitWord(double, double, double, const char *, const char *) {}
-NORVEX_EXPORT void ShowCheckStatUnitTypeWord(double, double, double, const char *, const char *) {}
+namespace {
+void statistics(const char *name, bool word, reportslib::StatGrouping grouping, double dateFrom, double dateTo,
+                double rate, const char *checkUnit, const char *company)
+{
+    guarded(name, [&] {
+        const QString unit = ReportBoundary::narrow(checkUnit), reporter = ReportBoundary::narrow(company);
+        if (word)
+            reportslib::ShowCheckStatWord(grouping, dateFrom, dateTo, rate, unit, reporter);
+        else
+            reportslib::ShowCheckStat(grouping, dateFrom, dateTo, rate, unit, reporter);
+    });
+}
+}  // namespace
+
+NORVEX_EXPORT void ShowCheckStat(double dateFrom, double dateTo, double rate, const char *checkUnit, const char *company)
+{
+    statistics("ShowCheckStat", false, reportslib::StatGrouping::LittleKind, dateFrom, dateTo, rate, checkUnit, company);
+}
+
+NORVEX_EXPORT void ShowCheckStatUnit(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                     const char *company)
+{
+    statistics("ShowCheckStatUnit", false, reportslib::StatGrouping::Company, dateFrom, dateTo, rate, checkUnit,
+               company);
+}
+
+NORVEX_EXPORT void ShowCheckStatUnitType(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                         const char *company)
+{
+    statistics("ShowCheckStatUnitType", false, reportslib::StatGrouping::CompanyType, dateFrom, dateTo, rate,
+               checkUnit, company);
+}
+
+NORVEX_EXPORT void ShowCheckStatWord(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                     const char *company)
+{
+    statistics("ShowCheckStatWord", true, reportslib::StatGrouping::LittleKind, dateFrom, dateTo, rate, checkUnit,
+               company);
+}
+
+NORVEX_EXPORT void ShowCheckStatUnitWord(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                         const char *company)
+{
+    statistics("ShowCheckStatUnitWord", true, reportslib::StatGrouping::Company, dateFrom, dateTo, rate, checkUnit,
+               company);
+}
+
+NORVEX_EXPORT void ShowCheckStatUnitTypeWord(double dateFrom, double dateTo, double rate, const char *checkUnit,
+                                             const char *company)
+{
+    statistics("ShowCheckStatUnitTypeWord", true, reportslib::StatGrouping::CompanyType, dateFrom, dateTo, rate,
+               checkUnit, company);
+}
+
+// Market reports (no caller in the program; exported for the market's own programs).
+
+NORVEX_EXPORT void ShowRpMarketCT(int32_t mode, const char *greatKind, const char *year)
+{
+    guarded("ShowRpMarketCT", [&] {
+        reportslib::ShowRpMarketCT(mode, ReportBoundary::narrow(greatKind), ReportBoundary::narrow(year));
+    });
+}
+
+NORVEX_EXPORT void ShowRpMarketFee(int32_t mode, const char *period, bool toExcel)
+{
+    guarded("ShowRpMarketFee", [&] { reportslib::ShowRpMarketFee(mode, ReportBoundary::narrow(period), toExcel); });
+}
+
+NORVEX_EXPORT void ShowRpMarketTicket(const char *condition)
+{
+    guarded("ShowRpMarketTicket", [&] { reportslib::ShowRpMarketTicket(ReportBoundary::narrow(condition)); });
+}
+
+NORVEX_EXPORT void ShowRpCardTicket(const char *sellerName)
+{
+    guarded("ShowRpCardTicket", [&] { reportslib::ShowRpCardTicket(ReportBoundary::narrow(sellerName)); });
+}
+
+// The entrustment dialog, the sample registration sheet and the check report documents: exported with their final
+// signatures; their documents come with later work.
+
 NORVEX_EXPORT void ShowSampleRegistTable(const char *, const char *, const char *, int32_t) {}
 NORVEX_EXPORT void ShowRpCheckTran(const char *) {}
 NORVEX_EXPORT void ShowRpGCCheckReport(const char *, const char *, bool) {}
 NORVEX_EXPORT void ShowCheckConsign(const char *, const char *) {}
-NORVEX_EXPORT void ShowRpMarketTicket(const char *) {}
-NORVEX_EXPORT void ShowRpCardTicket(const char *) {}
-NORVEX_EXPORT void ShowRpMarketFee(int32_t, const char *, bool) {}
-NORVEX_EXPORT void ShowRpMarketCT(int32_t, const char *, const char *) {}

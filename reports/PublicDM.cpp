@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -116,6 +117,27 @@ QSqlDatabase TdmPublic::ReadOnlyConnection()
         db.open();
     }
     return db;
+}
+
+bool TdmPublic::OpenCallerQuery(QSqlQuery &query, const QString &sql)
+{
+    QString statement = sql.trimmed();
+    while (statement.endsWith(QLatin1Char(';')))
+        statement = statement.chopped(1).trimmed();
+    const QString head = statement.section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
+    QString error;
+    if (statement.contains(QLatin1Char(';')) || (head != QLatin1String("select") && head != QLatin1String("with"))) {
+        error = QStringLiteral("只能查询一条 SELECT 语句：") + sql;
+    } else {
+        query = QSqlQuery(ReadOnlyConnection());
+        if (!query.exec(statement))
+            error = query.lastError().text();
+    }
+    if (error.isEmpty())
+        return true;
+    MyApp::ShowError(error);
+    Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
+    return false;
 }
 
 bool TdmPublic::ExecSQL(const QString &sql, bool showError, const QVariantList &params)

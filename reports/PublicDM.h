@@ -26,6 +26,9 @@ public:
     QSqlDatabase adoConn() const;
     // A connection that cannot write, for SQL texts that come from a caller.
     QSqlDatabase ReadOnlyConnection();
+    // Runs a SQL text a caller made, which must be one SELECT, on the read-only connection; on failure shows
+    // "错误提示" with the reason, logs "ExecSQLQueryError" and returns false.
+    bool OpenCallerQuery(QSqlQuery &query, const QString &sql);
 
     // Logs "ExcelSQLQueryError" on failure (and shows the reason when showError is set).
     bool ExecSQL(const QString &sql, bool showError, const QVariantList &params = {});

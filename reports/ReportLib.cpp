@@ -6,6 +6,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Presenter.h"
 #include "platform/ReportBoundary.h"
+#include "platform/ReportChart.h"
 #include "platform/ReportViewer.h"
 #include "reports/PublicDM.h"
 
@@ -25,6 +26,12 @@ void Start(const ReportHost *host)
             ReportViewer::install(host->viewer);
         DocumentOpener::install(host->opener);
     }
+    // The library's time is the program's: set when the program's clock is set, else the system's.
+    const int64_t clock = host && host->version >= 2 && host->setClock ? host->setClock() : -1;
+    if (clock >= 0)
+        Clock::setNow(QDateTime::fromMSecsSinceEpoch(clock));
+    else
+        Clock::reset();
     module = std::make_unique<TdmPublic>();
     if (!module->ConnectDatabase() && host && host->terminate)
         host->terminate();
@@ -36,6 +43,8 @@ void Exit()
     Presenter::install(nullptr);
     ReportViewer::install(nullptr);
     DocumentOpener::install(nullptr);
+    ChartRenderer::install(nullptr);
+    Clock::reset();
 }
 
 double PassThreshold()

@@ -8,22 +8,22 @@
 #include "platform/ReportBands.h"
 #include "platform/ReportViewer.h"
 #include "reports/PublicDM.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportLib.h"
 #include "reports/ReportVariables.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace reportslib {
 
 namespace {
 
-constexpr int Left = 0x0001 | 0x0080;    // Qt::AlignLeft | Qt::AlignVCenter
-constexpr int Center = 0x0004 | 0x0080;  // Qt::AlignHCenter | Qt::AlignVCenter
-constexpr int Right = 0x0002 | 0x0080;   // Qt::AlignRight | Qt::AlignVCenter
+constexpr int Left = AlignLeft;
+constexpr int Center = AlignCenter;
+constexpr int Right = AlignRight;
 
 const QString MismatchText = QStringLiteral("Number of ItemNames Not Equal ItemValues");
 const QString NoDataText = QStringLiteral("DataSet is null");
@@ -35,19 +35,6 @@ const QStringList CertificateVariables = {
     QStringLiteral("CheckUnit"), QStringLiteral("SongjianBasenum"), QStringLiteral("SongjianBaseUnit"),
     QStringLiteral("SongjianDate"), QStringLiteral("RecheckNo"), QStringLiteral("standardrate")};
 
-Band textLine(double width, const QString &text, const ReportFont &font, int align = Center, double height = 8)
-{
-    Band b;
-    b.text(0, 0, width, height, text, font, align);
-    return b;
-}
-
-Band spacer(double height)
-{
-    Band b(height);
-    return b;
-}
-
 // A framed row of a two-column table: caption and value.
 Band pairRow(double width, double captionWidth, const QString &caption, const QString &value,
              const ReportFont &font = ReportFont::of(11))
@@ -56,29 +43,6 @@ Band pairRow(double width, double captionWidth, const QString &caption, const QS
     b.cell(0, captionWidth, caption, font, Center, ReportFrame::All, 10);
     b.cell(captionWidth, width - captionWidth, value, font, Left, ReportFrame::All, 10);
     return b;
-}
-
-// A framed row of cells of the given widths.
-Band tableRow(const QList<double> &widths, const QStringList &texts, const ReportFont &font = ReportFont::of(10),
-              double minHeight = 7)
-{
-    Band b;
-    double x = 0;
-    for (int i = 0; i < widths.size(); ++i) {
-        b.cell(x, widths[i], i < texts.size() ? texts[i] : QString(), font, Center, ReportFrame::All, minHeight);
-        x += widths[i];
-    }
-    return b;
-}
-
-QList<double> scaled(QList<double> widths, double total)
-{
-    double sum = 0;
-    for (double w : widths)
-        sum += w;
-    for (double &w : widths)
-        w = w * total / sum;
-    return widths;
 }
 
 // Signature lines and the note under the certificates.
@@ -657,26 +621,15 @@ void ShowRpGCCheckResult(const QStringList &ids)
 void ShowRpCheckResultTQVL(const QString &companyName, const QString &sql)
 {
     // The caller's SQL runs on a read-only connection and must be one SELECT.
-    QString statement = sql.trimmed();
-    while (statement.endsWith(QLatin1Char(';')))
-        statement = statement.chopped(1).trimmed();
-    const QString head = statement.section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
-    QString error;
     QSqlQuery data;
-    if (statement.contains(QLatin1Char(';')) || (head != QLatin1String("select") && head != QLatin1String("with"))) {
-        error = QStringLiteral("只能查询一条 SELECT 语句：") + sql;
-    } else if (!dmPublic) {
-        error = QStringLiteral("数据库未连接");
-    } else {
-        data = QSqlQuery(dmPublic->ReadOnlyConnection());
-        if (!data.exec(statement))
-            error = data.lastError().text();
-    }
-    if (!error.isEmpty()) {
+    if (!dmPublic) {
+        const QString error = QStringLiteral("数据库未连接");
         MyApp::ShowError(error);
         Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
         return;
     }
+    if (!dmPublic->OpenCallerQuery(data, sql))
+        return;
     ReportVariables v(VariablesOf(ReportName::TQVL));
     v.setNarrow(QStringLiteral("CompanyName"), QLatin1Char('\'') + companyName + QLatin1Char('\''));
     v.setNarrow(QStringLiteral("MakeDate"),

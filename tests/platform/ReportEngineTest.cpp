@@ -153,3 +153,43 @@ TEST(ReportExportTest, TablesOfThePagesInEveryFormat)
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("r.txt")), &error));
 }
+
+TEST(ReportChartTest, AChartKeepsItsDataAndTakesItsPictureFromTheInstalledRenderer)
+{
+    struct FakeRenderer : ChartRenderer {
+        QSize asked;
+        QImage render(const ReportChart &, const QSize &pixels) override
+        {
+            asked = pixels;
+            QImage image(pixels, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            return image;
+        }
+    } renderer;
+    const ReportChart chart{ReportChart::Type::Bar, QStringLiteral("合格率"), {QStringLiteral("甲"), QStringLiteral("乙")},
+                            {{QStringLiteral("合格率(%)"), {100, 66.67}}}};
+
+    Band without;
+    without.chart(0, 0, 80, 40, chart);
+    EXPECT_EQ(without.items().first().chart, chart);
+    EXPECT_TRUE(without.items().first().picture.isNull());
+
+    ChartRenderer::install(&renderer);
+    Band with;
+    with.chart(5, 2, 80, 40, chart);
+    ChartRenderer::install(nullptr);
+    const ReportItem item = with.items().first();
+    EXPECT_EQ(item.kind, ReportItem::Kind::Chart);
+    EXPECT_EQ(item.rect, QRectF(5, 2, 80, 40));
+    EXPECT_EQ(renderer.asked, QSize(630, 315));  // 200 dots per inch
+    EXPECT_FALSE(item.picture.isNull());
+    EXPECT_EQ(with.height(), 42);
+
+    PreparedReport r;
+    BandWriter w(r);
+    w.add(with);
+    w.add(without);
+    w.finish();
+    const QByteArray rtf = ReportExport::toRtf(r);
+    EXPECT_EQ(rtf.count("\\pngblip"), 1);  // the drawn chart; the one without a picture leaves nothing
+}

@@ -55,3 +55,20 @@ TEST(RtfTemplateTest, GenerateWritesTheDocumentAndReportsMissingFiles)
     EXPECT_FALSE(t.generate(dir.filePath(QStringLiteral("missing.rtf")), dir.filePath(QStringLiteral("o.doc")), &error));
     EXPECT_FALSE(t.generate(tpl.fileName(), dir.filePath(QStringLiteral("no/dir/o.doc")), &error));
 }
+
+TEST(RtfTemplateTest, ArithmeticAddsUpOverAScanWithoutPrinting)
+{
+    RtfTemplate t;
+    t.setVariable(QStringLiteral("total"), 0.0);
+    t.setVariable(QStringLiteral("Prec"), 2.0);
+    t.addDataSet({QStringLiteral("r"),
+                  {QStringLiteral("n"), QStringLiteral("bad")},
+                  {{QStringLiteral("3"), QStringLiteral("1")}, {QString(), QString()}, {QStringLiteral("2.5"), QStringLiteral("1")}}});
+    // Empty values count 0; "bad" starts unset.
+    EXPECT_EQ(t.fill("[SCAN r][IF InitVar(total, total + r:n)][ENDIF][IF InitVar(bad, bad + r.bad)][ENDIF][ENDSCAN]"
+                     "<[total]> <[bad]> <[Div(bad, total, Prec)]> <[(total - 1.5) * 2 / 4]> <[-total + 10]> "
+                     "<[total / 0]> <[total + 'x']> <[InitVar(s, 'a-b')]> <[1-2]> <[GenIndex(i) * 10]> <[0.1 + 0.2]>"),
+              QByteArray("<5.5> <2> <36.36> <2> <4.5> <> <> <a-b> <-1> <10> <0.3>"));
+    // Brackets that hold no expression stay as they are.
+    EXPECT_EQ(t.fill("[1] [x y] [a +] [(b]"), QByteArray("[1] [x y] [a +] [(b]"));
+}

@@ -154,7 +154,7 @@ TEST_F(ReportsTest, RegionalBatchReportsPrintTheirVariables)
     auto run = [&](const char *name, const QStringList &names, const QList<QStringList> &rows) {
         const ReportBoundary::WideTexts n(names);
         const ReportBoundary::WideRows v(rows);
-        ReportHost host{ReportBoundary::HostVersion, &presenter, &viewer, &opener, nullptr};
+        ReportHost host{ReportBoundary::HostVersion, &presenter, &viewer, &opener, nullptr, nullptr};
         start(&host);
         reinterpret_cast<ExportNamesValues>(lib.resolve(name))(n.get(), v.get());
         exit();
@@ -210,7 +210,7 @@ TEST_F(ReportsTest, LabelsShowBarCodeSampleNumberAndPhoneOnlyWhenGiven)
         {QStringLiteral("菠菜"), QString(), QString(), QString(), QStringLiteral("不合格")}};
     const ReportBoundary::WideTexts n(names);
     const ReportBoundary::WideRows v(rows);
-    ReportHost host{ReportBoundary::HostVersion, &presenter, &viewer, &opener, nullptr};
+    ReportHost host{ReportBoundary::HostVersion, &presenter, &viewer, &opener, nullptr, nullptr};
     reinterpret_cast<ReportLibraryStart>(lib.resolve("NORVEXreportsStart"))(&host);
     reinterpret_cast<ExportNamesValues>(lib.resolve("BatchPrintNinxiaLabelResult"))(n.get(), v.get());
     reinterpret_cast<ReportLibraryExit>(lib.resolve("NORVEXreportsExit"))();

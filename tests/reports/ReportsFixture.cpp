@@ -1,8 +1,13 @@
 #include "tests/reports/ReportsFixture.h"
 
+#include "foundation/Clock.h"
+#include "foundation/Presenter.h"
 #include "foundation/ShowReport.h"
+#include "platform/ReportBoundary.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,4 +73,28 @@ void ReportsTest::addFoodCheckRecords()
     exec(item, {QStringLiteral("i1"), a, QStringLiteral("有机磷"), QStringLiteral("0.1"), 1});
     exec(item, {QStringLiteral("i2"), a, QStringLiteral("氨基甲酸酯"), QStringLiteral("0.9"), 2});
     exec(item, {QStringLiteral("i3"), b, QStringLiteral("瘦肉精"), QStringLiteral("未检出"), 1});
+}
+
+QFunctionPointer ReportsTest::resolveExport(const char *name)
+{
+    // The bridge keeps the library mapped; this finds the same mapping.
+    QLibrary lib(QFileInfo(TShowReport::LibraryPath()).canonicalFilePath());
+    lib.setLoadHints(QLibrary::PreventUnloadHint);
+    return lib.load() ? lib.resolve(name) : nullptr;
+}
+
+void ReportsTest::startLibrary()
+{
+    static int terminations = 0;
+    const ReportHost host{ReportBoundary::HostVersion, &Presenter::current(), ReportViewer::installed(),
+                          DocumentOpener::installed(), [] { ++terminations; },
+                          [] { return Clock::isFrozen() ? int64_t(Clock::now().toMSecsSinceEpoch()) : int64_t(-1); }};
+    if (auto start = reinterpret_cast<ReportLibraryStart>(resolveExport(ReportBoundary::StartName)))
+        start(&host);
+}
+
+void ReportsTest::exitLibrary()
+{
+    if (auto exit = reinterpret_cast<ReportLibraryExit>(resolveExport(ReportBoundary::ExitName)))
+        exit();
 }

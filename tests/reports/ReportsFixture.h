@@ -6,6 +6,7 @@
 #include "platform/ReportViewer.h"
 
 #include <QList>
+#include <QVariantList>
 
 struct RecordingViewer : ReportViewer {
     QList<PreparedReport> reports;
@@ -35,6 +36,20 @@ protected:
     // Creates the record tables where the schema lacks them, and fills two records with items, one without.
     void addFoodCheckRecords();
     void exec(const QString &sql, const QVariantList &params = {});
+
+    // Calls an export that no wrapper of the program calls, resolved from the library file, with the library's
+    // start and exit around it as the bridge runs them.
+    template <typename Fn, typename... Args> void callExport(const char *name, Args... args)
+    {
+        auto fn = reinterpret_cast<Fn>(resolveExport(name));
+        ASSERT_NE(fn, nullptr) << name;
+        startLibrary();
+        fn(args...);
+        exitLibrary();
+    }
+    QFunctionPointer resolveExport(const char *name);
+    void startLibrary();
+    void exitLibrary();
 
     RecordingViewer viewer;
     RecordingOpener opener;

@@ -73,11 +73,3 @@ TEST_F(ReportsTest, UnopenableDatabaseIsShownLoggedAndEndsTheProgramAfterTheRepo
     EXPECT_EQ(log.first().category, QStringLiteral("ConfigAccessError"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("NORVEXdb.mdb")))) << "the library must not make a database";
 }
-
-TEST_F(ReportsTest, ExportsOfLaterReportsAreThereAndReturn)
-{
-    TShowReport::ShowCheckStat(QStringLiteral("全部"), QString(), -700000, -700000, 50);
-    TShowReport::ShowSampleRegistTable(QStringLiteral("J"), QStringLiteral("1"), QStringLiteral("14"), 7);
-    TShowReport::ShowCheckConsign(QStringLiteral("p"), QStringLiteral("u"));
-    EXPECT_TRUE(presenter.shown().isEmpty());
-}

@@ -5,7 +5,9 @@
 #include "platform/ReportBoundary.h"
 #include "reports/PublicDM.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace reportslib {
@@ -63,49 +65,20 @@ std::optional<double> optionalNumber(const QVariant &v)
     return v.toDouble();
 }
 
-QList<StatRow> rows(StatGrouping grouping, const StatCondition &condition, bool detail, bool *ok)
+void addTo(std::optional<double> &sum, const std::optional<double> &value)
 {
-    const GroupColumns g = columnsOf(grouping);
-    QString sql = QStringLiteral("select %1 as k, %2 as g, ").arg(QLatin1String(g.key), QLatin1String(g.name));
-    sql += detail ? QStringLiteral("coalesce(t.SpecialsID, '') as sk, max(s.Specials) as sn, ")
-                  : QStringLiteral("'' as sk, '' as sn, ");
-    sql += QStringLiteral("coalesce(t.Descript, '') as d, ") + QString::fromUtf8(SummaryColumns);
-    sql += QStringLiteral(
-        " from T_VRESULT as t left join T_SPECIALS as s on s.SpecialsID = t.SpecialsID"
-        " left join T_LittleKind as l on l.LittleKindID = s.LittleKindID where 1 = 1");
-    sql += condition.where;
-    sql += detail ? QStringLiteral(" group by k, sk, d order by k, sn, sk, d") : QStringLiteral(" group by k, d order by k, d");
-    QVariantList params{condition.rate, condition.rate};
-    params += condition.params;
+    if (value)
+        sum = sum.value_or(0) + *value;
+}
 
-    QList<StatRow> out;
-    QSqlQuery q;
-    const bool opened = dmPublic && dmPublic->OpenDataSet(q, sql, params);
-    if (ok)
-        *ok = opened;
-    if (!opened)
-        return out;
-    // Only the little kinds leave empty what no result fills.
-    const bool zeroForEmpty = detail || grouping != StatGrouping::LittleKind;
-    while (q.next()) {
-        StatRow r;
-        r.key = q.value(0).toString();
-        r.group = q.value(1).toString();
-        r.specialsKey = q.value(2).toString();
-        r.specials = q.value(3).toString();
-        r.descript = q.value(4).toString();
-        r.sums = q.value(5).toLongLong();
-        std::optional<double> *columns[] = {&r.basesums, &r.qcardsums, &r.yqsums, &r.badsums, &r.badmete, &r.xhsums};
-        for (int i = 0; i < 6; ++i) {
-            *columns[i] = optionalNumber(q.value(6 + i));
-            if (zeroForEmpty && !*columns[i])
-                *columns[i] = 0.0;
-        }
-        const double bad = r.badsums.value_or(0);
-        r.badlv = r.sums > 0 && bad > 0 ? NumberText::rounded(bad / double(r.sums) * 100, 2) : 0;
-        out.append(r);
-    }
-    return out;
+void finish(StatRow &r, bool zeroForEmpty)
+{
+    if (zeroForEmpty)
+        for (std::optional<double> *c : {&r.basesums, &r.qcardsums, &r.yqsums, &r.badsums, &r.badmete, &r.xhsums})
+            if (!*c)
+                *c = 0.0;
+    const double bad = r.badsums.value_or(0);
+    r.badlv = r.sums > 0 && bad > 0 ? NumberText::rounded(bad / double(r.sums) * 100, 2) : 0;
 }
 
 }  // namespace
@@ -158,14 +131,75 @@ double StatTotals::rate() const
     return sums > 0 ? NumberText::rounded(badsums / sums * 100, 2) : 0;
 }
 
-QList<StatRow> StatGroupRows(StatGrouping grouping, const StatCondition &condition, bool *ok)
+StatRows StatSummaryRows(StatGrouping grouping, const StatCondition &condition, bool *ok)
 {
-    return rows(grouping, condition, false, ok);
+    const GroupColumns g = columnsOf(grouping);
+    QString sql = QStringLiteral("select %1 as k, %2 as g, coalesce(t.SpecialsID, '') as sk, max(s.Specials) as sn, "
+                                 "coalesce(t.Descript, '') as d, ")
+                      .arg(QLatin1String(g.key), QLatin1String(g.name));
+    sql += QString::fromUtf8(SummaryColumns);
+    sql += QStringLiteral(
+        " from T_VRESULT as t left join T_SPECIALS as s on s.SpecialsID = t.SpecialsID"
+        " left join T_LittleKind as l on l.LittleKindID = s.LittleKindID where 1 = 1");
+    sql += condition.where;
+    sql += QStringLiteral(" group by k, sk, d order by k, sn, sk, d");
+    QVariantList params{condition.rate, condition.rate};
+    params += condition.params;
+
+    StatRows out;
+    QSqlQuery q;
+    const bool opened = dmPublic && dmPublic->OpenDataSet(q, sql, params);
+    if (ok)
+        *ok = opened;
+    if (!opened)
+        return out;
+    QHash<QString, qsizetype> groupOf;
+    while (q.next()) {
+        StatRow r;
+        r.key = q.value(0).toString();
+        r.group = q.value(1).toString();
+        r.specialsKey = q.value(2).toString();
+        r.specials = q.value(3).toString();
+        r.descript = q.value(4).toString();
+        r.sums = q.value(5).toLongLong();
+        std::optional<double> *columns[] = {&r.basesums, &r.qcardsums, &r.yqsums, &r.badsums, &r.badmete, &r.xhsums};
+        for (int i = 0; i < 6; ++i)
+            *columns[i] = optionalNumber(q.value(6 + i));
+        const QString link = StatLinkKey(r);
+        auto found = groupOf.find(link);
+        if (found == groupOf.end()) {
+            StatRow group = r;
+            group.specialsKey.clear();
+            group.specials.clear();
+            groupOf.insert(link, out.groups.size());
+            out.groups.append(group);
+        } else {
+            StatRow &group = out.groups[*found];
+            group.sums += r.sums;
+            addTo(group.basesums, r.basesums);
+            addTo(group.qcardsums, r.qcardsums);
+            addTo(group.yqsums, r.yqsums);
+            addTo(group.badsums, r.badsums);
+            addTo(group.badmete, r.badmete);
+            addTo(group.xhsums, r.xhsums);
+        }
+        out.details.append(r);
+    }
+    // Only the little kinds leave empty what no result fills.
+    for (StatRow &r : out.groups)
+        finish(r, grouping != StatGrouping::LittleKind);
+    for (StatRow &r : out.details)
+        finish(r, true);
+    std::stable_sort(out.groups.begin(), out.groups.end(), [](const StatRow &a, const StatRow &b) {
+        const int byKey = a.key.compare(b.key, Qt::CaseInsensitive);
+        return byKey != 0 ? byKey < 0 : a.descript.compare(b.descript, Qt::CaseInsensitive) < 0;
+    });
+    return out;
 }
 
-QList<StatRow> StatDetailRows(StatGrouping grouping, const StatCondition &condition, bool *ok)
+QString StatLinkKey(const StatRow &row)
 {
-    return rows(grouping, condition, true, ok);
+    return (row.key + QChar(0x1f) + row.descript).toLower();
 }
 
 QString StatNumber(const std::optional<double> &value)

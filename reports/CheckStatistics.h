@@ -45,11 +45,17 @@ struct StatTotals {
     double rate() const;
 };
 
-// One row per group and Descript (dstLittleKindStat, dstGroup); nothing when the statement fails, which shows
-// "错误提示" and logs "FillDatasetError".
-QList<StatRow> StatGroupRows(StatGrouping grouping, const StatCondition &condition, bool *ok = nullptr);
-// One row per group, species and Descript (dstCollectivity), ordered by group.
-QList<StatRow> StatDetailRows(StatGrouping grouping, const StatCondition &condition, bool *ok = nullptr);
+struct StatRows {
+    QList<StatRow> groups;   // one per group and Descript (dstLittleKindStat, dstGroup), ordered by both
+    QList<StatRow> details;  // one per group, species and Descript (dstCollectivity), ordered by group
+};
+
+// The rows of a summary, read in one statement (the group rows add up their species); nothing when the statement
+// fails, which shows "错误提示" and logs "FillDatasetError".
+StatRows StatSummaryRows(StatGrouping grouping, const StatCondition &condition, bool *ok = nullptr);
+
+// Detail rows belong to the group row of the same key and Descript (compared as the database groups them).
+QString StatLinkKey(const StatRow &row);
 
 // A number as the summaries print it; empty for an empty value.
 QString StatNumber(const std::optional<double> &value);

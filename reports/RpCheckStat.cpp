@@ -45,12 +45,6 @@ Summary summaryOf(StatGrouping grouping)
             QStringLiteral("dstGroup"), QStringLiteral("dstCollectivity")};
 }
 
-// Detail rows belong to the group row of the same key and Descript (compared as the database groups them).
-QString linkKey(const StatRow &row)
-{
-    return (row.key + QChar(0x1f) + row.descript).toLower();
-}
-
 QString rateText(double rate)
 {
     return NumberText::fixed(rate, 2);
@@ -102,7 +96,7 @@ RtfDataSet dataSet(const QString &name, const QString &groupField, const QList<S
             row << r.specials;
         row << QString::number(r.sums) << StatNumber(r.basesums) << StatNumber(r.qcardsums) << StatNumber(r.yqsums)
             << StatNumber(r.badsums) << rateText(r.badlv) << StatNumber(r.badmete) << StatNumber(r.xhsums)
-            << r.descript << linkKey(r);
+            << r.descript << StatLinkKey(r);
         set.rows << row;
     }
     return set;
@@ -162,12 +156,12 @@ PreparedReport BuildCheckStatReport(StatGrouping grouping, const QList<StatRow> 
     if (grouping == StatGrouping::LittleKind) {
         QHash<QString, QList<const StatRow *>> detailsOf;
         for (const StatRow &d : details)
-            detailsOf[linkKey(d)].append(&d);
+            detailsOf[StatLinkKey(d)].append(&d);
         int line = 0;
         for (const StatRow &g : groups) {
             total.add(g);
             w.add(tableRow(widths, QStringList{LineNumberText(++line), g.group} + columns(g), bold));
-            for (const StatRow *d : detailsOf.value(linkKey(g)))
+            for (const StatRow *d : detailsOf.value(StatLinkKey(g)))
                 w.add(tableRow(widths, QStringList{QString(), d->specials} + columns(*d), body));
         }
     } else {
@@ -207,10 +201,9 @@ void ShowCheckStat(StatGrouping grouping, double dateFrom, double dateTo, double
     if (!accepted(condition))
         return;
     // A statement that fails has shown and logged its error; the report shows what opened.
-    const QList<StatRow> groups =
-        grouping == StatGrouping::LittleKind ? StatGroupRows(grouping, condition) : QList<StatRow>();
-    const QList<StatRow> details = StatDetailRows(grouping, condition);
-    PreparedReport report = BuildCheckStatReport(grouping, groups, details, company, baseNumUnit(), condition.datesect);
+    const StatRows rows = StatSummaryRows(grouping, condition);
+    PreparedReport report =
+        BuildCheckStatReport(grouping, rows.groups, rows.details, company, baseNumUnit(), condition.datesect);
     ReportViewer::show(report);
 }
 
@@ -221,8 +214,7 @@ void ShowCheckStatWord(StatGrouping grouping, double dateFrom, double dateTo, do
     if (!accepted(condition))
         return;
     const Summary summary = summaryOf(grouping);
-    const QList<StatRow> groups = StatGroupRows(grouping, condition);
-    const QList<StatRow> details = StatDetailRows(grouping, condition);
+    const StatRows rows = StatSummaryRows(grouping, condition);
 
     RtfTemplate filler;
     filler.setVariable(QStringLiteral("company"), company);
@@ -235,8 +227,8 @@ void ShowCheckStatWord(StatGrouping grouping, double dateFrom, double dateTo, do
         filler.setVariable(QStringLiteral("index"), 0.0);
         filler.setVariable(QStringLiteral("index1"), 0.0);
     }
-    filler.addDataSet(dataSet(summary.masterSet, summary.groupField, groups, false));
-    RtfDataSet detail = dataSet(summary.detailSet, summary.groupField, details, true);
+    filler.addDataSet(dataSet(summary.masterSet, summary.groupField, rows.groups, false));
+    RtfDataSet detail = dataSet(summary.detailSet, summary.groupField, rows.details, true);
     detail.masterSet = summary.masterSet;
     detail.masterField = QStringLiteral("groupkey");
     detail.linkField = QStringLiteral("groupkey");

@@ -21,7 +21,8 @@ void ShowCheckStat(StatGrouping grouping, double dateFrom, double dateTo, double
 void ShowCheckStatWord(StatGrouping grouping, double dateFrom, double dateTo, double rate, const QString &checkUnit,
                        const QString &company);
 
-// The preview of a summary from its rows (groups: the little-kind rows; empty for the other groupings).
+// The preview of a summary from its rows (the group rows print only for the little kinds; the other summaries
+// add up their own subtotals).
 PreparedReport BuildCheckStatReport(StatGrouping grouping, const QList<StatRow> &groups,
                                     const QList<StatRow> &details, const QString &company, const QString &unit,
                                     const QString &datesect);

@@ -3,14 +3,11 @@
 
 #include "foundation/MyReg.h"
 #include "foundation/ShowReport.h"
-#include "platform/ReportExport.h"
 
 #include "platform/ReportBoundary.h"
 
 #include <QLibrary>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 namespace {
 
@@ -330,20 +327,13 @@ TEST_F(ReportsTest, CustomerListRunsOnlyOneSelectAndWritesNothing)
 
 TEST_F(ReportsTest, PdfExportOfAReportCarriesItsChineseText)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
     TShowReport::BatchPrintCheckResult(ResultNames,
                                        {resultRow(QStringLiteral("大白菜"), QStringLiteral("12.5"), QStringLiteral("N1")),
                                         resultRow(QStringLiteral("芹菜"), QStringLiteral("60"), QStringLiteral("N2"))});
     ASSERT_EQ(viewer.reports.size(), 1);
-    const QString pdf = path(QStringLiteral("TMP/report.pdf"));
-    QString error;
-    ASSERT_TRUE(ReportExport::write(viewer.last(), pdf, &error)) << error.toStdString();
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QString text;
+    if (!pdfText(viewer.last(), &text))
+        GTEST_SKIP() << "pdftotext is not installed";
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("检测结果报告"))) << text.toStdString();

@@ -8,14 +8,11 @@
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "foundation/ShowReport.h"
-#include "platform/ReportExport.h"
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "tests/support/RtfReader.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <cmath>
 
 using namespace reportslib;
@@ -172,12 +169,11 @@ TEST_F(CheckStatTest, RowsCountTheirOwnResultsUnderEachCondition)
         EXPECT_TRUE(condition.error.isEmpty());
         EXPECT_EQ(condition.datesect, QString::fromUtf8(c.datesect));
         bool ok = false;
-        EXPECT_EQ(texts(StatGroupRows(c.grouping, condition, &ok), groupText).join('\n').toStdString(),
-                  c.groups.join('\n').toStdString());
+        const StatRows rows = StatSummaryRows(c.grouping, condition, &ok);
         EXPECT_TRUE(ok);
+        EXPECT_EQ(texts(rows.groups, groupText).join('\n').toStdString(), c.groups.join('\n').toStdString());
         if (!c.details.isEmpty())
-            EXPECT_EQ(texts(StatDetailRows(c.grouping, condition), detailText).join('\n').toStdString(),
-                      c.details.join('\n').toStdString());
+            EXPECT_EQ(texts(rows.details, detailText).join('\n').toStdString(), c.details.join('\n').toStdString());
     }
     EXPECT_TRUE(presenter.shown().isEmpty());
 }
@@ -286,26 +282,19 @@ TEST_F(CheckStatTest, AFailingStatementIsShownAndLoggedAndTheReportShowsWhatOpen
     TShowReport::ShowCheckStat(QStringLiteral("全部"), QString(), NoBound, NoBound, 50);
     ASSERT_EQ(viewer.reports.size(), 1);
     EXPECT_TRUE(viewer.last().pageTexts(0).contains(QStringLiteral("合计：")));
-    ASSERT_EQ(presenter.shown().size(), 2);
+    ASSERT_EQ(presenter.shown().size(), 1);
     EXPECT_EQ(presenter.shown()[0].caption, QStringLiteral("错误提示"));
     EXPECT_EQ(Mylog::ReadLast(0).first().category, QStringLiteral("FillDatasetError"));
 }
 
 TEST_F(CheckStatTest, PdfOfTheSummaryCarriesItsText)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
     addResults();
     TShowReport::ShowCheckStat(QStringLiteral("全部"), QStringLiteral("农检站"), NoBound, NoBound, 50);
     ASSERT_EQ(viewer.reports.size(), 1);
-    const QString pdf = path(QStringLiteral("TMP/stat.pdf"));
-    QString error;
-    ASSERT_TRUE(ReportExport::write(viewer.last(), pdf, &error)) << error.toStdString();
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QString text;
+    if (!pdfText(viewer.last(), &text))
+        GTEST_SKIP() << "pdftotext is not installed";
     for (const char *expected : {"蔬菜农药残留检测结果汇总表", "填报单位：农检站", "叶菜类", "大白菜", "33.33%", "合计：", "57.14%"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }

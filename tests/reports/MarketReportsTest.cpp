@@ -10,6 +10,8 @@
 #include "reports/RpMarketCT.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,7 +62,7 @@ protected:
         exec(ticket, {"C1", veg, cabbage, 100, 1, 50, "2024-01-05 08:00:00", "2024-01-05", "寿光基地", "产地证明", "E1"});
         exec(ticket, {"C1", veg, cabbage, 50, 1, 25, "2024-03-10", "2024-03-10", "寿光基地", "产地证明", "E2"});
         exec(ticket, {"C1", veg, celery, 30, null, 12, "2024-03-11", "2024-03-11", "兰陵合作社", "", "E3"});
-        exec(ticket, {"C2", "肉类", "猪肉", 200, 1, 3000, "2024-12-31 23:00:00", "2024-12-31", "华南肉联", "检疫证", "E4"});
+        exec(ticket, {"C2", "肉'类[熟]", "猪肉", 200, 1, 3000, "2024-12-31 23:00:00", "2024-12-31", "华南肉联", "检疫证", "E4"});
         exec(ticket, {"C1", veg, cabbage, 70, 1, 30, "2023-06-01", "2023-06-01", "寿光基地", null, "E5"});
         exec(ticket, {"C2", veg, celery, 5, 1, 2, "2024-03-20", "2024-03-20", "兰陵合作社", "合格证", "E6"});
     }
@@ -68,18 +70,18 @@ protected:
     void addFees()
     {
         exec(QStringLiteral("INSERT INTO FeeType (FeeType, Unit, IsDevice) VALUES ('摊位费', '', 0), "
-                            "('电费', '千瓦时', 1), ('卫生费', '', 0)"));
+                            "('电费', '千瓦时', 1), ('卫生''费[乙]', '', 0)"));
         const QString charge =
             QStringLiteral("INSERT INTO Charge (ChargeName, ChargeMoney, StartValue, EndValue, PayDate) VALUES (?, ?, ?, ?, ?)");
         const QVariant null;
         exec(charge, {"摊位费", 100, null, null, "2024-05-03"});
         exec(charge, {"摊位费", 50, null, null, "2024-05-03"});
         exec(charge, {"电费", 30, 100, 160, "2024-05-03"});
-        exec(charge, {"卫生费", 10, null, null, "2024-05-04"});
+        exec(charge, {"卫生'费[乙]", 10, null, null, "2024-05-04"});
         exec(charge, {"电费", 20, null, 40, "2024-05-04"});
         exec(charge, {"摊位费", 80, null, null, "2024-10-02"});
         exec(charge, {"摊位费", 60, null, null, "2023-05-03"});
-        exec(charge, {"卫生费", 5, null, null, "2024-01-15"});
+        exec(charge, {"卫生'费[乙]", 5, null, null, "2024-01-15"});
     }
 
     void marketCT(int mode, const QString &greatKind, const QString &year)
@@ -113,9 +115,9 @@ TEST_F(MarketTest, CertificatesPerClassOrderedByTheAmountOfAllYears)
     EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("商品种类")), 14),
               QStringList{"商品种类"} + Months + QStringList{"总购货量"});
     // Empty months print nothing; the year amount counts every year (70 of 2023 in 255).
-    EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("肉类")), 3), (QStringList{"肉类", "200", "200"}));
+    EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("肉'类[熟]")), 3), (QStringList{"肉'类[熟]", "200", "200"}));
     EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("蔬菜")), 4), (QStringList{"蔬菜", "100", "85", "255"}));
-    EXPECT_LT(t.indexOf(QStringLiteral("肉类")), t.indexOf(QStringLiteral("蔬菜")));
+    EXPECT_LT(t.indexOf(QStringLiteral("肉'类[熟]")), t.indexOf(QStringLiteral("蔬菜")));
     EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("合计")), 5), (QStringList{"合计", "100", "85", "200", "455"}));
 }
 
@@ -147,7 +149,8 @@ TEST_F(MarketTest, AYearWithoutCertificatesOrAnotherModeShowsTheEmptyTableWithIt
 {
     marketCT(0, QString(), QStringLiteral("2030"));
     marketCT(7, QString(), QStringLiteral("2024"));
-    ASSERT_EQ(viewer.reports.size(), 2);
+    marketCT(1, QStringLiteral("蔬菜"), QString());
+    ASSERT_EQ(viewer.reports.size(), 3);
     for (const PreparedReport &r : viewer.reports) {
         const QStringList t = r.pageTexts(0);
         EXPECT_TRUE(t.contains(QStringLiteral("岚溪菜场")));
@@ -155,6 +158,7 @@ TEST_F(MarketTest, AYearWithoutCertificatesOrAnotherModeShowsTheEmptyTableWithIt
         EXPECT_FALSE(t.contains(QStringLiteral("蔬菜")));
     }
     EXPECT_EQ(viewer.reports[0].pageTexts(0).first(), QStringLiteral("2030年度索证索票统计"));
+    EXPECT_EQ(viewer.reports[2].pageTexts(0).first(), QStringLiteral("年度索证索票统计"));
     EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
@@ -179,7 +183,7 @@ TEST_F(MarketTest, FeesPerDayPlaceTheirColumnsFromThePlaceholders)
         double x, y, w, h;
     };
     for (const Cell &c : {Cell{"收费日期", 0, 0, 30, 16}, Cell{"摊位费", 30, 0, 67, 16}, Cell{"电费", 97, 0, 67, 8},
-                          Cell{"数量(千瓦时)", 97, 8, 33, 8}, Cell{"金额", 130, 8, 33, 8}, Cell{"卫生费", 164, 0, 67, 16},
+                          Cell{"数量(千瓦时)", 97, 8, 33, 8}, Cell{"金额", 130, 8, 33, 8}, Cell{"卫生'费[乙]", 164, 0, 67, 16},
                           Cell{"总金额", 230, 0, 30, 16}}) {
         const ReportItem *item = itemAt(page, QString::fromUtf8(c.text), y0 + c.y);
         ASSERT_NE(item, nullptr) << c.text;
@@ -241,7 +245,7 @@ TEST_F(MarketTest, FeesIntoAWorkbookWithEveryColumnAndNoPreview)
             out << sheet.cell(r, c).text;
         return out;
     };
-    EXPECT_EQ(row(0), (QStringList{"pDate", "摊位费", "摊位费Value", "电费", "电费Value", "卫生费", "卫生费Value", "PaySum"}));
+    EXPECT_EQ(row(0), (QStringList{"pDate", "摊位费", "摊位费Value", "电费", "电费Value", "卫生'费[乙]", "卫生'费[乙]Value", "PaySum"}));
     EXPECT_EQ(row(1), (QStringList{"03日", "150", "0", "30", "60", "", "", "180"}));
     EXPECT_EQ(row(2), (QStringList{"04日", "", "", "20", "40", "10", "0", "30"}));
     EXPECT_EQ(sheet.rowCount, 3);

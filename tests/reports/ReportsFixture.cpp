@@ -4,10 +4,13 @@
 #include "foundation/Presenter.h"
 #include "foundation/ShowReport.h"
 #include "platform/ReportBoundary.h"
+#include "platform/ReportExport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,4 +100,19 @@ void ReportsTest::exitLibrary()
 {
     if (auto exit = reinterpret_cast<ReportLibraryExit>(resolveExport(ReportBoundary::ExitName)))
         exit();
+}
+
+bool ReportsTest::pdfText(const PreparedReport &report, QString *text)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return false;
+    const QString pdf = path(QStringLiteral("TMP/report.pdf"));
+    QString error;
+    EXPECT_TRUE(ReportExport::write(report, pdf, &error)) << error.toStdString();
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    *text = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
 }

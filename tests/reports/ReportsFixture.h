@@ -48,6 +48,9 @@ protected:
         exitLibrary();
     }
     QFunctionPointer resolveExport(const char *name);
+    // The report written as PDF and read back by pdftotext (pages separated by form feeds); false when pdftotext
+    // is not installed.
+    bool pdfText(const PreparedReport &report, QString *text);
     void startLibrary();
     void exitLibrary();
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-class OpenInstrument : public MainInstrument
+class OpenInstrument : public SettingsInstrument
 {
 public:
     int DriverType() const override { return 26; }  // a 32-channel tester

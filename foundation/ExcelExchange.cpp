@@ -190,7 +190,7 @@ QString ExportDataSetsToExcel(const QList<TExportDataSet> &dataSets, const QStri
     if (!error.startsWith(QStringLiteral("无法打开工作簿")))
         QFile::remove(fileName);  // a half-written workbook is of no use
     Mylog::WriteQuietly(error, ExcelError);
-    Presenter::current().message({QString(), QStringLiteral("启动Excel失败！"), MessageIcon::None, MessageButtons::Ok});
+    MyApp::ShowPlain(QStringLiteral("启动Excel失败！"));
     return {};
 }
 

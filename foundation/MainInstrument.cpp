@@ -7,7 +7,12 @@
 
 namespace {
 MainInstrument *g_attached = nullptr;
+
+[[noreturn]] void noComponent(const char *operation)
+{
+    throw std::runtime_error(std::string("No instrument component is attached; ") + operation + " cannot be sent");
 }
+}  // namespace
 
 MainInstrument *MainInstrument::attached()
 {
@@ -29,3 +34,23 @@ int SettingsInstrument::DriverType() const
 {
     return MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), 2);
 }
+
+void SettingsInstrument::StartInstrumentRead() { noComponent("StartInstrumentRead"); }
+void SettingsInstrument::DisconnectInstrument() { noComponent("DisconnectInstrument"); }
+void SettingsInstrument::SendMK3Link() { noComponent("SendMK3Link"); }
+void SettingsInstrument::SendMK3Read() { noComponent("SendMK3Read"); }
+void SettingsInstrument::SendMK3Stop() { noComponent("SendMK3Stop"); }
+void SettingsInstrument::SetMK3ShakeSpeed(int) { noComponent("SetMK3ShakeSpeed"); }
+void SettingsInstrument::SendMK3Shake(const QString &) { noComponent("SendMK3Shake"); }
+void SettingsInstrument::SendDNM9602Link() { noComponent("SendDNM9602Link"); }
+void SettingsInstrument::SendDNM9602Release() { noComponent("SendDNM9602Release"); }
+void SettingsInstrument::ImportDG5033AFile() { noComponent("ImportDG5033AFile"); }
+void SettingsInstrument::SendKHBST360Measure() { noComponent("SendKHBST360Measure"); }
+void SettingsInstrument::SendHZTM96HLink() { noComponent("SendHZTM96HLink"); }
+void SettingsInstrument::SendHZTM96HMeasure(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t)
+{
+    noComponent("SendHZTM96HMeasure");
+}
+void SettingsInstrument::SendSF510Read(int) { noComponent("SendSF510Read"); }
+void SettingsInstrument::SendSF510Stop() { noComponent("SendSF510Stop"); }
+void SettingsInstrument::SendSF510Shake(int, int) { noComponent("SendSF510Shake"); }

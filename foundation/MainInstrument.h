@@ -1,8 +1,10 @@
 #pragma once
 // What the windows outside the main window need of its instrument component: the driver type, whether a channel
-// is analysing, activation of the link and their channel. The main window itself uses the fuller
-// InstrumentComponent (app/mainwindow), which adapts the real component where the program is put together.
+// is analysing, activation of the link and their channel, the plate read and the microplate readers' commands. The
+// main window itself uses the fuller InstrumentComponent (app/mainwindow), which adapts the real component where
+// the program is put together.
 #include <QString>
+#include <cstdint>
 
 class MainInstrument
 {
@@ -21,6 +23,27 @@ public:
     virtual void OpenChannel(int channel) = 0;
     virtual void CloseChannel(int channel) = 0;
 
+    // The plate read of the current reader and the end of its link, as the main window runs them (it keeps the
+    // DNM-9602 poll); called by the enzyme-immunoassay window. The component's refusals reach the caller.
+    virtual void StartInstrumentRead() = 0;
+    virtual void DisconnectInstrument() = 0;
+
+    // The microplate readers' commands; each throws (ECheckdateError) when the component refuses it.
+    virtual void SendMK3Link() = 0;
+    virtual void SendMK3Read() = 0;
+    virtual void SendMK3Stop() = 0;
+    virtual void SetMK3ShakeSpeed(int speed) = 0;           // 0..2; others send nothing
+    virtual void SendMK3Shake(const QString &seconds) = 0;  // two characters
+    virtual void SendDNM9602Link() = 0;
+    virtual void SendDNM9602Release() = 0;
+    virtual void ImportDG5033AFile() = 0;
+    virtual void SendKHBST360Measure() = 0;
+    virtual void SendHZTM96HLink() = 0;
+    virtual void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) = 0;
+    virtual void SendSF510Read(int mode) = 0;
+    virtual void SendSF510Stop() = 0;
+    virtual void SendSF510Shake(int mode, int time) = 0;  // 0..3 each; others send nothing
+
     // The main window's instrument while the main window exists; channel windows open and close their channel
     // through it. Null otherwise.
     static MainInstrument *attached();
@@ -36,7 +59,7 @@ public:
 };
 
 // Used where no instrument component is attached: the driver type of [System] DeviceIndicator (default 2), no
-// channel ever open, activation only recorded.
+// channel ever open, activation only recorded; every instrument operation is refused.
 class SettingsInstrument : public MainInstrument
 {
 public:
@@ -48,6 +71,23 @@ public:
     // Without a component no channel can be opened.
     void OpenChannel(int channel) override;
     void CloseChannel(int) override {}
+
+    void StartInstrumentRead() override;
+    void DisconnectInstrument() override;
+    void SendMK3Link() override;
+    void SendMK3Read() override;
+    void SendMK3Stop() override;
+    void SetMK3ShakeSpeed(int speed) override;
+    void SendMK3Shake(const QString &seconds) override;
+    void SendDNM9602Link() override;
+    void SendDNM9602Release() override;
+    void ImportDG5033AFile() override;
+    void SendKHBST360Measure() override;
+    void SendHZTM96HLink() override;
+    void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) override;
+    void SendSF510Read(int mode) override;
+    void SendSF510Stop() override;
+    void SendSF510Shake(int mode, int time) override;
 
 private:
     bool active_ = false;

@@ -132,6 +132,18 @@ void MyApp::ShowWarning(const QString &text)
     Presenter::current().message({QStringLiteral("警告"), text, MessageIcon::Warning, MessageButtons::Ok});
 }
 
+void MyApp::ShowPlain(const QString &text)
+{
+    // The display name a window system application carries (a property of QGuiApplication, which the core does
+    // not link), else the application's name.
+    QString title;
+    if (const QCoreApplication *app = QCoreApplication::instance())
+        title = app->property("applicationDisplayName").toString();
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
+    Presenter::current().message({title, text, MessageIcon::None, MessageButtons::Ok});
+}
+
 void MyApp::ShowInfo(const QString &text)
 {
     Presenter::current().message({QStringLiteral("信息提示"), text, MessageIcon::Information, MessageButtons::Ok});

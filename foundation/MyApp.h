@@ -42,4 +42,6 @@ public:
     static void ShowError(const QString &text);
     static bool AskYesNo(const QString &text);
     static bool Confirm(const QString &text);
+    // The class library's plain message box: the program's title as caption, no icon, OK.
+    static void ShowPlain(const QString &text);
 };

@@ -117,6 +117,9 @@ inline const QString ReadYXXPR8TRecords = QStringLiteral("actLoadYXXPR8T");
 inline const QString GDYNLoadData = QStringLiteral("ShowGDYNLoadDataForm");  // modal; the open window gets records
 // [sample name, check time, sample no, project, value, unit, standard value, verdict] of one SF-510 record
 inline const QString TempCheckData = QStringLiteral("AppendTempCheckData");
+// The KHB ST-360 measurement settings dialog (owner: the instrument component); true on OK, after which the
+// component reads [KHBSTOption].
+inline const QString KHBST360 = QStringLiteral("TfrmKHBST360.Execute");
 // Asks for all records or those since a date: returns [readAll, sinceDate] on OK, nothing on cancel.
 inline const QString PR202ReadCheckResult = QStringLiteral("ShowPR202ReadCheckResultForm");
 // The main window's storing of instrument records: [item, channel, data, unit] / [project, time, sample no, value].

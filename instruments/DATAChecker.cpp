@@ -2,15 +2,27 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Gbk.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
+#include "foundation/Presenter.h"
+#include "foundation/WindowRegistry.h"
+#include "instruments/DG5033AFile.h"
+#include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/FourChannels.h"
 #include "instruments/drivers/FourChannelsSeries.h"
+#include "instruments/drivers/HZTM96H.h"
+#include "instruments/drivers/KHBSt360.h"
+#include "instruments/drivers/MK3.h"
+#include "instruments/drivers/Plate.h"
+#include "instruments/drivers/SF510.h"
 #include "instruments/links/AdCard.h"
 #include "instruments/links/HidLink.h"
 #include "instruments/links/LinkError.h"
 #include "instruments/links/SerialLink.h"
 #include "instruments/links/UdpLink.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -102,9 +114,14 @@ void TgzDATAChecker::setAdCardPorts(std::unique_ptr<AdCardPorts> ports)
 
 Driver *TgzDATAChecker::driver()
 {
-    auto found = drivers_.find(driverType_);
+    return driverFor(driverType_);
+}
+
+Driver *TgzDATAChecker::driverFor(TDriverType type)
+{
+    auto found = drivers_.find(type);
     if (found == drivers_.end())
-        found = drivers_.emplace(driverType_, makeDriver(driverType_)).first;
+        found = drivers_.emplace(type, makeDriver(type)).first;
     return found->second.get();
 }
 
@@ -376,6 +393,139 @@ void TgzDATAChecker::SetSeriesNumber(int Number)
     static_cast<FourChannelsSeriesDriver *>(driver())->startNumbering(*this, Number);
 }
 
+// ---- microplate readers --------------------------------------------------------------------------------------
+
+void TgzDATAChecker::requireSerialLink() const
+{
+    if (!active_ || transport_ != Transport::Serial)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+}
+
+void TgzDATAChecker::sendCommand(const QByteArray &bytes)
+{
+    requireSerialLink();
+    send(bytes);
+}
+
+void TgzDATAChecker::SendMK3Link()
+{
+    sendCommand(MK3::linkCommand());
+}
+
+void TgzDATAChecker::SendMK3Read()
+{
+    sendCommand(MK3::readCommand());
+}
+
+void TgzDATAChecker::SendMK3Stop()
+{
+    sendCommand(MK3::stopCommand());
+}
+
+void TgzDATAChecker::SetMK3ShakeSpeed(int Speed)
+{
+    if (const auto command = MK3::shakeSpeedCommand(Speed))
+        sendCommand(*command);
+}
+
+void TgzDATAChecker::SendMK3Shake(const QString &Seconds)
+{
+    sendCommand(MK3::shakeCommand(Seconds));
+}
+
+void TgzDATAChecker::SendDNM9602Link()
+{
+    sendCommand(DNM9602::linkCommand(driverType_));
+}
+
+void TgzDATAChecker::SendDNM9602Release()
+{
+    sendCommand(DNM9602::releaseCommand(driverType_));
+}
+
+void TgzDATAChecker::ImportDG5033AFile()
+{
+    const QString fileName = Presenter::current().openFileName(
+        {QString(), QString(), QString(), QStringLiteral("DG5033A型酶联免疫检测仪数据(*.csv)|*.csv"), QString()});
+    if (fileName.isEmpty())
+        return;
+    const QString notAnExport = QStringLiteral("请选择检测仪导出的数据文件！");
+    if (fileName.right(4) != QLatin1String(".csv")) {
+        MyApp::ShowPlain(notAnExport);
+        return;
+    }
+    if (!QFileInfo::exists(fileName)) {
+        MyApp::ShowPlain(QStringLiteral("数据文件不存在！"));
+        return;
+    }
+    const DG5033AFile::Result plate = DG5033AFile::read(fileName);
+    if (const auto *refused = std::get_if<DG5033AFile::Refusal>(&plate)) {
+        Mylog::WriteQuietly(fileName + QStringLiteral(" ") + refused->text(), QStringLiteral("ImportDG5033AFile"));
+        MyApp::ShowPlain(notAnExport);
+        return;
+    }
+    if (OnReceiveDG5033AData)
+        OnReceiveDG5033AData(std::get<QVector<double>>(plate), Plate::Wells);
+}
+
+void TgzDATAChecker::SendKHBST360Measure()
+{
+    const auto answer = WindowRegistry::instance().show(WindowKind::KHBST360, this);
+    if (!answer) {
+        Mylog::WriteQuietly(QStringLiteral("the KHB ST-360 settings dialog is not part of the program; nothing sent"),
+                            QStringLiteral("SendKHBST360Measure"));
+        return;
+    }
+    if (!answer->toBool())
+        return;
+    const QString section = QStringLiteral("KHBSTOption");
+    const auto stored = [&](const char *key, const QString &def) {
+        return MyReg::ReadString(section, QLatin1String(key), false, def);
+    };
+    const KHBSt360::Options defaults;
+    KHBSt360::Options options;
+    options.measurement = stored("Measurement", defaults.measurement);
+    options.filter1 = stored("Filter1", defaults.filter1);
+    options.filter2 = stored("Filter2", defaults.filter2);
+    options.interval = stored("Interval", defaults.interval);
+    options.delay = stored("Delay", defaults.delay);
+    options.whole = stored("Whole", defaults.whole);
+    QString error;
+    const auto command = KHBSt360::measureCommand(options, &error);
+    if (!error.isEmpty())
+        throw ECheckdateError(error);
+    if (command)
+        sendCommand(*command);
+}
+
+void TgzDATAChecker::SendHZTM96HLink()
+{
+    sendCommand(HZTM96H::linkCommand());
+}
+
+void TgzDATAChecker::SendHZTM96HMeasure(uint8_t P1, uint8_t P2, uint8_t P3, uint8_t P4, uint8_t P5)
+{
+    sendCommand(HZTM96H::measureCommand(P1, P2, P3, P4, P5));
+}
+
+void TgzDATAChecker::SendSF510Read(int Mode)
+{
+    requireSerialLink();
+    static_cast<SF510Driver *>(driverFor(TDriverType::SF510))->read(*this, uint8_t(Mode));
+}
+
+void TgzDATAChecker::SendSF510Stop()
+{
+    requireSerialLink();
+    static_cast<SF510Driver *>(driverFor(TDriverType::SF510))->stop(*this);
+}
+
+void TgzDATAChecker::SendSF510Shake(int Mode, int Time)
+{
+    if (const auto command = SF510::shakeCommand(Mode, Time))
+        sendCommand(*command);
+}
+
 // ---- what arrives ---------------------------------------------------------------------------------------------
 
 void TgzDATAChecker::reportError(const QString &text)
@@ -435,11 +585,8 @@ void TgzDATAChecker::udpDatagram(const QByteArray &datagram, const QHostAddress 
         return;
     guarded([&] {
         // Every datagram belongs to the networked analyser, whatever driver type is set.
-        auto found = drivers_.find(TDriverType::ANC);
-        if (found == drivers_.end())
-            found = drivers_.emplace(TDriverType::ANC, makeDriver(TDriverType::ANC)).first;
-        if (found->second)
-            found->second->receiveDatagram(
+        if (Driver *anc = driverFor(TDriverType::ANC))
+            anc->receiveDatagram(
                 *this, std::span(reinterpret_cast<const uint8_t *>(datagram.constData()), size_t(datagram.size())),
                 sender, port);
     });

@@ -84,6 +84,32 @@ public:
     // Gives the connected tester of a series the number Number (1..SeriesDriverNum).
     void SetSeriesNumber(int Number);
 
+    // The microplate readers' commands (instruments/drivers: MK3, DNM9602, KHBSt360, HZTM96H, SF510). Each throws
+    // ECheckdateError "The Driver Doesn't active!" unless the serial link is open, so that a command that could go
+    // nowhere is never taken for sent; the bytes go out whatever the driver type.
+    void SendMK3Link();
+    void SendMK3Read();
+    void SendMK3Stop();
+    // Speed 0..2; other speeds send nothing.
+    void SetMK3ShakeSpeed(int Speed);
+    // Seconds: the two characters of the shake time.
+    void SendMK3Shake(const QString &Seconds);
+    // The texts of the DNM-9602 or, for DNM9602OLD, of the old model.
+    void SendDNM9602Link();
+    void SendDNM9602Release();
+    // Reads the DG5033A reader's export file chosen in the open-file dialog and raises OnReceiveDG5033AData; a file
+    // that is not an export is refused with a message. Needs no active link.
+    void ImportDG5033AFile();
+    // The KHB ST-360 settings dialog (WindowKind::KHBST360), then on OK the measurement of [KHBSTOption].
+    void SendKHBST360Measure();
+    void SendHZTM96HLink();
+    void SendHZTM96HMeasure(uint8_t P1, uint8_t P2, uint8_t P3, uint8_t P4, uint8_t P5);
+    // A plate read (command mode on, the mode kept for the reader's question, the read flag set for the watchdog).
+    void SendSF510Read(int Mode);
+    void SendSF510Stop();
+    // Mode and time 0..3; others send nothing.
+    void SendSF510Shake(int Mode, int Time);
+
     // The timer ticks (public so that tests drive them with a set clock).
     void WatchdogTimer();
     void InnerCardTimer();
@@ -98,6 +124,8 @@ public:
     int retryCount() const { return retryCount_; }
     // The driver of the current type, or nothing when its family has not landed.
     Driver *driver();
+    // The driver of a given type (its state lives as long as the component).
+    Driver *driverFor(TDriverType type);
     SerialLink &serialLink() { return *serial_; }
     UdpLink &udpLink() { return *udp_; }
 
@@ -124,6 +152,7 @@ private:
     void reportReading(int channel, double value) override;
     const TDATACheckerEvents &events() const override { return *this; }
     QDateTime now() const override;
+    void reportError(const QString &text) override;
 
     void activate();
     void deactivate();
@@ -132,7 +161,9 @@ private:
     void hidReport(const QByteArray &report);
     void udpDatagram(const QByteArray &datagram, const QHostAddress &sender, quint16 port);
     void echo(const QByteArray &bytes, bool isReceive);
-    void reportError(const QString &text);
+    // The readers' commands go out only over an open serial link.
+    void requireSerialLink() const;
+    void sendCommand(const QByteArray &bytes);
     template <typename F> void guarded(F &&work);
     bool usesUdp() const;
     int lastChannel() const;

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The stored-record and plate-reader commands come with their driver families; until a family is part of the
+// The stored-record commands come with their driver families; until a family is part of the
 // program its commands are refused, so that a caller never takes a request that went nowhere for a sent one.
 [[noreturn]] void unsupported(const char *operation)
 {
@@ -121,13 +121,23 @@ void CheckerComponent::SendText(const QString &text)
     checker_->SendText(text);
 }
 
-void CheckerComponent::ImportDG5033AFile() { unsupported("ImportDG5033AFile"); }
-void CheckerComponent::SendKHBST360Measure() { unsupported("SendKHBST360Measure"); }
-void CheckerComponent::SendHZTM96HMeasure(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { unsupported("SendHZTM96HMeasure"); }
-void CheckerComponent::SendMK3Read() { unsupported("SendMK3Read"); }
-void CheckerComponent::SendMK3Stop() { unsupported("SendMK3Stop"); }
-void CheckerComponent::SendDNM9602Link() { unsupported("SendDNM9602Link"); }
-void CheckerComponent::SendDNM9602Release() { unsupported("SendDNM9602Release"); }
+void CheckerComponent::SendMK3Link() { checker_->SendMK3Link(); }
+void CheckerComponent::SendMK3Read() { checker_->SendMK3Read(); }
+void CheckerComponent::SendMK3Stop() { checker_->SendMK3Stop(); }
+void CheckerComponent::SetMK3ShakeSpeed(int speed) { checker_->SetMK3ShakeSpeed(speed); }
+void CheckerComponent::SendMK3Shake(const QString &seconds) { checker_->SendMK3Shake(seconds); }
+void CheckerComponent::SendDNM9602Link() { checker_->SendDNM9602Link(); }
+void CheckerComponent::SendDNM9602Release() { checker_->SendDNM9602Release(); }
+void CheckerComponent::ImportDG5033AFile() { checker_->ImportDG5033AFile(); }
+void CheckerComponent::SendKHBST360Measure() { checker_->SendKHBST360Measure(); }
+void CheckerComponent::SendHZTM96HLink() { checker_->SendHZTM96HLink(); }
+void CheckerComponent::SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5)
+{
+    checker_->SendHZTM96HMeasure(p1, p2, p3, p4, p5);
+}
+void CheckerComponent::SendSF510Read(int mode) { checker_->SendSF510Read(mode); }
+void CheckerComponent::SendSF510Stop() { checker_->SendSF510Stop(); }
+void CheckerComponent::SendSF510Shake(int mode, int time) { checker_->SendSF510Shake(mode, time); }
 void CheckerComponent::SendGDYN308SLink() { unsupported("SendGDYN308SLink"); }
 void CheckerComponent::ReadQELDRecords(const QString &, const QString &) { unsupported("ReadQELDRecords"); }
 void CheckerComponent::SendQELDTENComplete() { unsupported("SendQELDTENComplete"); }

@@ -33,14 +33,22 @@ public:
     bool ComDataDebug() const override;
     TDATACheckerEvents &events() override;
 
-    void SendText(const QString &text) override;
-    void ImportDG5033AFile() override;
-    void SendKHBST360Measure() override;
-    void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) override;
+    void SendMK3Link() override;
     void SendMK3Read() override;
     void SendMK3Stop() override;
+    void SetMK3ShakeSpeed(int speed) override;
+    void SendMK3Shake(const QString &seconds) override;
     void SendDNM9602Link() override;
     void SendDNM9602Release() override;
+    void ImportDG5033AFile() override;
+    void SendKHBST360Measure() override;
+    void SendHZTM96HLink() override;
+    void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) override;
+    void SendSF510Read(int mode) override;
+    void SendSF510Stop() override;
+    void SendSF510Shake(int mode, int time) override;
+
+    void SendText(const QString &text) override;
     void SendGDYN308SLink() override;
     void ReadQELDRecords(const QString &fromDate, const QString &toDate) override;
     void SendQELDTENComplete() override;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class InstrumentComponent : public MainInstrument
 {
@@ -25,15 +26,27 @@ public:
     // The events the main window assigns; raised on the main thread.
     virtual TDATACheckerEvents &events() = 0;
 
-    // Operations. Each may throw (ECheckdateError or a link error) when the instrument refuses it.
+    // The plate read and the end of the link are the main window's routines (it keeps the poll timer); the window
+    // hands them over while it exists, and without them the two do nothing.
+    void setReadRoutines(std::function<void()> startRead, std::function<void()> disconnect)
+    {
+        startRead_ = std::move(startRead);
+        disconnect_ = std::move(disconnect);
+    }
+    void StartInstrumentRead() final
+    {
+        if (startRead_)
+            startRead_();
+    }
+    void DisconnectInstrument() final
+    {
+        if (disconnect_)
+            disconnect_();
+    }
+
+    // Operations besides the readers' commands of MainInstrument. Each may throw (ECheckdateError or a link error)
+    // when the instrument refuses it.
     virtual void SendText(const QString &text) = 0;
-    virtual void ImportDG5033AFile() = 0;
-    virtual void SendKHBST360Measure() = 0;
-    virtual void SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) = 0;
-    virtual void SendMK3Read() = 0;
-    virtual void SendMK3Stop() = 0;
-    virtual void SendDNM9602Link() = 0;
-    virtual void SendDNM9602Release() = 0;
     virtual void SendGDYN308SLink() = 0;
     virtual void ReadQELDRecords(const QString &fromDate, const QString &toDate) = 0;
     virtual void SendQELDTENComplete() = 0;
@@ -44,4 +57,8 @@ public:
     // Switches the USB adapter of the port in use off and on (the component must be inactive); false when the
     // port is no USB adapter or the system refuses, in which case reopening the port is all that can be done.
     virtual bool ResetPortDevice() = 0;
+
+private:
+    std::function<void()> startRead_;
+    std::function<void()> disconnect_;
 };

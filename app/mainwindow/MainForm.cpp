@@ -91,6 +91,7 @@ TfrmMain::TfrmMain(std::unique_ptr<InstrumentComponent> component, QWidget *pare
     setObjectName(QStringLiteral("frmMain"));
     g_frmMain = this;
     MainInstrument::attach(instrument_.get());
+    instrument_->setReadRoutines([this] { StartInstrumentRead(); }, [this] { DisconnectInstrument(); });
     buildForm();
     bindInstrumentEvents();
     formCreate();
@@ -100,6 +101,7 @@ TfrmMain::~TfrmMain()
 {
     // The component outlives this body for a moment: nothing it raises may reach a window being destroyed.
     instrument_->events() = TDATACheckerEvents{};
+    instrument_->setReadRoutines({}, {});
     if (MdiHost::area() == mdi_)
         MdiHost::setArea(nullptr);
     if (g_frmMain == this)

@@ -50,6 +50,9 @@ public:
     virtual void reportReading(int channel, double value) = 0;
     virtual const TDATACheckerEvents &events() const = 0;
     virtual QDateTime now() const = 0;
+    // A frame refused for a reason worth keeping (a value that is no number): logged and passed to
+    // OnInstrumentError, as any failure inside a receive handler is.
+    virtual void reportError(const QString &text) = 0;
 };
 
 class Driver

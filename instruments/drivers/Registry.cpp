@@ -1,9 +1,15 @@
 // The driver families that have landed, one line each.
+#include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/Driver.h"
 #include "instruments/drivers/FourChannels.h"
 #include "instruments/drivers/FourChannelsSeries.h"
+#include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/Inner.h"
+#include "instruments/drivers/KHBSt360.h"
+#include "instruments/drivers/MK3.h"
+#include "instruments/drivers/NORVEXM96.h"
 #include "instruments/drivers/Outer.h"
+#include "instruments/drivers/SF510.h"
 
 #include <algorithm>
 
@@ -14,6 +20,12 @@ const std::vector<DriverFamily> &driverFamilies()
         {"Outer", {TDriverType::Outer}, &makeOuterDriver},
         {"FourChannels", {TDriverType::FourChannels, TDriverType::EightChannels}, &makeFourChannelsDriver},
         {"FourChannelsSeries", {TDriverType::FourChannelsSeries}, &makeFourChannelsSeriesDriver},
+        {"MK3", {TDriverType::MK3}, &makeMK3Driver},
+        {"DNM9602", {TDriverType::DNM9602, TDriverType::DNM9602OLD}, &makeDNM9602Driver},
+        {"KHBSt360", {TDriverType::KHBSt360}, &makeKHBSt360Driver},
+        {"HZTM96H", {TDriverType::HZTM96H}, &makeHZTM96HDriver},
+        {"SF510", {TDriverType::SF510}, &makeSF510Driver},
+        {"NORVEXM96", {TDriverType::NORVEXM96}, &makeNORVEXM96Driver},
     };
     return families;
 }

@@ -62,10 +62,20 @@ struct FakeComponent : InstrumentComponent {
     {
         command(QStringLiteral("SendHZTM96HMeasure %1%2%3%4%5").arg(a).arg(b).arg(c).arg(d).arg(e));
     }
+    void SendMK3Link() override { command(QStringLiteral("SendMK3Link")); }
     void SendMK3Read() override { command(QStringLiteral("SendMK3Read")); }
     void SendMK3Stop() override { command(QStringLiteral("SendMK3Stop")); }
+    void SetMK3ShakeSpeed(int speed) override { command(QStringLiteral("SetMK3ShakeSpeed %1").arg(speed)); }
+    void SendMK3Shake(const QString &seconds) override { command(QStringLiteral("SendMK3Shake ") + seconds); }
     void SendDNM9602Link() override { command(QStringLiteral("SendDNM9602Link")); }
     void SendDNM9602Release() override { command(QStringLiteral("SendDNM9602Release")); }
+    void SendHZTM96HLink() override { command(QStringLiteral("SendHZTM96HLink")); }
+    void SendSF510Read(int mode) override { command(QStringLiteral("SendSF510Read %1").arg(mode)); }
+    void SendSF510Stop() override { command(QStringLiteral("SendSF510Stop")); }
+    void SendSF510Shake(int mode, int time) override
+    {
+        command(QStringLiteral("SendSF510Shake %1 %2").arg(mode).arg(time));
+    }
     void SendGDYN308SLink() override { command(QStringLiteral("SendGDYN308SLink")); }
     void ReadQELDRecords(const QString &from, const QString &to) override
     {

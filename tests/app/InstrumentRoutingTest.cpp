@@ -359,8 +359,12 @@ TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)
     events().OnReceiveKHBST360Data(QVector<double>(96, 4), 96);
     EXPECT_EQ(log, QStringList({"mby plate 1 96", "mk3 plate 2 96", "mk3 success", "mby success", "mk3 plate 3 96",
                                 "mby plate 4 96"}));
-    window->StartInstrumentRead();
+    // The plate windows start the read and end the link through the attached instrument, which runs the main
+    // window's routines.
+    MainInstrument::attached()->StartInstrumentRead();
     EXPECT_EQ(fake->calls.last(), "SendMK3Read");
+    MainInstrument::attached()->DisconnectInstrument();
+    EXPECT_EQ(fake->calls.last(), "SendMK3Stop");
 }
 
 TEST_F(InstrumentRoutingTest, QueryAndTesterWindowsTakeTheirEvents)
@@ -493,7 +497,7 @@ TEST_F(InstrumentRoutingTest, TheRealComponentIsConfiguredAndBound)
     ASSERT_TRUE(checker.OnReceiveANCCheckData);
     checker.OnReceiveANCCheckData("盐酸克伦特罗", "2026-05-01 10:00:00", "3", "阴性");
     EXPECT_EQ(log.last(), WindowKind::StoreANCCheckData + " 盐酸克伦特罗 2026-05-01 10:00:00 3 阴性");
-    // A command whose driver family is not part of the program is refused, never taken for sent.
+    // A reader command without a serial link is refused, never taken for sent.
     EXPECT_THROW(component->SendMK3Read(), ECheckdateError);
 }
 

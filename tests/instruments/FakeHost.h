@@ -104,6 +104,7 @@ public:
     void reportReading(int channel, double value) override { readings << std::pair(channel, value); }
     const TDATACheckerEvents &events() const override { return events_; }
     QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(8, 0)); }
+    void reportError(const QString &text) override { errors << text; }
 
     TDATACheckerEvents events_;
     int numPerGetValue = 10;
@@ -114,6 +115,7 @@ public:
     QList<QByteArray> sent;
     QList<std::pair<int, double>> readings;
     QList<int> closed;
+    QStringList errors;
     int reopens = 0;
     int paused = 0;
     int touches = 0;

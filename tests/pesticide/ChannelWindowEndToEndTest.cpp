@@ -16,8 +16,8 @@
 
 namespace {
 
-// The component as the channel windows see it.
-class ComponentInstrument : public MainInstrument
+// The component as the channel windows see it (they send no reader commands).
+class ComponentInstrument : public SettingsInstrument
 {
 public:
     explicit ComponentInstrument(TgzDATAChecker &checker) : checker_(checker) {}

@@ -29,7 +29,7 @@
 
 namespace {
 
-class FakeInstrument : public MainInstrument
+class FakeInstrument : public SettingsInstrument
 {
 public:
     int driver = int(TDriverType::FourChannels);

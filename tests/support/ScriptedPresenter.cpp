@@ -34,7 +34,7 @@ void ScriptedPresenter::clear()
 
 bool ScriptedPresenter::message(const MessageRequest &request)
 {
-    shown_.append({request.caption, request.text, request.buttons});
+    shown_.append({request.caption, request.text, request.buttons, request.icon});
     if (request.buttons == MessageButtons::Ok)
         return true;
     return take<bool>(request.caption + QStringLiteral(": ") + request.text).value_or(false);

@@ -15,6 +15,7 @@ public:
         QString caption;
         QString text;
         MessageButtons buttons;
+        MessageIcon icon = MessageIcon::None;
     };
 
     void answer(bool yes) { answers_.push_back(yes); }

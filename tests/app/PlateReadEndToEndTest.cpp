@@ -1,0 +1,77 @@
+// The main window with the program's own instrument component on a pseudo-terminal: a DNM-9602 plate read, started
+// as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window.
+#include "app/mainwindow/CheckerComponent.h"
+#include "app/mainwindow/MainForm.h"
+#include "foundation/MyReg.h"
+#include "foundation/WindowRegistry.h"
+#include "tests/support/PlateReaderSim.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QTimer>
+#include <QWidget>
+
+// The enzyme-immunoassay window as the main window reaches it.
+class PlateWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count)
+    {
+        plates << values;
+        counts << count;
+    }
+    QList<QVector<double>> plates;
+    QList<int> counts;
+};
+
+class MainWindowPlateRead : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        WindowRegistry::instance().clear();
+        db();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    PtyPeer peer;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindowPlateRead, DNM9602PollUntilThePlateReachesTheEnzymeWindow)
+{
+    MyReg::WriteSystemInteger("DeviceIndicator", 17);
+    MyReg::WriteSystemString("Comport", peer.portName());
+    PlateReaderSim sim(peer, PlateReaderSim::Reader::DNM9602);
+    sim.setIgnoredReads(2);  // the first two reads go unanswered
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    ASSERT_TRUE(window->component().Active());
+    PlateWindow enzymeWindow;
+    WindowRegistry::instance().markOpen(WindowKind::MBYCheck, &enzymeWindow);
+
+    MainInstrument::attached()->StartInstrumentRead();
+    EXPECT_TRUE(window->timer(4)->isActive());
+    ASSERT_TRUE(spinUntil([&] { return !enzymeWindow.plates.isEmpty(); }, 30000));
+    EXPECT_FALSE(window->timer(4)->isActive());  // the plate ends the poll
+    EXPECT_GE(sim.commands().size(), 3);
+    EXPECT_EQ(sim.commands().value(0), "zhuoi");
+    EXPECT_EQ(enzymeWindow.counts.value(0), 96);
+    // In the reader's order, unchanged.
+    const QVector<double> &values = enzymeWindow.plates.value(0);
+    ASSERT_EQ(values.size(), 96);
+    for (int i = 0; i < 96; ++i)
+        EXPECT_NEAR(values[i], sim.plate()[i], 1e-12) << i;
+    EXPECT_FALSE(presenter.texts().contains("仪器通讯失败！请检查仪器连接是否正常"));
+
+    MainInstrument::attached()->DisconnectInstrument();
+    ASSERT_TRUE(spinUntil([&] { return sim.commands().contains("zhu9i"); }));
+    ASSERT_TRUE(spinUntil([&] { return presenter.texts().contains("已和普朗DNM-9602断开连接！"); }));
+}
+
+#include "PlateReadEndToEndTest.moc"

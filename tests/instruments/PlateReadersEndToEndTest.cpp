@@ -111,7 +111,7 @@ TEST_F(PlateReadersEndToEnd, DNM9602ReadUntilAnsweredThenRelease)
     }
 }
 
-TEST_F(PlateReadersEndToEnd, HZTM96HMeasurePlateRowByRow)
+TEST_F(PlateReadersEndToEnd, HZTM96HMeasurePlateRowByRowAndAPlateCutInTwo)
 {
     PlateReaderSim sim(peer, Reader::HZTM96H);
     activate(TDriverType::HZTM96H);
@@ -121,6 +121,17 @@ TEST_F(PlateReadersEndToEnd, HZTM96HMeasurePlateRowByRow)
     EXPECT_EQ(sim.commands(), (QList<QByteArray>{HZTM96H::linkCommand(), HZTM96H::measureCommand(1, 0, 2, 6, 6)}));
     EXPECT_EQ(plates[0], std::tuple(QString("HZTM96H"), sim.plate(), 96));
     EXPECT_TRUE(notices.isEmpty());
+
+    // A plate cut in two by a pause is two blocks, each refused; the next whole plate parses.
+    const QByteArray frame = PlateReaderSim::hztm96hPlateFrame(PlateReaderSim::samplePlate(0.007));
+    peer.write(frame.left(200));
+    ASSERT_TRUE(waitForNotices(1));
+    peer.write(frame.mid(200));
+    ASSERT_TRUE(waitForNotices(2));
+    EXPECT_EQ(notices, QStringList(2, "无效的命令！"));
+    peer.write(frame);
+    ASSERT_TRUE(waitForPlates(2));
+    EXPECT_EQ(std::get<1>(plates[1]), PlateReaderSim::samplePlate(0.007));
 }
 
 TEST_F(PlateReadersEndToEnd, SF510ReadWithItsTwoRequestsAndASilentReadEndedByTheWatchdog)

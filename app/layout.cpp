@@ -1,4 +1,5 @@
-// quillfield-layout FOLDER: makes FOLDER a program folder with a fresh database when it has none.
+// quillfield-layout FOLDER: makes FOLDER a program folder with a fresh database when it has none, and brings the
+// database of an existing folder up to this build's schema.
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        ProgramFolder::Layout(QString::fromLocal8Bit(argv[1]));
+        // Differences the upgrade leaves alone (it never drops, renames or retypes) are only reported.
+        for (const QString &note : ProgramFolder::Layout(QString::fromLocal8Bit(argv[1])))
+            QTextStream(stderr) << "left alone: " << note << '\n';
     } catch (const std::exception &e) {
         QTextStream(stderr) << e.what() << '\n';
         return 1;

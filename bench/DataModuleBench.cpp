@@ -1,11 +1,12 @@
-// The data module's costs: connecting with compaction on a large database (beside a bare VACUUM INTO by the
-// sqlite3 shell on the same file), and the per-statement overhead of the helpers against plain QtSql.
+// The data module's costs: the compaction of a large database (beside a bare VACUUM INTO by the sqlite3 shell on
+// the same file), the start-up's connect on it, and the per-statement overhead of the helpers against plain QtSql.
 //
 //   bench_datamodule [--db-mb=1024] [--db-dir=<folder>] [benchmark options]
 // --db-mb is the size of the generated database in megabytes (about 1 GB by default); --db-dir keeps the
 // generated program folder between runs (a temporary folder otherwise).
 #include "BenchDatabase.h"
 
+#include "foundation/AccessOperator.h"
 #include "foundation/MyApp.h"
 #include "foundation/PublicDM.h"
 #include "foundation/Presenter.h"
@@ -31,7 +32,23 @@ void useFolder(const QString &folder)
     qputenv("QUILLFIELD_HOME", QFile::encodeName(folder));
 }
 
-void BM_ConnectDatabaseWithCompaction(benchmark::State &state)
+// The compaction the database actions run (they always rewrite the file), on the large database.
+void BM_CompactDatabase(benchmark::State &state)
+{
+    useFolder(largeFolder);
+    const QString file = TdmPublic::DatabasePath();
+    for (auto _ : state) {
+        if (!AccessOperator::CompactDatabase(file, QString(), QStringLiteral("2000"), QString())) {
+            state.SkipWithError("CompactDatabase failed");
+            break;
+        }
+    }
+    state.counters["MB"] = double(QFile(file).size()) / (1024 * 1024);
+}
+
+// The start-up's connect on the same file once it has nothing to reclaim: the free-page count, quick_check, the
+// connection and the schema check.
+void BM_ConnectDatabaseAtStart(benchmark::State &state)
 {
     useFolder(largeFolder);
     HostLaunched = false;
@@ -148,7 +165,8 @@ void BM_RawQtSqlQuery(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_ConnectDatabaseWithCompaction)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CompactDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ConnectDatabaseAtStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteShellVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_GetScalar);
 BENCHMARK(BM_RawQtSqlScalar);

@@ -1,8 +1,10 @@
 // Start-up of the program, from process start to the main window shown (offscreen), on a program folder whose
-// T_VRESULT holds 1,000,000 rows: the interactive start with password-free login (it compacts the database) and
-// the market-mode start (no compaction). Run with --benchmark_repetitions for more runs; medians are reported.
+// T_VRESULT holds 1,000,000 rows and no free pages: the interactive start with password-free login (its compaction
+// finds nothing to reclaim) and the market-mode start (no compaction); and the schema check of the start-up on
+// that up-to-date database. Run with --benchmark_repetitions for more runs; medians are reported.
 #include "bench/VResultGenerator.h"
 #include "foundation/MyReg.h"
+#include "foundation/SchemaUpgrade.h"
 #include "resources/ProgramFolder.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -79,7 +82,28 @@ void BM_StartMarket(benchmark::State &state)
     runStart(state, {QStringLiteral("Selvantis"), QStringLiteral("bench")});
 }
 
+// What an up-to-date database costs the start-up: the embedded schema read and hashed, one pragma read.
+void BM_UpgradeCheckUpToDate(benchmark::State &state)
+{
+    Folder &f = folder();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(f.path() + QStringLiteral("NORVEXdb.mdb")).constData(), &db) != SQLITE_OK) {
+        state.SkipWithError("cannot open the database");
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        QString error;
+        if (!SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+    }
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartInteractive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_StartMarket)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_UpgradeCheckUpToDate)->Unit(benchmark::kMicrosecond);

@@ -1,3 +1,6 @@
+-- Stations upgrade in place, so changes are additive: new tables, new columns at the end of their table (nullable
+-- or with a constant default), new indexes, triggers and seed rows; nothing is renamed, retyped or dropped.
+
 -- Short messages of the supervisory server, stored by the message download; the main window deletes those stored
 -- before the day three days back. Dates are stored as "yyyy-MM-dd hh:mm:ss".
 CREATE TABLE T_Messages (

@@ -1,3 +1,6 @@
+-- Stations upgrade in place, so changes are additive: new tables, new columns at the end of their table (nullable
+-- or with a constant default), new indexes, triggers and seed rows; nothing is renamed, retyped or dropped.
+
 -- Food-check records: every result that is not a pesticide inhibition rate. One T_FoodCheck row per tested
 -- sample, one T_FoodCheckItem row per check project measured on it, the chromatogram pictures in T_Images and the
 -- downloaded check-kind tree in CheckKind.

@@ -207,3 +207,40 @@ bool AccessOperator::WriteVersionRows(const QString &commaList)
                         QStringLiteral("AccessDataTrans.ExecSQLError"));
     return false;
 }
+
+bool AccessOperator::CompactionReclaims(const QString &fileName)
+{
+    // The last connection folds the write-ahead log into the file and removes it: one left with content means
+    // that the previous run ended without closing the database, the one case worth a look at every page.
+    const bool endedUnclosed = QFile(fileName + QStringLiteral("-wal")).size() > 0;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return true;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    const auto pragma = [db](const char *sql, QByteArray *text) {
+        sqlite3_stmt *stmt = nullptr;
+        bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        if (ok)
+            *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return ok;
+    };
+    QByteArray freePages;
+    QByteArray pages;
+    QByteArray check;
+    const bool reclaims = !pragma("PRAGMA freelist_count", &freePages) || !pragma("PRAGMA page_count", &pages) ||
+                          freePages.toLongLong() * 10 >= pages.toLongLong() ||
+                          (endedUnclosed && (!pragma("PRAGMA quick_check", &check) || check != "ok"));
+    sqlite3_close(db);
+    return reclaims;
+}
+
+bool AccessOperator::CompactIfReclaimable(const QString &fileName, const QString &password, const QString &engine,
+                                          const QString &newPassword)
+{
+    if (QFile::exists(fileName) && !CompactionReclaims(fileName))
+        return true;
+    return CompactDatabase(fileName, password, engine, newPassword);
+}

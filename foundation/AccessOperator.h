@@ -11,6 +11,16 @@ public:
     // The passwords of the original engine have no counterpart and are ignored.
     static bool CompactDatabase(const QString &fileName, const QString &password, const QString &engine,
                                 const QString &newPassword);
+    // The start-up compaction: SQLite does not bloat the way the original engine did, so the file is rewritten
+    // (CompactDatabase) only when that reclaims space, free pages being at least a tenth of the file, or when the
+    // previous run ended without closing it and it fails PRAGMA quick_check (the rewrite is the repair; the check
+    // reads every page, which a start after a clean end is spared). Otherwise nothing is touched and the result is
+    // true.
+    static bool CompactIfReclaimable(const QString &fileName, const QString &password, const QString &engine,
+                                     const QString &newPassword);
+    // Whether CompactIfReclaimable rewrites the file: true also when it cannot be read as a database, so that the
+    // compaction reports it.
+    static bool CompactionReclaims(const QString &fileName);
     // Copies a database file whole (a live one with its write-ahead log) through a temporary file beside the
     // target that then replaces it in one step. Throws AppError: "要处理的数据库不存在！" for a missing source,
     // "目标数据库已经存在！" with failIfExists and an existing target, "无法复制文件!" when the copy fails.

@@ -178,7 +178,16 @@ void DatabaseMaintenance::Restore()
             QFile::remove(previous);
             throw AppError(QStringLiteral("无法复制文件!"));
         }
-        if (!reopen()) {
+        // A backup made by an earlier build gets the tables and columns of this one; when it cannot, the file
+        // that was running goes back into place.
+        QString upgradeError;
+        const bool opened = reopen();
+        if (!opened || !dmPublic->UpgradeSchema(&upgradeError)) {
+            if (opened) {
+                const QString text = QStringLiteral("数据库配置错误！\r\n") + upgradeError;
+                MyApp::ShowError(text);
+                Mylog::WriteQuietly(text, QStringLiteral("ConfigAccessError"));
+            }
             dmPublic->CloseAll();
             if (renameOver(previous, database))
                 dmPublic->Reopen();

@@ -8,12 +8,15 @@
 #include "foundation/Presenter.h"
 #include "foundation/PrivateFile.h"
 #include "foundation/StrDeal.h"
+#include "foundation/SchemaUpgrade.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QThread>
 #include <QThreadStorage>
 #include <atomic>
+#include <sqlite3.h>
 
 TdmPublic *dmPublic = nullptr;
 
@@ -154,18 +157,37 @@ bool TdmPublic::ConnectDatabase()
     CloseAll();
     if (!HostLaunched) {
         try {
-            AccessOperator::CompactDatabase(DatabasePath(), QString(), QStringLiteral("2000"), QString());
+            AccessOperator::CompactIfReclaimable(DatabasePath(), QString(), QStringLiteral("2000"), QString());
         } catch (const AppError &) {
             // A missing file or a failed copy back: the connection below reports what matters.
         }
     }
     QString error;
-    if (openMain(&error))
+    if (openMain(&error) && UpgradeSchema(&error))
         return true;
+    CloseAll();
     const QString text = QStringLiteral("数据库配置错误！") + QStringLiteral("\r\n") + error;
     showErrorDialog(text);
     logQuietly(text, QStringLiteral("ConfigAccessError"));
     return false;
+}
+
+bool TdmPublic::UpgradeSchema(QString *error)
+{
+    QSqlDatabase db = adoConn();
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QStringList conflicts;
+    if (!SchemaUpgrade::Upgrade(*static_cast<sqlite3 *const *>(handle.constData()), SchemaUpgrade::EmbeddedSchema(),
+                                error, &conflicts))
+        return false;
+    // Left alone on purpose (the upgrade never drops, renames or retypes); noted once, when the schema changed.
+    for (const QString &conflict : std::as_const(conflicts))
+        logQuietly(conflict, QStringLiteral("DatabaseUpgrade"));
+    return true;
 }
 
 bool TdmPublic::openMain(QString *error)
@@ -217,8 +239,10 @@ QSqlDatabase TdmPublic::Database()
 QSqlQuery &TdmPublic::adoQuery()
 {
     if (isMainThread(this)) {
+        // adoConn() also opens the connection again after maintenance closed it.
+        QSqlDatabase db = adoConn();
         if (!mainQuery)
-            mainQuery = new QSqlQuery(adoConn());
+            mainQuery = new QSqlQuery(db);
         return *mainQuery;
     }
     Database();

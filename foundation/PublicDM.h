@@ -32,8 +32,12 @@ public:
 
     // The creation step of the start-up: connects; false tells the start-up to end the program.
     bool DataModuleCreate();
-    // Compacts the database (not in market mode) and opens adoConn. Shows and logs "数据库配置错误！" on failure.
+    // Compacts the database when that reclaims space (not in market mode), opens adoConn and brings the file up to
+    // the schema of this build. Shows and logs "数据库配置错误！" on failure, with adoConn closed.
     bool ConnectDatabase();
+    // Brings the open database up to the schema of this build in one transaction (SchemaUpgrade); differences it
+    // leaves alone are logged. False with the SQLite text, the file unchanged.
+    bool UpgradeSchema(QString *error);
     // Opens adoConn again without compaction (after maintenance); the error text on failure.
     bool Reopen(QString *error = nullptr);
     // Closes every connection to the file, also those of worker threads once they finish their statement.

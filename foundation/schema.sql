@@ -1,3 +1,6 @@
+-- Stations upgrade in place, so changes are additive: new tables, new columns at the end of their table (nullable
+-- or with a constant default), new indexes, triggers and seed rows; nothing is renamed, retyped or dropped.
+
 -- Foundation tables: versions, users and the read-only lists filled by the base-data update.
 
 CREATE TABLE Version (

@@ -1,3 +1,6 @@
+-- Stations upgrade in place, so changes are additive: new tables, new columns at the end of their table (nullable
+-- or with a constant default), new indexes, triggers and seed rows; nothing is renamed, retyped or dropped.
+
 -- Pesticide-residue results: T_VRESULT holds every saved result, T_AUTOSAVE_VRESULT the results an instrument
 -- stored without the entry form until the operator completes them.
 --

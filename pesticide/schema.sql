@@ -1,3 +1,6 @@
+-- Stations upgrade in place, so changes are additive: new tables, new columns at the end of their table (nullable
+-- or with a constant default), new indexes, triggers and seed rows; nothing is renamed, retyped or dropped.
+
 -- Pesticide calibrations: one row per calibrated pesticide, read by the concentration estimate of the result entry.
 -- Numbers are floats; MeasureTime is a date-time text "yyyy-MM-dd hh:mm:ss".
 CREATE TABLE T_PesticideMeasure (

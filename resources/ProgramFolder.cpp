@@ -1,6 +1,7 @@
 #include "resources/ProgramFolder.h"
 
 #include "foundation/PrivateFile.h"
+#include "foundation/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,19 +45,22 @@ void CreateDatabase(const QString &file)
         sqlite3_close(db);
         throw std::runtime_error("cannot create " + text(partial));
     }
-    QStringList parts = QDir(QStringLiteral(":/schema")).entryList(QDir::Files, QDir::Name);
+    const QList<SchemaUpgrade::Part> parts = SchemaUpgrade::EmbeddedSchema();
     QString failure;
     char *err = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
+    if (parts.isEmpty())
+        failure = QStringLiteral("missing resource :/schema");
+    else if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
-    for (const QString &part : parts) {
+    for (const SchemaUpgrade::Part &part : parts) {
         if (!failure.isEmpty())
             break;
-        const QByteArray sql = resource(QStringLiteral(":/schema/") + part);
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
-            failure = part + QStringLiteral(": ") + QString::fromUtf8(err);
+        if (sqlite3_exec(db, part.sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+            failure = part.name + QStringLiteral(": ") + QString::fromUtf8(err);
     }
-    if (failure.isEmpty() && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, &err) != SQLITE_OK)
+    // The stamp tells the start-up that this file has the schema of this build.
+    const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
+    if (failure.isEmpty() && sqlite3_exec(db, stamp.constData(), nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     sqlite3_free(err);
     sqlite3_close(db);
@@ -68,7 +72,25 @@ void CreateDatabase(const QString &file)
         throw std::runtime_error("cannot move the new database into place: " + text(file));
 }
 
-void Layout(const QString &folder)
+QStringList UpgradeDatabase(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string reason = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + text(file) + ": " + reason);
+    }
+    sqlite3_busy_timeout(db, 10000);
+    QString error;
+    QStringList conflicts;
+    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts);
+    sqlite3_close(db);
+    if (!ok)
+        throw std::runtime_error("cannot upgrade the database " + text(file) + ": " + text(error));
+    return conflicts;
+}
+
+QStringList Layout(const QString &folder)
 {
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
@@ -92,8 +114,11 @@ void Layout(const QString &folder)
             out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString database = dir.filePath(QStringLiteral("NORVEXdb.mdb"));
-    if (!QFile::exists(database))
+    if (!QFile::exists(database)) {
         CreateDatabase(database);
+        return {};
+    }
+    return UpgradeDatabase(database);
 }
 
 }  // namespace ProgramFolder

@@ -1,11 +1,16 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Lays out a program folder: the working folders, the default settings files and templates, and a database made
 // from the schema of every subsystem with the rows a new installation needs. Existing files are left alone.
 namespace ProgramFolder {
-// Throws std::runtime_error with the reason when the folder or the database cannot be made.
-void Layout(const QString &folder);
+// Throws std::runtime_error with the reason when the folder or the database cannot be made. A database made by an
+// earlier build is brought up to the embedded schema; the result lists the differences the upgrade left alone.
+QStringList Layout(const QString &folder);
 // Makes a new database file from the embedded schema (the file must not exist).
 void CreateDatabase(const QString &file);
+// Brings an existing database file up to the embedded schema in one transaction (SchemaUpgrade); throws
+// std::runtime_error with the SQLite text, the file unchanged, when that fails.
+QStringList UpgradeDatabase(const QString &file);
 }  // namespace ProgramFolder

@@ -1,6 +1,12 @@
 #include "app/Startup.h"
+#include "app/mainwindow/MainForm.h"
+#include "foundation/Clock.h"
 #include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
+#include "foundation/WindowRegistry.h"
+#include "tests/app/FakeComponent.h"
+#include "tests/support/EarlierSchemas.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QFile>
@@ -94,4 +100,46 @@ TEST_F(StartupTest, UpdateOnlyRunMakesNoDataModuleAndSecondCopyEndsAtOnce)
     EXPECT_EQ(Startup(hooks()).Run({}), 0);
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_TRUE(presenter.shown().isEmpty());
+}
+
+// A folder laid out by an earlier build, without the server-message table, starts with this build: the main window
+// prunes the messages at its creation, and the results and users of the station are still there.
+TEST_F(StartupTest, FolderOfAnEarlierBuildStartsWithItsDataAndTheNewTables)
+{
+    const QString file = TdmPublic::DatabasePath();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    EarlierSchemas::MakeDatabase(
+        file, EarlierSchemas::Names().first(),
+        "insert into T_USERINFO (UserID, UserName, UserCode, IsLock) values ('u1', '李四', 'li', 0);"
+        "insert into T_VRESULT (SampleNo, RATE, TIMEDO) values "
+        "('25120001', 12.5, '2025-12-01 08:00:00'), ('25120002', 61.0, '2025-12-01 08:05:00')");
+    Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    WindowRegistry::instance().clear();
+    QStringList messages;
+    Startup::Hooks h = hooks();
+    h.runMainWindow = [&messages] {
+        dmPublic->ExecSQL(QStringLiteral("insert into T_Messages (MessagesID, DownDate) values "
+                                         "(1, '2026-03-01 10:00:00'), (2, '2026-03-09 10:00:00')"),
+                          true);
+        TfrmMain window(std::make_unique<FakeComponent>());
+        window.show();
+        messages = dmPublic->GetValueList(QStringLiteral("select MessagesID from T_Messages"),
+                                          QStringLiteral("MessagesID"));
+        return 0;
+    };
+    Startup startup(std::move(h));
+    EXPECT_EQ(startup.Run({}), 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.lastText().toStdString();
+    for (const LogRecord &r : Mylog::ReadLast(Mylog::RotateLimit))
+        EXPECT_FALSE(r.message.contains(QLatin1String("no such"))) << r.message.toStdString();
+
+    TdmPublic after;
+    HostLaunched = true;
+    ASSERT_TRUE(after.ConnectDatabase());
+    EXPECT_EQ(after.Scalar(QStringLiteral("select group_concat(SampleNo || ':' || RATE) from T_VRESULT")),
+              QStringLiteral("25120001:12.5,25120002:61.0"));
+    EXPECT_EQ(after.Scalar(QStringLiteral("select UserName from T_USERINFO where UserID = 'u1'")),
+              QStringLiteral("李四"));
 }

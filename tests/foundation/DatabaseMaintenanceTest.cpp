@@ -4,6 +4,7 @@
 #include "foundation/DatabaseMaintenance.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
+#include "tests/support/EarlierSchemas.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QDir>
@@ -213,6 +214,38 @@ TEST_F(DatabaseMaintenanceTest, RestoreReplacesTheDataKeepsTheRunningVersionsAnd
     DatabaseMaintenance(hooks).Restore();
     EXPECT_EQ(logins, 2);
     EXPECT_EQ(terminated, 1);
+}
+
+// A backup made by an earlier build gains this build's tables; one that cannot be brought up leaves the running
+// database in place.
+TEST_F(DatabaseMaintenanceTest, RestoreOfAnEarlierBackupGainsTheNewTables)
+{
+    addMarker(QStringLiteral("running"));
+    const QString backup = path(QStringLiteral("backup/early.bak"));
+    EarlierSchemas::MakeDatabase(backup, EarlierSchemas::Names().first(),
+                                 "insert into T_USERINFO (UserID, UserName) values ('u1', 'early')");
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据库恢复成功，请重新登录！"));
+    EXPECT_EQ(scalar(QStringLiteral("select UserName from T_USERINFO where UserID = 'u1'")), QStringLiteral("early"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_Messages")), QStringLiteral("0"));
+    EXPECT_EQ(logins, 1);
+
+    addMarker(QStringLiteral("restored"));
+    const QString refusing = path(QStringLiteral("backup/refusing.bak"));
+    EarlierSchemas::MakeDatabase(refusing, EarlierSchemas::Names().first(),
+                                 "delete from T_CheckVerdict where VerdictID = 2; "
+                                 "create trigger TR_NO_VERDICTS before insert on T_CheckVerdict "
+                                 "begin select raise(abort, 'verdicts are kept by the station'); end");
+    presenter.clear();
+    presenter.answerFile(refusing);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_TRUE(presenter.lastText().startsWith(QStringLiteral("数据库配置错误！\r\n"))) << presenter.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(Name) from Marker")), QStringLiteral("restored"));
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(QFile::exists(TdmPublic::DatabasePath() + QStringLiteral(".previous")));
 }
 
 TEST_F(DatabaseMaintenanceTest, RestoreLeavesADatabaseAloneWhileAnotherConnectionStillWrites)

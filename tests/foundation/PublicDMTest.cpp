@@ -7,9 +7,42 @@
 #include "foundation/PublicDM.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+
+namespace {
+
+struct FileState {
+    ino_t inode = 0;
+    qint64 size = 0;
+    QDateTime modified;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(const QString &file)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    return {st.st_ino, qint64(st.st_size), QFileInfo(file).lastModified().toUTC()};
+}
+
+// Runs statements on a database file through a connection of its own, closed again (its log folded in).
+void execOn(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << err;
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+}  // namespace
 
 class PublicDMTest : public ProgramFolderTest
 {
@@ -179,4 +212,92 @@ TEST_F(PublicDMTest, WorkerThreadsGetTheirOwnConnection)
     worker.join();
     EXPECT_EQ(seen, QStringLiteral("PLUMERA"));
     EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 0);
+}
+
+TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
+{
+    const QString file = TdmPublic::DatabasePath();
+    // Nothing to reclaim: the file is not touched, not even its modification time.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
+                    f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    const FileState untouched = stateOf(file);
+    db(true);
+    db().CloseAll();
+    EXPECT_EQ(stateOf(file), untouched);
+    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
+    EXPECT_EQ(stateOf(file), untouched);
+
+    // A tenth of the file free: rewritten, smaller, the data kept.
+    execOn(file, "create table Bulk (Text text); "
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                 "insert into Bulk select printf('%.2000d', i) from n; "
+                 "delete from Bulk where rowid > 10");
+    const FileState grown = stateOf(file);
+    EXPECT_TRUE(AccessOperator::CompactionReclaims(file));
+    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
+    const FileState compacted = stateOf(file);
+    EXPECT_NE(compacted.inode, grown.inode);
+    EXPECT_LT(compacted.size, grown.size / 10);
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("10"));
+    db().CloseAll();
+    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
+
+    // A damaged file (a free-page list that points past the end) is looked at only after a run that ended without
+    // closing the database, and then rewritten, which repairs it. The crash is staged by keeping the log of a
+    // connection that was still open.
+    const auto damage = [&file] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(32));
+        f.write(QByteArray::fromHex("0000270f00000001"));  // first trunk page 9999, one free page
+    };
+    damage();
+    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
+    {
+        sqlite3 *running = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &running), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(running, "pragma wal_autocheckpoint = 0; insert into Bulk values ('unsaved')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral("-wal"), file + QStringLiteral("-crashed")));
+        sqlite3_close(running);
+        damage();
+        ASSERT_TRUE(QFile::rename(file + QStringLiteral("-crashed"), file + QStringLiteral("-wal")));
+    }
+    const FileState damaged = stateOf(file);
+    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
+    EXPECT_NE(stateOf(file).inode, damaged.inode);
+    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("11"));
+}
+
+TEST_F(PublicDMTest, AFailedUpgradeChangesNothingAndEndsTheConnection)
+{
+    // A station of an earlier build without the message table, whose own trigger refuses a seed row it lacks.
+    const QString file = TdmPublic::DatabasePath();
+    execOn(file, "drop table T_Messages; delete from T_CheckVerdict where VerdictID = 2; "
+                 "create trigger TR_NO_VERDICTS before insert on T_CheckVerdict "
+                 "begin select raise(abort, 'verdicts are kept by the station'); end; "
+                 "pragma user_version = 0");
+    const QByteArray before = readFile(QStringLiteral("NORVEXdb.mdb"));
+    HostLaunched = true;
+    {
+        TdmPublic dm;
+        EXPECT_FALSE(dm.ConnectDatabase());
+    }
+    EXPECT_TRUE(presenter.lastText().startsWith(QStringLiteral("数据库配置错误！\r\n")));
+    EXPECT_TRUE(presenter.lastText().contains(QStringLiteral("verdicts are kept by the station")))
+        << presenter.lastText().toStdString();
+    EXPECT_EQ(lastLogCategory(), QStringLiteral("ConfigAccessError"));
+    EXPECT_EQ(readFile(QStringLiteral("NORVEXdb.mdb")), before);
+
+    // Without the station's trigger the same file comes up to date: the table, the seed row and the stamp.
+    execOn(file, "drop trigger TR_NO_VERDICTS");
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_Messages")), QStringLiteral("0"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select VerdictName from T_CheckVerdict where VerdictID = 2")),
+              QStringLiteral("不合格"));
+    EXPECT_NE(db().Scalar(QStringLiteral("pragma user_version")), QStringLiteral("0"));
 }

@@ -13,6 +13,20 @@ public:
     }
     const QString &message() const { return message_; }
 
+    // The conversion errors of a text that must be read as a number, a date or a date and time.
+    static AppError InvalidNumber(const QString &text)
+    {
+        return AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    }
+    static AppError InvalidDate(const QString &text)
+    {
+        return AppError(QStringLiteral("'%1' is not a valid date").arg(text));
+    }
+    static AppError InvalidDateTime(const QString &text)
+    {
+        return AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    }
+
 private:
     QString message_;
 };

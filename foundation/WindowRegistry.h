@@ -61,8 +61,13 @@ inline const QString CheckResult = QStringLiteral("ShowCheckResultForm");
 inline const QString AutoSavedResult = QStringLiteral("ShowAutoSavedResult");
 // [channel, providerKind, rate, checkTime]
 inline const QString InstrumentResult = QStringLiteral("ShowInstrumentResult");
+// The food-check entries; each returns true when the dialog closed by a save.
+// [isEdit, foodCheckID, valueEditable]; none given: a new record
 inline const QString CheckMeatResult = QStringLiteral("ShowCheckMeatResultForm");
+// [isEdit, foodCheckID, resultEditable]; none given: a new record
 inline const QString CheckOthersResult = QStringLiteral("ShowCheckOthersResultForm");
+// [sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText] of one reading
+inline const QString CheckOthersResultPrefilled = QStringLiteral("ShowCheckOthersResultFormPrefilled");
 inline const QString GCCheck = QStringLiteral("ShowGCCheckForm");
 inline const QString LoadTMFileData = QStringLiteral("ShowLoadTMFileDataForm");
 inline const QString ImportGDYQ501MA2 = QStringLiteral("ShowImportCheckResultGDYQ501MA2Form");

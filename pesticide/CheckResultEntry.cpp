@@ -6,6 +6,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/DictionaryEntries.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
@@ -62,7 +63,7 @@ double numberOf(const QString &text)
         return 0;
     if (const auto d = NumberText::toDouble(text))
         return *d;
-    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw AppError::InvalidNumber(text);
 }
 
 QDateTime dateTimeOf(const QString &text)
@@ -71,7 +72,7 @@ QDateTime dateTimeOf(const QString &text)
         return {};
     if (const auto d = DateText::Parse(text.trimmed()))
         return *d;
-    throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw AppError::InvalidDateTime(text);
 }
 
 bool inList(const QString &name, std::initializer_list<const char *> names)
@@ -399,8 +400,14 @@ TCheckResultEntry::SaveOutcome TCheckResultEntry::Save()
         }
         TCheckResultProc proc;
         const bool stored = IsEdit ? proc.UpdateResult(record) : proc.InsertResult(record);
-        if (!stored || !AddMissingDictionaryEntries(record))
+        if (!stored)
             return SaveOutcome::Failed;
+        QString error;
+        if (!AddMissingDictionaryEntries({record.Company.str(), record.Producer.str(), record.CheckUnit.str()},
+                                         &error)) {
+            MyApp::ShowError(error);
+            return SaveOutcome::Failed;
+        }
         if (!work.commit()) {
             Mylog::WriteQuietly(work.errorText(), QStringLiteral("ExecSQLError"));
             MyApp::ShowError(work.errorText());
@@ -422,36 +429,6 @@ TCheckResultEntry::SaveOutcome TCheckResultEntry::Save()
     values.guid = MyApp::NewGuidString();
     values.sampleNo = CheckResultRules::NextSampleNumber(4);
     return SaveOutcome::SavedStayOpen;
-}
-
-bool TCheckResultEntry::AddMissingDictionaryEntries(const ResultRecord &record)
-{
-    struct Dict {
-        const char *table, *key, *name;
-        QString value;
-    };
-    const Dict dicts[] = {{"T_INSPECTEDCOMPANY", "INSPECTEDCOMPANYID", "CompanyName", record.Company.str().trimmed()},
-                          {"T_PRODUCER", "PRODUCERID", "PRODUCERNAMES", record.Producer.str().trimmed()},
-                          {"T_CHECKUNIT", "CheckUnitID", "CheckUnit", record.CheckUnit.str().trimmed()}};
-    for (const Dict &d : dicts) {
-        if (d.value.isEmpty())
-            continue;
-        const QString table = QLatin1String(d.table), name = QLatin1String(d.name);
-        QSqlQuery q;
-        if (!dmPublic->OpenQuery(q, QStringLiteral("select %1 from %2 where %1 = ?").arg(name, table), true,
-                                 {d.value})) {
-            MyApp::ShowError(q.lastError().text());
-            return false;
-        }
-        if (q.next())
-            continue;
-        const QString key = Clock::now().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-        if (!dmPublic->ExecSQL(QStringLiteral("insert into %1 (%2, %3, IsLock) values (?, ?, 0)")
-                                   .arg(table, QLatin1String(d.key), name),
-                               true, {key, d.value}))
-            return false;
-    }
-    return true;
 }
 
 void TCheckResultEntry::RememberValues() const

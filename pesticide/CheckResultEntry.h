@@ -113,9 +113,6 @@ public:
     // message, the remembered values; then either close or a new key and sample number for the next result.
     SaveOutcome Save();
 
-    // New producers, inspected companies and check units of the record, on the calling connection (the save runs
-    // it inside its transaction). False when an insert failed.
-    bool AddMissingDictionaryEntries(const ResultRecord &record);
     // [AutoFillResultText] for the next result.
     void RememberValues() const;
 

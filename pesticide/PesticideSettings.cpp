@@ -21,7 +21,7 @@ double toNumber(const QString &text)
 {
     if (const auto v = NumberText::toDouble(text))
         return *v;
-    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw AppError::InvalidNumber(text);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow/RegisterWindows.h"
 
 #include "app/mainwindow/MainForm.h"
+#include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/DatabaseMaintenance.h"
 #include "foundation/Dictionary.h"
 #include "foundation/WindowRegistry.h"
@@ -91,4 +92,5 @@ void RegisterProgramWindows()
     registerShellServices(registry);
     RegisterCheckResultWindows();
     RegisterChannelWindows(registry);
+    RegisterFoodCheckWindows();
 }

@@ -27,6 +27,14 @@ void TEnvironmentSave::LoadFormEnvironment(QWidget *form)
         LoadComponentEnvironment(form->objectName(), component);
 }
 
+void TEnvironmentSave::LoadFormEnvironmentOverDefaults(QWidget *form)
+{
+    if (!form)
+        return;
+    for (QObject *component : form->findChildren<QObject *>())
+        loadComponent(form->objectName(), component, true);
+}
+
 void TEnvironmentSave::SaveFormEnvironment(QWidget *form)
 {
     if (!form)
@@ -37,6 +45,11 @@ void TEnvironmentSave::SaveFormEnvironment(QWidget *form)
 
 void TEnvironmentSave::LoadComponentEnvironment(const QString &formName, QObject *component)
 {
+    loadComponent(formName, component, false);
+}
+
+void TEnvironmentSave::loadComponent(const QString &formName, QObject *component, bool keepDefaults)
+{
     auto *row = qobject_cast<TcxCustomRow *>(component);
     if (!row || row->tag() != RememberTag)
         return;
@@ -45,6 +58,8 @@ void TEnvironmentSave::LoadComponentEnvironment(const QString &formName, QObject
         for (int i = 0; i < row->editorCount(); ++i) {
             const QString text =
                 MyReg::ReadString(RegistryKey(formName), valueName(row, i), true, QString());
+            if (keepDefaults && text.isEmpty())
+                continue;
             TcxRowEditor *editor = row->editor(i);
             // A value the editor cannot take leaves the row as it was.
             if (!editor->setValue(text))

@@ -58,7 +58,11 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         connect(c, &QComboBox::activated, this, [this] { emitEdited(); });
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this] { emitEdited(); });
+        QLineEdit *line = c->lineEdit();
+        connect(line, &QLineEdit::textEdited, this, [this, line](const QString &text) {
+            cutToMaxBytes(line, text);
+            emitEdited();
+        });
         widget_ = c;
         break;
     }
@@ -75,7 +79,10 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
         h->setSpacing(1);
         auto *e = new QLineEdit(box);
         h->addWidget(e);
-        connect(e, &QLineEdit::textEdited, this, [this] { emitEdited(); });
+        connect(e, &QLineEdit::textEdited, this, [this, e](const QString &text) {
+            cutToMaxBytes(e, text);
+            emitEdited();
+        });
         widget_ = box;
         setButtonCount(1);
         break;
@@ -83,16 +90,21 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
     default: {
         auto *e = new QLineEdit(parentWidget);
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString &text) {
-            if (maxBytes_ > 0 && Gbk::byteLength(text) > maxBytes_) {
-                const int pos = e->cursorPosition();
-                e->setText(Gbk::decode(Gbk::truncatedBytes(text, maxBytes_)));
-                e->setCursorPosition(qMin(pos, int(e->text().size())));
-            }
+            cutToMaxBytes(e, text);
             emitEdited();
         });
         widget_ = e;
         break;
     }
+    }
+}
+
+void TcxRowEditor::cutToMaxBytes(QLineEdit *line, const QString &text)
+{
+    if (maxBytes_ > 0 && Gbk::byteLength(text) > maxBytes_) {
+        const int pos = line->cursorPosition();
+        line->setText(Gbk::decode(Gbk::truncatedBytes(text, maxBytes_)));
+        line->setCursorPosition(qMin(pos, int(line->text().size())));
     }
 }
 
@@ -517,7 +529,7 @@ QString FormatRowValue(const QVariant &value, const QString &letter)
     else
         moment = DateText::Parse(value.toString());
     if (!moment)
-        throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+        throw AppError::InvalidDateTime(value.toString());
     switch (l.unicode()) {
     case 'D':
         return moment->toString(QStringLiteral("yyyy年MM月dd日"));

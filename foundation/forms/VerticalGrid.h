@@ -10,6 +10,7 @@
 #include <functional>
 
 class QGridLayout;
+class QLineEdit;
 #include "foundation/DataSet.h"
 class TcxVerticalGrid;
 
@@ -43,7 +44,7 @@ public:
     QVariant storedValue() const;
     QString displayText() const;
 
-    // Text editors: the most GBK bytes a value may have (0: no limit); longer input is cut.
+    // Editors with a text line: the most GBK bytes a value may have (0: no limit); longer input is cut.
     void setMaxBytes(int bytes) { maxBytes_ = bytes; }
     int maxBytes() const { return maxBytes_; }
     void setReadOnly(bool on);
@@ -68,6 +69,7 @@ signals:
 
 private:
     void emitEdited();
+    void cutToMaxBytes(QLineEdit *line, const QString &text);
     TcxEditorKind kind_;
     QWidget *widget_ = nullptr;
     int maxBytes_ = 0;

@@ -495,6 +495,9 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     WindowRegistry::instance().clear();
     RegisterProgramWindows();
     EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::Dictionary));
+    for (const QString &entry : {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
+                                 WindowKind::CheckMeatResult})
+        EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
     // A form class that is not a dictionary of the program opens nothing.
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),
               QVariant(false));

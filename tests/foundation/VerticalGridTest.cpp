@@ -63,6 +63,15 @@ TEST_F(VerticalGridTest, ValueReadersByLetter)
     line->clear();
     typeText(line, QStringLiteral("蔬菜类"));
     EXPECT_EQ(line->text(), QStringLiteral("蔬菜"));
+    // So do the lines of button editors and editable lists.
+    for (TcxEditorKind kind : {TcxEditorKind::ButtonEdit, TcxEditorKind::PickList}) {
+        auto *row = grid->addEditorRow(QStringLiteral("rowLimited%1").arg(int(kind)), QString(), kind);
+        row->editor()->setMaxBytes(5);
+        auto *own = row->editor()->widget()->findChild<QLineEdit *>();
+        ASSERT_NE(own, nullptr);
+        typeText(own, QStringLiteral("a蔬菜类"));
+        EXPECT_EQ(own->text(), QStringLiteral("a蔬菜"));
+    }
 }
 
 TEST_F(VerticalGridTest, RowsWithTagNineAreRememberedPerForm)
@@ -98,6 +107,14 @@ TEST_F(VerticalGridTest, RowsWithTagNineAreRememberedPerForm)
     EXPECT_TRUE(amount->value(0).isNull());   // a value the editor cannot take leaves it as it was
     EXPECT_EQ(amount->editor(1)->displayText(), QStringLiteral("斤"));
     EXPECT_TRUE(plain->value().isNull());
+
+    // Over a form's defaults: an editor with nothing remembered keeps its default.
+    MyReg::WriteString(key, QStringLiteral("rowAmount1"), true, QString());
+    checker->setValue(QStringLiteral("默认"));
+    amount->setValue(2, 1);
+    TEnvironmentSave::LoadFormEnvironmentOverDefaults(&form);
+    EXPECT_EQ(checker->value().toString(), QStringLiteral("张三"));
+    EXPECT_EQ(amount->editor(1)->displayText(), QStringLiteral("斤"));
 }
 
 TEST_F(VerticalGridTest, BoundRowsFollowTheDataSetAndWriteEdits)

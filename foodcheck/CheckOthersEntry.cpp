@@ -1,0 +1,539 @@
+#include "foodcheck/CheckOthersEntry.h"
+
+#include "foodcheck/EntryLists.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/DictionaryEntries.h"
+#include "foundation/Gbk.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+#include "foundation/StrDeal.h"
+#include "instruments/CheckResultProc.h"
+
+#include <QSqlQuery>
+
+// ---- rules
+
+namespace CheckOthersRules {
+
+double DyeFactor(const QString &checkProject, const QString &kindText)
+{
+    if (checkProject.contains(QStringLiteral("合成色素1"))) {
+        if (kindText == QStringLiteral("饮料"))
+            return 13.0;
+        if (kindText == QStringLiteral("糖果制品"))
+            return 11.0;
+        if (kindText == QStringLiteral("酒类"))
+            return 2.4;
+    }
+    if (checkProject.contains(QStringLiteral("合成色素2")) && kindText == QStringLiteral("果冻"))
+        return 4.0;
+    return 0;
+}
+
+std::optional<QString> DyeResult(const QString &remark, double factor)
+{
+    const QStringList readings = StrDeal::Split(remark, QStringLiteral(";"));
+    if (readings.size() != 4)
+        return std::nullopt;
+    QStringList products;
+    for (const QString &reading : readings) {
+        const auto value = NumberText::toDouble(reading);
+        if (!value)
+            throw AppError::InvalidNumber(reading);
+        products << NumberText::general(*value * factor);
+    }
+    return products.join(QLatin1Char(';'));
+}
+
+int ItemVerdict(int deviceKind, const QString &checkProject, const QString &standardValue, const QString &resultValue)
+{
+    if (deviceKind == OptizenDeviceKind && checkProject.contains(QStringLiteral("合成色素"))) {
+        const QStringList values = StrDeal::Split(resultValue, QStringLiteral(";"));
+        if (values.size() != 4)
+            return StrDeal::CannotJudge;
+        for (int i = 0; i < 4; ++i) {
+            const auto v = NumberText::toDouble(values[i]);
+            if (!v)
+                return StrDeal::CannotJudge;
+            if (*v > (i < 3 ? 100.0 : 25.0))
+                return FoodCheck::VerdictFail;
+        }
+        return FoodCheck::VerdictPass;
+    }
+    return StrDeal::JudgeAgainstLimit(standardValue.trimmed(), resultValue.trimmed());
+}
+
+QString ItemRemarkMessage()
+{
+    return QStringLiteral("备注最多只能容纳50个字符，超长的部分将自动截断。");
+}
+
+}  // namespace CheckOthersRules
+
+// ---- entry
+
+namespace {
+
+const QString VerdictID = QStringLiteral("VerdictID");
+const QString ResultValue = QStringLiteral("ResultValue");
+const QString StandardValue = QStringLiteral("StandardValue");
+const QString CheckProject = QStringLiteral("CheckProject");
+const QString Remark = QStringLiteral("Remark");
+const QString BaseAmount = QStringLiteral("SONGJIANBASENUM");
+
+QString textOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return NumberText::general(value.toDouble());
+    return value.toString();
+}
+
+TCheckOthersEntry::Values valuesOf(const FoodCheckRow &row)
+{
+    TCheckOthersEntry::Values values;
+    for (const QString &column : row.columns())
+        values.insert(column, textOf(row.value(column)));
+    return values;
+}
+
+bool rowOf(const TCheckOthersEntry::Values &values, FoodCheckRow &row, QString &message)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        message = row.set(it.key(), it.value());
+        if (!message.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList TCheckOthersEntry::TaskSources()
+{
+    return {QStringLiteral("自产自销"), QStringLiteral("本市批发市场"), QStringLiteral("其他")};
+}
+
+QStringList TCheckOthersEntry::CheckModes()
+{
+    return {QStringLiteral("例行监测"), QStringLiteral("执法抽检"), QStringLiteral("监督抽查"), QStringLiteral("专项抽检")};
+}
+
+void TCheckOthersEntry::Show()
+{
+    DeviceKind = MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), 0);
+    greatKinds = EntryLists::GreatKinds();
+    companyTypes = EntryLists::InspectedCompanyTypes();
+    verdicts = EntryLists::CheckVerdicts();
+    disposeResults = EntryLists::DisposeResults();
+}
+
+bool TCheckOthersEntry::OpenRecord()
+{
+    QString error;
+    const auto loaded = FoodCheckStore::Load(RecordID, &error);
+    if (!loaded) {
+        Mylog::WriteQuietly(error + QLatin1Char(' ') + RecordID, QStringLiteral("FillDatasetError"));
+        MyApp::ShowWarning(QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+        return false;
+    }
+    record = valuesOf(loaded->record);
+    items.clear();
+    for (const FoodCheckRow &item : loaded->items)
+        items << valuesOf(item);
+    storedBaseAmount_ = text(BaseAmount);
+    InstrumentLocked = text(QStringLiteral("Instrument")) == QLatin1String("TMYQ808G") ||
+                       text(QStringLiteral("CheckMethod")) == QStringLiteral("仪器检测");
+    FillUnitLists();
+    FillLittleKinds();
+    currentItem = items.isEmpty() ? -1 : 0;
+    if (currentItem >= 0)
+        JudgeItem();
+    return true;
+}
+
+void TCheckOthersEntry::NewRecord()
+{
+    RecordID = MyApp::NewGuidString();
+    record.clear();
+    items.clear();
+    currentItem = -1;
+    storedBaseAmount_.reset();
+    setText(QStringLiteral("RecheckNo"), NewResultGUID());
+    QString billNo;
+    dmPublic->NextCode(QStringLiteral("T_FoodCheck"), QStringLiteral("BillNo"), billNo, 4,
+                       QLatin1Char('J') + Clock::now().toString(QStringLiteral("yy")));
+    setText(QStringLiteral("BillNo"), billNo);
+    setText(QStringLiteral("HabitType"), QStringLiteral("0"));
+    setText(QStringLiteral("FoodCheckID"), RecordID);
+    setText(QStringLiteral("FarmID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
+    setText(QStringLiteral("CheckUser"), MyApp::UserName());
+    const QString today = DateText::FormatDate(Clock::now().date());
+    setText(QStringLiteral("ProduceDate"), today);
+    setText(QStringLiteral("SONGJIANDATE"), today);
+}
+
+void TCheckOthersEntry::FinishNewRecord()
+{
+    setText(QStringLiteral("CheckType"), QString::number(FoodCheck::OtherMethods));
+    setText(QStringLiteral("CheckDate"), DateText::Format(Clock::now()));
+    setText(VerdictID, QString::number(FoodCheck::VerdictPass));
+    FillUnitLists();
+    if (!units.isEmpty()) {
+        setText(QStringLiteral("UseUnitID"), QString::number(units.first().second));
+        setText(QStringLiteral("DealWithUnitID"), QString::number(units.first().second));
+    }
+    if (Prefilled) {
+        const PrefilledReading &r = Reading;
+        const QString sampleName =
+            r.sampleName.trimmed().isEmpty() ? QStringLiteral("样品") + r.billNo : r.sampleName;
+        setText(QStringLiteral("SampleName"), sampleName);
+        setText(QStringLiteral("BillNo"), r.billNo);
+        // A check date that is no date leaves the row empty, so that the save asks for it.
+        setText(QStringLiteral("CheckDate"), DateText::NormalizeDateTime(r.checkDate));
+        const bool failed = r.verdictText.contains(QStringLiteral("阳性")) ||
+                            r.verdictText.contains(QStringLiteral("不合格"));
+        setText(VerdictID, QString::number(failed ? FoodCheck::VerdictFail : FoodCheck::VerdictPass));
+        setText(QStringLiteral("SampleType"), QStringLiteral("1"));
+        Values item = newItem();
+        item.insert(CheckProject, r.checkProject);
+        item.insert(ResultValue, r.resultValue);
+        item.insert(VerdictID, text(VerdictID));
+        item.insert(StandardValue, r.standardValue);
+        item.insert(QStringLiteral("Unit"), r.unit);
+        items << item;
+        currentItem = int(items.size()) - 1;
+        JudgeItem();
+    }
+    FillLittleKinds();
+}
+
+void TCheckOthersEntry::GreatKindChanged(const QString &greatKind)
+{
+    setText(QStringLiteral("GreatKind"), greatKind);
+    FillUnitLists();
+    FillLittleKinds();
+    ApplyDyeFactor(greatKind);
+}
+
+void TCheckOthersEntry::LittleKindChanged(const QString &littleKind)
+{
+    setText(QStringLiteral("LittleKind"), littleKind);
+    ApplyDyeFactor(littleKind);
+}
+
+void TCheckOthersEntry::FillLittleKinds()
+{
+    littleKinds = EntryLists::LittleKinds(greatKinds, text(QStringLiteral("GreatKind")));
+}
+
+void TCheckOthersEntry::FillUnitLists()
+{
+    const QString greatKind = text(QStringLiteral("GreatKind"));
+    if (greatKind.isEmpty())
+        return;
+    units = EntryLists::UseUnits(EntryLists::UnitTypeOf(greatKinds, greatKind));
+}
+
+// ---- items
+
+TCheckOthersEntry::Values TCheckOthersEntry::newItem() const
+{
+    Values item;
+    item.insert(QStringLiteral("FoodCheckID"), RecordID);
+    item.insert(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
+    item.insert(VerdictID, EntryLists::FirstVerdictID());
+    item.insert(ResultValue, QStringLiteral("未检出"));
+    return item;
+}
+
+QString TCheckOthersEntry::itemText(int row, const QString &column) const
+{
+    return row >= 0 && row < items.size() ? items[row].value(column) : QString();
+}
+
+void TCheckOthersEntry::SetItemText(int row, const QString &column, const QString &value)
+{
+    if (row < 0 || row >= items.size())
+        return;
+    currentItem = row;
+    QString stored = value;
+    if (column == Remark && Gbk::byteLength(value) > CheckOthersRules::ItemRemarkBytes) {
+        MyApp::ShowInfo(CheckOthersRules::ItemRemarkMessage());
+        // A double-byte character the limit would halve is dropped whole.
+        stored = Gbk::decode(Gbk::truncatedBytes(value, CheckOthersRules::ItemRemarkBytes));
+    }
+    items[row].insert(column, stored);
+    if (column == StandardValue || column == ResultValue)
+        JudgeItem();
+    else if (column == VerdictID && stored.trimmed() == QString::number(FoodCheck::VerdictFail))
+        setText(VerdictID, QString::number(FoodCheck::VerdictFail));
+}
+
+void TCheckOthersEntry::setItemVerdict(int row, int verdict)
+{
+    items[row].insert(VerdictID, QString::number(verdict));
+    if (verdict == FoodCheck::VerdictFail)
+        setText(VerdictID, QString::number(FoodCheck::VerdictFail));
+}
+
+void TCheckOthersEntry::JudgeItem()
+{
+    if (currentItem < 0 || currentItem >= items.size())
+        return;
+    const Values &item = items[currentItem];
+    const int verdict = CheckOthersRules::ItemVerdict(DeviceKind, item.value(CheckProject), item.value(StandardValue),
+                                                      item.value(ResultValue));
+    if (verdict == FoodCheck::VerdictPass || verdict == FoodCheck::VerdictFail)
+        setItemVerdict(currentItem, verdict);
+}
+
+void TCheckOthersEntry::ApplyDyeFactor(const QString &kindText)
+{
+    if (DeviceKind != CheckOthersRules::OptizenDeviceKind || currentItem < 0 || currentItem >= items.size())
+        return;
+    const QString project = items[currentItem].value(CheckProject);
+    if (project.isEmpty())
+        return;
+    const double factor = CheckOthersRules::DyeFactor(project, kindText);
+    if (factor == 0)
+        return;
+    std::optional<QString> result;
+    try {
+        result = CheckOthersRules::DyeResult(items[currentItem].value(Remark), factor);
+    } catch (const AppError &e) {
+        MyApp::ShowError(e.message());
+        return;
+    }
+    if (!result)
+        return;
+    items[currentItem].insert(ResultValue, *result);
+    PostItem(currentItem);
+    JudgeItem();
+}
+
+int TCheckOthersEntry::AppendItem()
+{
+    if (currentItem >= 0 && currentItem < items.size() && !PostItem(currentItem))
+        return -1;
+    items << newItem();
+    currentItem = int(items.size()) - 1;
+    return currentItem;
+}
+
+bool TCheckOthersEntry::DeleteCurrentItem()
+{
+    if (currentItem < 0 || currentItem >= items.size())
+        return false;
+    items.removeAt(currentItem);
+    currentItem = qMin(currentItem, int(items.size()) - 1);
+    return true;
+}
+
+bool TCheckOthersEntry::PostItem(int row)
+{
+    if (row < 0 || row >= items.size())
+        return false;
+    currentItem = row;
+    static const char *const required[][2] = {
+        {"VerdictID", "请先填写检测结论！"}, {"CheckProject", "请先填写检测项目！"}, {"ResultValue", "请先填写实测值！"}};
+    for (const auto &r : required) {
+        if (items[row].value(QLatin1String(r[0])).trimmed().isEmpty()) {
+            MyApp::ShowInfo(QString::fromUtf8(r[1]));
+            return false;
+        }
+    }
+    JudgeItem();
+    return true;
+}
+
+void TCheckOthersEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
+{
+    if (!keepItems) {
+        items.clear();
+        currentItem = -1;
+    }
+    QSqlQuery q;
+    if (!dmPublic->OpenQuery(q, QStringLiteral("select CheckProject, CheckStandard, StandardValue, Unit, "
+                                               "CheckProjectType from t_modelitem where modelid = ? order by rowid"),
+                             true, {modelId}))
+        return;
+    while (q.next()) {
+        Values item = newItem();
+        item.insert(CheckProject, q.value(0).toString());
+        item.insert(QStringLiteral("CheckStandard"), q.value(1).toString());
+        item.insert(StandardValue, q.value(2).toString());
+        item.insert(QStringLiteral("Unit"), q.value(3).toString());
+        item.insert(QStringLiteral("CheckProjectType"), q.value(4).toString());
+        items << item;
+        currentItem = int(items.size()) - 1;
+        JudgeItem();
+    }
+}
+
+// ---- record
+
+bool TCheckOthersEntry::EnterItems()
+{
+    setText(QStringLiteral("SampleType"), QStringLiteral("1"));
+    return PostRecord();
+}
+
+bool TCheckOthersEntry::PostRecord()
+{
+    focusRow_.clear();
+    static const char *const required[][3] = {
+        {"GreatKind", "请先选择大类！", "cxDBVGResultMERFoodKind"},
+        {"LittleKind", "请先选择小类！", "cxDBVGResultMERFoodKind"},
+        {"SampleName", "请先填写样品名称！", "cxDBVGResultMERSample"},
+        {"CheckDate", "请先填写检测时间！", "cxDBVGResultMERTimeDo"}};
+    for (const auto &r : required) {
+        if (text(QLatin1String(r[0])).trimmed().isEmpty()) {
+            MyApp::ShowInfo(QString::fromUtf8(r[1]));
+            focusRow_ = QLatin1String(r[2]);
+            return false;
+        }
+    }
+    // A typed base amount is a plain amount. A stored "amount@unit key" (a clenbuterol record) that was not
+    // touched is written back as it was: taking the "@" out would turn "20@3" into "203".
+    if (!storedBaseAmount_ || text(BaseAmount) != *storedBaseAmount_)
+        setText(BaseAmount, text(BaseAmount).remove(QLatin1Char('@')));
+    return true;
+}
+
+bool TCheckOthersEntry::buildRecord(FoodCheckRecord &out, QString &message) const
+{
+    out = FoodCheckRecord();
+    if (!rowOf(record, out.record, message))
+        return false;
+    for (const Values &values : items) {
+        FoodCheckRow item(FoodCheckRow::Table::Item);
+        if (!rowOf(values, item, message))
+            return false;
+        out.items << item;
+    }
+    return true;
+}
+
+TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
+{
+    focusRow_.clear();
+    if (items.isEmpty()) {
+        MyApp::ShowInfo(QStringLiteral("请添加检测项目明细！"));
+        return SaveOutcome::Refused;
+    }
+    if (!PostRecord())
+        return SaveOutcome::Refused;
+    for (int i = 0; i < items.size(); ++i)
+        if (!PostItem(i))
+            return SaveOutcome::Refused;
+    // The record fails when one of its items does, whatever the verdict row shows.
+    bool failed = false;
+    for (const Values &item : items)
+        failed = failed || item.value(VerdictID).trimmed() == QString::number(FoodCheck::VerdictFail);
+    setText(VerdictID, QString::number(failed ? FoodCheck::VerdictFail : FoodCheck::VerdictPass));
+
+    FoodCheckRecord work;
+    QString message;
+    if (!buildRecord(work, message)) {
+        MyApp::ShowWarning(message);
+        return SaveOutcome::Refused;
+    }
+    QString error;
+    const bool stored = IsEdit ? FoodCheckStore::Save(work, &error) : FoodCheckStore::Insert(work, &error);
+    // The typed company and producer join their dictionaries whether or not the record was stored.
+    AddMissingDictionaryEntries({text(QStringLiteral("Company")), text(QStringLiteral("Producer")), {}});
+    if (!stored) {
+        Mylog::WriteQuietly(error, QStringLiteral("TransExecuteError"));
+        MyApp::ShowWarning(QStringLiteral("数据保存失败！"));
+        return SaveOutcome::Failed;
+    }
+    MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
+    return SaveOutcome::Saved;
+}
+
+// ---- item model
+
+TCheckOthersItemModel::TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent)
+    : QAbstractTableModel(parent)
+    , entry_(entry)
+{
+}
+
+QStringList TCheckOthersItemModel::Columns()
+{
+    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), CheckProject,
+            QStringLiteral("CheckStandard"),   StandardValue,                ResultValue,
+            QStringLiteral("Unit"),            VerdictID,                    Remark};
+}
+
+int TCheckOthersItemModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(entry_.items.size());
+}
+
+int TCheckOthersItemModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(Columns().size());
+}
+
+QVariant TCheckOthersItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= entry_.items.size())
+        return {};
+    const QString name = Columns().value(index.column());
+    const QString value = entry_.itemText(index.row(), name);
+    if (role == Qt::EditRole)
+        return value;
+    if (role != Qt::DisplayRole)
+        return {};
+    if (name == VerdictID)
+        for (const auto &verdict : entry_.verdicts)
+            if (QString::number(verdict.first) == value.trimmed())
+                return verdict.second;
+    return value;
+}
+
+QVariant TCheckOthersItemModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const captions[] = {"检测明细编号", "食品检测编号", "检测项目", "检测依据", "标准值",
+                                           "实测值",       "计量单位",     "检测结论", "备注"};
+    return section >= 0 && section < int(std::size(captions)) ? QString::fromUtf8(captions[section]) : QVariant();
+}
+
+Qt::ItemFlags TCheckOthersItemModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const QString name = Columns().value(index.column());
+    bool editable = name != QLatin1String("FoodCheckItemID") && name != QLatin1String("FoodCheckID");
+    if (!entry_.ResultEditable && (name == ResultValue || name == VerdictID))
+        editable = false;
+    if (entry_.InstrumentLocked && (name == ResultValue || name == CheckProject || name == QLatin1String("Unit")))
+        editable = false;
+    return editable ? f | Qt::ItemIsEditable : f;
+}
+
+bool TCheckOthersItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    entry_.SetItemText(index.row(), Columns().value(index.column()), value.toString());
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    emit recordChanged();
+    return true;
+}
+
+void TCheckOthersItemModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}

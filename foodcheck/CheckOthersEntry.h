@@ -1,0 +1,150 @@
+#pragma once
+// The logic of the other-method record entry (TFrmCheckOthersResult): one T_FoodCheck record of CheckType 1 with
+// its items, new, edited or prefilled with one instrument reading. The record and its items are kept as texts by
+// column in memory; the save checks them and writes the record with its items in one transaction, so leaving the
+// dialog writes nothing. Items are judged against their limits as their values change, and the raw readings of the
+// Optizen 2120A dye items become results by a food-kind factor.
+#include "foodcheck/FoodCheckRecord.h"
+#include "foundation/StringsAssistant.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace CheckOthersRules {
+// [System] DeviceIndicator of the Optizen 2120A photometer.
+constexpr int OptizenDeviceKind = 24;
+// The factor of a dye item's readings for the kind text just chosen; 0 when none applies. "合成色素1": "饮料" 13,
+// "糖果制品" 11, "酒类" 2.4; "合成色素2": "果冻" 4 (kind texts compared exactly).
+double DyeFactor(const QString &checkProject, const QString &kindText);
+// The four ";"-separated readings of a remark times the factor, in the shortest decimal text, joined by ";";
+// nullopt unless there are exactly four. A reading that is no number throws AppError::InvalidNumber.
+std::optional<QString> DyeResult(const QString &remark, double factor);
+// The verdict of an item: 1 pass, 2 fail, -1 nothing decided. A dye item of the Optizen 2120A fails when one of its
+// first three values is above 100 or the fourth above 25; any other item is judged against its limit.
+int ItemVerdict(int deviceKind, const QString &checkProject, const QString &standardValue, const QString &resultValue);
+// The longest item remark (GBK bytes) and its message.
+constexpr int ItemRemarkBytes = 50;
+QString ItemRemarkMessage();
+}  // namespace CheckOthersRules
+
+class TCheckOthersEntry
+{
+public:
+    using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dates "yyyy-MM-dd hh:mm:ss"
+
+    struct PrefilledReading {
+        QString sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText;
+    };
+
+    // Dialog state.
+    bool IsEdit = false;
+    QString RecordID;
+    bool Prefilled = false;
+    PrefilledReading Reading;
+    int DeviceKind = 0;
+    bool ResultEditable = true;
+    // An instrument's record: its check time, items, projects, results and units stay as the instrument gave them.
+    bool InstrumentLocked = false;
+
+    Values record;
+    QList<Values> items;
+    int currentItem = -1;
+
+    // The choice lists.
+    QList<TStringsAssistant> greatKinds;
+    QStringList littleKinds;
+    QList<QPair<QString, int>> units;  // both unit lists: (name, UseUnitID)
+    QStringList companyTypes;
+    QStringList disposeResults;
+    QList<QPair<int, QString>> verdicts;  // the item verdicts: (VerdictID, VerdictName)
+    static QStringList TaskSources();
+    static QStringList CheckModes();
+
+    // Showing: DeviceIndicator and the lists that do not follow the kinds.
+    void Show();
+    // Edit: the stored record with its items, the instrument lock, the unit lists and the little kinds. False when
+    // the record cannot be read (shown and logged); nothing is then loaded.
+    bool OpenRecord();
+    // New, before the remembered rows are restored: key, result key, bill number, station, checker, dates.
+    void NewRecord();
+    // New, after the remembered rows: type, check time, verdict, unit lists, first units; then the prefilled
+    // reading when there is one, and the little kinds.
+    void FinishNewRecord();
+
+    QString text(const QString &column) const { return record.value(column); }
+    void setText(const QString &column, const QString &value) { record.insert(column, value); }
+    // The kinds changed: lists follow and the dye factor applies to the current item.
+    void GreatKindChanged(const QString &greatKind);
+    void LittleKindChanged(const QString &littleKind);
+    void FillLittleKinds();
+    // Nothing while the great kind is empty; else the units of its unit type.
+    void FillUnitLists();
+
+    // Items.
+    QString itemText(int row, const QString &column) const;
+    // A user's change of one value; the limit judgement, the remark cut and the verdict rule follow.
+    void SetItemText(int row, const QString &column, const QString &value);
+    // Appends a new item after the current one was posted; its row, or -1 when the post failed.
+    int AppendItem();
+    bool DeleteCurrentItem();
+    // The item checks in order, each failure shown; then the item is judged.
+    bool PostItem(int row);
+    void JudgeItem();
+    void ApplyDyeFactor(const QString &kindText);
+    // Appends the template's items (optionally after deleting every item).
+    void AppendTemplateItems(const QString &modelId, bool keepItems);
+
+    // Entering the item grid: the record becomes a sample record and is checked.
+    bool EnterItems();
+    // The record checks in order, each failure shown; focusRow() names the row to focus.
+    bool PostRecord();
+    QString focusRow() const { return focusRow_; }
+
+    // The save: checks, the record verdict from the items, one transaction for record and items, the new company
+    // and producer names. Refused: a check or a value stopped it before anything was written; Failed: the
+    // database did not take the record.
+    enum class SaveOutcome { Refused, Failed, Saved };
+    SaveOutcome Save();
+
+private:
+    bool buildRecord(FoodCheckRecord &out, QString &message) const;
+    Values newItem() const;
+    void setItemVerdict(int row, int verdict);
+
+    QString focusRow_;
+    std::optional<QString> storedBaseAmount_;  // SONGJIANBASENUM as loaded
+};
+
+// The item grid's model: one row per item, the columns of the grid (the two keys hidden by the view), texts as
+// stored except the verdict, shown by its name. Edits go through the entry's rules.
+class TCheckOthersItemModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent = nullptr);
+    static QStringList Columns();
+    static int column(const QString &name) { return int(Columns().indexOf(name)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Structural changes made through the entry.
+    void reload();
+
+signals:
+    // A change of an item that may have moved the record's verdict.
+    void recordChanged();
+
+private:
+    TCheckOthersEntry &entry_;
+};

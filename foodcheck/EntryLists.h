@@ -1,0 +1,34 @@
+#pragma once
+// The choice lists of the food-check entry forms, read from the dictionaries with every value bound. A list whose
+// statement fails comes back empty (the failure is logged), so a form still opens.
+#include "foundation/StringsAssistant.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace EntryLists {
+// The unlocked great kinds in table order: Name the kind, Code its GreatKindID.
+QList<TStringsAssistant> GreatKinds();
+// The code of a great kind of the list; empty when the text is none of its names.
+QString GreatKindCode(const QList<TStringsAssistant> &greatKinds, const QString &greatKind);
+// The unlocked little kinds of the great kind, or all unlocked ones when the great kind is empty or not in the list.
+QStringList LittleKinds(const QList<TStringsAssistant> &greatKinds, const QString &greatKind);
+// The LittleKindID of a little kind by its name; empty when there is none.
+QString LittleKindID(const QString &littleKind);
+// The unit type of a great kind of the list: its UseUnitTypeID, or "1" when it is not in the list or has none.
+QString UnitTypeOf(const QList<TStringsAssistant> &greatKinds, const QString &greatKind);
+// (UseUnitName, UseUnitID) of a unit type, standard units first.
+QList<QPair<QString, int>> UseUnits(const QString &unitType);
+QString UnitName(const QList<QPair<QString, int>> &units, int id);
+// The unit's key, or 0 when the name is none of the list's.
+int UnitID(const QList<QPair<QString, int>> &units, const QString &name);
+QStringList InspectedCompanyTypes();
+// The disposal results with an empty entry first.
+QStringList DisposeResults();
+// The unlocked verdicts in table order: (VerdictID, VerdictName).
+QList<QPair<int, QString>> CheckVerdicts();
+// The first verdict of the table (locked or not); empty when the table is empty.
+QString FirstVerdictID();
+}  // namespace EntryLists

@@ -1,0 +1,339 @@
+#include "foodcheck/forms/CheckMeatResult.h"
+
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+std::function<void(TFrmCheckMeatResult &)> TFrmCheckMeatResult::beforeExec;
+
+namespace {
+
+using K = TcxEditorKind;
+
+struct Binding {
+    const char *row;
+    int index;
+    QString CheckMeatValues::*field;
+};
+
+const Binding Bindings[] = {
+    {"cxvgCheckMeatMERSampleKind", 0, &CheckMeatValues::greatKind},
+    {"cxvgCheckMeatMERSampleKind", 1, &CheckMeatValues::littleKind},
+    {"cxvgCheckMeatSampleNo", 0, &CheckMeatValues::billNo},
+    {"cxvgCheckMeatSampleName", 0, &CheckMeatValues::sampleName},
+    {"cxvgCheckMeatMERCardNo", 0, &CheckMeatValues::earCode},
+    {"cxvgCheckMeatMERCardNo", 1, &CheckMeatValues::cardNo},
+    {"cxvgCheckMeatHabitAndType", 0, &CheckMeatValues::habitType},
+    {"cxvgCheckMeatHabitAndType", 1, &CheckMeatValues::habitat},
+    {"cxvgCheckMeatMERTimeDo", 0, &CheckMeatValues::checkDate},
+    {"cxvgCheckMeatMERTimeDo", 1, &CheckMeatValues::checkTime},
+    {"cxvgCheckMeatMERBaseNum", 0, &CheckMeatValues::baseAmount},
+    {"cxvgCheckMeatMERBaseNum", 1, &CheckMeatValues::baseUnit},
+    {"cxvgCheckMeatSampleAddr", 0, &CheckMeatValues::sampleAddr},
+    {"cxvgCheckMeatSampleDate", 0, &CheckMeatValues::sampleDate},
+    {"cxvgCheckMeatMERCompany", 0, &CheckMeatValues::company},
+    {"cxvgCheckMeatMERCompany", 1, &CheckMeatValues::companyType},
+    {"cxvgCheckMeatFarmer", 0, &CheckMeatValues::farmer},
+    {"cxvgCheckMeatMERProducer", 0, &CheckMeatValues::producer},
+    {"cxvgCheckMeatMERProducer", 1, &CheckMeatValues::produceDate},
+    {"cxvgCheckMeatCheckProject", 0, &CheckMeatValues::checkProject},
+    {"cxvgCheckMeatCheckValue", 0, &CheckMeatValues::checkValue},
+    {"cxvgCheckMeatMERCheckResult", 0, &CheckMeatValues::checkMethod},
+    {"cxvgCheckMeatMERCheckResult", 1, &CheckMeatValues::verdict},
+    {"cxvgCheckMeatMERChecker", 0, &CheckMeatValues::checkUnit},
+    {"cxvgCheckMeatMERChecker", 1, &CheckMeatValues::checker},
+    {"cxvgCheckMeatCheckMode", 0, &CheckMeatValues::checkMode},
+    {"cxvgCheckMeatDealResult", 0, &CheckMeatValues::dealResult},
+    {"cxvgCheckMeatMERDealNumber", 0, &CheckMeatValues::dealAmount},
+    {"cxvgCheckMeatMERDealNumber", 1, &CheckMeatValues::dealUnit},
+    {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
+};
+
+QLineEdit *lineOf(const TcxRowEditor *e)
+{
+    if (auto *own = qobject_cast<QLineEdit *>(e->widget()))
+        return own;
+    return e->widget()->findChild<QLineEdit *>();
+}
+
+// The text of a row as the entry keeps it (a list of values by the value of its item).
+QString textOf(const TcxRowEditor *e)
+{
+    return e->kind() == K::ImagePickList ? e->value().toString() : e->displayText();
+}
+
+void setText(TcxRowEditor *e, const QString &text)
+{
+    auto *combo = qobject_cast<QComboBox *>(e->widget());
+    if (e->kind() == K::ImagePickList) {
+        e->setValue(text);
+        if (combo && !combo->isEditable() && combo->findData(text.toInt()) < 0)
+            combo->setCurrentIndex(-1);
+        return;
+    }
+    if (combo && !combo->isEditable()) {
+        combo->setCurrentIndex(combo->findText(text));
+        return;
+    }
+    if (e->displayText() == text)
+        return;
+    if (combo)
+        combo->setEditText(text);
+    else if (QLineEdit *line = lineOf(e))
+        line->setText(text);
+}
+
+}  // namespace
+
+TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FrmCheckMeatResult"));
+    setWindowTitle(QStringLiteral("瘦肉精检测"));
+    auto *v = new QVBoxLayout(this);
+    cxvgCheckMeat = new TcxVerticalGrid(this);
+    cxvgCheckMeat->setObjectName(QStringLiteral("cxvgCheckMeat"));
+    v->addWidget(cxvgCheckMeat, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnSave->setAutoDefault(false);
+    btnExit->setAutoDefault(false);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnExit);
+    v->addLayout(buttons);
+    resize(460, 700);
+    buildRows();
+    connect(btnSave, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnSaveClick);
+    connect(btnExit, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnExitClick);
+}
+
+TFrmCheckMeatResult::~TFrmCheckMeatResult() = default;
+
+void TFrmCheckMeatResult::buildRows()
+{
+    TcxVerticalGrid *g = cxvgCheckMeat;
+    auto multi = [g](const char *name, const QString &caption, std::initializer_list<K> kinds, const QString &tip) {
+        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
+        for (K k : kinds)
+            row->addEditor(k);
+        row->editor(1)->widget()->setToolTip(tip);
+        return row;
+    };
+    auto single = [g](const char *name, const QString &caption, K kind) {
+        return g->addEditorRow(QLatin1String(name), caption, kind);
+    };
+    auto digits = [](TcxRowEditor *e) {
+        lineOf(e)->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e->widget()));
+    };
+
+    // Category rows: a caption without editors.
+    g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory1"), QStringLiteral("检测信息"));
+    multi("cxvgCheckMeatMERSampleKind", QStringLiteral("食品大类"), {K::PickList, K::PickList},
+          QStringLiteral("食品小类"))
+        ->setTag(TEnvironmentSave::RememberTag);
+    single("cxvgCheckMeatSampleNo", QStringLiteral("样品编号"), K::Text)->editor()->setMaxBytes(20);
+    auto *sample = single("cxvgCheckMeatSampleName", QStringLiteral("样品名称"), K::PickList);
+    sample->editor()->setItems(TCheckMeatEntry::SampleNames());
+    sample->setTag(TEnvironmentSave::RememberTag);
+    auto *cards = multi("cxvgCheckMeatMERCardNo", QStringLiteral("耳标号码"), {K::Text, K::Text},
+                        QStringLiteral("检疫证号码"));
+    cards->editor(0)->setMaxBytes(20);
+    cards->editor(1)->setMaxBytes(30);
+    auto *habit = multi("cxvgCheckMeatHabitAndType", QStringLiteral("产地类型"), {K::ImagePickList, K::ButtonEdit},
+                        QStringLiteral("产地"));
+    for (const auto &type : TCheckMeatEntry::HabitTypes())
+        habit->editor(0)->addImageItem(type.first, type.second);
+    habit->editor(0)->setFixedList(true);
+    multi("cxvgCheckMeatMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, QStringLiteral("时间"));
+    auto *base = multi("cxvgCheckMeatMERBaseNum", QStringLiteral("抽样基数"), {K::Text, K::PickList},
+                       QStringLiteral("单位"));
+    digits(base->editor(0));
+    base->editor(1)->setFixedList(true);
+    auto *place = single("cxvgCheckMeatSampleAddr", QStringLiteral("抽样地点"), K::PickList);
+    place->setTag(TEnvironmentSave::RememberTag);
+    single("cxvgCheckMeatSampleDate", QStringLiteral("送检日期"), K::Date);
+    auto *company = multi("cxvgCheckMeatMERCompany", QStringLiteral("被检单位"), {K::ButtonEdit, K::PickList},
+                          QStringLiteral("单位性质"));
+    company->editor(0)->setMaxBytes(80);
+    company->editor(1)->setMaxBytes(20);
+    single("cxvgCheckMeatFarmer", QStringLiteral("户/档主"), K::Text);
+    auto *producer = multi("cxvgCheckMeatMERProducer", QStringLiteral("生产单位"), {K::ButtonEdit, K::Date},
+                           QStringLiteral("生产日期"));
+    producer->editor(0)->setMaxBytes(50);
+    single("cxvgCheckMeatCheckProject", QStringLiteral("检测项目"), K::PickList)->editor()->setItems(
+        TCheckMeatEntry::CheckProjects());
+    single("cxvgCheckMeatCheckValue", QStringLiteral("实测浓度(mg/kg)"), K::Text)->setVisible(false);
+    auto *result = multi("cxvgCheckMeatMERCheckResult", QStringLiteral("检测方法"), {K::PickList, K::ImagePickList},
+                         QStringLiteral("检测结果"));
+    result->editor(0)->setItems(TCheckMeatEntry::CheckMethods());
+    result->editor(1)->setFixedList(true);
+    result->setTag(TEnvironmentSave::RememberTag);
+    auto *checker = multi("cxvgCheckMeatMERChecker", QStringLiteral("检测单位"), {K::Text, K::Text},
+                          QStringLiteral("检测人"));
+    checker->editor(0)->setReadOnly(true);
+    checker->editor(1)->setMaxBytes(40);
+    auto *mode = single("cxvgCheckMeatCheckMode", QStringLiteral("监测模式"), K::PickList);
+    mode->editor()->setItems(TCheckMeatEntry::CheckModes());
+    mode->setTag(TEnvironmentSave::RememberTag);
+    single("cxvgCheckMeatDealResult", QStringLiteral("处理结果"), K::PickList)->editor()->setMaxBytes(25);
+    auto *deal = multi("cxvgCheckMeatMERDealNumber", QStringLiteral("处理数量"), {K::Text, K::PickList},
+                       QStringLiteral("单位"));
+    digits(deal->editor(0));
+    deal->editor(1)->setFixedList(true);
+    g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory2"), QStringLiteral("其它信息"));
+    single("cxvgCheckMeatDescript", QStringLiteral("备注"), K::Text)->editor()->setMaxBytes(100);
+    single("cxvgCheckMeatGUID", QString(), K::Text)->setVisible(false);
+
+    connect(editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 0), &TcxRowEditor::edited, this, [this] {
+        ReadRows();
+        entry_.GreatKindChanged(entry_.values.greatKind);
+        fillUnitLists();
+        editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 1)->setItems(entry_.littleKinds);
+        WriteRows();
+    });
+    for (const auto &[name, index] : {qMakePair("cxvgCheckMeatHabitAndType", 1),
+                                      qMakePair("cxvgCheckMeatMERCompany", 0),
+                                      qMakePair("cxvgCheckMeatMERProducer", 0)}) {
+        const QString rowName = QLatin1String(name);
+        const int editorIndex = index;
+        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
+                [this, rowName, editorIndex] { pick(rowName, editorIndex); });
+    }
+}
+
+TcxCustomRow *TFrmCheckMeatResult::row(const QString &name) const
+{
+    return cxvgCheckMeat->row(name);
+}
+
+TcxRowEditor *TFrmCheckMeatResult::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TFrmCheckMeatResult::ReadRows()
+{
+    for (const Binding &b : Bindings)
+        entry_.values.*b.field = textOf(editor(QLatin1String(b.row), b.index));
+}
+
+void TFrmCheckMeatResult::WriteRows()
+{
+    for (const Binding &b : Bindings)
+        setText(editor(QLatin1String(b.row), b.index), entry_.values.*b.field);
+}
+
+void TFrmCheckMeatResult::fillUnitLists()
+{
+    QStringList names;
+    for (const auto &unit : entry_.units)
+        names << unit.first;
+    editor(QStringLiteral("cxvgCheckMeatMERBaseNum"), 1)->setItems(names);
+    editor(QStringLiteral("cxvgCheckMeatMERDealNumber"), 1)->setItems(names);
+}
+
+bool TFrmCheckMeatResult::FormShow()
+{
+    entry_.Show();
+    QStringList greatKinds;
+    for (const TStringsAssistant &item : entry_.greatKinds)
+        greatKinds << item.Name;
+    editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 0)->setItems(greatKinds);
+    editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 1)->setItems(entry_.littleKinds);
+    fillUnitLists();
+    editor(QStringLiteral("cxvgCheckMeatMERCompany"), 1)->setItems(entry_.companyTypes);
+    TcxRowEditor *verdicts = editor(QStringLiteral("cxvgCheckMeatMERCheckResult"), 1);
+    verdicts->clearImageItems();
+    for (const auto &verdict : entry_.verdicts)
+        verdicts->addImageItem(verdict.first, verdict.second);
+    editor(QStringLiteral("cxvgCheckMeatDealResult"))->setItems(entry_.disposeResults);
+    // The check value is never shown; whether it and the verdict may be changed follows the caller.
+    row(QStringLiteral("cxvgCheckMeatCheckValue"))->setVisible(false);
+    editor(QStringLiteral("cxvgCheckMeatCheckValue"))->setReadOnly(!entry_.ValueEditable);
+    verdicts->setReadOnly(!entry_.ValueEditable);
+    if (entry_.IsEdit) {
+        if (!entry_.OpenRecord())
+            return false;
+        WriteRows();
+    } else {
+        newRecord();
+    }
+    return true;
+}
+
+void TFrmCheckMeatResult::newRecord()
+{
+    entry_.NewRecord();
+    WriteRows();
+    // The remembered rows override the defaults.
+    TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
+    ReadRows();
+}
+
+bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, const QString &foodCheckID,
+                                                  bool valueEditable)
+{
+    TFrmCheckMeatResult form(owner);
+    form.entry_.IsEdit = isEdit;
+    form.entry_.RecordID = foodCheckID;
+    form.entry_.ValueEditable = valueEditable;
+    if (!form.FormShow())
+        return false;
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TFrmCheckMeatResult::btnSaveClick()
+{
+    ReadRows();
+    if (entry_.Save() != TCheckMeatEntry::SaveOutcome::Saved)
+        return;
+    TEnvironmentSave::SaveFormEnvironment(this);
+    if (entry_.AskContinue()) {
+        newRecord();
+        return;
+    }
+    accept();
+}
+
+void TFrmCheckMeatResult::btnExitClick()
+{
+    // A record not yet saved was never written; those saved before stay.
+    reject();
+}
+
+void TFrmCheckMeatResult::pick(const QString &rowName, int editorIndex)
+{
+    ReadRows();
+    QStringList got;
+    QWidget *anchor = editor(rowName, editorIndex)->widget();
+    auto choose = [&](DictionaryKind kind, const QString &nameField) {
+        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, {nameField}, got, anchor);
+    };
+    if (rowName == QLatin1String("cxvgCheckMeatHabitAndType")) {
+        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace")))
+            entry_.values.habitat = got.value(0);
+    } else if (rowName == QLatin1String("cxvgCheckMeatMERCompany")) {
+        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName")))
+            entry_.values.company = got.value(0);
+    } else if (rowName == QLatin1String("cxvgCheckMeatMERProducer")) {
+        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames")))
+            entry_.values.producer = got.value(0);
+    }
+    WriteRows();
+}

@@ -1,0 +1,724 @@
+#include "foodcheck/forms/CheckOthersResult.h"
+
+#include "foodcheck/EntryLists.h"
+
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::function<void(TFrmCheckOthersResult &)> TFrmCheckOthersResult::beforeExec;
+std::function<bool(QWidget *, QWidget *, QString &)> TFrmCheckOthersResult::chooseTemplate;
+
+namespace {
+
+using K = TcxEditorKind;
+
+// How a row's editor shows its column.
+enum class Shown { Text, Id, Date, CheckDate, CheckTime };
+
+struct Binding {
+    const char *row;
+    int index;
+    const char *column;
+    Shown shown;
+};
+
+const Binding Bindings[] = {
+    {"cxDBVGResultFoodCheckID", 0, "FoodCheckID", Shown::Text},
+    {"cxDBVGResultMERFoodKind", 0, "GreatKind", Shown::Text},
+    {"cxDBVGResultMERFoodKind", 1, "LittleKind", Shown::Text},
+    {"cxDBVGResultBillNo", 0, "BillNo", Shown::Text},
+    {"cxDBVGResultMERSample", 0, "SampleName", Shown::Text},
+    {"cxDBVGResultHabitatName", 0, "HabitatName", Shown::Text},
+    {"cxDBVGResultTaskSource", 0, "TaskSource", Shown::Text},
+    {"cxDBVGResultMERTimeDo", 0, "CheckDate", Shown::CheckDate},
+    {"cxDBVGResultMERTimeDo", 1, "CheckDate", Shown::CheckTime},
+    {"cxDBVGResultMERSampleNum", 0, "SONGJIANBASENUM", Shown::Text},
+    {"cxDBVGResultMERSampleNum", 1, "UseUnitID", Shown::Id},
+    {"cxDBVGResultSampleAdress", 0, "SampleAdress", Shown::Text},
+    {"cxDBVGResultMERSongJian", 0, "SONGJIANDATE", Shown::Date},
+    {"cxDBVGResultInspectedCompanyNo", 0, "InspectedCompanyNo", Shown::Text},
+    {"cxDBVGResultCompany", 0, "Company", Shown::Text},
+    {"cxDBVGResultMERInspected", 0, "Company", Shown::Text},
+    {"cxDBVGResultMERInspected", 1, "CompanyProperty", Shown::Text},
+    {"cxDBVGResultInspectedAddr", 0, "InspectedAddr", Shown::Text},
+    {"cxDBVGResultFarmer", 0, "farmer", Shown::Text},
+    {"cxDBVGResultMERProduce", 0, "Producer", Shown::Text},
+    {"cxDBVGResultMERProduce", 1, "ProduceDate", Shown::Date},
+    {"cxVGResultaprodTracId", 0, "aprodtracid", Shown::Text},
+    {"cxDBVGResultBatchNo", 0, "BatchNo", Shown::Text},
+    {"cxDBVGResultVerdictID", 0, "VerdictID", Shown::Id},
+    {"cxDBVGResultDealWithResult", 0, "DealWithResult", Shown::Text},
+    {"cxDBVGResultMERDealNum", 0, "DealWithAmount", Shown::Text},
+    {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", Shown::Id},
+    {"cxDBVGResultCheckMode", 0, "checkmode", Shown::Text},
+    {"cxDBVGResultMERChecker", 0, "CheckUser", Shown::Text},
+    {"cxDBVGResultMERChecker", 1, "CheckUser", Shown::Text},
+    {"cxDBVGResultRemark", 0, "Remark", Shown::Text},
+};
+
+QLineEdit *lineOf(const TcxRowEditor *e)
+{
+    if (auto *own = qobject_cast<QLineEdit *>(e->widget()))
+        return own;
+    return e->widget()->findChild<QLineEdit *>();
+}
+
+// Shows a text in an editor without moving the cursor of an editor that already shows it.
+void showText(TcxRowEditor *e, const QString &text)
+{
+    if (!e)
+        return;
+    auto *combo = qobject_cast<QComboBox *>(e->widget());
+    if (e->kind() == K::ImagePickList) {
+        e->setValue(text);
+        if (combo && !combo->isEditable() && combo->findData(text.toInt()) < 0)
+            combo->setCurrentIndex(-1);
+        return;
+    }
+    if (combo && !combo->isEditable()) {
+        combo->setCurrentIndex(combo->findText(text));
+        return;
+    }
+    if (e->displayText() == text)
+        return;
+    if (combo)
+        combo->setEditText(text);
+    else if (QLineEdit *line = lineOf(e))
+        line->setText(text);
+}
+
+// The date and time parts of a stored date-time; a text that is no date stays in the date part.
+QPair<QString, QString> dateTimeParts(const QString &stored)
+{
+    if (stored.trimmed().isEmpty())
+        return {};
+    if (const auto moment = DateText::Parse(stored))
+        return {DateText::FormatDate(moment->date()), moment->time().toString(QStringLiteral("hh:mm:ss"))};
+    return {stored, QString()};
+}
+
+// A date row's text as the entry keeps it: the stored form of a date, else what was typed.
+QString typedDate(const QString &typed)
+{
+    const QString date = DateText::NormalizeDate(typed);
+    return date.isEmpty() ? typed : date;
+}
+
+// A tool button placed right after an editor of a row (the maintenance buttons of the kind lists).
+void addButtonAfter(TcxRowEditor *e, const QString &tip)
+{
+    QWidget *box = e->widget()->parentWidget();
+    auto *layout = qobject_cast<QHBoxLayout *>(box->layout());
+    auto *button = new QToolButton(box);
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(tip);
+    button->setObjectName(e->widget()->objectName() + QStringLiteral("Button"));
+    layout->insertWidget(layout->indexOf(e->widget()) + 1, button);
+    QObject::connect(button, &QToolButton::clicked, e, [e] { e->clickButton(0); });
+}
+
+// The item grid's editors: the verdict as a list of the unlocked verdicts, the project and standard with their
+// picker buttons.
+class ItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ItemDelegate(TFrmCheckOthersResult *form)
+        : QStyledItemDelegate(form)
+        , form_(form)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString column = TCheckOthersItemModel::Columns().value(index.column());
+        if (column == QLatin1String("VerdictID")) {
+            auto *combo = new QComboBox(parent);
+            for (const auto &verdict : form_->entry().verdicts)
+                combo->addItem(verdict.second, verdict.first);
+            return combo;
+        }
+        const int buttons = column == QLatin1String("CheckProject") ? 2 : column == QLatin1String("CheckStandard") ? 1 : 0;
+        if (buttons == 0)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(1);
+        auto *line = new QLineEdit(box);
+        h->addWidget(line);
+        box->setFocusProxy(line);
+        for (int b = 0; b < buttons; ++b) {
+            auto *button = new QToolButton(box);
+            button->setText(QStringLiteral("…"));
+            h->addWidget(button);
+            QObject::connect(button, &QToolButton::clicked, box, [this, box, column, b] {
+                auto *self = const_cast<ItemDelegate *>(this);
+                emit self->commitData(box);
+                emit self->closeEditor(box);
+                TFrmCheckOthersResult *form = form_;
+                QTimer::singleShot(0, form, [form, column, b] {
+                    if (column == QLatin1String("CheckProject"))
+                        form->cxGridDBDetailsCheckProjectPropertiesButtonClick(b);
+                    else
+                        form->cxGridDBDetailsCheckStandardPropertiesButtonClick();
+                });
+            });
+        }
+        return box;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString value = index.data(Qt::EditRole).toString();
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findData(value.toInt()));
+            return;
+        }
+        if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
+            line->setText(value);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            if (combo->currentIndex() >= 0)
+                model->setData(index, QString::number(combo->currentData().toInt()));
+            return;
+        }
+        if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
+            if (line->text() != index.data(Qt::EditRole).toString())
+                model->setData(index, line->text());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TFrmCheckOthersResult *form_;
+};
+
+}  // namespace
+
+TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FrmCheckOthersResult"));
+    setWindowTitle(QStringLiteral("其它速测法检测项目"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("检测信息"), this));
+    cxDBVGResult = new TcxVerticalGrid(this);
+    cxDBVGResult->setObjectName(QStringLiteral("cxDBVGResult"));
+    v->addWidget(cxDBVGResult, 3);
+    buildRows();
+    v->addWidget(new QLabel(QStringLiteral("检测项目明细"), this));
+    buildItems();
+    v->addWidget(cxGrid1, 2);
+    auto *itemButtons = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("增加(&A)"), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnSelModel = new QPushButton(QStringLiteral("模板(&S)"), this);
+    btnSelModel->setObjectName(QStringLiteral("btnSelModel"));
+    itemButtons->addWidget(btnAdd);
+    itemButtons->addWidget(btnDelete);
+    itemButtons->addWidget(btnSelModel);
+    itemButtons->addStretch();
+    BtnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    itemButtons->addWidget(BtnOK);
+    itemButtons->addWidget(BtnCancel);
+    v->addLayout(itemButtons);
+    for (QPushButton *b : {btnAdd, btnDelete, btnSelModel, BtnOK, BtnCancel})
+        b->setAutoDefault(false);
+    resize(560, 760);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiAddClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiDeleteClick);
+    connect(btnSelModel, &QPushButton::clicked, this, &TFrmCheckOthersResult::btnSelModelClick);
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmCheckOthersResult::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmCheckOthersResult::BtnCancelClick);
+}
+
+TFrmCheckOthersResult::~TFrmCheckOthersResult() = default;
+
+void TFrmCheckOthersResult::buildRows()
+{
+    TcxVerticalGrid *g = cxDBVGResult;
+    auto multi = [g](const char *name, const QString &caption, std::initializer_list<K> kinds,
+                     const QStringList &tips = {}) {
+        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
+        for (K k : kinds)
+            row->addEditor(k);
+        for (int i = 0; i < tips.size(); ++i)
+            row->editor(i + 1)->widget()->setToolTip(tips[i]);
+        return row;
+    };
+    auto single = [g](const char *name, const QString &caption, K kind) {
+        return g->addEditorRow(QLatin1String(name), caption, kind);
+    };
+    single("cxDBVGResultFoodCheckID", QStringLiteral("食品检测编号"), K::Text)->setVisible(false);
+    auto *kinds = multi("cxDBVGResultMERFoodKind", QStringLiteral("样品大类"), {K::PickList, K::PickList},
+                        {QStringLiteral("样品小类")});
+    kinds->setTag(TEnvironmentSave::RememberTag);
+    addButtonAfter(kinds->editor(0), QStringLiteral("食品大类维护"));
+    addButtonAfter(kinds->editor(1), QStringLiteral("食品小类维护"));
+    single("cxDBVGResultBillNo", QStringLiteral("样品编号"), K::Text);
+    single("cxDBVGResultMERSample", QStringLiteral("样品名称"), K::ButtonEdit)->setTag(TEnvironmentSave::RememberTag);
+    single("cxDBVGResultHabitatName", QStringLiteral("产地"), K::ButtonEdit);
+    single("cxDBVGResultTaskSource", QStringLiteral("商品来源"), K::PickList)->editor()->setItems(
+        TCheckOthersEntry::TaskSources());
+    multi("cxDBVGResultMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, {QStringLiteral("时间")});
+    auto *amount = multi("cxDBVGResultMERSampleNum", QStringLiteral("抽样基数"), {K::Text, K::ImagePickList},
+                         {QStringLiteral("单位")});
+    amount->editor(1)->setFixedList(true);
+    single("cxDBVGResultSampleAdress", QStringLiteral("抽样地点"), K::Text);
+    single("cxDBVGResultMERSongJian", QStringLiteral("送检日期"), K::Date);
+    single("cxDBVGResultInspectedCompanyNo", QStringLiteral("被检单位编号"), K::Text);
+    single("cxDBVGResultCompany", QStringLiteral("被检单位"), K::ButtonEdit);
+    auto *inspected = multi("cxDBVGResultMERInspected", QStringLiteral("被检企业"), {K::ButtonEdit, K::PickList},
+                            {QStringLiteral("企业性质")});
+    inspected->setTag(TEnvironmentSave::RememberTag);
+    single("cxDBVGResultInspectedAddr", QStringLiteral("被检企业地址"), K::Text);
+    single("cxDBVGResultFarmer", QStringLiteral("户/档主"), K::ButtonEdit);
+    multi("cxDBVGResultMERProduce", QStringLiteral("生产单位"), {K::ButtonEdit, K::Date}, {QStringLiteral("生产日期")});
+    single("cxVGResultaprodTracId", QStringLiteral("生产档案编号"), K::Text);
+    single("cxDBVGResultBatchNo", QStringLiteral("检测码"), K::Text);
+    auto *verdict = single("cxDBVGResultVerdictID", QStringLiteral("检测结论"), K::ImagePickList);
+    verdict->editor()->addImageItem(FoodCheck::VerdictPass, QStringLiteral("合格"));
+    verdict->editor()->addImageItem(FoodCheck::VerdictFail, QStringLiteral("不合格"));
+    verdict->editor()->setFixedList(true);
+    single("cxDBVGResultDealWithResult", QStringLiteral("处理结果"), K::PickList)->editor()->setFixedList(true);
+    auto *deal = multi("cxDBVGResultMERDealNum", QStringLiteral("处理数量"), {K::Text, K::ImagePickList},
+                       {QStringLiteral("单位")});
+    deal->editor(1)->setFixedList(true);
+    lineOf(deal->editor(0))->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)")), deal->editor(0)->widget()));
+    single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
+        TCheckOthersEntry::CheckModes());
+    multi("cxDBVGResultMERChecker", QStringLiteral("检测单位"), {K::Text, K::ButtonEdit}, {QStringLiteral("检测人")});
+    single("cxDBVGResultRemark", QStringLiteral("备注"), K::Text);
+
+    for (const Binding &b : Bindings) {
+        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
+        connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
+    }
+    const QList<QPair<const char *, int>> buttons{
+        {"cxDBVGResultMERFoodKind", 0}, {"cxDBVGResultMERFoodKind", 1}, {"cxDBVGResultMERSample", 0},
+        {"cxDBVGResultHabitatName", 0}, {"cxDBVGResultMERInspected", 0}, {"cxDBVGResultMERProduce", 0},
+        {"cxDBVGResultMERChecker", 1}};
+    for (const auto &[name, index] : buttons) {
+        const QString rowName = QLatin1String(name);
+        const int editorIndex = index;
+        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
+                [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
+    }
+}
+
+void TFrmCheckOthersResult::buildItems()
+{
+    model_ = new TCheckOthersItemModel(entry_, this);
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(model_);
+    cxGrid1->setItemDelegate(new ItemDelegate(this));
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->setColumnHidden(TCheckOthersItemModel::column(QStringLiteral("FoodCheckItemID")), true);
+    cxGrid1->setColumnHidden(TCheckOthersItemModel::column(QStringLiteral("FoodCheckID")), true);
+    cxGrid1->installEventFilter(this);
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmOperate = new QMenu(this);
+    pmOperate->setObjectName(QStringLiteral("pmOperate"));
+    pmiAdd = pmOperate->addAction(QStringLiteral("增加"));
+    pmiAdd->setObjectName(QStringLiteral("pmiAdd"));
+    pmiDelete = pmOperate->addAction(QStringLiteral("删除"));
+    pmiDelete->setObjectName(QStringLiteral("pmiDelete"));
+    connect(pmiAdd, &QAction::triggered, this, &TFrmCheckOthersResult::pmiAddClick);
+    connect(pmiDelete, &QAction::triggered, this, &TFrmCheckOthersResult::pmiDeleteClick);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmOperate->popup(cxGrid1->viewport()->mapToGlobal(at)); });
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    entry_.currentItem = current.row();
+            });
+    // An item change may turn the record's verdict.
+    connect(model_, &TCheckOthersItemModel::recordChanged, this, [this] { WriteRows(); });
+}
+
+TcxCustomRow *TFrmCheckOthersResult::row(const QString &name) const
+{
+    return cxDBVGResult->row(name);
+}
+
+TcxRowEditor *TFrmCheckOthersResult::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TFrmCheckOthersResult::fillLists()
+{
+    QStringList greatKinds;
+    for (const TStringsAssistant &item : entry_.greatKinds)
+        greatKinds << item.Name;
+    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0)->setItems(greatKinds);
+    editor(QStringLiteral("cxDBVGResultMERInspected"), 1)->setItems(entry_.companyTypes);
+    editor(QStringLiteral("cxDBVGResultDealWithResult"))->setItems(entry_.disposeResults);
+    fillKindLists();
+}
+
+// The lists that follow the great kind.
+void TFrmCheckOthersResult::fillKindLists()
+{
+    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1)->setItems(entry_.littleKinds);
+    for (const char *name : {"cxDBVGResultMERSampleNum", "cxDBVGResultMERDealNum"}) {
+        TcxRowEditor *units = editor(QLatin1String(name), 1);
+        units->clearImageItems();
+        for (const auto &unit : entry_.units)
+            units->addImageItem(unit.second, unit.first);
+    }
+}
+
+void TFrmCheckOthersResult::WriteRows()
+{
+    writeRows(nullptr);
+}
+
+void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
+{
+    for (const Binding &b : Bindings) {
+        if (editor(QLatin1String(b.row), b.index) == except)
+            continue;
+        const QString stored = entry_.text(QLatin1String(b.column));
+        QString text;
+        switch (b.shown) {
+        case Shown::Text:
+        case Shown::Id:
+            text = stored;
+            break;
+        case Shown::Date:
+            text = dateTimeParts(stored).first;
+            break;
+        case Shown::CheckDate:
+            text = dateTimeParts(stored).first;
+            break;
+        case Shown::CheckTime:
+            text = dateTimeParts(stored).second;
+            break;
+        }
+        showText(editor(QLatin1String(b.row), b.index), text);
+    }
+}
+
+void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
+{
+    for (const Binding &b : Bindings) {
+        if (editor(QLatin1String(b.row), b.index) != e)
+            continue;
+        const QString column = QLatin1String(b.column);
+        switch (b.shown) {
+        case Shown::Text: {
+            const QString text = e->displayText();
+            if (column == QLatin1String("GreatKind")) {
+                entry_.GreatKindChanged(text);
+                fillKindLists();
+                model_->reload();
+            } else if (column == QLatin1String("LittleKind")) {
+                entry_.LittleKindChanged(text);
+                model_->reload();
+            } else {
+                entry_.setText(column, text);
+            }
+            break;
+        }
+        case Shown::Id:
+            entry_.setText(column, e->value().toString());
+            break;
+        case Shown::Date:
+            entry_.setText(column, typedDate(e->displayText()));
+            break;
+        case Shown::CheckDate:
+        case Shown::CheckTime: {
+            const QString date = editor(QLatin1String(b.row), 0)->displayText().trimmed();
+            const QString time = editor(QLatin1String(b.row), 1)->displayText().trimmed();
+            // No date is no check time, whatever the time editor holds.
+            entry_.setText(column, date.isEmpty() ? QString() : (typedDate(date) + QLatin1Char(' ') + time).trimmed());
+            break;
+        }
+        }
+        break;
+    }
+    // Rows sharing the column follow; the edited one keeps what is typed and its cursor.
+    writeRows(e);
+}
+
+void TFrmCheckOthersResult::readKeptRows()
+{
+    for (TcxCustomRow *r : cxDBVGResult->rows()) {
+        if (r->tag() != TEnvironmentSave::RememberTag)
+            continue;
+        for (int i = 0; i < r->editorCount(); ++i)
+            for (const Binding &b : Bindings)
+                if (QLatin1String(b.row) == r->objectName() && b.index == i)
+                    entry_.setText(QLatin1String(b.column), r->editor(i)->displayText());
+    }
+}
+
+bool TFrmCheckOthersResult::FormShow()
+{
+    entry_.Show();
+    row(QStringLiteral("cxDBVGResultMERInspected"))->setVisible(true);
+    for (const char *hidden : {"cxDBVGResultCompany", "cxDBVGResultFarmer", "cxDBVGResultCheckMode",
+                               "cxDBVGResultTaskSource"})
+        row(QLatin1String(hidden))->setVisible(false);
+    fillLists();
+    if (entry_.IsEdit) {
+        if (!entry_.OpenRecord())
+            return false;
+        if (entry_.InstrumentLocked) {
+            for (QPushButton *b : {btnAdd, btnSelModel, btnDelete})
+                b->setVisible(false);
+            editor(QStringLiteral("cxDBVGResultMERTimeDo"), 0)->setReadOnly(true);
+            editor(QStringLiteral("cxDBVGResultMERTimeDo"), 1)->setReadOnly(true);
+        }
+    } else {
+        entry_.NewRecord();
+        WriteRows();
+        TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
+        readKeptRows();
+        entry_.FinishNewRecord();
+    }
+    editor(QStringLiteral("cxDBVGResultVerdictID"))->setReadOnly(!entry_.ResultEditable);
+    fillLists();
+    WriteRows();
+    showItems();
+    return true;
+}
+
+void TFrmCheckOthersResult::showItems()
+{
+    model_->reload();
+    if (entry_.currentItem >= 0)
+        cxGrid1->setCurrentIndex(model_->index(entry_.currentItem, TCheckOthersItemModel::column(
+                                                                       QStringLiteral("CheckProject"))));
+}
+
+void TFrmCheckOthersResult::focusRow(const QString &rowName)
+{
+    if (TcxRowEditor *e = editor(rowName))
+        e->widget()->setFocus();
+}
+
+bool TFrmCheckOthersResult::ShowCheckOthersResultForm(QWidget *owner, bool isEdit, const QString &foodCheckID,
+                                                      bool resultEditable)
+{
+    TFrmCheckOthersResult form(owner);
+    form.entry_.IsEdit = isEdit;
+    form.entry_.RecordID = foodCheckID;
+    form.entry_.ResultEditable = resultEditable;
+    if (!form.FormShow())
+        return false;
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, const QString &sampleName,
+                                                               const QString &checkDate, const QString &billNo,
+                                                               const QString &checkProject, const QString &resultValue,
+                                                               const QString &unit, const QString &standardValue,
+                                                               const QString &verdictText)
+{
+    TFrmCheckOthersResult form(owner);
+    form.entry_.IsEdit = false;
+    form.entry_.RecordID.clear();
+    form.entry_.Prefilled = true;
+    form.entry_.Reading = {sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText};
+    if (!form.FormShow())
+        return false;
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TFrmCheckOthersResult::BtnOKClick()
+{
+    const auto outcome = entry_.Save();
+    if (outcome != TCheckOthersEntry::SaveOutcome::Refused)
+        TEnvironmentSave::SaveFormEnvironment(this);
+    if (outcome == TCheckOthersEntry::SaveOutcome::Saved) {
+        accept();
+        return;
+    }
+    WriteRows();
+    showItems();
+    if (!entry_.focusRow().isEmpty())
+        focusRow(entry_.focusRow());
+}
+
+void TFrmCheckOthersResult::BtnCancelClick()
+{
+    // Nothing was written: the record and its items only reach the database when saved.
+    reject();
+}
+
+void TFrmCheckOthersResult::pmiAddClick()
+{
+    const int added = entry_.AppendItem();
+    showItems();
+    if (added >= 0)
+        cxGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmCheckOthersResult::pmiDeleteClick()
+{
+    if (entry_.items.isEmpty())
+        return;
+    entry_.DeleteCurrentItem();
+    showItems();
+}
+
+void TFrmCheckOthersResult::btnSelModelClick()
+{
+    if (entry_.currentItem >= 0 && !entry_.PostItem(entry_.currentItem))
+        return;
+    QString modelId;
+    if (!chooseTemplate || !chooseTemplate(this, btnSelModel, modelId))
+        return;
+    const bool keep = MyApp::AskYesNo(QStringLiteral("保留现有项目"));
+    entry_.AppendTemplateItems(modelId, keep);
+    showItems();
+    WriteRows();
+}
+
+void TFrmCheckOthersResult::cxGrid1Enter()
+{
+    if (!entry_.EnterItems()) {
+        focusRow(entry_.focusRow());
+        return;
+    }
+    WriteRows();
+}
+
+bool TFrmCheckOthersResult::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
+        // Only the user's way into the grid (a click, Tab): focus that the program moves does not check the record.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorIndex, int button)
+{
+    Q_UNUSED(button)
+    QWidget *anchor = editor(rowName, editorIndex)->widget();
+    QStringList got;
+    auto choose = [&](DictionaryKind kind, const QString &nameField, const QString &filter = {},
+                      const QVariantList &params = {}) {
+        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, {nameField}, got, anchor, filter, false,
+                                                    params);
+    };
+    if (rowName == QLatin1String("cxDBVGResultMERFoodKind")) {
+        TFrmPublicEdit::ShowDictionaryForm(editorIndex == 0 ? DictionaryKind::GreatKind : DictionaryKind::LittleKind,
+                                           this);
+        entry_.greatKinds = EntryLists::GreatKinds();
+        entry_.FillLittleKinds();
+        fillLists();
+        WriteRows();
+        return;
+    }
+    if (rowName == QLatin1String("cxDBVGResultMERSample")) {
+        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
+        if (choose(DictionaryKind::Specials, QStringLiteral("Specials"), QStringLiteral("LittleKindID = ?"),
+                   {littleKindID}))
+            entry_.setText(QStringLiteral("SampleName"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVGResultHabitatName")) {
+        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace")))
+            entry_.setText(QStringLiteral("HabitatName"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVGResultMERInspected")) {
+        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName")))
+            entry_.setText(QStringLiteral("Company"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVGResultMERProduce")) {
+        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames")))
+            entry_.setText(QStringLiteral("Producer"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVGResultMERChecker")) {
+        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName")))
+            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
+    }
+    WriteRows();
+}
+
+void TFrmCheckOthersResult::cxGridDBDetailsCheckProjectPropertiesButtonClick(int button)
+{
+    if (button == 1) {
+        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, this);
+        return;
+    }
+    const int current = entry_.currentItem;
+    if (current < 0 || current >= entry_.items.size())
+        return;
+    QStringList got;
+    const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                             QStringLiteral("StandardValue"), QStringLiteral("Unit")};
+    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
+                                              fields, got, cxGrid1))
+        return;
+    for (int i = 0; i < fields.size(); ++i)
+        entry_.SetItemText(current, fields[i], got.value(i));
+    showItems();
+    WriteRows();
+}
+
+void TFrmCheckOthersResult::cxGridDBDetailsCheckStandardPropertiesButtonClick()
+{
+    const int current = entry_.currentItem;
+    if (current < 0 || current >= entry_.items.size())
+        return;
+    const QString project = entry_.itemText(current, QStringLiteral("CheckProject")).trimmed();
+    if (project.isEmpty())
+        return;
+    QStringList got;
+    const QStringList fields{QStringLiteral("CheckStandard"), QStringLiteral("StandardValue")};
+    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
+                                              fields, got, cxGrid1, QStringLiteral("CheckProject like ?"), false,
+                                              {project}))
+        return;
+    for (int i = 0; i < fields.size(); ++i)
+        entry_.SetItemText(current, fields[i], got.value(i));
+    showItems();
+    WriteRows();
+}

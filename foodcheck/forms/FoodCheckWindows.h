@@ -1,0 +1,10 @@
+#pragma once
+// Registers the show routines of the food-check windows with the window registry, so that the main window and
+// the windows of other subsystems open them without linking them:
+//   WindowKind::CheckOthersResult [isEdit, foodCheckID, resultEditable], none given: (false, "", true);
+//   WindowKind::CheckOthersResultPrefilled [sampleName, checkDate, billNo, checkProject, resultValue, unit,
+//     standardValue, verdictText];
+//   WindowKind::CheckMeatResult [isEdit, foodCheckID, valueEditable], none given: (false, "", true).
+// Each returns true when the dialog closed by a save.
+
+void RegisterFoodCheckWindows();

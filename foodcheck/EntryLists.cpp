@@ -10,27 +10,22 @@ namespace EntryLists {
 
 namespace {
 
-// The rows of a statement on the calling thread's connection, `columns` texts each; empty when it fails.
-QList<QStringList> rows(const QString &sql, const QVariantList &params, int columns)
+// One column of a statement; empty (logged) when it fails.
+QStringList column(const QString &sql, const QString &name, const QVariantList &params = {})
 {
-    QList<QStringList> out;
+    return dmPublic ? dmPublic->GetValueList(sql, name, params) : QStringList();
+}
+
+// Pairs of of a statement's first two columns; empty (logged) when it fails.
+template <typename First, typename Second>
+QList<QPair<First, Second>> pairs(const QString &sql, const QVariantList &params = {})
+{
+    QList<QPair<First, Second>> out;
     QSqlQuery q;
     if (!dmPublic || !dmPublic->OpenQuery(q, sql, true, params))
         return out;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < columns; ++i)
-            row << q.value(i).toString();
-        out << row;
-    }
-    return out;
-}
-
-QStringList column(const QString &sql, const QVariantList &params = {})
-{
-    QStringList out;
-    for (const QStringList &row : rows(sql, params, 1))
-        out << row[0];
+    while (q.next())
+        out << qMakePair(q.value(0).value<First>(), q.value(1).value<Second>());
     return out;
 }
 
@@ -66,15 +61,18 @@ QStringList LittleKinds(const QList<TStringsAssistant> &greatKinds, const QStrin
 {
     const QString code = GreatKindCode(greatKinds, greatKind);
     if (code.isEmpty())
-        return column(QStringLiteral("select LittleKind from T_LittleKind where (IsLock is null or IsLock=0)"));
+        return column(QStringLiteral("select LittleKind from T_LittleKind where (IsLock is null or IsLock=0)"),
+                      QStringLiteral("LittleKind"));
     return column(QStringLiteral("select LittleKind from T_LittleKind where GreatKindID = ? and "
                                  "(IsLock is null or IsLock=0)"),
-                  {code});
+                  QStringLiteral("LittleKind"), {code});
 }
 
 QString LittleKindID(const QString &littleKind)
 {
-    return column(QStringLiteral("select LittleKindID from T_LittleKind where LittleKind = ?"), {littleKind}).value(0);
+    return column(QStringLiteral("select LittleKindID from T_LittleKind where LittleKind = ?"),
+                  QStringLiteral("LittleKindID"), {littleKind})
+        .value(0);
 }
 
 QString UnitTypeOf(const QList<TStringsAssistant> &greatKinds, const QString &greatKind)
@@ -83,18 +81,17 @@ QString UnitTypeOf(const QList<TStringsAssistant> &greatKinds, const QString &gr
     if (code.isEmpty())
         return QStringLiteral("1");
     const QString type =
-        column(QStringLiteral("select UseUnitTypeID from T_GreatKind where GreatKindID = ?"), {code}).value(0);
+        column(QStringLiteral("select UseUnitTypeID from T_GreatKind where GreatKindID = ?"),
+               QStringLiteral("UseUnitTypeID"), {code})
+            .value(0);
     return type.trimmed().isEmpty() ? QStringLiteral("1") : type.trimmed();
 }
 
 QList<QPair<QString, int>> UseUnits(const QString &unitType)
 {
-    QList<QPair<QString, int>> units;
-    for (const QStringList &row : rows(QStringLiteral("select UseUnitName, UseUnitID from T_UseUnit "
-                                                      "where UseUnitTypeID = ? order by IsStdUnit desc"),
-                                       {unitType}, 2))
-        units << qMakePair(row[0], row[1].toInt());
-    return units;
+    return pairs<QString, int>(QStringLiteral("select UseUnitName, UseUnitID from T_UseUnit "
+                                              "where UseUnitTypeID = ? order by IsStdUnit desc"),
+                               {unitType});
 }
 
 QString UnitName(const QList<QPair<QString, int>> &units, int id)
@@ -115,27 +112,27 @@ int UnitID(const QList<QPair<QString, int>> &units, const QString &name)
 
 QStringList InspectedCompanyTypes()
 {
-    return column(QStringLiteral("SELECT ICTNames FROM T_InspectedCompanyType WHERE ISLOCK=0 OR ISLOCK IS NULL"));
+    return column(QStringLiteral("SELECT ICTNames FROM T_InspectedCompanyType WHERE ISLOCK=0 OR ISLOCK IS NULL"),
+                  QStringLiteral("ICTNames"));
 }
 
 QStringList DisposeResults()
 {
-    return QStringList{QString()} + column(QStringLiteral("select DisposeResultName from T_DisposeResult"));
+    return QStringList{QString()} +
+           column(QStringLiteral("select DisposeResultName from T_DisposeResult"), QStringLiteral("DisposeResultName"));
 }
 
 QList<QPair<int, QString>> CheckVerdicts()
 {
-    QList<QPair<int, QString>> verdicts;
-    for (const QStringList &row : rows(QStringLiteral("select VerdictID, VerdictName from T_CheckVerdict "
-                                                      "where IsLock is null or IsLock=0 order by rowid"),
-                                       {}, 2))
-        verdicts << qMakePair(row[0].toInt(), row[1]);
-    return verdicts;
+    return pairs<int, QString>(QStringLiteral("select VerdictID, VerdictName from T_CheckVerdict "
+                                              "where IsLock is null or IsLock=0 order by rowid"));
 }
 
 QString FirstVerdictID()
 {
-    return column(QStringLiteral("select VerdictID from T_CheckVerdict order by rowid limit 1")).value(0);
+    return column(QStringLiteral("select VerdictID from T_CheckVerdict order by rowid limit 1"),
+                  QStringLiteral("VerdictID"))
+        .value(0);
 }
 
 }  // namespace EntryLists

@@ -57,38 +57,10 @@ const Binding Bindings[] = {
     {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
 };
 
-QLineEdit *lineOf(const TcxRowEditor *e)
-{
-    if (auto *own = qobject_cast<QLineEdit *>(e->widget()))
-        return own;
-    return e->widget()->findChild<QLineEdit *>();
-}
-
 // The text of a row as the entry keeps it (a list of values by the value of its item).
 QString textOf(const TcxRowEditor *e)
 {
     return e->kind() == K::ImagePickList ? e->value().toString() : e->displayText();
-}
-
-void setText(TcxRowEditor *e, const QString &text)
-{
-    auto *combo = qobject_cast<QComboBox *>(e->widget());
-    if (e->kind() == K::ImagePickList) {
-        e->setValue(text);
-        if (combo && !combo->isEditable() && combo->findData(text.toInt()) < 0)
-            combo->setCurrentIndex(-1);
-        return;
-    }
-    if (combo && !combo->isEditable()) {
-        combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    if (e->displayText() == text)
-        return;
-    if (combo)
-        combo->setEditText(text);
-    else if (QLineEdit *line = lineOf(e))
-        line->setText(text);
 }
 
 }  // namespace
@@ -135,7 +107,7 @@ void TFrmCheckMeatResult::buildRows()
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
     auto digits = [](TcxRowEditor *e) {
-        lineOf(e)->setValidator(
+        e->lineEdit()->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e->widget()));
     };
 
@@ -234,7 +206,7 @@ void TFrmCheckMeatResult::ReadRows()
 void TFrmCheckMeatResult::WriteRows()
 {
     for (const Binding &b : Bindings)
-        setText(editor(QLatin1String(b.row), b.index), entry_.values.*b.field);
+        editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.values.*b.field);
 }
 
 void TFrmCheckMeatResult::fillUnitLists()

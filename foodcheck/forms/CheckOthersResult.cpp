@@ -76,37 +76,6 @@ const Binding Bindings[] = {
     {"cxDBVGResultRemark", 0, "Remark", Shown::Text},
 };
 
-QLineEdit *lineOf(const TcxRowEditor *e)
-{
-    if (auto *own = qobject_cast<QLineEdit *>(e->widget()))
-        return own;
-    return e->widget()->findChild<QLineEdit *>();
-}
-
-// Shows a text in an editor without moving the cursor of an editor that already shows it.
-void showText(TcxRowEditor *e, const QString &text)
-{
-    if (!e)
-        return;
-    auto *combo = qobject_cast<QComboBox *>(e->widget());
-    if (e->kind() == K::ImagePickList) {
-        e->setValue(text);
-        if (combo && !combo->isEditable() && combo->findData(text.toInt()) < 0)
-            combo->setCurrentIndex(-1);
-        return;
-    }
-    if (combo && !combo->isEditable()) {
-        combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    if (e->displayText() == text)
-        return;
-    if (combo)
-        combo->setEditText(text);
-    else if (QLineEdit *line = lineOf(e))
-        line->setText(text);
-}
-
 // The date and time parts of a stored date-time; a text that is no date stays in the date part.
 QPair<QString, QString> dateTimeParts(const QString &stored)
 {
@@ -318,7 +287,7 @@ void TFrmCheckOthersResult::buildRows()
     auto *deal = multi("cxDBVGResultMERDealNum", QStringLiteral("处理数量"), {K::Text, K::ImagePickList},
                        {QStringLiteral("单位")});
     deal->editor(1)->setFixedList(true);
-    lineOf(deal->editor(0))->setValidator(new QRegularExpressionValidator(
+    deal->editor(0)->lineEdit()->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)")), deal->editor(0)->widget()));
     single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
         TCheckOthersEntry::CheckModes());
@@ -436,7 +405,7 @@ void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
             text = dateTimeParts(stored).second;
             break;
         }
-        showText(editor(QLatin1String(b.row), b.index), text);
+        editor(QLatin1String(b.row), b.index)->setDisplayText(text);
     }
 }
 

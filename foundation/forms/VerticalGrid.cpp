@@ -280,6 +280,41 @@ QString TcxRowEditor::displayText() const
     }
 }
 
+void TcxRowEditor::setDisplayText(const QString &text)
+{
+    auto *combo = qobject_cast<QComboBox *>(widget_);
+    if (kind_ == TcxEditorKind::ImagePickList) {
+        setValue(text);
+        if (combo && !combo->isEditable()) {
+            int found = -1;
+            for (int i = 0; i < combo->count() && found < 0; ++i)
+                if (textOf(combo->itemData(i)).compare(text, Qt::CaseInsensitive) == 0)
+                    found = i;
+            combo->setCurrentIndex(found);
+        }
+        return;
+    }
+    if (combo && !combo->isEditable()) {
+        combo->setCurrentIndex(combo->findText(text));
+        return;
+    }
+    if (displayText() == text)
+        return;
+    if (combo)
+        combo->setEditText(text);
+    else if (QLineEdit *line = lineEdit())
+        line->setText(text);
+}
+
+QLineEdit *TcxRowEditor::lineEdit() const
+{
+    if (auto *c = qobject_cast<QComboBox *>(widget_))
+        return c->isEditable() ? c->lineEdit() : nullptr;
+    if (qobject_cast<QCheckBox *>(widget_))
+        return nullptr;
+    return lineOf(widget_);
+}
+
 void TcxRowEditor::setReadOnly(bool on)
 {
     if (auto *e = lineOf(widget_))

@@ -43,6 +43,13 @@ public:
     // The value in the form it is stored in a table.
     QVariant storedValue() const;
     QString displayText() const;
+    // Shows a text as the user would have typed it, whatever the kind can read (the kind's reading applies when the
+    // value is taken): a fixed list moves to the item of that text, an image list to the item of that value (a fixed
+    // one to none when no item has it), any other editor shows the text. An editor that already shows the text is
+    // left alone, cursor and all.
+    void setDisplayText(const QString &text);
+    // The editor's text line; nullptr for fixed lists and check boxes.
+    QLineEdit *lineEdit() const;
 
     // Editors with a text line: the most GBK bytes a value may have (0: no limit); longer input is cut.
     void setMaxBytes(int bytes) { maxBytes_ = bytes; }

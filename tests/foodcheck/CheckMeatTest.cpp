@@ -5,8 +5,6 @@
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foundation/forms/VerticalGrid.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <thread>
@@ -27,25 +25,7 @@ QString shown(TFrmCheckMeatResult &form, const char *row, int index = 0)
 
 void type(TFrmCheckMeatResult &form, const char *row, const QString &text, int index = 0)
 {
-    TcxRowEditor *e = form.editor(QLatin1String(row), index);
-    if (auto *combo = qobject_cast<QComboBox *>(e->widget())) {
-        const int i = combo->findText(text);
-        if (i >= 0 || !combo->isEditable()) {
-            ASSERT_GE(i, 0) << text.toStdString();
-            combo->setCurrentIndex(i);
-            emit combo->activated(i);
-        } else {
-            combo->setEditText(text);
-            emit combo->lineEdit()->textEdited(text);
-        }
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(e->widget());
-    if (!line)
-        line = e->widget()->findChild<QLineEdit *>();
-    ASSERT_NE(line, nullptr);
-    line->setText(text);
-    emit line->textEdited(text);
+    typeInto(form.editor(QLatin1String(row), index), text);
 }
 
 }  // namespace

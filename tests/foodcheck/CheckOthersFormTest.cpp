@@ -9,7 +9,6 @@
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -27,27 +26,9 @@ QString shown(TFrmCheckOthersResult &form, const char *row, int index = 0)
     return form.editor(QLatin1String(row), index)->displayText();
 }
 
-// What the user does in a row: types into its line or picks an item of its list.
-void type(TcxRowEditor *e, const QString &text)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(e->widget())) {
-        const int i = combo->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(e->widget());
-    if (!line)
-        line = e->widget()->findChild<QLineEdit *>();
-    ASSERT_NE(line, nullptr);
-    line->setText(text);
-    emit line->textEdited(text);
-}
-
 void type(TFrmCheckOthersResult &form, const char *row, const QString &text, int index = 0)
 {
-    type(form.editor(QLatin1String(row), index), text);
+    typeInto(form.editor(QLatin1String(row), index), text);
 }
 
 void setItem(TFrmCheckOthersResult &form, int row, const char *column, const QString &value)

@@ -6,7 +6,10 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
+#include "foundation/forms/VerticalGrid.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,6 +53,22 @@ protected:
     QString scalar(const QString &sql, const QVariantList &params = {}) { return db().Scalar(sql, params); }
     int count(const QString &table) { return scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
 };
+
+// What the user does in a row's editor: picks the item of a list that has the text, else types the text.
+inline void typeInto(TcxRowEditor *e, const QString &text)
+{
+    ASSERT_NE(e, nullptr);
+    auto *combo = qobject_cast<QComboBox *>(e->widget());
+    if (const int i = combo ? combo->findText(text) : -1; i >= 0) {
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        return;
+    }
+    QLineEdit *line = e->lineEdit();
+    ASSERT_NE(line, nullptr) << "no item " << text.toStdString();
+    line->setText(text);
+    emit line->textEdited(text);
+}
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)

@@ -7,6 +7,7 @@
 #include "foundation/PublicDM.h"
 #include "foundation/Savepoint.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>

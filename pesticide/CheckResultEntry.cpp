@@ -17,7 +17,6 @@
 #include "instruments/CheckResultProc.h"
 #include "instruments/ProviderTypes.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 

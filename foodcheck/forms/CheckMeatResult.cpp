@@ -4,9 +4,7 @@
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>

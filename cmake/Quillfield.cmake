@@ -1,4 +1,10 @@
 # Helpers shared by every directory's CMakeLists.txt.
+#
+# Build cost: a clean build plus the whole test run (ccache off) must stay within 30 CPU-minutes, so that CI fits its
+# 90 minutes on a two-core machine with the whole system built; scripts/test prints the figure at the end of every run.
+# The cost must follow the code, not the number of targets: no precompiled headers (a per-target copy of whole Qt
+# module headers once cost more than half the build), and every unit includes the headers it uses (<QString>,
+# <QSqlQuery>), never a whole module header (<QtCore>, <QtWidgets>).
 
 # The sources of a directory (not its subdirectories), so adding a file needs no edit of the list.
 function(quillfield_sources out dir)

@@ -75,10 +75,11 @@ void BM_RateOverStoredControl(benchmark::State &state)
 {
     folder();
     TFrmCheckPesticideChild w(1);
-    QVector<QPointF> control;
     for (int s = 0; s <= 180; ++s)
-        control << QPointF(s, 95 - 0.2 * s);
-    w.LoadContrastCurve(control);
+        folder().dm->ExecSQL(QStringLiteral("INSERT INTO T_CONTRAST (CONTRASTNOSTDID, VINDEX, XI, YI, XI2, XIYI) "
+                                            "VALUES ('bench', ?, ?, ?, ?, ?)"),
+                             false, {s, s, 95 - 0.2 * s, s * s, s * (95 - 0.2 * s)});
+    w.LoadContrastCurve(QStringLiteral("bench"), false, 1);
     w.SetAnalysisState(2);
     for (int s = 0; s <= 180; ++s) {
         double x = s, y = 90 - 0.05 * s;

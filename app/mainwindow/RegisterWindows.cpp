@@ -14,6 +14,7 @@
 #include "foundation/forms/Wait.h"
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
+#include "pesticide/forms/RegisterContrastLibrary.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -92,5 +93,6 @@ void RegisterProgramWindows()
     registerShellServices(registry);
     RegisterCheckResultWindows();
     RegisterChannelWindows(registry);
+    RegisterContrastLibrary();
     RegisterFoodCheckWindows();
 }

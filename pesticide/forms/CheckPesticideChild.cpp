@@ -12,6 +12,7 @@
 #include "foundation/forms/MdiHost.h"
 #include "foundation/forms/PlayAudio.h"
 #include "instruments/CheckResultProc.h"
+#include "pesticide/ContrastLibrary.h"
 #include "pesticide/CurvePoints.h"
 #include "pesticide/InhibitionRate.h"
 #include "pesticide/PesticideSettings.h"
@@ -570,22 +571,45 @@ QVector<QPointF> TFrmCheckPesticideChild::SamplePoints() const
     return pointsOf(Series2);
 }
 
-void TFrmCheckPesticideChild::LoadContrastCurve(const QVector<QPointF> &points)
+bool TFrmCheckPesticideChild::SaveContrastCurve(bool byDate, const QString &name, bool silent, const QDate &date)
 {
-    ClearCurvePoints(1);
+    ContrastLibrary::SaveRequest request;
+    request.channel = channelNo_;
+    request.byDate = byDate;
+    request.name = name;
+    request.date = date;
+    request.silent = silent;
+    return ContrastLibrary::SaveControl(request) == ContrastLibrary::SaveOutcome::Saved;
+}
+
+void TFrmCheckPesticideChild::LoadContrastCurve(const QString &id, bool isStandard, double rf)
+{
+    const auto loaded = ContrastLibrary::LoadCurve(channelNo_, id, isStandard, rf);
+    if (!loaded)
+        return;
     Series1->clear();
-    for (const QPointF &p : points) {
+    Series2->clear();
+    sampleDone_ = false;
+    for (const QPointF &p : loaded->points)
         Series1->append(p);
-        StoreCurvePoint(1);
-    }
-    firstControlT_ = points.isEmpty() ? 0 : points.first().y();
-    if (!points.isEmpty()) {
-        setPanel(3, ChannelReadings::PhaseText(firstControlT_, points.last().y()));
-        setPanel(6, QStringLiteral("C%1").arg(Series1->count()));
-    }
+    firstControlT_ = loaded->points.first().y();
+    setPanel(3, ChannelReadings::PhaseText(firstControlT_, loaded->points.last().y()));
+    setPanel(6, QStringLiteral("C%1").arg(Series1->count()));
     updateLegend(Series1);
-    controlDone_ = !points.isEmpty();
-    updateIdleActions();
+    updateLegend(Series2);
+    if (loaded->points.last().x() > axisX_->max())
+        axisX_->setMax(std::ceil(loaded->points.last().x() / 30) * 30);
+    controlDone_ = loaded->copied;
+    SetAnalysisState(0);
+}
+
+bool TFrmCheckPesticideChild::AutoLoadLastContrast()
+{
+    const auto last = ContrastLibrary::AutoLoadChoice(channelNo_);
+    if (!last)
+        return false;
+    LoadContrastCurve(last->id, last->isStandard, last->rf);
+    return controlDone_;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -765,7 +789,11 @@ void TFrmCheckPesticideChild::actLoadContrastExecute()
 
 void TFrmCheckPesticideChild::actSaveContrastExecute()
 {
-    ContrastCurveLibrary::SaveContrastCurve(*this, ContrastCurveLibrary::SaveMode::Named);
+    if (Series1->count() == 0) {
+        MyApp::ShowInfo(QStringLiteral("当前通道没有对照可以保存！"));
+        return;
+    }
+    ContrastCurveLibrary::SaveContrastCurve(*this, ContrastCurveLibrary::SaveMode::Interactive);
 }
 
 void TFrmCheckPesticideChild::actSaveSTDContrastExecute()
@@ -811,8 +839,13 @@ void TFrmCheckPesticideChild::actPrintPictureExecute()
 
 void TFrmCheckPesticideChild::playPrompt(const QString &name)
 {
+    PlayPrompt(this, name);
+}
+
+void TFrmCheckPesticideChild::PlayPrompt(QWidget *owner, const QString &name)
+{
     if (MyApp::UseAudio())
-        promptPlayer()(this, name);
+        promptPlayer()(owner, name);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "foundation/ChannelWindow.h"
 #include "pesticide/ChannelReadings.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointF>
 #include <QVector>
@@ -67,9 +68,15 @@ public:
     void Adjust(const QString &which);
     void actCheckResultExecute();
 
-    // The curve library's side of the window: a stored control curve replaces the control and counts as a
-    // control that ran its time.
-    void LoadContrastCurve(const QVector<QPointF> &points);
+    // The curve library's side of the window. SaveContrastCurve stores the channel's control points by date
+    // (byDate) or under the name; true when stored.
+    bool SaveContrastCurve(bool byDate, const QString &name, bool silent, const QDate &date);
+    // Copies a stored control (isStandard false) or a standard, YI divided by rf, into the channel: both curves and
+    // the channel's rows are replaced, the control counts as done when the copy succeeded, and the window is left
+    // idle. A curve that cannot be read or has no points changes nothing.
+    void LoadContrastCurve(const QString &id, bool isStandard, double rf);
+    // At creation: the channel's last curve when AutoLoadContrast is on. True when a control was loaded.
+    bool AutoLoadLastContrast();
     QVector<QPointF> ControlPoints() const;
     QVector<QPointF> SamplePoints() const;
 
@@ -99,6 +106,8 @@ public:
     // Voice prompts go through here (TfrmPlayAudio::PlayAudioPrompt unless replaced, as tests do).
     using PromptPlayer = std::function<void(QWidget *owner, const QString &name)>;
     static void SetPromptPlayer(PromptPlayer player);
+    // A voice prompt when prompts are on (the channel windows' dialogs play theirs here too).
+    static void PlayPrompt(QWidget *owner, const QString &name);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

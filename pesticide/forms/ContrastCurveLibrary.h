@@ -1,7 +1,7 @@
 #pragma once
 // The control and standard curve library as the channel windows call it: storing the control curve of a window,
-// loading the last one when a window opens, and the curve browser. The library itself is not part of the program
-// yet: until it installs its routines, every entry point does nothing (and reports that nothing was done).
+// loading the last one when a window opens, and the curve browser. RegisterContrastLibrary installs the routines
+// at start-up; until then (and in tests that install their own) every entry point does nothing and reports so.
 #include <functional>
 
 class TFrmCheckPesticideChild;
@@ -10,7 +10,7 @@ namespace ContrastCurveLibrary {
 
 enum class SaveMode {
     ByDate,    // silently, under today's date, replacing that day's curve of the channel (a control that ran its time)
-    Named,     // actSaveContrast: the operator names the curve
+    Interactive,  // actSaveContrast: the operator stores it under a date or a name of his choice
     Standard   // ActSaveSTDContrast: a standard control curve
 };
 

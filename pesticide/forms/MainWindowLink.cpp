@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,14 @@ QString StatusText(int panel)
         if (auto *label = main->findChild<QLabel *>(QStringLiteral("StatusBar1Panel%1").arg(panel)))
             return label->text();
     return {};
+}
+
+int VisibleChannelPage()
+{
+    if (QWidget *main = MainWindow())
+        if (auto *pages = main->findChild<QTabWidget *>(QStringLiteral("PageControl32Chl")))
+            return pages->currentIndex();
+    return -1;
 }
 
 void TileWindowsVerticallyLater()

@@ -1,8 +1,9 @@
 #pragma once
 // What a channel window does to the main window: uncheck its channel action, tile the channel windows and show
-// the running values in the main status bar. The main window is found by its component names (the form
-// "frmMain", the actions "actFirst" .. "actEighth" and "WindowTileVertical1", the panel "StatusBar1Panel4"), so
-// the channel windows need no link to it; without a main window every call does nothing.
+// the running values in the main status bar; and which page of 32-channel windows is visible. The main window is
+// found by its component names (the form "frmMain", the actions "actFirst" .. "actEighth" and
+// "WindowTileVertical1", the panel "StatusBar1Panel4", the page control "PageControl32Chl"), so the channel
+// windows need no link to it; without a main window every call does nothing.
 #include <QString>
 
 class QWidget;
@@ -13,6 +14,8 @@ QWidget *MainWindow();
 void SetChannelActionChecked(int channel, bool checked);
 void SetStatusText(int panel, const QString &text);
 QString StatusText(int panel);
+// The index of the visible page of the 32-channel page control "PageControl32Chl"; -1 without it.
+int VisibleChannelPage();
 // WindowTileVertical1, run once control returns to the event loop.
 void TileWindowsVerticallyLater();
 }  // namespace MainWindowLink

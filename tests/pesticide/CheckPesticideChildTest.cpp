@@ -498,20 +498,41 @@ TEST_F(ChannelWindowTest, OnAFlowPanelTheWindowIsAPlainChild)
     windows.removeLast();
 }
 
-TEST_F(ChannelWindowTest, ALoadedCurveCountsAsAFinishedControl)
+TEST_F(ChannelWindowTest, ALoadedCurveReplacesBothCurvesAndCountsAsAFinishedControl)
 {
-    TFrmCheckPesticideChild *w = open(1);
-    QVector<QPointF> curve;
     for (int s = 0; s <= 180; s += 5)
-        curve << QPointF(s, 95 - 0.2 * s);
-    w->LoadContrastCurve(curve);
+        db().ExecSQL(QStringLiteral("INSERT INTO T_CONTRAST (CONTRASTNOSTDID, VINDEX, XI, YI, XI2, XIYI) "
+                                    "VALUES ('k1', ?, ?, ?, ?, ?)"),
+                     false, {s / 5, s, 95 - 0.2 * s, s * s, s * (95 - 0.2 * s)});
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 80, -0.1);
+    w->BeginSample();
+    read(w, 0, 70);
+    w->StopAnalysis();
+    ASSERT_EQ(rows(QStringLiteral("S1")), 1);
+
+    w->LoadContrastCurve(QStringLiteral("k1"), false, 1);
     EXPECT_TRUE(w->ControlDone());
+    EXPECT_FALSE(w->SampleDone());
+    EXPECT_EQ(w->GetAnalysisState(), 0);
+    EXPECT_EQ(w->Series1->count(), 37);
+    EXPECT_EQ(w->Series2->count(), 0);
     EXPECT_EQ(rows(QStringLiteral("C1")), 37);
+    EXPECT_EQ(rows(QStringLiteral("S1")), 0);
+    EXPECT_EQ(w->PanelText(6), QStringLiteral("C37"));
+    EXPECT_EQ(w->PanelText(3), ChannelReadings::PhaseText(95, 59));
+    EXPECT_DOUBLE_EQ(w->FirstControlT(), 95);
     EXPECT_TRUE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
     w->BeginSample();
     runPhase(w, 90, -0.05);
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+
+    // A curve that is gone changes nothing.
+    w->LoadContrastCurve(QStringLiteral("gone"), false, 1);
+    EXPECT_EQ(w->Series1->count(), 37);
+    EXPECT_EQ(rows(QStringLiteral("S1")), 37);
 }
 
 TEST_F(ChannelWindowTest, TheActiveWindowShowsItsValuesInTheMainStatusBar)

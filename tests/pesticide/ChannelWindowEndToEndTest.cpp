@@ -1,18 +1,29 @@
 // A channel window on the real instrument component, which talks to the simulated four-channel tester over a
-// pseudo-terminal: a control and a sample phase from the tester's frames to the handed-over rate.
+// pseudo-terminal: a control and a sample phase from the tester's frames to the handed-over rate; a control stored
+// at its end, loaded into another channel and found again after a restart.
 #include "foundation/Clock.h"
 #include "foundation/MainInstrument.h"
 #include "foundation/MyReg.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/DATAChecker.h"
+#include "pesticide/ContrastLibrary.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckPesticideChild.h"
+#include "pesticide/forms/ContrastCurveLibrary.h"
+#include "pesticide/forms/LoadContrast.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
+#include "pesticide/forms/RegisterContrastLibrary.h"
 #include "tests/support/FourChannelTesterSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/PtyPeer.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLineSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -81,6 +92,12 @@ protected:
         if (window)
             window->StopAnalysis();
         delete window;
+        for (QPointer<TFrmCheckPesticideChild> &w : others) {
+            if (w)
+                w->StopAnalysis();
+            delete w.data();
+        }
+        ContrastCurveLibrary::Install({});
         checker.setActive(false);
         MainInstrument::attach(nullptr);
         WindowRegistry::instance().clear();
@@ -92,6 +109,7 @@ protected:
     TgzDATAChecker checker;
     ComponentInstrument instrument{checker};
     TFrmCheckPesticideChild *window = nullptr;
+    QList<QPointer<TFrmCheckPesticideChild>> others;
     QList<QVariantList> handedOver;
     int readings = 0;
     int nudges = 0;
@@ -145,4 +163,95 @@ TEST_F(ChannelWindowEndToEnd, ControlAndSampleFromTheTestersFrames)
     else  // a repeated poll skips a value of the tester's curve
         EXPECT_GT(handedOver[0].value(2).toDouble(), 50);
     EXPECT_FALSE(window->IsAnalysing());
+}
+
+TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndComesBackAfterARestart)
+{
+    RegisterContrastLibrary();
+    MyReg::WriteSystemString(PesticideSettings::AdjustKey(2, false), QStringLiteral("0"));
+    MyReg::WriteSystemString(PesticideSettings::AdjustKey(2, true), QStringLiteral("40000"));
+    MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("AutoLoadContrast"), false, QStringLiteral("Y"));
+    auto openWindow = [](int channel) {
+        return qobject_cast<TFrmCheckPesticideChild *>(
+            WindowRegistry::instance().show(WindowKind::CheckPesticideChild, nullptr, {channel})->value<QObject *>());
+    };
+    // Both channels' readings of one answer share its moment; the tester answers again 4 s later.
+    QPointer<TFrmCheckPesticideChild> second;
+    int lastOpen = 1;
+    checker.onReceiveCheckdata = [&](int channel, TChannelID, double &x, double &y) {
+        TFrmCheckPesticideChild *w = channel == 1 ? window : channel == 2 ? second.data() : nullptr;
+        if (w)
+            w->ReceiveCheckdata(x, y);
+        if (channel == lastOpen) {
+            Clock::advance(4000);
+            ++readings;
+        }
+    };
+
+    sim.setCurve(1, falling(95, 1, 40));
+    window = openWindow(1);
+    second = openWindow(2);
+    others << second;
+    ASSERT_TRUE(window && second);
+    EXPECT_FALSE(second->ControlDone());
+    window->BeginContrast();
+    ASSERT_TRUE(runUntil([this] { return !window->IsAnalysing(); }));
+    ASSERT_TRUE(window->ControlDone());
+    const int controlPoints = window->Series1->count();
+    ASSERT_GE(controlPoints, 5);
+
+    // Stored by date at its end, listed in the browser opened from the second window and loaded there.
+    const QStringList stored = db().GetValueList(QStringLiteral("SELECT CONTRASTNOSTDID FROM T_CONTRASTNOSTD "
+                                                                "WHERE INDICATOR = 'C1' AND STOREDATE = '2026-12-14'"),
+                                                 QStringLiteral("CONTRASTNOSTDID"));
+    ASSERT_EQ(stored.size(), 1);
+    presenter.answer(true);  // a curve of channel 1 into channel 2
+    QTimer::singleShot(0, [] {
+        TFrmLoadContrast *browser = TFrmLoadContrast::Instance();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->Browser().Controls().recordCount(), 1);
+        EXPECT_TRUE(browser->Box(1)->isEnabled());
+        EXPECT_TRUE(browser->Box(2)->isChecked());
+        EXPECT_FALSE(browser->Box(1)->isChecked());
+        browser->btnRead->click();
+    });
+    second->action(QStringLiteral("actLoadContrast"))->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("您正在装载非本通道的采集的对照数据，请确认要装载的\n"
+                                                   "通道已经调0调100，并且所测样品与对照样本相同！"));
+    ASSERT_TRUE(second->ControlDone());
+    EXPECT_EQ(second->Series1->count(), controlPoints);
+
+    // The same sample on both channels at once gives the same rate.
+    std::vector<double> sample(size_t(sim.polls()) + 1, 90);
+    const auto tail = falling(90, 0.25, 40);
+    sample.insert(sample.end(), tail.begin(), tail.end());
+    sim.setCurve(1, sample);
+    sim.setCurve(2, sample);
+    spinFor(400);
+    lastOpen = 2;
+    window->BeginSample();
+    second->BeginSample();
+    ASSERT_TRUE(runUntil([this] { return handedOver.size() == 2; }))
+        << presenter.texts().join('|').toStdString() << "; handed over " << handedOver.size() << ", points "
+        << window->Series2->count() << "/" << second->Series2->count() << ", states " << window->GetAnalysisState()
+        << "/" << second->GetAnalysisState() << ", elapsed " << window->Elapsed() << "/" << second->Elapsed()
+        << ", polls " << sim.polls() << ", nudges " << nudges;
+    EXPECT_NE(handedOver[0].value(0).toInt(), handedOver[1].value(0).toInt());
+    EXPECT_GT(handedOver[0].value(2).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(handedOver[0].value(2).toDouble(), handedOver[1].value(2).toDouble());
+
+    // A restart: every channel gets its last curve again.
+    delete window;
+    window = nullptr;
+    delete second.data();
+    db().ExecSQL(QStringLiteral("DELETE FROM T_MIN2PLUS"), false);
+    window = openWindow(1);
+    second = openWindow(2);
+    others << second;
+    for (TFrmCheckPesticideChild *w : {window, second.data()}) {
+        EXPECT_TRUE(w->ControlDone()) << w->ChannelNo();
+        EXPECT_EQ(w->Series1->count(), controlPoints);
+        EXPECT_EQ(MyReg::ReadSystemString(ContrastLibrary::LastCurveKey(w->ChannelNo()), QString()),
+                  QStringLiteral("N") + stored.first());
+    }
 }

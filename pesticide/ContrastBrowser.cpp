@@ -142,20 +142,14 @@ bool ContrastBrowser::Read(const QList<int> &tickedBoxes)
 
 bool ContrastBrowser::DeleteCurrent()
 {
-    if (page_ == StandardPage && ContrastLibrary::CanEditStandards()) {
-        const QString id = CurrentStandard();
-        if (id.isEmpty() || !MyApp::Confirm(QStringLiteral("你真的要删除这个标准对照纪录么？ 这不能恢复！")))
-            return false;
-        if (!ContrastLibrary::DeleteStandard(id))
-            return false;
-        standards_.refresh();
-        return true;
-    }
-    const QString id = CurrentControl();
-    if (id.isEmpty() || !MyApp::Confirm(QStringLiteral("你真的要删除这个对照纪录么？ 这不能恢复！")))
+    const bool standard = page_ == StandardPage && ContrastLibrary::CanEditStandards();
+    const QString id = standard ? CurrentStandard() : CurrentControl();
+    const QString question = standard ? QStringLiteral("你真的要删除这个标准对照纪录么？ 这不能恢复！")
+                                      : QStringLiteral("你真的要删除这个对照纪录么？ 这不能恢复！");
+    if (id.isEmpty() || !MyApp::Confirm(question))
         return false;
-    if (!ContrastLibrary::DeleteControl(id))
+    if (!(standard ? ContrastLibrary::DeleteStandard(id) : ContrastLibrary::DeleteControl(id)))
         return false;
-    controls_.refresh();
+    (standard ? standards_ : controls_).refresh();
     return true;
 }

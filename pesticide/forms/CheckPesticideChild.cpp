@@ -17,6 +17,7 @@
 #include "pesticide/InhibitionRate.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/ContrastCurveLibrary.h"
+#include "pesticide/forms/CurveChart.h"
 #include "pesticide/forms/MainWindowLink.h"
 #include "pesticide/forms/SetCheckTimer.h"
 
@@ -220,30 +221,15 @@ void TFrmCheckPesticideChild::buildForm()
     layout->setMenuBar(menuBar_);
     layout->addWidget(toolBar_);
 
-    Chart1 = new QChart;
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setTitle(QStringLiteral("检测数据图谱"));
-    Series1 = new QLineSeries(Chart1);
-    Series1->setObjectName(QStringLiteral("Series1"));
+    const CurveChart chart =
+        CurveChart::Make(QStringLiteral("检测数据图谱"), QStringLiteral("采样时刻(s)"), QStringLiteral("透射比(τ)"));
+    Chart1 = chart.chart;
+    Series1 = chart.series1;
+    Series2 = chart.series2;
+    axisX_ = chart.axisX;
+    axisY_ = chart.axisY;
     Series1->setName(QStringLiteral("---"));
-    Series2 = new QLineSeries(Chart1);
-    Series2->setObjectName(QStringLiteral("Series2"));
     Series2->setName(QStringLiteral("---"));
-    Chart1->addSeries(Series1);
-    Chart1->addSeries(Series2);
-    axisX_ = new QValueAxis(Chart1);
-    axisX_->setTitleText(QStringLiteral("采样时刻(s)"));
-    axisX_->setRange(0, 180);
-    axisY_ = new QValueAxis(Chart1);
-    axisY_->setTitleText(QStringLiteral("透射比(τ)"));
-    axisY_->setRange(-2, 102);
-    Chart1->addAxis(axisX_, Qt::AlignBottom);
-    Chart1->addAxis(axisY_, Qt::AlignLeft);
-    for (QLineSeries *s : {Series1, Series2}) {
-        s->attachAxis(axisX_);
-        s->attachAxis(axisY_);
-        s->setPointsVisible(false);
-    }
     Chart1->legend()->setVisible(true);
     Chart1->legend()->setAlignment(Qt::AlignRight);
     ChartView1 = new QChartView(Chart1, this);

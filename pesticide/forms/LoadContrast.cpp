@@ -5,6 +5,7 @@
 #include "foundation/forms/MdiHost.h"
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/forms/CheckPesticideChild.h"
+#include "pesticide/forms/CurveChart.h"
 #include "pesticide/forms/MainWindowLink.h"
 
 #include <QApplication>
@@ -120,29 +121,14 @@ TFrmLoadContrast::TFrmLoadContrast(int driverType, int visiblePage, ContrastBrow
     bindGrid(grdContrastStd, &browser_.Controls(), ContrastBrowser::ControlColumns);
     bindGrid(grdStandard, &browser_.Standards(), ContrastBrowser::StandardColumns);
 
-    Chart1 = new QChart;
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setTitle(QStringLiteral("对照曲线"));
-    Series1 = new QLineSeries(Chart1);
-    Series1->setObjectName(QStringLiteral("Series1"));
+    const CurveChart chart =
+        CurveChart::Make(QStringLiteral("对照曲线"), QStringLiteral("时间(S)"), QStringLiteral("透射比(T)"));
+    Chart1 = chart.chart;
+    Series1 = chart.series1;
+    Series2 = chart.series2;
+    axisX_ = chart.axisX;
     Series1->setName(QStringLiteral("对照"));
-    Series2 = new QLineSeries(Chart1);
-    Series2->setObjectName(QStringLiteral("Series2"));
     Series2->setName(QStringLiteral("标准对照"));
-    Chart1->addSeries(Series1);
-    Chart1->addSeries(Series2);
-    axisX_ = new QValueAxis(Chart1);
-    axisX_->setTitleText(QStringLiteral("时间(S)"));
-    axisX_->setRange(0, 180);
-    auto *axisY = new QValueAxis(Chart1);
-    axisY->setTitleText(QStringLiteral("透射比(T)"));
-    axisY->setRange(-2, 102);
-    Chart1->addAxis(axisX_, Qt::AlignBottom);
-    Chart1->addAxis(axisY, Qt::AlignLeft);
-    for (QLineSeries *s : {Series1, Series2}) {
-        s->attachAxis(axisX_);
-        s->attachAxis(axisY);
-    }
     auto *chartView = new QChartView(Chart1, this);
     chartView->setObjectName(QStringLiteral("ChartView1"));
     chartView->setRenderHint(QPainter::Antialiasing);

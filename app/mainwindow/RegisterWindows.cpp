@@ -12,6 +12,7 @@
 #include "foundation/forms/TimerPanel.h"
 #include "foundation/forms/ViewLog.h"
 #include "foundation/forms/Wait.h"
+#include "instruments/forms/TMYQ808GCheck.h"
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "pesticide/forms/RegisterContrastLibrary.h"
@@ -95,4 +96,5 @@ void RegisterProgramWindows()
     RegisterChannelWindows(registry);
     RegisterContrastLibrary();
     RegisterFoodCheckWindows();
+    RegisterTMYQ808GWindows(registry);
 }

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -498,6 +499,7 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     for (const QString &entry : {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
                                  WindowKind::CheckMeatResult})
         EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
+    EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::TMYQ808GCheck));
     // A form class that is not a dictionary of the program opens nothing.
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),
               QVariant(false));
@@ -513,4 +515,21 @@ TEST_F(MainWindowTest, DatabaseMaintenanceAsksTheMainWindowsChannels)
     window->action("actDatabaseBackUp")->trigger();
     EXPECT_EQ(presenter.texts(), QStringList({QStringLiteral("还有通道正在检测中，不能进行压缩与修复！"),
                                               QStringLiteral("还有通道正在检测中，不能进行备份！")}));
+}
+
+TEST_F(MainWindowTest, TMYQ808GActionOpensTheRecordList)
+{
+    WindowRegistry::instance().clear();
+    RegisterProgramWindows();
+    open();
+    window->action("actTMYQ808G")->trigger();
+    QPointer<QObject> list = WindowRegistry::instance().window(WindowKind::TMYQ808GCheck);
+    ASSERT_TRUE(list);
+    auto *sub = qobject_cast<QMdiSubWindow *>(qobject_cast<QWidget *>(list.data())->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    // Shown again, the list is made anew.
+    window->action("actTMYQ808G")->trigger();
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(WindowRegistry::instance().isOpen(WindowKind::TMYQ808GCheck));
 }

@@ -83,7 +83,7 @@ void TFrmTMYQ808GCheckEdit::buildRows()
         auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
         row->addEditor(K::PickList);
         auto *button = row->addEditor(K::ButtonEdit);
-        button->widget()->findChild<QLineEdit *>()->hide();
+        button->lineEdit()->hide();
         button->widget()->setMaximumWidth(28);
         return row;
     };
@@ -143,14 +143,8 @@ void TFrmTMYQ808GCheckEdit::ReadRows()
 void TFrmTMYQ808GCheckEdit::WriteRows()
 {
     const TMYQ808GEditValues &v = entry_.values;
-    for (const RowBinding &b : TextRows) {
-        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
-        // A number row shows what it was given, so that a text that is no number is noticed on save.
-        if (auto *line = qobject_cast<QLineEdit *>(e->widget()); line && e->kind() == K::Number)
-            line->setText(v.*b.field);
-        else
-            e->setValue(v.*b.field);
-    }
+    for (const RowBinding &b : TextRows)
+        editor(QLatin1String(b.row), b.index)->setDisplayText(v.*b.field);
     editor(TTMYQ808GEntry::VerdictRow())->setValue(v.verdict == 0 ? QVariant() : QVariant(v.verdict));
 }
 

@@ -60,9 +60,7 @@ void choose(TcxRowEditor *editor, const QString &text)
 
 void type(TcxRowEditor *editor, const QString &text)
 {
-    QLineEdit *line = qobject_cast<QLineEdit *>(editor->widget());
-    if (!line)
-        line = editor->widget()->findChild<QLineEdit *>();
+    QLineEdit *line = editor->lineEdit();
     ASSERT_NE(line, nullptr);
     line->setText(text);
     emit line->textEdited(text);

@@ -54,3 +54,4 @@ void SettingsInstrument::SendHZTM96HMeasure(uint8_t, uint8_t, uint8_t, uint8_t, 
 void SettingsInstrument::SendSF510Read(int) { noComponent("SendSF510Read"); }
 void SettingsInstrument::SendSF510Stop() { noComponent("SendSF510Stop"); }
 void SettingsInstrument::SendSF510Shake(int, int) { noComponent("SendSF510Shake"); }
+void SettingsInstrument::NumberSeriesTester(int) { noComponent("NumberSeriesTester"); }

@@ -44,6 +44,11 @@ public:
     virtual void SendSF510Stop() = 0;
     virtual void SendSF510Shake(int mode, int time) = 0;  // 0..3 each; others send nothing
 
+    // Gives the one four-channel tester on the line the series address of tester 1 or 2: the link is reopened as a
+    // series of testers and the numbering starts; its result arrives as the component's series set-result event.
+    // Throws when the port cannot be opened or the component refuses the numbering.
+    virtual void NumberSeriesTester(int number) = 0;
+
     // The main window's instrument while the main window exists; channel windows open and close their channel
     // through it. Null otherwise.
     static MainInstrument *attached();
@@ -88,6 +93,7 @@ public:
     void SendSF510Read(int mode) override;
     void SendSF510Stop() override;
     void SendSF510Shake(int mode, int time) override;
+    void NumberSeriesTester(int number) override;
 
 private:
     bool active_ = false;

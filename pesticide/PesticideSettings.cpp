@@ -128,11 +128,6 @@ void WriteOptions(const Options &options, const QVector<Reagent> &reagents)
     MyReg::WriteIniString(ReagentSection(), QStringLiteral("ReagentA"), ReagentFile(), factor);
 }
 
-QString AdjustKey(int channel, bool hundred)
-{
-    return QStringLiteral("AdjustChannel%1To%2").arg(channel).arg(hundred ? 100 : 0);
-}
-
 AdjustValues LoadAdjustValues(int channel)
 {
     AdjustValues v;

@@ -1,6 +1,8 @@
 #pragma once
 // The settings of the pesticide test: [CheckPesticideOptions] of SysSetup.ini (environment, analysis time, pass
 // standard), the reagents of Reagent.ini and each channel's raw 0 % and 100 % values in [System].
+#include "instruments/DeviceOptionsRules.h"
+
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -56,8 +58,7 @@ Options ReadOptions();
 // reagent's factor ("1" for the built-in one).
 void WriteOptions(const Options &options, const QVector<Reagent> &reagents);
 
-// [System] "AdjustChannel" + N + "To0" / "To100".
-QString AdjustKey(int channel, bool hundred);
+using DeviceOptionsRules::AdjustKey;
 struct AdjustValues {
     double value0 = 0;
     double value100 = 100;

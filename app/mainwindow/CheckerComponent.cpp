@@ -138,6 +138,17 @@ void CheckerComponent::SendHZTM96HMeasure(uint8_t p1, uint8_t p2, uint8_t p3, ui
 void CheckerComponent::SendSF510Read(int mode) { checker_->SendSF510Read(mode); }
 void CheckerComponent::SendSF510Stop() { checker_->SendSF510Stop(); }
 void CheckerComponent::SendSF510Shake(int mode, int time) { checker_->SendSF510Shake(mode, time); }
+
+void CheckerComponent::NumberSeriesTester(int number)
+{
+    if (checker_->Active())
+        checker_->setActive(false);
+    checker_->setDriverType(TDriverType::FourChannelsSeries);
+    checker_->setActive(true);
+    if (checker_->Active())
+        checker_->SetSeriesNumber(number);
+}
+
 void CheckerComponent::SendGDYN308SLink() { unsupported("SendGDYN308SLink"); }
 void CheckerComponent::ReadQELDRecords(const QString &, const QString &) { unsupported("ReadQELDRecords"); }
 void CheckerComponent::SendQELDTENComplete() { unsupported("SendQELDTENComplete"); }

@@ -47,6 +47,7 @@ public:
     void SendSF510Read(int mode) override;
     void SendSF510Stop() override;
     void SendSF510Shake(int mode, int time) override;
+    void NumberSeriesTester(int number) override;
 
     void SendText(const QString &text) override;
     void SendGDYN308SLink() override;

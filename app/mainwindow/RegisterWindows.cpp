@@ -12,6 +12,7 @@
 #include "foundation/forms/TimerPanel.h"
 #include "foundation/forms/ViewLog.h"
 #include "foundation/forms/Wait.h"
+#include "instruments/forms/RegisterInstrumentWindows.h"
 #include "instruments/forms/TMYQ808GCheck.h"
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
@@ -97,4 +98,5 @@ void RegisterProgramWindows()
     RegisterContrastLibrary();
     RegisterFoodCheckWindows();
     RegisterTMYQ808GWindows(registry);
+    RegisterInstrumentWindows(registry);
 }

@@ -7,7 +7,7 @@
 
 namespace KHBSt360 {
 
-std::optional<QString> secondsText(const QString &time)
+std::optional<QTime> parseTime(const QString &time)
 {
     const QString t = time.trimmed();
     QTime parsed = QTime::fromString(t, QStringLiteral("h:m:s"));
@@ -15,7 +15,15 @@ std::optional<QString> secondsText(const QString &time)
         parsed = QTime::fromString(t, QStringLiteral("h:m"));
     if (!parsed.isValid())
         return std::nullopt;
-    return QStringLiteral("%1").arg(parsed.msecsSinceStartOfDay() / 1000, 4, 10, QLatin1Char('0'));
+    return parsed;
+}
+
+std::optional<QString> secondsText(const QString &time)
+{
+    const auto parsed = parseTime(time);
+    if (!parsed)
+        return std::nullopt;
+    return QStringLiteral("%1").arg(parsed->msecsSinceStartOfDay() / 1000, 4, 10, QLatin1Char('0'));
 }
 
 std::optional<QByteArray> measureCommand(const Options &options, QString *error)

@@ -14,6 +14,7 @@
 // column (index c * 8 + r). A cell that is not a number refuses the whole plate.
 #include "instruments/drivers/Driver.h"
 
+#include <QTime>
 #include <QVector>
 #include <optional>
 #include <variant>
@@ -31,7 +32,9 @@ struct Options {
 };
 // The command; nothing for a measurement other than 0..3, or, with `error` set, for a time that cannot be read.
 std::optional<QByteArray> measureCommand(const Options &options, QString *error = nullptr);
-// "hh:nn:ss" (or "hh:nn") as its seconds with at least four digits; nothing when it is no time.
+// "hh:nn:ss" (or "hh:nn"), one or two digits each; nothing when it is no time of day.
+std::optional<QTime> parseTime(const QString &time);
+// The time as its seconds with at least four digits; nothing when it is no time.
 std::optional<QString> secondsText(const QString &time);
 
 // The 96 values column by column, or the reason a cell was refused; nothing for a block too short.

@@ -76,6 +76,7 @@ struct FakeComponent : InstrumentComponent {
     {
         command(QStringLiteral("SendSF510Shake %1 %2").arg(mode).arg(time));
     }
+    void NumberSeriesTester(int number) override { command(QStringLiteral("NumberSeriesTester %1").arg(number)); }
     void SendGDYN308SLink() override { command(QStringLiteral("SendGDYN308SLink")); }
     void ReadQELDRecords(const QString &from, const QString &to) override
     {

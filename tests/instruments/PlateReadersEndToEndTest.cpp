@@ -6,9 +6,15 @@
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/SF510.h"
+#include "instruments/forms/KHBSTSet.h"
+#include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/instruments/ComponentFixture.h"
 #include "tests/support/PlateReaderSim.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using Reader = PlateReaderSim::Reader;
@@ -198,6 +204,20 @@ TEST_F(PlateReadersEndToEnd, KHBMeasurementAfterItsDialog)
     ASSERT_TRUE(waitForPlates(1));
     EXPECT_EQ(sim.commands(), QList<QByteArray>{"P(4,3,0010,0005,0060)"});
     EXPECT_EQ(plates[0], std::tuple(QString("KHBST360"), PlateReaderSim::columnMajor(sim.plate()), 96));
+
+    // The program's own dialog: a single-wavelength measurement with the filter 492.
+    WindowRegistry::instance().clear();
+    RegisterInstrumentWindows(WindowRegistry::instance());
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmKHBST360 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbMeasurement->setCurrentIndex(0);
+        dialog->cbFilter1->setCurrentText("492");
+        dialog->btnOK->click();
+    });
+    checker.SendKHBST360Measure();
+    ASSERT_TRUE(waitForPlates(2));
+    EXPECT_EQ(sim.commands().value(1), "P(1,4)");
 }
 
 TEST_F(PlateReadersEndToEnd, NORVEXM96StartPlateAndRecords)

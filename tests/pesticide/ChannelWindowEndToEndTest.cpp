@@ -118,7 +118,7 @@ protected:
     // on the pseudo-terminal) is repeated as the component's watchdog does once the line has been silent too long.
     // Each repeat moves the set clock past the watchdog's time, which a phase counts as analysis time, so a longer
     // silence keeps a loaded machine's slow answers from being taken for lost ones.
-    bool runUntil(const std::function<bool()> &condition, int silenceMs = 2000)
+    bool runUntil(const std::function<bool()> &condition, int silenceMs = 6000)
     {
         for (int round = 0; round < 8; ++round) {
             const int before = readings;
@@ -197,7 +197,7 @@ TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndC
     ASSERT_TRUE(window && second);
     EXPECT_FALSE(second->ControlDone());
     window->BeginContrast();
-    ASSERT_TRUE(runUntil([this] { return !window->IsAnalysing(); }, 6000));
+    ASSERT_TRUE(runUntil([this] { return !window->IsAnalysing(); }));
     ASSERT_TRUE(window->ControlDone());
     const int controlPoints = window->Series1->count();
     ASSERT_GE(controlPoints, 5);
@@ -233,7 +233,7 @@ TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndC
     lastOpen = 2;
     window->BeginSample();
     second->BeginSample();
-    ASSERT_TRUE(runUntil([this] { return handedOver.size() == 2; }, 6000))
+    ASSERT_TRUE(runUntil([this] { return handedOver.size() == 2; }))
         << presenter.texts().join('|').toStdString() << "; handed over " << handedOver.size() << ", points "
         << window->Series2->count() << "/" << second->Series2->count() << ", states " << window->GetAnalysisState()
         << "/" << second->GetAnalysisState() << ", elapsed " << window->Elapsed() << "/" << second->Elapsed()

@@ -35,12 +35,16 @@ QString systemDateTimeText(const QDateTime &moment)
 DataTransThread::DataTransThread(QObject *parent)
     : QThread(parent)
 {
+    ++Instances;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     fileNamespace_ = ServiceSettings::FileServiceNamespace();
     requestTimeoutMs_ = ServiceSettings::RequestTimeoutMs();
 }
 
-DataTransThread::~DataTransThread() = default;
+DataTransThread::~DataTransThread()
+{
+    --Instances;
+}
 
 void DataTransThread::SetServer(int n)
 {

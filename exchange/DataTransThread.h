@@ -21,6 +21,8 @@ public:
     // uploads at the same time share them; they are only displayed.
     static inline std::atomic<int> ChipsTotal{0};
     static inline std::atomic<int> ChipsDone{0};
+    // Upload threads created and not yet freed; once it is 0 every report of theirs has been delivered.
+    static inline std::atomic<int> Instances{0};
 
     using ResultHandler = std::function<void(int code)>;
     using ProgressHandler = std::function<void(int done, int total)>;

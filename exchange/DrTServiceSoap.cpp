@@ -30,15 +30,17 @@ QString DrTServiceSoap::DrTCheckUpLoad(const QString &CheckData)
 }
 
 std::unique_ptr<DrTServiceSoap> GetDrTServiceSoap(bool useWSDL, const QString &address,
-                                                  QNetworkAccessManager *transport)
+                                                  QNetworkAccessManager *transport, int timeoutMs)
 {
     const QUrl url(address);
+    if (timeoutMs <= 0)
+        timeoutMs = ServiceSettings::RequestTimeoutMs();
     if (!useWSDL)
-        return std::make_unique<DrTServiceSoap>(url, transport);
+        return std::make_unique<DrTServiceSoap>(url, transport, timeoutMs);
     std::unique_ptr<QNetworkAccessManager> own;
     QNetworkAccessManager *net = networkOf(own, transport);
     const QUrl endpoint = ServiceDescription::ResolveEndpoint(net, url, QStringLiteral("DrTService"),
                                                               QStringLiteral("DrTServiceSoap"),
-                                                              ServiceSettings::RequestTimeoutMs());
-    return std::make_unique<DrTServiceSoap>(endpoint, transport);
+                                                              timeoutMs);
+    return std::make_unique<DrTServiceSoap>(endpoint, transport, timeoutMs);
 }

@@ -23,6 +23,7 @@ private:
     SoapClient client_;
 };
 
-// transport: the network manager of an existing client to reuse, or nullptr for a new one.
+// transport: the network manager of an existing client to reuse, or nullptr for a new one. timeoutMs limits the
+// description fetch and every call (0: the configured request time-out).
 std::unique_ptr<DrTServiceSoap> GetDrTServiceSoap(bool useWSDL, const QString &address,
-                                                  QNetworkAccessManager *transport = nullptr);
+                                                  QNetworkAccessManager *transport = nullptr, int timeoutMs = 0);

@@ -83,6 +83,12 @@ int RequestTimeoutMs()
     return ms > 0 ? ms : 60000;
 }
 
+int SecondServiceCallLimitMs()
+{
+    const int ms = MyReg::ReadInteger(Section(), QStringLiteral("SecondServiceCallLimitMs"), 10000);
+    return ms > 0 ? ms : 10000;
+}
+
 QString DrTServiceURL(int server)
 {
     return MyApp::ServerAddress(server) + QStringLiteral("FileService/drTservice/DrTService.asmx?wsdl");

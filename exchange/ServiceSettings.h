@@ -21,6 +21,9 @@ QString CheckKindUser();
 QString CheckKindPassword();
 // Milliseconds one request may take, description fetch or operation ("RequestTimeoutMs", default 60000).
 int RequestTimeoutMs();
+// Milliseconds one call of the second service may take before the upload window gives up
+// ("SecondServiceCallLimitMs", default 10000).
+int SecondServiceCallLimitMs();
 // The second service's description address of a server: its address + "FileService/drTservice/DrTService.asmx?wsdl".
 QString DrTServiceURL(int server);
 }  // namespace ServiceSettings

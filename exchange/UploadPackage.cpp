@@ -290,8 +290,18 @@ QString NewPackagePath()
     const QString folder = MyApp::AppPath() + QStringLiteral("datatrans");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, PrivateFile::OwnerOnly | QFileDevice::ExeOwner);
-    return folder + QStringLiteral("/UDF") + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz")) +
-           QStringLiteral(".txt");
+    // Two packages can be made within one millisecond (a batch writes them back to back): a taken name moves on
+    // to the next millisecond's, and the name is reserved by creating the file empty.
+    QDateTime stamp = Clock::now();
+    for (int attempt = 0;; ++attempt) {
+        const QString path = folder + QStringLiteral("/UDF") + stamp.toString(QStringLiteral("yyMMddhhmmsszzz")) +
+                             QStringLiteral(".txt");
+        if (PrivateFile::CreateEmpty(path))
+            return path;
+        if (!QFile::exists(path) || attempt >= 100000)
+            throw AppError(QStringLiteral("不能创建上传文件 %1").arg(path));
+        stamp = stamp.addMSecs(1);
+    }
 }
 
 QString CleanText(const QString &text)
@@ -344,7 +354,12 @@ QString PesticideSelect(const QStringList &extra)
         kept << e.toUtf8();
     for (const QByteArray &e : kept)
         columns.push_back({e.constData()});
-    return selectOf(columns, QLatin1String(PesticideFrom));
+    return selectOf(columns, QLatin1String(::PesticideFrom));
+}
+
+QString PesticideFrom()
+{
+    return QLatin1String(::PesticideFrom);
 }
 
 bool PesticideColumnIsDate(int index)

@@ -30,6 +30,7 @@ namespace UploadPackage {
 inline constexpr char Separator = '\x14';
 
 // "datatrans/UDF" + local time "yyMMddhhmmsszzz" + ".txt" in the program folder; creates the folder (owner only).
+// Never an existing file: the name is reserved by creating the file empty (AppError when that fails).
 QString NewPackagePath();
 // The text of one value as the package writes it (also used by the XML upload).
 QString ValueText(const QVariant &value, bool dateTime);
@@ -38,6 +39,8 @@ QString CleanText(const QString &text);
 // The pesticide statement: the 27 package columns from T_VRESULT with its four left joins, plus `extra`
 // column expressions; no condition.
 QString PesticideSelect(const QStringList &extra = {});
+// The FROM part of the pesticide statement: T_VRESULT with its place, species, little kind and user.
+QString PesticideFrom();
 // Whether column `index` of the pesticide statement is a date-time column.
 bool PesticideColumnIsDate(int index);
 // The column names of the pesticide statement, as the XML upload names its elements.

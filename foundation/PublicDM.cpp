@@ -325,13 +325,26 @@ bool TdmPublic::OpenDataSet(QSqlQueryModel &dataSet, const QString &sql, const Q
     return false;
 }
 
+namespace {
+// The shared query stays on the first row of its statement, as callers read further columns from it, but from
+// its cache: an SQLite statement left stepping would hold its read transaction, so this connection would neither
+// see what worker threads write nor be able to write after them.
+bool firstRowCached(QSqlQuery &q)
+{
+    if (!q.exec() || !q.first())
+        return false;
+    q.last();
+    return q.first();
+}
+}  // namespace
+
 void TdmPublic::GetScalar(const QString &sql, int column, QString &result, const QVariantList &params)
 {
     QSqlQuery &q = adoQuery();
     if (!q.prepare(sql))
         return;
     bindAll(q, params);
-    if (q.exec() && q.first() && column >= 0 && column < q.record().count())
+    if (firstRowCached(q) && column >= 0 && column < q.record().count())
         result = q.value(column).toString();
 }
 
@@ -341,7 +354,7 @@ void TdmPublic::GetFieldValue(const QString &sql, const QString &column, QString
     if (!q.prepare(sql))
         return;
     bindAll(q, params);
-    if (q.exec() && q.first()) {
+    if (firstRowCached(q)) {
         const int index = q.record().indexOf(column);
         if (index >= 0)
             result = q.value(index).toString();

@@ -88,7 +88,8 @@ inline const QString SampleReg = QStringLiteral("ShowSampleReg");
 inline const QString QueryStatDaily = QStringLiteral("ShowQueryStatDailyForm");
 inline const QString AllVreStat = QStringLiteral("ShowAllVreStat");
 inline const QString RptCheckStat = QStringLiteral("ShowRptCheckStat");
-inline const QString DataNetSend = QStringLiteral("ShowDataNetSendDialog");  // returns [file, condition] or empty
+// Returns [file, condition, condition values] or nothing.
+inline const QString DataNetSend = QStringLiteral("ShowDataNetSendDialog");
 inline const QString UploadFile = QStringLiteral("ShowUploadFileForm");
 inline const QString Dictionary = QStringLiteral("ShowDictionaryForm");  // [form class name]
 inline const QString CheckPesticideOptions = QStringLiteral("ShowCheckPesticideOptions");

@@ -2,6 +2,7 @@
 
 #include "exchange/DataTransThread.h"
 #include "exchange/ImportDataThread.h"
+#include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"
@@ -123,15 +124,5 @@ void CheckResultUpload::PackageUploadFinished(int code, const QString &guid, con
         noticeFailure();
         return;
     }
-    if (packedIds.isEmpty())
-        return;
-    QVariantList params{now()};
-    QStringList marks;
-    for (const QString &id : packedIds) {
-        params << id;
-        marks << QStringLiteral("?");
-    }
-    dmPublic->ExecSQL(QStringLiteral("update T_VRESULT set UPLOADDATE = ?, ISSEND = 1 where VRESULTID in (") +
-                          marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                      false, params);
+    MarkKeysSent(QStringLiteral("T_VRESULT"), QStringLiteral("VRESULTID"), packedIds, Clock::now());
 }

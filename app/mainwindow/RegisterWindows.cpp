@@ -1,6 +1,7 @@
 #include "app/mainwindow/RegisterWindows.h"
 
 #include "app/mainwindow/MainForm.h"
+#include "exchange/forms/RegisterExchangeWindows.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/DatabaseMaintenance.h"
 #include "foundation/Dictionary.h"
@@ -99,4 +100,5 @@ void RegisterProgramWindows()
     RegisterFoodCheckWindows();
     RegisterTMYQ808GWindows(registry);
     RegisterInstrumentWindows(registry);
+    RegisterExchangeWindows(registry);
 }

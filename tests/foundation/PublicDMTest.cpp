@@ -301,3 +301,19 @@ TEST_F(PublicDMTest, AFailedUpgradeChangesNothingAndEndsTheConnection)
               QStringLiteral("不合格"));
     EXPECT_NE(db().Scalar(QStringLiteral("pragma user_version")), QStringLiteral("0"));
 }
+
+TEST_F(PublicDMTest, TheSharedQueryHoldsNoSnapshotAfterAScalar)
+{
+    makeCodes({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(db().Scalar(QStringLiteral("select Code from T_Codes order by rowid")), QStringLiteral("a"));
+    std::thread worker([] { EXPECT_TRUE(dmPublic->ExecSQL(QStringLiteral("insert into T_Codes values ('c')"), false)); });
+    worker.join();
+    // The main connection sees the worker's row and can write after it; the shared query still stands on its row.
+    EXPECT_TRUE(db().ExecSQL(QStringLiteral("update T_Codes set Code = 'd' where Code = 'c'"), false));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Code from T_Codes order by rowid"), QStringLiteral("Code")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}));
+    QString text;
+    db().GetFieldValue(QStringLiteral("select Code, rowid as n from T_Codes order by rowid"), QStringLiteral("Code"), text);
+    EXPECT_EQ(text, QStringLiteral("a"));
+    EXPECT_EQ(db().adoQuery().value(1).toInt(), 1);
+}

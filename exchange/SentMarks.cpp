@@ -1,0 +1,52 @@
+#include "exchange/SentMarks.h"
+
+#include "foundation/DateText.h"
+#include "foundation/Mylog.h"
+#include "foundation/PublicDM.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SentMarks {
+
+QString KeyInArray(const QString &column)
+{
+    return column + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+}
+
+QString KeysArray(const QStringList &keys)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace SentMarks
+
+bool MarkKeysSent(const QString &table, const QString &keyColumn, const QStringList &keys, const QDateTime &time,
+                  QString *error)
+{
+    if (keys.isEmpty())
+        return true;
+    QString failure;
+    if (!dmPublic) {
+        failure = QStringLiteral("没有数据库连接");
+    } else {
+        QSqlQuery q(dmPublic->Database());
+        bool ok = q.prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET UploadDate = ?, IsSend = 1 WHERE ") +
+                            SentMarks::KeyInArray(keyColumn));
+        if (ok) {
+            q.addBindValue(DateText::Format(time));
+            q.addBindValue(SentMarks::KeysArray(keys));
+            ok = q.exec();
+        }
+        if (ok)
+            return true;
+        failure = q.lastError().text();
+    }
+    if (error)
+        *error = failure;
+    else
+        Mylog::WriteQuietly(failure, QStringLiteral("ExcelSQLQueryError"));
+    return false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Marking uploaded rows as sent. A server's acceptance covers exactly the rows its package or document carried,
+// so marks go by key, never by re-running a selection (which would also flag rows added during the upload).
+// The keys travel as one bound JSON array that SQLite unpacks with json_each, so there is no parameter limit.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// `UploadDate` := time, `IsSend` := 1 on the rows of `table` whose `keyColumn` is one of `keys`, in one
+// statement on the calling thread's connection. Table and column come from our own code. Nothing to do for no
+// keys. A failure is logged like every statement of the data module (or its text returned in `error`).
+bool MarkKeysSent(const QString &table, const QString &keyColumn, const QStringList &keys, const QDateTime &time,
+                  QString *error = nullptr);
+
+namespace SentMarks {
+// "<column> IN (SELECT value FROM json_each(?))": a condition on one bound array of keys.
+QString KeyInArray(const QString &column);
+// The array's bound value: the keys as a JSON array of texts.
+QString KeysArray(const QStringList &keys);
+}  // namespace SentMarks

@@ -1,6 +1,8 @@
 // Upload speed: writing a pesticide package of 100,000 rows, and sending a 10 MB package in chips to a loopback
-// file service beside one plain HTTP POST of the same bytes to the same server.
+// file service beside one plain HTTP POST of the same bytes to the same server. Marking 30,000 uploaded rows
+// sent by their keys, beside the same update by a date range on the same file.
 #include "exchange/DataTransThread.h"
+#include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
@@ -81,6 +83,59 @@ void BM_WritePesticidePackage(benchmark::State &state)
     state.counters["bytes"] = double(QFile(file).size());
 }
 BENCHMARK(BM_WritePesticidePackage)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 60,000 results over two days; the first day's 30,000 are the ones marked.
+QStringList fillTwoDays()
+{
+    QSqlDatabase db = dmPublic->Database();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("DELETE FROM T_VRESULT"));
+    db.transaction();
+    q.prepare(QStringLiteral("INSERT INTO T_VRESULT (VRESULTID, CHECKUNIT, RATE, TIMEDO) VALUES (?, '检测站', 12.5, ?)"));
+    QStringList firstDay;
+    for (int i = 1; i <= 60000; ++i) {
+        const int s = i % 30000;
+        q.addBindValue(i);
+        q.addBindValue(QStringLiteral("2024-05-0%1 %2:%3:%4")
+                           .arg(i <= 30000 ? 1 : 2)
+                           .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                           .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(s % 60, 2, 10, QLatin1Char('0')));
+        q.exec();
+        if (i <= 30000)
+            firstDay << QString::number(i);
+    }
+    db.commit();
+    return firstDay;
+}
+
+void BM_MarkKeysSent30000(benchmark::State &state)
+{
+    folder();
+    const QStringList keys = fillTwoDays();
+    const QDateTime at(QDate(2024, 5, 3), QTime(9, 0));
+    for (auto _ : state) {
+        if (!MarkKeysSent(QStringLiteral("T_VRESULT"), QStringLiteral("VRESULTID"), keys, at))
+            state.SkipWithError("mark failed");
+    }
+    state.SetItemsProcessed(state.iterations() * keys.size());
+}
+BENCHMARK(BM_MarkKeysSent30000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MarkDateRangeSent30000(benchmark::State &state)
+{
+    folder();
+    fillTwoDays();
+    for (auto _ : state) {
+        if (!dmPublic->ExecSQL(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = ?, ISSEND = 1 WHERE TIMEDO >= ? "
+                                              "AND TIMEDO < ?"),
+                               false, {QStringLiteral("2024-05-03 09:00:00"), QStringLiteral("2024-05-01"),
+                                       QStringLiteral("2024-05-02")}))
+            state.SkipWithError("update failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 30000);
+}
+BENCHMARK(BM_MarkDateRangeSent30000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 QByteArray tenMegabytes()
 {

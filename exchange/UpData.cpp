@@ -94,20 +94,6 @@ Selection Select(const QString &callerName, int mode, const QString &whereClause
     return s;
 }
 
-int CountRows(const Selection &selection)
-{
-    QSqlQuery q(dmPublic ? dmPublic->Database() : QSqlDatabase());
-    bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + selection.sql + QLatin1Char(')'));
-    if (ok) {
-        for (const QVariant &p : selection.params)
-            q.addBindValue(p);
-        ok = q.exec() && q.next();
-    }
-    if (!ok)
-        throw AppError(QStringLiteral("读取上传数据失败：") + q.lastError().text());
-    return q.value(0).toInt();
-}
-
 }  // namespace SecondServerUpload
 
 namespace {
@@ -123,6 +109,7 @@ TUpData::TUpData(SecondServerUpload::Selection selection, QObject *parent)
     , threshold_(MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("RateNow"), false,
                                    QStringLiteral("50")))
     , callLimitMs_(ServiceSettings::SecondServiceCallLimitMs())
+    , rowCount_(rowsRead_.get_future())
 {
     ++Instances;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -138,15 +125,13 @@ void TUpData::post(std::function<void()> work)
     MainThread::post(std::move(work), CallCategory);
 }
 
+int TUpData::WaitForRows()
+{
+    return rowCount_.valid() ? rowCount_.get() : -1;
+}
+
 void TUpData::run()
 {
-    const auto threshold = NumberText::toDouble(threshold_);
-    if (!threshold) {
-        // As the window knows no such end, it gives up after its silence count.
-        Mylog::WriteQuietly(QStringLiteral("RateNow '%1' 不是数值，第二服务器不上传").arg(threshold_), RowCategory);
-        return;
-    }
-
     QList<QSqlRecord> rows;
     {
         QSqlQuery query(dmPublic ? dmPublic->Database() : QSqlDatabase());
@@ -160,10 +145,18 @@ void TUpData::run()
         while (ok && query.next())
             rows << query.record();
         if (!ok || query.lastError().isValid()) {
-            Mylog::WriteQuietly(QStringLiteral("读取上传数据失败：") + query.lastError().text(), CallCategory);
-            post([h = onFailure_] { if (h) h(false); });
+            readError_ = QStringLiteral("读取上传数据失败：") + query.lastError().text();
+            rowsRead_.set_value(-1);
             return;
         }
+    }
+    rowsRead_.set_value(int(rows.size()));
+
+    const auto threshold = NumberText::toDouble(threshold_);
+    if (!threshold) {
+        // As the window knows no such end, it gives up after its silence count.
+        Mylog::WriteQuietly(QStringLiteral("RateNow '%1' 不是数值，第二服务器不上传").arg(threshold_), RowCategory);
+        return;
     }
 
     QNetworkAccessManager network;
@@ -193,7 +186,7 @@ void TUpData::run()
                 post([h = onFailure_, timedOut] { if (h) h(timedOut); });
                 return;
             } catch (const std::exception &e) {
-                Mylog::WriteQuietly(QString::fromUtf8(e.what()), CallCategory);
+                Mylog::WriteQuietly(ErrorText(e), CallCategory);
                 post([h = onFailure_] { if (h) h(false); });
                 return;
             }

@@ -5,7 +5,9 @@
 //
 // TUpData reads the selection and marks accepted rows on its own connection and reaches its window only through
 // calls posted to the main thread. Set up, start, forget: it deletes itself when its run has ended. A requested
-// interruption (the window has closed) lets it finish the row in flight and stop.
+// interruption (the window has closed) lets it finish the row in flight and stop. Its starter waits until the
+// rows have been read (WaitForRows), so that no mark of the first server's, delivered on the main thread, can
+// take an unsent row out of the selection before it has been read.
 #include "exchange/CheckDataInfo.h"
 
 #include <QString>
@@ -14,6 +16,7 @@
 #include <QVariantList>
 #include <atomic>
 #include <functional>
+#include <future>
 
 namespace SecondServerUpload {
 
@@ -40,8 +43,6 @@ struct Selection {
 // Raises AppError for a caller without a selection.
 Selection Select(const QString &callerName, int mode, const QString &whereClause, const QVariantList &whereValues,
                  const QStringList &keys);
-// The number of rows of a selection (on the calling thread's connection); AppError when it cannot be counted.
-int CountRows(const Selection &selection);
 
 }  // namespace SecondServerUpload
 
@@ -67,6 +68,11 @@ public:
     void SetOnRowDone(RowHandler handler) { onRowDone_ = std::move(handler); }
     void SetOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
 
+    // After start: blocks until the selection has been read; the number of rows, or -1 when it could not be read
+    // (the text in ReadError; the run then ends without a report).
+    int WaitForRows();
+    const QString &ReadError() const { return readError_; }
+
 protected:
     void run() override;
 
@@ -81,4 +87,7 @@ private:
     DoneHandler onDone_;
     RowHandler onRowDone_;
     FailureHandler onFailure_;
+    std::promise<int> rowsRead_;
+    std::future<int> rowCount_;
+    QString readError_;
 };

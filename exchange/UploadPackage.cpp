@@ -5,6 +5,7 @@
 #include "foundation/DateText.h"
 #include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
@@ -302,6 +303,12 @@ QString NewPackagePath()
             throw AppError(QStringLiteral("不能创建上传文件 %1").arg(path));
         stamp = stamp.addMSecs(1);
     }
+}
+
+void ReportFailure(const std::exception &e)
+{
+    MyApp::ShowError(QStringLiteral("上传失败，请检查系统设置！"));
+    Mylog::WriteQuietly(ErrorText(e), QStringLiteral("DataNetSendError"));
 }
 
 QString CleanText(const QString &text)

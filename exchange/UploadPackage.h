@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 
 struct PackageResult {
     int result = 1;          // 1 written through; 0 when the user stopped it
@@ -32,6 +33,9 @@ inline constexpr char Separator = '\x14';
 // "datatrans/UDF" + local time "yyMMddhhmmsszzz" + ".txt" in the program folder; creates the folder (owner only).
 // Never an existing file: the name is reserved by creating the file empty (AppError when that fails).
 QString NewPackagePath();
+// An upload that could not be prepared (a package not written, a selection not opened): the user is told
+// "上传失败，请检查系统设置！" and the error goes to the log under "DataNetSendError".
+void ReportFailure(const std::exception &e);
 // The text of one value as the package writes it (also used by the XML upload).
 QString ValueText(const QVariant &value, bool dateTime);
 // A value without CR LF pairs, lone CR or LF, or 0x14.

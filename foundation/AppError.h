@@ -30,3 +30,11 @@ public:
 private:
     QString message_;
 };
+
+// The text of any exception: an AppError's own message, else what() read as UTF-8.
+inline QString ErrorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    return QString::fromUtf8(e.what());
+}

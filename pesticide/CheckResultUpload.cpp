@@ -41,13 +41,6 @@ void noticeFailure()
                                   Q_ARG(QString, CheckResultUpload::FailureText()));
 }
 
-QString describe(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
 
 QString CheckResultUpload::FailureText()
@@ -73,7 +66,7 @@ void CheckResultUpload::AutoUpload(const QString &guid)
         upload->SetOnKeyedResult(&CheckResultUpload::UploadFinished);
         upload->start();
     } catch (const std::exception &e) {
-        Mylog::WriteQuietly(describe(e), QStringLiteral("AutoDataNetSendError"));
+        Mylog::WriteQuietly(ErrorText(e), QStringLiteral("AutoDataNetSendError"));
         UploadPackageFallback(guid);
     }
 }
@@ -111,7 +104,7 @@ void CheckResultUpload::UploadPackageFallback(const QString &guid)
         upload->start();
     } catch (const std::exception &e) {
         MyApp::ShowError(FailureText());
-        Mylog::WriteQuietly(describe(e), QStringLiteral("DataNetSendError"));
+        Mylog::WriteQuietly(ErrorText(e), QStringLiteral("DataNetSendError"));
     }
 }
 

@@ -3,12 +3,10 @@
 #include "exchange/BatchUpload.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
 #include "foundation/forms/OptionalDateEdit.h"
 
@@ -103,9 +101,7 @@ void TfrmDataNetSend::btn_OKClick()
     } catch (const std::exception &e) {
         if (!path.isEmpty())
             QFile::remove(path);
-        MyApp::ShowError(QStringLiteral("上传失败，请检查系统设置！"));
-        const auto *app = dynamic_cast<const AppError *>(&e);
-        Mylog::WriteQuietly(app ? app->message() : QString::fromUtf8(e.what()), QStringLiteral("DataNetSendError"));
+        UploadPackage::ReportFailure(e);
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
+#include "exchange/UploadPackage.h"
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
@@ -16,13 +17,6 @@
 
 namespace {
 QPointer<TfrmShowProgress> openWindow;
-
-QString describe(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    return QString::fromUtf8(e.what());
-}
 }  // namespace
 
 std::function<void(TfrmShowProgress &)> TfrmShowProgress::beforeExec;
@@ -124,13 +118,8 @@ void TfrmShowProgress::FormShow()
         });
         first->start();
 
-        SecondServerUpload::Selection selection =
-            SecondServerUpload::Select(callerName_, mode_, whereClause_, whereValues_, firstKeys_);
-        const int rows = SecondServerUpload::CountRows(selection);
-        // An empty selection keeps a plain bar (a range of 0 to 0 would show as busy).
-        pgbSecondServer->setRange(0, qMax(rows, 1));
-        pgbSecondServer->setValue(0);
-        auto *second = new TUpData(std::move(selection));  // deletes itself when its run has ended
+        auto *second = new TUpData(  // deletes itself when its run has ended
+            SecondServerUpload::Select(callerName_, mode_, whereClause_, whereValues_, firstKeys_));
         second->SetOnDone([self](int code) {
             if (self)
                 self->SecondServerDone(code);
@@ -145,12 +134,15 @@ void TfrmShowProgress::FormShow()
         });
         upData_ = second;
         second->start();
+        // Read before any result of the first server can be delivered here and mark rows.
+        const int rows = second->WaitForRows();
+        if (rows < 0)
+            throw AppError(second->ReadError());
+        // An empty selection keeps a plain bar (a range of 0 to 0 would show as busy).
+        pgbSecondServer->setRange(0, qMax(rows, 1));
+        pgbSecondServer->setValue(0);
     } catch (const std::exception &e) {
-        const QString text = describe(e);
-        finish([text] {
-            MyApp::ShowError(QStringLiteral("上传失败，请检查系统设置！"));
-            Mylog::WriteQuietly(text, QStringLiteral("DataNetSendError"));
-        });
+        finish([&e] { UploadPackage::ReportFailure(e); });
     }
 }
 

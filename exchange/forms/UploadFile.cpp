@@ -4,11 +4,9 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
 #include "foundation/forms/OptionalDateEdit.h"
 #include "foundation/forms/PlayAudio.h"
@@ -176,9 +174,7 @@ void TfrmUploadFile::startKind(int number)
         for (const QString &f : {file, copy})
             if (!f.isEmpty())
                 QFile::remove(f);
-        MyApp::ShowError(QStringLiteral("上传失败，请检查系统设置！"));
-        const auto *app = dynamic_cast<const AppError *>(&e);
-        Mylog::WriteQuietly(app ? app->message() : QString::fromUtf8(e.what()), QStringLiteral("DataNetSendError"));
+        UploadPackage::ReportFailure(e);
         stopBatch();
         return;
     }

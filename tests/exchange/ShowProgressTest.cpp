@@ -128,6 +128,15 @@ TEST_F(ShowProgressTest, ACallerWithoutSelectionFailsWhileTheFirstUploadGoesOn)
     waitForUploads();
     EXPECT_EQ(server->assembled(guidOf(p)).size(), QFileInfo(p.file).size());
     EXPECT_TRUE(sentIds(QStringLiteral("T_FoodCheck"), QStringLiteral("FoodCheckID")).isEmpty());
+
+    // A condition the selection cannot run ends the same way.
+    presenter.clear();
+    addResult(QStringLiteral("2024-05-10 08:00:00"), 10);
+    const Package q = pesticidePackage(QString());
+    showWindow(q, QStringLiteral("FrmStatistics"), 1, QStringLiteral(" where NoSuchColumn = 1"));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传失败，请检查系统设置！")});
+    waitForUploads();
+    EXPECT_TRUE(sentIds().isEmpty());
 }
 
 TEST_F(ShowProgressTest, EscapeMidUploadLeavesLaterReportsWithoutEffect)

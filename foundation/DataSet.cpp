@@ -12,6 +12,19 @@ const QString RowIdColumn = QStringLiteral("__rowid");
 
 QString valueText(const QVariant &v)
 {
+    return TDataSet::ValueText(v);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return valueText(a).compare(valueText(b), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+QString TDataSet::ValueText(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.typeId()) {
@@ -22,14 +35,6 @@ QString valueText(const QVariant &v)
         return v.toString();
     }
 }
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return valueText(a).compare(valueText(b), Qt::CaseInsensitive) == 0;
-}
-}  // namespace
 
 TDataSet::TDataSet(QObject *parent)
     : QAbstractTableModel(parent)

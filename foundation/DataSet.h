@@ -98,6 +98,9 @@ public:
     // lastError() set.
     bool exec(const QString &sql, const QVariantList &params = {});
 
+    // A value as grids and lists show it: empty for null, numbers in their general form, other values as text.
+    static QString ValueText(const QVariant &value);
+
     // A unique-key refusal by the database (SQLite, or the message of the older engine).
     static bool isDuplicateKeyError(const QSqlError &error);
     static bool isDuplicateKeyText(const QString &text);

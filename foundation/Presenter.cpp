@@ -46,3 +46,8 @@ std::optional<QString> HeadlessPresenter::inputText(const QString &, const QStri
 {
     return std::nullopt;
 }
+
+std::optional<int> HeadlessPresenter::chooseColor(int)
+{
+    return std::nullopt;
+}

@@ -35,6 +35,8 @@ public:
     virtual QString directory(const QString &title, const QString &start) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) = 0;
+    // The colour dialog on a stored colour number (WinColor.h); the chosen colour's number, nullopt when cancelled.
+    virtual std::optional<int> chooseColor(int color) = 0;
 
     static Presenter &current();
     // Installs a presenter (not owned); nullptr restores the headless one.
@@ -50,4 +52,5 @@ public:
     QString saveFileName(const FileRequest &request) override;
     QString directory(const QString &title, const QString &start) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+    std::optional<int> chooseColor(int color) override;
 };

@@ -252,6 +252,14 @@ QSqlQuery &TdmPublic::adoQuery()
     return *tc->query;
 }
 
+bool TdmPublic::ExecBound(QSqlQuery &query, const QString &sql, const QVariantList &params)
+{
+    if (!query.prepare(sql))
+        return false;
+    bindAll(query, params);
+    return query.exec();
+}
+
 bool TdmPublic::ExecSQL(const QString &sql, bool showError, const QVariantList &params)
 {
     QSqlQuery q(Database());

@@ -51,6 +51,10 @@ public:
     // The shared query of the calling thread, left open on the statement of the last scalar/list helper.
     QSqlQuery &adoQuery();
 
+    // Prepares `sql` on the query's connection, binds the values in order and runs it; nothing is shown or
+    // logged (the caller reports a failure from query.lastError()).
+    static bool ExecBound(QSqlQuery &query, const QString &sql, const QVariantList &params = {});
+
     bool ExecSQL(const QString &sql, bool showError, const QVariantList &params = {});
     bool OpenQuery(QSqlQuery &query, const QString &sql, bool openIt, const QVariantList &params = {});
     bool OpenQueryOn(QSqlDatabase connection, QSqlQuery &query, bool openIt, const QString &sql,

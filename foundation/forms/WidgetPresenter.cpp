@@ -1,6 +1,9 @@
 #include "foundation/forms/WidgetPresenter.h"
 
+#include "foundation/WinColor.h"
+
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -90,4 +93,10 @@ std::optional<QString> WidgetPresenter::inputText(const QString &caption, const 
     bool ok = false;
     const QString text = QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<int> WidgetPresenter::chooseColor(int color)
+{
+    const QColor chosen = QColorDialog::getColor(WinColor::ToColor(color), parentWindow());
+    return chosen.isValid() ? std::optional<int>(WinColor::FromColor(chosen)) : std::nullopt;
 }

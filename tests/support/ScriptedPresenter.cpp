@@ -30,6 +30,7 @@ void ScriptedPresenter::clear()
     answers_.clear();
     shown_.clear();
     fileRequests.clear();
+    colorRequests.clear();
 }
 
 bool ScriptedPresenter::message(const MessageRequest &request)
@@ -61,4 +62,11 @@ std::optional<QString> ScriptedPresenter::inputText(const QString &caption, cons
 {
     shown_.append({caption, prompt, MessageButtons::OkCancel});
     return take<std::optional<QString>>(QStringLiteral("input: ") + prompt).value_or(std::nullopt);
+}
+
+std::optional<int> ScriptedPresenter::chooseColor(int color)
+{
+    colorRequests.append(color);
+    const auto answer = take<ColorAnswer>(QStringLiteral("colour dialog"));
+    return answer ? answer->color : std::nullopt;
 }

@@ -21,6 +21,8 @@ public:
     void answer(bool yes) { answers_.push_back(yes); }
     void answerFile(const QString &path) { answers_.push_back(path); }
     void answerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
+    // The colour dialog's answer: a colour number, or nullopt for a cancel.
+    void answerColor(std::optional<int> color) { answers_.push_back(ColorAnswer{color}); }
 
     const QList<Shown> &shown() const { return shown_; }
     QStringList texts() const;
@@ -33,11 +35,16 @@ public:
     QString saveFileName(const FileRequest &request) override;
     QString directory(const QString &title, const QString &start) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+    std::optional<int> chooseColor(int color) override;
 
     QList<FileRequest> fileRequests;
+    QList<int> colorRequests;  // the colour each colour dialog opened on
 
 private:
-    using Answer = std::variant<bool, QString, std::optional<QString>>;
+    struct ColorAnswer {
+        std::optional<int> color;
+    };
+    using Answer = std::variant<bool, QString, std::optional<QString>, ColorAnswer>;
     template <typename T> std::optional<T> take(const QString &what);
 
     std::deque<Answer> answers_;

@@ -1,0 +1,20 @@
+#pragma once
+// A date field that may be blank, as the query windows' date filters are ("when the date is set"). value() is the
+// date or a null QDate; setValue(QDate()) and clear() blank it, and so do Delete or Backspace over the whole text.
+#include <QDate>
+#include <QDateEdit>
+
+class TcxDateEdit : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxDateEdit(QWidget *parent = nullptr);
+
+    QDate value() const;
+    void setValue(const QDate &date);
+    bool isBlank() const { return !value().isValid(); }
+    void clear() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

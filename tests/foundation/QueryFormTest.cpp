@@ -1,0 +1,337 @@
+// The query windows' base: the condition builder, the SQL list model and the window with its count, sending state
+// and splitter; the stored colour numbers.
+#include "foundation/AppError.h"
+#include "foundation/QueryCondition.h"
+#include "foundation/QueryListModel.h"
+#include "foundation/WinColor.h"
+#include "foundation/forms/QueryForm.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+// A query window over the fixture table.
+class FixtureQuery : public TFrmQueryForm
+{
+public:
+    std::function<void()> onSend;
+    QStringList clicks;
+
+protected:
+    void btnQueryClick() override { ADOQuery1->open(QStringLiteral("select * from T_Fixture order by ID")); }
+    void tbSendClick() override
+    {
+        if (onSend)
+            onSend();
+    }
+    void tbEditClick() override { clicks << QStringLiteral("edit"); }
+    void GridDoubleClick() override { clicks << QStringLiteral("double"); }
+};
+
+}  // namespace
+
+class QueryFormTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Fixture (ID integer primary key, Name text collate "
+                                                "nocase, Kind text collate nocase, CheckDate text, Rate real)"),
+                                 false));
+    }
+    void addRows(int n)
+    {
+        QSqlQuery q(db().Database());
+        db().Database().transaction();
+        q.prepare(QStringLiteral("insert into T_Fixture (Name, Kind, CheckDate, Rate) values (?, ?, ?, ?)"));
+        for (int i = 0; i < n; ++i) {
+            q.addBindValue(QStringLiteral("名称%1").arg(i));
+            q.addBindValue(i % 2 ? QStringLiteral("a") : QStringLiteral("b"));
+            q.addBindValue(QStringLiteral("2010-06-01 08:00:00"));
+            q.addBindValue(i + 0.5);
+            ASSERT_TRUE(q.exec());
+        }
+        db().Database().commit();
+    }
+    void addRow(const QString &name, const QString &kind, const QString &date)
+    {
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name, Kind, CheckDate) values (?, ?, ?)"),
+                                 false, {name, kind, date}));
+    }
+    QStringList namesFound(const QueryCondition &c)
+    {
+        QueryListModel list;
+        EXPECT_TRUE(list.open(QStringLiteral("select Name from T_Fixture") + c.where() + QStringLiteral(" order by ID"),
+                              c.values()));
+        QStringList names;
+        for (int r = 0; r < list.recordCount(); ++r)
+            names << list.text(r, QStringLiteral("Name"));
+        return names;
+    }
+};
+
+TEST_F(QueryFormTest, ConditionClausesBecomeTextValuesAndRows)
+{
+    addRow(QStringLiteral("O'Brien 果园"), QStringLiteral("全部"), QStringLiteral("2010-06-29 10:00:00"));
+    addRow(QStringLiteral("菜场50%"), QStringLiteral("a"), QStringLiteral("2010-06-30 00:00:00"));
+    addRow(QStringLiteral("菜场"), QStringLiteral("A"), QStringLiteral("2010-06-30 23:59:00"));
+    addRow(QStringLiteral("果园"), QStringLiteral("b"), QStringLiteral("2010-07-01 00:00:00"));
+    addRow(QStringLiteral("日"), QStringLiteral("b"), QStringLiteral("2010-06-30"));
+
+    const QDate june30(2010, 6, 30);
+    struct Case {
+        const char *name;
+        QueryCondition condition;
+        QString text;
+        QVariantList values;
+        QStringList found;
+    };
+    const QStringList all{"O'Brien 果园", "菜场50%", "菜场", "果园", "日"};
+    const QList<Case> cases{
+        {"nothing", QueryCondition(), "", {}, all},
+        {"from date takes the day itself", QueryCondition().fromDate("CheckDate", june30), "CheckDate >= ?",
+         {"2010-06-30"}, {"菜场50%", "菜场", "果园", "日"}},
+        {"to date takes the whole last day", QueryCondition().toDate("CheckDate", june30), "CheckDate < ?",
+         {"2010-07-01"}, {"O'Brien 果园", "菜场50%", "菜场", "日"}},
+        {"null dates add nothing", QueryCondition().fromDate("CheckDate", QDate()).toDate("CheckDate", QDate()), "",
+         {}, all},
+        {"a quote is a plain character", QueryCondition().contains("Name", "O'Brien"), "Name like ?",
+         {"%O'Brien%"}, {"O'Brien 果园"}},
+        {"contains", QueryCondition().containsIfChosen("Name", "果园"), "Name like ?", {"%果园%"},
+         {"O'Brien 果园", "果园"}},
+        {"全部 and blanks are no filter",
+         QueryCondition().containsIfChosen("Name", "全部").equalsIfChosen("Kind", "  ").equalsIfChosen("Kind", ""), "",
+         {}, all},
+        {"全部 as a value is searched when asked", QueryCondition().equals("Kind", "全部"), "Kind = ?", {"全部"},
+         {"O'Brien 果园"}},
+        {"equals without case", QueryCondition().equalsIfChosen("Kind", "a"), "Kind = ?", {"a"}, {"菜场50%", "菜场"}},
+        {"clauses in the caller's order, an own clause in parentheses",
+         QueryCondition().equals("Kind", "b").add("Name = ? or Name = ?", {"日", "菜场"}).toDate("CheckDate", june30),
+         "Kind = ? and (Name = ? or Name = ?) and CheckDate < ?", {"b", "日", "菜场", "2010-07-01"}, {"日"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.condition.text(), c.text);
+        EXPECT_EQ(c.condition.where(), c.text.isEmpty() ? QString() : " where " + c.text);
+        EXPECT_EQ(c.condition.values(), c.values);
+        EXPECT_EQ(namesFound(c.condition), c.found);
+    }
+    // Conditions join.
+    QueryCondition both = QueryCondition().equals("Kind", "a");
+    both.append(QueryCondition().contains("Name", "50%"));
+    EXPECT_EQ(both.text(), "Kind = ? and Name like ?");
+    EXPECT_EQ(namesFound(both), QStringList{"菜场50%"});
+}
+
+TEST_F(QueryFormTest, ListCountsFromTheSelectAndReadsRowsAsNeeded)
+{
+    addRows(600);
+    {
+        // The model's contract, on a list the first read holds whole (the tester fetches inside a reset).
+        QueryListModel small;
+        QAbstractItemModelTester tester(&small, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_TRUE(small.open("select * from T_Fixture where ID > ?", {590}));
+        ASSERT_TRUE(small.reopen());
+        EXPECT_EQ(small.rowCount(), 10);
+    }
+    QueryListModel list;
+    list.setCaption("Name", "名称");
+    list.setHidden("CheckDate");
+    list.addCalculatedField("Double", [](const QueryListModel &m, int row) {
+        return m.value(row, "Rate").toDouble() * 2;
+    });
+    list.setDisplayText("Kind", [](const QVariant &v) { return v.toString() == "a" ? "甲" : "乙"; });
+    list.setStyleHook([](const QueryListModel &m, int row, const QString &field, int role) -> QVariant {
+        if (role == Qt::ForegroundRole && field == "Rate" && m.value(row, "Rate").toDouble() > 1)
+            return QColor(Qt::red);
+        return {};
+    });
+    ASSERT_TRUE(list.open("select * from T_Fixture where ID > ? order by ID", {1}));
+    EXPECT_EQ(list.recordCount(), 599);
+    EXPECT_EQ(list.fetchedCount(), QueryListModel::FetchSize);
+    EXPECT_EQ(list.rowCount(), QueryListModel::FetchSize);
+    EXPECT_TRUE(list.canFetchMore());
+
+    EXPECT_EQ(list.columnCount(), 5);  // ID, Name, Kind, Rate, Double
+    EXPECT_EQ(list.headerData(1, Qt::Horizontal).toString(), "名称");
+    EXPECT_EQ(list.headerData(3, Qt::Horizontal).toString(), "Rate");
+    EXPECT_EQ(list.fieldOfColumn(4), "Double");
+    EXPECT_EQ(list.columnOfField("checkdate"), -1);
+    EXPECT_EQ(list.data(list.index(0, 2)).toString(), "甲");  // ID 2 is the second row written: kind "a"
+    EXPECT_EQ(list.data(list.index(0, 3)).toString(), "1.5");
+    EXPECT_EQ(list.data(list.index(0, 4)).toString(), "3");
+    EXPECT_EQ(list.data(list.index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(list.data(list.index(0, 2), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(list.text(0, "CheckDate"), "2010-06-01 08:00:00");  // hidden fields are read by name
+
+    // Reading a far row reads up to it; the whole list for printing.
+    EXPECT_EQ(list.value(400, "ID").toInt(), 402);
+    EXPECT_GT(list.fetchedCount(), 400);
+    list.fetchAll();
+    EXPECT_EQ(list.rowCount(), 599);
+    EXPECT_FALSE(list.canFetchMore());
+    EXPECT_FALSE(list.value(599, "ID").isValid());
+
+    // Only some fields, in their order.
+    list.setVisibleFields({"Rate", "Name", "Nothing"});
+    EXPECT_EQ(list.columnCount(), 2);
+    EXPECT_EQ(list.fieldOfColumn(0), "Rate");
+}
+
+TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelect)
+{
+    addRows(600);
+    QueryListModel list;
+    ASSERT_TRUE(list.open("select ID from T_Fixture order by ID"));
+    // A rolled-back schema change aborts every pending read of the connection.
+    QSqlDatabase c = db().Database();
+    ASSERT_TRUE(c.transaction());
+    QSqlQuery(c).exec("create table T_Scratch (x)");
+    ASSERT_TRUE(c.rollback());
+    list.fetchAll();
+    ASSERT_EQ(list.rowCount(), 600);
+    for (int r = 0; r < 600; ++r)
+        ASSERT_EQ(list.value(r, "ID").toInt(), r + 1);
+    EXPECT_EQ(list.recordCount(), 600);
+
+    QSignalSpy opened(&list, &QueryListModel::opened);
+    EXPECT_FALSE(list.open("select * from T_Missing"));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(list.recordCount(), 0);
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_TRUE(list.lastError().isValid());
+}
+
+TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)
+{
+    addRows(37);
+    FixtureQuery w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(w.lblRecordNum->text(), "记录数：");
+    w.btnQuery->click();
+    EXPECT_EQ(w.lblRecordNum->text(), "共37条记录");
+    EXPECT_EQ(w.currentRow(), 0);
+    addRows(1);
+    w.RunQuery();
+    EXPECT_EQ(w.lblRecordNum->text(), "共38条记录");
+
+    for (QToolButton *b : {w.tbAdd, w.tbEdit, w.tbDelete, w.tbSend, w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbExit})
+        EXPECT_TRUE(w.IsToolButtonVisible(b)) << b->objectName().toStdString();
+    EXPECT_FALSE(w.IsToolButtonVisible(w.tbImport));
+    EXPECT_EQ(w.tbImport->text(), "导入");
+    w.tbEdit->click();
+    emit w.cxGrid1->doubleClicked(w.cxGrid1->model()->index(3, 1));
+    EXPECT_EQ(w.clicks, QStringList({"edit", "double"}));
+
+    // Any item model: the count follows its rows.
+    QStandardItemModel table(3, 2);
+    w.setListModel(&table);
+    EXPECT_EQ(w.lblRecordNum->text(), "共38条记录");  // until the model is filled
+    table.appendRow(new QStandardItem("x"));
+    EXPECT_EQ(w.lblRecordNum->text(), "共4条记录");
+    table.removeRows(0, 4);
+    EXPECT_EQ(w.lblRecordNum->text(), "共0条记录");
+    EXPECT_EQ(w.currentRow(), -1);
+
+    // The splitter hides and shows the query panel.
+    w.show();
+    QToolButton *splitter = w.AddQuerySplitter();
+    EXPECT_EQ(splitter->objectName(), "cxSplitter1");
+    EXPECT_EQ(splitter->toolTip(), "隐藏查询窗体");
+    splitter->click();
+    EXPECT_FALSE(w.pnlQuery->isVisible());
+    EXPECT_EQ(splitter->toolTip(), "显示查询窗体");
+    splitter->click();
+    EXPECT_TRUE(w.pnlQuery->isVisible());
+    EXPECT_EQ(splitter->toolTip(), "隐藏查询窗体");
+}
+
+TEST_F(QueryFormTest, SendingRefusesTheCloseUntilTheUploadHasFinished)
+{
+    QPointer<FixtureQuery> w = new FixtureQuery;
+    std::function<void(int, int)> progress;
+    std::function<void(int)> finished;
+    QList<int> codes;
+    w->onSend = [&] {
+        progress = w->ProgressHandler();
+        finished = w->ResultHandler([&](int code) { codes << code; });
+    };
+    w->show();
+    w->tbSend->click();
+    EXPECT_TRUE(w->IsSending());
+    EXPECT_FALSE(w->tbSend->isEnabled());
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(presenter.texts(), QStringList{"正在发送数据，请等候..."});
+
+    w->gauge->setValue(40);
+    progress(5, 0);
+    EXPECT_EQ(w->gauge->value(), 40);
+    progress(1, 4);
+    EXPECT_EQ(w->gauge->value(), 25);
+    progress(2, 3);
+    EXPECT_EQ(w->gauge->value(), 66);
+
+    finished(7);
+    EXPECT_EQ(codes, QList<int>{7});
+    EXPECT_FALSE(w->IsSending());
+    EXPECT_TRUE(w->tbSend->isEnabled());
+    EXPECT_EQ(w->gauge->value(), 0);
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());  // freed on close
+
+    // Late callbacks of a window that is gone do nothing.
+    progress(1, 2);
+    finished(0);
+    EXPECT_EQ(codes, QList<int>{7});
+}
+
+TEST_F(QueryFormTest, AnExceptionWhileStartingTheUploadEndsIt)
+{
+    FixtureQuery w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.onSend = [] { throw AppError("连接失败"); };
+    w.tbSend->click();
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+    EXPECT_EQ(presenter.texts(), QStringList{"上传失败，请检查系统设置！"});
+    EXPECT_TRUE(w.close());
+}
+
+TEST(WinColor, StoredNumbersAndSystemColours)
+{
+    struct Case {
+        QString text;
+        QColor color;
+    };
+    const QList<Case> cases{
+        {"255", QColor(255, 0, 0)},
+        {"16711680", QColor(0, 0, 255)},
+        {"15780518", QColor(0xA6, 0xCA, 0xF0)},
+        {"-2147483624", QApplication::palette().color(QPalette::ToolTipBase)},
+        {"2147483672", QApplication::palette().color(QPalette::ToolTipBase)},  // the same, unsigned
+        {"-2147483643", QApplication::palette().color(QPalette::Base)},       // the window background
+        {"abc", QColor(0, 0x80, 0)},                                            // unreadable: the default
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(WinColor::ToColor(WinColor::ReadNumber(c.text, 0x008000)), c.color);
+    }
+    EXPECT_EQ(WinColor::ReadNumber("-2147483624", 0), WinColor::InfoBackground);
+    EXPECT_EQ(WinColor::FromColor(QColor(1, 2, 3)), 0x030201);
+    EXPECT_EQ(WinColor::FromColor(QColor(Qt::red)), WinColor::Red);
+}

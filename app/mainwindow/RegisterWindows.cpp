@@ -10,6 +10,7 @@
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/PlayAudio.h"
 #include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/SystemWindows.h"
 #include "foundation/forms/TimerPanel.h"
 #include "foundation/forms/ViewLog.h"
 #include "foundation/forms/Wait.h"
@@ -94,6 +95,7 @@ void RegisterProgramWindows()
     WindowRegistry &registry = WindowRegistry::instance();
     registerDictionaries(registry);
     registerShellServices(registry);
+    RegisterSystemWindows();
     RegisterCheckResultWindows();
     RegisterChannelWindows(registry);
     RegisterContrastLibrary();

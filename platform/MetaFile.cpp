@@ -1,0 +1,173 @@
+#include "platform/MetaFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+namespace Metafile {
+
+namespace {
+
+QString &decoderOverride()
+{
+    static QString path;
+    return path;
+}
+
+quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint32 u32(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+qint16 i16(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+
+// The 18-byte header of a Windows metafile at `at`: memory or disk type, 9 words long. Its size field counts the
+// whole metafile in 16-bit words; the metafile must fit in the bytes.
+qsizetype windowsLength(const QByteArray &b, qsizetype at)
+{
+    constexpr qsizetype HeaderBytes = 18;
+    if (b.size() - at < HeaderBytes)
+        return 0;
+    const quint16 type = u16(b, at);
+    if ((type != 1 && type != 2) || u16(b, at + 2) != 9)
+        return 0;
+    const qint64 bytes = qint64(u32(b, at + 6)) * 2;
+    if (bytes < HeaderBytes || bytes > b.size() - at)
+        return 0;
+    return qsizetype(bytes);
+}
+
+}  // namespace
+
+Layout Inspect(const QByteArray &bytes)
+{
+    Layout layout;
+    // Enhanced: an EMR_HEADER record (type 1) carrying the signature, and the file size it names.
+    if (bytes.size() >= 88 && u32(bytes, 0) == 1 && u32(bytes, 40) == EnhancedSignature) {
+        const quint32 headerSize = u32(bytes, 4);
+        const quint32 total = u32(bytes, 48);
+        if (headerSize >= 88 && headerSize <= total && total <= quint32(bytes.size())) {
+            layout.format = Format::Enhanced;
+            layout.length = qsizetype(total);
+        }
+        return layout;
+    }
+    if (bytes.size() >= 4 && u32(bytes, 0) == PlaceableKey) {
+        constexpr qsizetype PlaceableBytes = 22;
+        if (const qsizetype body = windowsLength(bytes, PlaceableBytes)) {
+            layout.format = Format::PlaceableWindows;
+            layout.length = PlaceableBytes + body;
+            const int left = i16(bytes, 6), top = i16(bytes, 8), right = i16(bytes, 10), bottom = i16(bytes, 12);
+            layout.placeableBox = QRect(left, top, right - left, bottom - top);
+        }
+        return layout;
+    }
+    if (const qsizetype length = windowsLength(bytes, 0)) {
+        layout.format = Format::Windows;
+        layout.length = length;
+    }
+    return layout;
+}
+
+QString DecoderProgram()
+{
+    if (!decoderOverride().isEmpty())
+        return decoderOverride();
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return dir + QStringLiteral("/quillfield-metafile");
+}
+
+void SetDecoderProgram(const QString &path)
+{
+    decoderOverride() = path;
+}
+
+QByteArray ToSvg(const QByteArray &bytes, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QByteArray();
+    };
+    const Layout layout = Inspect(bytes);
+    if (layout.format == Format::None)
+        return fail(QStringLiteral("no metafile"));
+    const QString program = DecoderProgram();
+    if (!QFileInfo(program).isExecutable())
+        return fail(QStringLiteral("no decoder program ") + program);
+    QProcess decoder;
+    decoder.setProcessChannelMode(QProcess::SeparateChannels);
+    decoder.setStandardErrorFile(QProcess::nullDevice());
+    decoder.start(program, {layout.format == Format::Enhanced ? QStringLiteral("emf") : QStringLiteral("wmf")});
+    if (!decoder.waitForStarted(TimeLimitMs))
+        return fail(QStringLiteral("decoder did not start: ") + decoder.errorString());
+    decoder.write(bytes.constData(), layout.length);
+    decoder.closeWriteChannel();
+    if (!decoder.waitForFinished(TimeLimitMs)) {
+        decoder.kill();
+        decoder.waitForFinished(TimeLimitMs);
+        return fail(QStringLiteral("decoder ran out of time"));
+    }
+    const QByteArray svg = decoder.readAllStandardOutput();
+    if (decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0 || svg.isEmpty())
+        return fail(QStringLiteral("decoder refused the picture"));
+    return svg;
+}
+
+bool DrawSvg(QPainter &painter, const QRectF &target, const QByteArray &svg)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid() || target.isEmpty())
+        return false;
+    QSizeF size = renderer.viewBoxF().size();
+    if (size.isEmpty())
+        size = renderer.defaultSize();
+    if (size.isEmpty())
+        return false;
+    size.scale(target.size(), Qt::KeepAspectRatio);
+    QRectF placed(QPointF(), size);
+    placed.moveCenter(target.center());
+    renderer.render(&painter, placed);
+    return true;
+}
+
+}  // namespace Metafile
+
+TMyMetaFile::TMyMetaFile(QPainter *dc, const QString &fileName)
+    : dc_(dc)
+    , fileName_(fileName)
+{
+}
+
+bool TMyMetaFile::Draw(const QRectF &target)
+{
+    QFile file(fileName_);
+    if (!dc_ || file.size() > Metafile::MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const Metafile::Layout layout = Metafile::Inspect(bytes);
+    Width = layout.placeableBox.width();
+    Height = layout.placeableBox.height();
+    const QByteArray svg = Metafile::ToSvg(bytes);
+    return !svg.isEmpty() && Metafile::DrawSvg(*dc_, target, svg);
+}
+
+bool DrawMetafileFile(QPainter &dc, const QRectF &target, const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return false;
+    TMyMetaFile picture(&dc, fileName);
+    return picture.Draw(target);
+}

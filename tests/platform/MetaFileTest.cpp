@@ -1,0 +1,123 @@
+// Metafile pictures: the formats told apart by their headers, and drawn (or not) through the decoder program.
+#include "platform/MetaFile.h"
+#include "tests/support/MetafileSamples.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Metafile::Format;
+
+QByteArray withU32(QByteArray bytes, int at, quint32 value)
+{
+    qToLittleEndian<quint32>(value, bytes.data() + at);
+    return bytes;
+}
+
+int darkPixels(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+class MetaFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Metafile::SetDecoderProgram(QStringLiteral(QUILLFIELD_METAFILE_DECODER)); }
+    void TearDown() override { Metafile::SetDecoderProgram({}); }
+
+    // Draws the bytes as a file into a white 200 x 100 picture: whether anything was drawn, and how much is dark.
+    std::pair<bool, int> draw(const QByteArray &bytes)
+    {
+        const QString file = dir.filePath(QStringLiteral("picture.wmf"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const bool drawn = DrawMetafileFile(painter, QRectF(image.rect()), file);
+        painter.end();
+        return {drawn, darkPixels(image)};
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(MetaFileTest, FormatsAreToldApartByTheirHeaders)
+{
+    const QByteArray emf = MetafileSamples::EnhancedRectangle();
+    const QByteArray placeable = MetafileSamples::WindowsRectangle(true);
+    const QByteArray plain = MetafileSamples::WindowsRectangle(false);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        Format format;
+        qsizetype length;
+    } cases[] = {
+        {"enhanced", emf, Format::Enhanced, emf.size()},
+        {"enhanced with bytes after it", emf + "tail", Format::Enhanced, emf.size()},
+        {"placeable", placeable, Format::PlaceableWindows, placeable.size()},
+        {"plain", plain, Format::Windows, plain.size()},
+        {"empty", {}, Format::None, 0},
+        {"text", QByteArray("not a picture at all, only some words of text"), Format::None, 0},
+        {"enhanced header cut short", emf.left(60), Format::None, 0},
+        {"enhanced size past the end", withU32(emf, 48, quint32(emf.size() + 1)), Format::None, 0},
+        {"placeable header cut short", placeable.left(30), Format::None, 0},
+        {"placeable size past the end", withU32(placeable, 22 + 6, 0x10000), Format::None, 0},
+        {"plain size past the end", withU32(plain, 6, quint32(plain.size())), Format::None, 0},
+        {"plain cut short", plain.left(plain.size() - 2), Format::None, 0},
+    };
+    for (const Case &c : cases) {
+        const Metafile::Layout layout = Metafile::Inspect(c.bytes);
+        EXPECT_EQ(layout.format, c.format) << c.what;
+        EXPECT_EQ(layout.length, c.length) << c.what;
+    }
+    EXPECT_EQ(Metafile::Inspect(placeable).placeableBox, QRect(0, 0, 200, 100));
+    EXPECT_TRUE(Metafile::Inspect(plain).placeableBox.isEmpty());
+}
+
+TEST_F(MetaFileTest, MetafilesAreDrawnAndBrokenOnesDrawNothing)
+{
+    for (const auto &[what, bytes] : {std::pair{"enhanced", MetafileSamples::EnhancedRectangle()},
+                                      std::pair{"placeable", MetafileSamples::WindowsRectangle(true)},
+                                      std::pair{"plain", MetafileSamples::WindowsRectangle(false)}}) {
+        const auto [drawn, dark] = draw(bytes);
+        EXPECT_TRUE(drawn) << what;
+        // The rectangle covers most of the picture.
+        EXPECT_GT(dark, 8000) << what;
+    }
+    QByteArray scrambled = MetafileSamples::EnhancedRectangle();
+    for (int i = 108; i < scrambled.size(); ++i)
+        scrambled[i] = char(0xEE);
+    for (const auto &[what, bytes] :
+         {std::pair{"garbage", QByteArray(300, '\x5A')}, std::pair{"truncated", MetafileSamples::WindowsRectangle(true).left(40)},
+          std::pair{"records scrambled", scrambled}}) {
+        const auto [drawn, dark] = draw(bytes);
+        EXPECT_FALSE(drawn) << what;
+        EXPECT_EQ(dark, 0) << what;
+    }
+}
+
+TEST_F(MetaFileTest, WithoutTheDecoderNothingIsDrawn)
+{
+    Metafile::SetDecoderProgram(dir.filePath(QStringLiteral("no-such-program")));
+    QString error;
+    EXPECT_TRUE(Metafile::ToSvg(MetafileSamples::EnhancedRectangle(), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("no decoder program")));
+    EXPECT_EQ(draw(MetafileSamples::EnhancedRectangle()), std::make_pair(false, 0));
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    EXPECT_FALSE(DrawMetafileFile(painter, QRectF(0, 0, 10, 10), dir.filePath(QStringLiteral("missing.emf"))));
+}

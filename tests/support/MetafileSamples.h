@@ -1,0 +1,14 @@
+#pragma once
+// Small metafiles that tests and benchmarks build themselves: an enhanced metafile (EMF) and a Windows metafile
+// (WMF, with or without the 22-byte placeable header) drawing a black filled rectangle, or a chromatogram-like
+// black trace of many points.
+#include <QByteArray>
+
+namespace MetafileSamples {
+// A picture of width x height pixels with a black rectangle inset by 10 pixels.
+QByteArray EnhancedRectangle(int width = 200, int height = 100);
+QByteArray WindowsRectangle(bool placeable, int width = 200, int height = 100);
+// A trace of `points` points across a 1000 x 400 picture (about 8 bytes a point in an EMF, 4 in a WMF).
+QByteArray EnhancedTrace(int points);
+QByteArray WindowsTrace(int points, bool placeable);
+}  // namespace MetafileSamples

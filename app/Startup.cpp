@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 CommandLine CommandLine::Parse(const QStringList &arguments)
 {
@@ -93,6 +94,12 @@ int Startup::Run(const QStringList &arguments)
         return 1;
     }
 
+    QTimer claim;
+    if (hooks_.registerAutomation) {
+        claim.setSingleShot(true);
+        QObject::connect(&claim, &QTimer::timeout, [this] { hooks_.registerAutomation(); });
+        claim.start(0);
+    }
     const int code = hooks_.runMainWindow ? hooks_.runMainWindow() : 0;
     lock_->unlock();
     dm_.reset();

@@ -28,6 +28,9 @@ public:
         std::function<void(const QString &productID)> runBaseDataUpdate;  // update-only run, behind the wait form
         std::function<int()> runMainWindow;          // creates the main window and runs the loop
         std::function<void(const QString &)> setTitle;
+        // Claims the automation object once the main window's event loop runs (after the login, never in the
+        // update-only run), so that a hand-over always finds a user and the main window.
+        std::function<void()> registerAutomation;
     };
 
     explicit Startup(Hooks hooks);

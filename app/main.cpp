@@ -3,6 +3,7 @@
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
+#include "foodcheck/GCCheckResult.h"
 #include "foundation/forms/Flash.h"
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, &window, [] { QApplication::exit(0); });
         return QApplication::exec();
     };
+    hooks.registerAutomation = [] { RegisterGCCheckResult(); };
     Startup startup(std::move(hooks));
     return startup.Run(app.arguments().mid(1));
 }

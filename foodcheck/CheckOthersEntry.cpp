@@ -15,7 +15,6 @@
 #include "foundation/StrDeal.h"
 #include "instruments/CheckResultProc.h"
 
-#include <QSqlQuery>
 
 // ---- rules
 
@@ -123,7 +122,7 @@ QStringList TCheckOthersEntry::TaskSources()
 
 QStringList TCheckOthersEntry::CheckModes()
 {
-    return {QStringLiteral("例行监测"), QStringLiteral("执法抽检"), QStringLiteral("监督抽查"), QStringLiteral("专项抽检")};
+    return EntryLists::CheckModes();
 }
 
 void TCheckOthersEntry::Show()
@@ -360,18 +359,9 @@ void TCheckOthersEntry::AppendTemplateItems(const QString &modelId, bool keepIte
         items.clear();
         currentItem = -1;
     }
-    QSqlQuery q;
-    if (!dmPublic->OpenQuery(q, QStringLiteral("select CheckProject, CheckStandard, StandardValue, Unit, "
-                                               "CheckProjectType from t_modelitem where modelid = ? order by rowid"),
-                             true, {modelId}))
-        return;
-    while (q.next()) {
+    for (const Values &fields : EntryLists::TemplateItems(modelId)) {
         Values item = newItem();
-        item.insert(CheckProject, q.value(0).toString());
-        item.insert(QStringLiteral("CheckStandard"), q.value(1).toString());
-        item.insert(StandardValue, q.value(2).toString());
-        item.insert(QStringLiteral("Unit"), q.value(3).toString());
-        item.insert(QStringLiteral("CheckProjectType"), q.value(4).toString());
+        item.insert(fields);
         items << item;
         currentItem = int(items.size()) - 1;
         JudgeItem();
@@ -461,9 +451,21 @@ TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
 
 // ---- item model
 
+bool TCheckOthersEntry::itemEditable(const QString &name) const
+{
+    if (name == QLatin1String("FoodCheckItemID") || name == QLatin1String("FoodCheckID"))
+        return false;
+    if (!ResultEditable && (name == ResultValue || name == VerdictID))
+        return false;
+    return !(InstrumentLocked && (name == ResultValue || name == CheckProject || name == QLatin1String("Unit")));
+}
+
 TCheckOthersItemModel::TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent)
-    : QAbstractTableModel(parent)
-    , entry_(entry)
+    : TFoodCheckItemModel(entry, Columns(),
+                          {QStringLiteral("检测明细编号"), QStringLiteral("食品检测编号"), QStringLiteral("检测项目"),
+                           QStringLiteral("检测依据"), QStringLiteral("标准值"), QStringLiteral("实测值"),
+                           QStringLiteral("计量单位"), QStringLiteral("检测结论"), QStringLiteral("备注")},
+                          parent)
 {
 }
 
@@ -472,68 +474,4 @@ QStringList TCheckOthersItemModel::Columns()
     return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), CheckProject,
             QStringLiteral("CheckStandard"),   StandardValue,                ResultValue,
             QStringLiteral("Unit"),            VerdictID,                    Remark};
-}
-
-int TCheckOthersItemModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(entry_.items.size());
-}
-
-int TCheckOthersItemModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(Columns().size());
-}
-
-QVariant TCheckOthersItemModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= entry_.items.size())
-        return {};
-    const QString name = Columns().value(index.column());
-    const QString value = entry_.itemText(index.row(), name);
-    if (role == Qt::EditRole)
-        return value;
-    if (role != Qt::DisplayRole)
-        return {};
-    if (name == VerdictID)
-        for (const auto &verdict : entry_.verdicts)
-            if (QString::number(verdict.first) == value.trimmed())
-                return verdict.second;
-    return value;
-}
-
-QVariant TCheckOthersItemModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const captions[] = {"检测明细编号", "食品检测编号", "检测项目", "检测依据", "标准值",
-                                           "实测值",       "计量单位",     "检测结论", "备注"};
-    return section >= 0 && section < int(std::size(captions)) ? QString::fromUtf8(captions[section]) : QVariant();
-}
-
-Qt::ItemFlags TCheckOthersItemModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const QString name = Columns().value(index.column());
-    bool editable = name != QLatin1String("FoodCheckItemID") && name != QLatin1String("FoodCheckID");
-    if (!entry_.ResultEditable && (name == ResultValue || name == VerdictID))
-        editable = false;
-    if (entry_.InstrumentLocked && (name == ResultValue || name == CheckProject || name == QLatin1String("Unit")))
-        editable = false;
-    return editable ? f | Qt::ItemIsEditable : f;
-}
-
-bool TCheckOthersItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    entry_.SetItemText(index.row(), Columns().value(index.column()), value.toString());
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
-    emit recordChanged();
-    return true;
-}
-
-void TCheckOthersItemModel::reload()
-{
-    beginResetModel();
-    endResetModel();
 }

@@ -4,10 +4,10 @@
 // column in memory; the save checks them and writes the record with its items in one transaction, so leaving the
 // dialog writes nothing. Items are judged against their limits as their values change, and the raw readings of the
 // Optizen 2120A dye items become results by a food-kind factor.
+#include "foodcheck/FoodCheckItemModel.h"
 #include "foodcheck/FoodCheckRecord.h"
 #include "foundation/StringsAssistant.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -33,7 +33,7 @@ constexpr int ItemRemarkBytes = 50;
 QString ItemRemarkMessage();
 }  // namespace CheckOthersRules
 
-class TCheckOthersEntry
+class TCheckOthersEntry : public FoodCheckItemSource
 {
 public:
     using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dates "yyyy-MM-dd hh:mm:ss"
@@ -87,9 +87,12 @@ public:
     void FillUnitLists();
 
     // Items.
-    QString itemText(int row, const QString &column) const;
+    int itemCount() const override { return int(items.size()); }
+    QString itemText(int row, const QString &column) const override;
     // A user's change of one value; the limit judgement, the remark cut and the verdict rule follow.
-    void SetItemText(int row, const QString &column, const QString &value);
+    void SetItemText(int row, const QString &column, const QString &value) override;
+    bool itemEditable(const QString &column) const override;
+    QList<QPair<int, QString>> itemVerdicts() const override { return verdicts; }
     // Appends a new item after the current one was posted; its row, or -1 when the post failed.
     int AppendItem();
     bool DeleteCurrentItem();
@@ -121,30 +124,12 @@ private:
     std::optional<QString> storedBaseAmount_;  // SONGJIANBASENUM as loaded
 };
 
-// The item grid's model: one row per item, the columns of the grid (the two keys hidden by the view), texts as
-// stored except the verdict, shown by its name. Edits go through the entry's rules.
-class TCheckOthersItemModel : public QAbstractTableModel
+// The item grid's model over the entry: the columns of the grid (the two keys hidden by the view).
+class TCheckOthersItemModel : public TFoodCheckItemModel
 {
     Q_OBJECT
 public:
     explicit TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent = nullptr);
     static QStringList Columns();
     static int column(const QString &name) { return int(Columns().indexOf(name)); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-    // Structural changes made through the entry.
-    void reload();
-
-signals:
-    // A change of an item that may have moved the record's verdict.
-    void recordChanged();
-
-private:
-    TCheckOthersEntry &entry_;
 };

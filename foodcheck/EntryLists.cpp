@@ -135,4 +135,29 @@ QString FirstVerdictID()
         .value(0);
 }
 
+QList<QMap<QString, QString>> TemplateItems(const QString &modelId)
+{
+    static const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                                    QStringLiteral("StandardValue"), QStringLiteral("Unit"),
+                                    QStringLiteral("CheckProjectType")};
+    QList<QMap<QString, QString>> out;
+    QSqlQuery q;
+    if (!dmPublic->OpenQuery(q, QStringLiteral("select CheckProject, CheckStandard, StandardValue, Unit, "
+                                               "CheckProjectType from t_modelitem where modelid = ? order by rowid"),
+                             true, {modelId}))
+        return out;
+    while (q.next()) {
+        QMap<QString, QString> item;
+        for (int i = 0; i < fields.size(); ++i)
+            item.insert(fields[i], q.value(i).toString());
+        out << item;
+    }
+    return out;
+}
+
+QStringList CheckModes()
+{
+    return {QStringLiteral("例行监测"), QStringLiteral("执法抽检"), QStringLiteral("监督抽查"), QStringLiteral("专项抽检")};
+}
+
 }  // namespace EntryLists

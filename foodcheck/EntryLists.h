@@ -4,6 +4,7 @@
 #include "foundation/StringsAssistant.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ QStringList InspectedCompanyTypes();
 QStringList DisposeResults();
 // The unlocked verdicts in table order: (VerdictID, VerdictName).
 QList<QPair<int, QString>> CheckVerdicts();
+// The items of a check template in its order: CheckProject, CheckStandard, StandardValue, Unit and
+// CheckProjectType by column.
+QList<QMap<QString, QString>> TemplateItems(const QString &modelId);
+// The monitoring modes (checkmode).
+QStringList CheckModes();
 // The first verdict of the table (locked or not); empty when the table is empty.
 QString FirstVerdictID();
 }  // namespace EntryLists

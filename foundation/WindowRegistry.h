@@ -68,7 +68,10 @@ inline const QString CheckMeatResult = QStringLiteral("ShowCheckMeatResultForm")
 inline const QString CheckOthersResult = QStringLiteral("ShowCheckOthersResultForm");
 // [sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText] of one reading
 inline const QString CheckOthersResultPrefilled = QStringLiteral("ShowCheckOthersResultFormPrefilled");
+// [isEdit, foodCheckID]; none given: a new record
 inline const QString GCCheck = QStringLiteral("ShowGCCheckForm");
+// [results (lines of a name, "=" and a value), pictureFile] handed over by another program
+inline const QString GCCheckWithResults = QStringLiteral("ShowGCCheckFormWithResults");
 inline const QString LoadTMFileData = QStringLiteral("ShowLoadTMFileDataForm");
 inline const QString ImportGDYQ501MA2 = QStringLiteral("ShowImportCheckResultGDYQ501MA2Form");
 inline const QString ImportWQSR = QStringLiteral("ShowImportCheckResultWQSRForm");

@@ -1,6 +1,7 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ItemDelegate.h"
 
 #include "foundation/DateText.h"
 #include "foundation/MyApp.h"
@@ -9,7 +10,6 @@
 #include "foundation/forms/VerticalGrid.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -19,10 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 std::function<void(TFrmCheckOthersResult &)> TFrmCheckOthersResult::beforeExec;
@@ -93,103 +91,6 @@ QString typedDate(const QString &typed)
     return date.isEmpty() ? typed : date;
 }
 
-// A tool button placed right after an editor of a row (the maintenance buttons of the kind lists).
-void addButtonAfter(TcxRowEditor *e, const QString &tip)
-{
-    QWidget *box = e->widget()->parentWidget();
-    auto *layout = qobject_cast<QHBoxLayout *>(box->layout());
-    auto *button = new QToolButton(box);
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(tip);
-    button->setObjectName(e->widget()->objectName() + QStringLiteral("Button"));
-    layout->insertWidget(layout->indexOf(e->widget()) + 1, button);
-    QObject::connect(button, &QToolButton::clicked, e, [e] { e->clickButton(0); });
-}
-
-// The item grid's editors: the verdict as a list of the unlocked verdicts, the project and standard with their
-// picker buttons.
-class ItemDelegate : public QStyledItemDelegate
-{
-public:
-    explicit ItemDelegate(TFrmCheckOthersResult *form)
-        : QStyledItemDelegate(form)
-        , form_(form)
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QString column = TCheckOthersItemModel::Columns().value(index.column());
-        if (column == QLatin1String("VerdictID")) {
-            auto *combo = new QComboBox(parent);
-            for (const auto &verdict : form_->entry().verdicts)
-                combo->addItem(verdict.second, verdict.first);
-            return combo;
-        }
-        const int buttons = column == QLatin1String("CheckProject") ? 2 : column == QLatin1String("CheckStandard") ? 1 : 0;
-        if (buttons == 0)
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto *box = new QWidget(parent);
-        box->setAutoFillBackground(true);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(1);
-        auto *line = new QLineEdit(box);
-        h->addWidget(line);
-        box->setFocusProxy(line);
-        for (int b = 0; b < buttons; ++b) {
-            auto *button = new QToolButton(box);
-            button->setText(QStringLiteral("…"));
-            h->addWidget(button);
-            QObject::connect(button, &QToolButton::clicked, box, [this, box, column, b] {
-                auto *self = const_cast<ItemDelegate *>(this);
-                emit self->commitData(box);
-                emit self->closeEditor(box);
-                TFrmCheckOthersResult *form = form_;
-                QTimer::singleShot(0, form, [form, column, b] {
-                    if (column == QLatin1String("CheckProject"))
-                        form->cxGridDBDetailsCheckProjectPropertiesButtonClick(b);
-                    else
-                        form->cxGridDBDetailsCheckStandardPropertiesButtonClick();
-                });
-            });
-        }
-        return box;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        const QString value = index.data(Qt::EditRole).toString();
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            combo->setCurrentIndex(combo->findData(value.toInt()));
-            return;
-        }
-        if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
-            line->setText(value);
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            if (combo->currentIndex() >= 0)
-                model->setData(index, QString::number(combo->currentData().toInt()));
-            return;
-        }
-        if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
-            if (line->text() != index.data(Qt::EditRole).toString())
-                model->setData(index, line->text());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    TFrmCheckOthersResult *form_;
-};
-
 }  // namespace
 
 TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
@@ -256,8 +157,8 @@ void TFrmCheckOthersResult::buildRows()
     auto *kinds = multi("cxDBVGResultMERFoodKind", QStringLiteral("样品大类"), {K::PickList, K::PickList},
                         {QStringLiteral("样品小类")});
     kinds->setTag(TEnvironmentSave::RememberTag);
-    addButtonAfter(kinds->editor(0), QStringLiteral("食品大类维护"));
-    addButtonAfter(kinds->editor(1), QStringLiteral("食品小类维护"));
+    AddEditorButton(kinds->editor(0), QStringLiteral("食品大类维护"));
+    AddEditorButton(kinds->editor(1), QStringLiteral("食品小类维护"));
     single("cxDBVGResultBillNo", QStringLiteral("样品编号"), K::Text);
     single("cxDBVGResultMERSample", QStringLiteral("样品名称"), K::ButtonEdit)->setTag(TEnvironmentSave::RememberTag);
     single("cxDBVGResultHabitatName", QStringLiteral("产地"), K::ButtonEdit);
@@ -316,7 +217,14 @@ void TFrmCheckOthersResult::buildItems()
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(model_);
-    cxGrid1->setItemDelegate(new ItemDelegate(this));
+    cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(
+        this, entry_, {{QStringLiteral("CheckProject"), 2}, {QStringLiteral("CheckStandard"), 1}},
+        [this](const QString &column, int button) {
+            if (column == QLatin1String("CheckProject"))
+                cxGridDBDetailsCheckProjectPropertiesButtonClick(button);
+            else
+                cxGridDBDetailsCheckStandardPropertiesButtonClick();
+        }));
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);

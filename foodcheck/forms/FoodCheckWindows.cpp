@@ -1,5 +1,6 @@
 #include "foodcheck/forms/FoodCheckWindows.h"
 
+#include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
 
@@ -26,5 +27,14 @@ void RegisterFoodCheckWindows()
                                                                      args.value(0, false).toBool(),
                                                                      args.value(1).toString(),
                                                                      args.value(2, true).toBool()));
+    });
+    registry.registerShow(WindowKind::GCCheck, [](QObject *owner, const QVariantList &args) {
+        return QVariant(TfrmGCCheck::ShowGCCheckForm(qobject_cast<QWidget *>(owner), args.value(0, false).toBool(),
+                                                     args.value(1).toString()));
+    });
+    registry.registerShow(WindowKind::GCCheckWithResults, [](QObject *owner, const QVariantList &args) {
+        return QVariant(TfrmGCCheck::ShowGCCheckFormWithResults(qobject_cast<QWidget *>(owner),
+                                                                args.value(0).toStringList(),
+                                                                args.value(1).toString()));
     });
 }

@@ -4,7 +4,9 @@
 //   WindowKind::CheckOthersResult [isEdit, foodCheckID, resultEditable], none given: (false, "", true);
 //   WindowKind::CheckOthersResultPrefilled [sampleName, checkDate, billNo, checkProject, resultValue, unit,
 //     standardValue, verdictText];
-//   WindowKind::CheckMeatResult [isEdit, foodCheckID, valueEditable], none given: (false, "", true).
+//   WindowKind::CheckMeatResult [isEdit, foodCheckID, valueEditable], none given: (false, "", true);
+//   WindowKind::GCCheck [isEdit, foodCheckID], none given: (false, "");
+//   WindowKind::GCCheckWithResults [results (QStringList of name=value lines), pictureFile].
 // Each returns true when the dialog closed by a save.
 
 void RegisterFoodCheckWindows();

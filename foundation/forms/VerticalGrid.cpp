@@ -628,3 +628,16 @@ void FillImageComboItems(TcxRowEditor *editor, const QString &valueColumn, const
     } catch (...) {
     }
 }
+
+QToolButton *AddEditorButton(TcxRowEditor *e, const QString &tip)
+{
+    QWidget *box = e->widget()->parentWidget();
+    auto *layout = qobject_cast<QHBoxLayout *>(box->layout());
+    auto *button = new QToolButton(box);
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(tip);
+    button->setObjectName(e->widget()->objectName() + QStringLiteral("Button"));
+    layout->insertWidget(layout->indexOf(e->widget()) + 1, button);
+    QObject::connect(button, &QToolButton::clicked, e, [e] { e->clickButton(0); });
+    return button;
+}

@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QLineEdit;
+class QToolButton;
 #include "foundation/DataSet.h"
 class TcxVerticalGrid;
 
@@ -180,6 +181,10 @@ private:
     QPointer<TDataSet> dataSet_;
     bool loading_ = false;
 };
+
+// A tool button placed right after an editor of a row (a maintenance button beside a list): its click is the
+// editor's button 0. Named after the editor's widget with "Button" appended.
+QToolButton *AddEditorButton(TcxRowEditor *editor, const QString &tip);
 
 // The value readers of the entry forms. Letters: "F","I","f","i" numbers (null gives "0"); "D" date as
 // "yyyy年MM月dd日"; "T" "yyyy-MM-dd hh:mm:ss"; "d" "yyyy-MM-dd"; "t" "hh:mm:ss"; anything else plain text (null

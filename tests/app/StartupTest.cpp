@@ -9,6 +9,7 @@
 #include "tests/support/EarlierSchemas.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 
@@ -36,7 +37,12 @@ protected:
         h.createMicroplateModel = [this] { steps << "model"; };
         h.login = [this] { steps << "login"; return loginResult; };
         h.runBaseDataUpdate = [this](const QString &) { steps << "update"; };
-        h.runMainWindow = [this] { steps << "main:" + MyApp::UserName(); return 0; };
+        h.runMainWindow = [this] {
+            steps << "main:" + MyApp::UserName();
+            QCoreApplication::processEvents();  // the main window's event loop
+            return 0;
+        };
+        h.registerAutomation = [this] { steps << "automation"; };
         h.setTitle = [this](const QString &t) { steps << t; };
         return h;
     }
@@ -47,7 +53,9 @@ TEST_F(StartupTest, InteractiveRunInOrder)
 {
     Startup s(hooks());
     EXPECT_EQ(s.Run({}), 0);
-    EXPECT_EQ(steps, QStringList({"splash", "model", "closeSplash", "食品质量安全检测平台", "login", "main:"}));
+    // The automation object is claimed once the main window runs.
+    EXPECT_EQ(steps, QStringList({"splash", "model", "closeSplash", "食品质量安全检测平台", "login", "main:",
+                                  "automation"}));
 }
 
 TEST_F(StartupTest, CancelledLoginAndDeadDatabaseStopEarly)
@@ -75,13 +83,14 @@ TEST_F(StartupTest, MarketModeNeedsAnUnlockedUser)
         HostLaunched = false;
     }
     EXPECT_EQ(Startup(hooks()).Run({"Selvantis", "u1"}), 0);
-    EXPECT_EQ(steps.last(), QStringLiteral("main:李四"));
+    EXPECT_EQ(steps.mid(steps.size() - 2), QStringList({"main:李四", "automation"}));
     EXPECT_FALSE(steps.contains("login"));
 
     for (const char *bad : {"u2", "' or ''='", "nobody"}) {
         steps.clear();
         EXPECT_NE(Startup(hooks()).Run({"Selvantis", QString::fromLatin1(bad)}), 0) << bad;
         EXPECT_FALSE(steps.contains("main:")) << bad;
+        EXPECT_FALSE(steps.contains("automation")) << bad;
     }
 }
 

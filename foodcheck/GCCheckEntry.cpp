@@ -1,0 +1,477 @@
+#include "foodcheck/GCCheckEntry.h"
+
+#include "foodcheck/EntryLists.h"
+
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/DictionaryEntries.h"
+#include "foundation/Gbk.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+#include "foundation/Savepoint.h"
+#include "foundation/StrDeal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString VerdictID = QStringLiteral("VerdictID");
+const QString CheckVerdict = QStringLiteral("CheckVerdict");
+const QString CheckProject = QStringLiteral("CheckProject");
+const QString ResultValue = QStringLiteral("ResultValue");
+const QString Remark = QStringLiteral("Remark");
+const QString CheckPic = QStringLiteral("CheckPic");
+
+QString failedText()
+{
+    return QStringLiteral("不合格");
+}
+
+QString textOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return NumberText::general(value.toDouble());
+    return value.toString();
+}
+
+TGCCheckEntry::Values valuesOf(const FoodCheckRow &row)
+{
+    TGCCheckEntry::Values values;
+    for (const QString &column : row.columns())
+        values.insert(column, textOf(row.value(column)));
+    return values;
+}
+
+bool rowOf(const TGCCheckEntry::Values &values, FoodCheckRow &row, QString &message)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        message = row.set(it.key(), it.value());
+        if (!message.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString pictureFolder()
+{
+    return MyApp::AppPath() + QStringLiteral("TMP/");
+}
+
+// The file name of a stored picture: its key when that is a plain name (a braced GUID), else a new one, so that a
+// key from an imported record never names a path outside TMP/.
+QString pictureFileName(const QString &key)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9{}_-]{1,64}$"));
+    return (plain.match(key).hasMatch() ? key : MyApp::NewGuidString()) + QStringLiteral(".wmf");
+}
+
+bool run(const QString &sql, const QVariantList &params, QString &error)
+{
+    QSqlQuery q(dmPublic->Database());
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    ok = ok && q.exec();
+    if (!ok)
+        error = q.lastError().text();
+    return ok;
+}
+
+}  // namespace
+
+namespace GCCheckRules {
+
+QString NextBillNo(const QDate &today)
+{
+    const QString prefix = QStringLiteral("DXDL") + today.toString(QStringLiteral("yyMM"));
+    const QString highest = dmPublic->Scalar(
+        QStringLiteral("select max(cast(substr(BillNo, 9) as integer)) from T_FoodCheck where BillNo like ? "
+                       "escape '\\' and substr(BillNo, 9) not glob '*[^0-9]*'"),
+        {StrDeal::EscapeLike(prefix) + QStringLiteral("____")});
+    bool ok = false;
+    const qlonglong n = highest.toLongLong(&ok);
+    return prefix + QStringLiteral("%1").arg(ok ? n + 1 : 1, 4, 10, QLatin1Char('0'));
+}
+
+}  // namespace GCCheckRules
+
+// ---- record
+
+void TGCCheckEntry::Show()
+{
+    greatKinds = EntryLists::GreatKinds();
+    companyTypes = EntryLists::InspectedCompanyTypes();
+    verdicts = EntryLists::CheckVerdicts();
+    disposeResults = EntryLists::DisposeResults();
+}
+
+bool TGCCheckEntry::OpenRecord()
+{
+    QString error;
+    const auto loaded = FoodCheckStore::Load(RecordID, &error);
+    if (!loaded) {
+        Mylog::WriteQuietly(error + QLatin1Char(' ') + RecordID, QStringLiteral("FillDatasetError"));
+        MyApp::ShowWarning(QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+        return false;
+    }
+    record = valuesOf(loaded->record);
+    items.clear();
+    for (const FoodCheckRow &item : loaded->items)
+        items << valuesOf(item);
+    currentItem = items.isEmpty() ? -1 : 0;
+    FillLists();
+    LoadPicture();
+    return true;
+}
+
+void TGCCheckEntry::NewRecord()
+{
+    RecordID = MyApp::NewGuidString();
+    record.clear();
+    items.clear();
+    currentItem = -1;
+    const QDateTime now = Clock::now();
+    const QString today = DateText::FormatDate(now.date());
+    setText(QStringLiteral("FoodCheckID"), RecordID);
+    setText(QStringLiteral("FarmID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
+    setText(QStringLiteral("CheckUser"), MyApp::UserName());
+    setText(QStringLiteral("CheckDate"), DateText::Format(now));
+    setText(QStringLiteral("ProduceDate"), today);
+    setText(QStringLiteral("StartCheckDate"), DateText::Format(now));
+    setText(QStringLiteral("SONGJIANDATE"), today);
+    setText(QStringLiteral("SampleType"), QStringLiteral("0"));
+    setText(QStringLiteral("BillNo"), GCCheckRules::NextBillNo(now.date()));
+    FillLists();
+    setText(VerdictID, QString::number(FoodCheck::VerdictPass));
+}
+
+void TGCCheckEntry::FinishNewRecord()
+{
+    // A remembered verdict text does not carry over to the next sample.
+    setText(QStringLiteral("CheckType"), QString::number(FoodCheck::GCType));
+    setText(CheckVerdict, QStringLiteral("合格"));
+    setText(QStringLiteral("SampleType"), QStringLiteral("0"));
+    FillLists();
+}
+
+void TGCCheckEntry::GreatKindChanged(const QString &greatKind)
+{
+    setText(QStringLiteral("GreatKind"), greatKind);
+    FillLists();
+}
+
+void TGCCheckEntry::FillLists()
+{
+    const QString greatKind = text(QStringLiteral("GreatKind"));
+    units = EntryLists::UseUnits(EntryLists::UnitTypeOf(greatKinds, greatKind));
+    littleKinds = EntryLists::LittleKinds(greatKinds, greatKind);
+}
+
+bool TGCCheckEntry::PostRecord()
+{
+    focusColumn_.clear();
+    static const char *const required[][2] = {
+        {"BillNo", "请先填写检测编号！"},        {"GreatKind", "请先选择大类！"},
+        {"LittleKind", "请先选择小类！"},         {"SampleName", "请先填写样品名称！"},
+        {"CheckDate", "请先填写检测时间！"},      {"Company", "请先填写户/档主所属单位"},
+        {"SampleAdress", "请先填写抽样地点！"},   {"HabitatName", "请先填写产地！"},
+        {"CheckVerdict", "请填写检测结论！"}};
+    for (const auto &r : required) {
+        if (text(QLatin1String(r[0])).trimmed().isEmpty()) {
+            MyApp::ShowInfo(QString::fromUtf8(r[1]));
+            focusColumn_ = QLatin1String(r[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- items
+
+TGCCheckEntry::Values TGCCheckEntry::newItem() const
+{
+    Values item;
+    item.insert(QStringLiteral("FoodCheckID"), RecordID);
+    item.insert(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
+    item.insert(VerdictID, EntryLists::FirstVerdictID());
+    item.insert(ResultValue, QStringLiteral("未检出"));
+    return item;
+}
+
+QString TGCCheckEntry::itemText(int row, const QString &column) const
+{
+    return row >= 0 && row < items.size() ? items[row].value(column) : QString();
+}
+
+void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &value)
+{
+    if (row < 0 || row >= items.size())
+        return;
+    currentItem = row;
+    if (column == Remark && Gbk::byteLength(value) > GCCheckRules::ItemRemarkBytes) {
+        MyApp::ShowError(QStringLiteral("备注最多只能容纳100个字符！"));
+        return;
+    }
+    items[row].insert(column, value);
+    if (column == VerdictID && value.trimmed() == QString::number(FoodCheck::VerdictFail)) {
+        setText(VerdictID, QString::number(FoodCheck::VerdictFail));
+        setText(CheckVerdict, failedText());
+    }
+}
+
+bool TGCCheckEntry::itemEditable(const QString &column) const
+{
+    return column != QLatin1String("FoodCheckItemID") && column != QLatin1String("FoodCheckID");
+}
+
+int TGCCheckEntry::AppendItem()
+{
+    if (currentItem >= 0 && currentItem < items.size() && !PostItem(currentItem))
+        return -1;
+    items << newItem();
+    currentItem = int(items.size()) - 1;
+    return currentItem;
+}
+
+bool TGCCheckEntry::DeleteCurrentItem()
+{
+    if (currentItem < 0 || currentItem >= items.size())
+        return false;
+    items.removeAt(currentItem);
+    currentItem = qMin(currentItem, int(items.size()) - 1);
+    return true;
+}
+
+bool TGCCheckEntry::PostItem(int row)
+{
+    if (row < 0 || row >= items.size())
+        return false;
+    currentItem = row;
+    static const char *const required[][2] = {{"VerdictID", "请先填写单项检测结论！"},
+                                              {"CheckProject", "请先填写检测项目！"},
+                                              {"ResultValue", "请先填写实测值！"}};
+    for (const auto &r : required) {
+        if (items[row].value(QLatin1String(r[0])).trimmed().isEmpty()) {
+            MyApp::ShowInfo(QString::fromUtf8(r[1]));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TGCCheckEntry::TakeResults()
+{
+    if (!ResultsPending || Results.isEmpty())
+        return false;
+    for (const QString &line : std::as_const(Results)) {
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        Values item = newItem();
+        item.insert(CheckProject, at < 0 ? line : line.left(at));
+        item.insert(ResultValue, at < 0 ? QString() : line.mid(at + 1));
+        item.insert(VerdictID, QString::number(FoodCheck::VerdictPass));
+        items << item;
+    }
+    Results.clear();
+    currentItem = int(items.size()) - 1;
+    return true;
+}
+
+void TGCCheckEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
+{
+    if (!keepItems) {
+        items.clear();
+        currentItem = -1;
+    }
+    for (const Values &fields : EntryLists::TemplateItems(modelId)) {
+        Values item = newItem();
+        item.insert(fields);
+        items << item;
+        currentItem = int(items.size()) - 1;
+    }
+}
+
+// ---- picture
+
+void TGCCheckEntry::LoadPicture()
+{
+    PictureKey = text(CheckPic).trimmed();
+    PictureFile.clear();
+    if (PictureKey.isEmpty())
+        return;
+    QSqlQuery q;
+    if (!dmPublic->OpenQuery(q, QStringLiteral("select ImagePic from T_Images where ImageID = ?"), true, {PictureKey}))
+        return;
+    QList<QByteArray> rows;
+    while (q.next() && rows.size() < 2)
+        rows << q.value(0).toByteArray();
+    if (rows.size() != 1)
+        return;
+    const QString file = pictureFolder() + pictureFileName(PictureKey);
+    QSaveFile out(file);
+    if (!QDir().mkpath(pictureFolder()) || !out.open(QIODevice::WriteOnly) || out.write(rows[0]) != rows[0].size() ||
+        !out.commit()) {
+        // The window opens without the picture; the record keeps it.
+        Mylog::WriteQuietly(file + QLatin1Char(' ') + out.errorString(), QStringLiteral("LoadGCPictureError"));
+        return;
+    }
+    PictureFile = file;
+}
+
+void TGCCheckEntry::ClearPicture()
+{
+    PictureFile.clear();
+    if (PictureKey.isEmpty())
+        return;
+    deleteOnSave_ = PictureKey;
+    PictureKey.clear();
+    setText(CheckPic, QString());
+}
+
+void TGCCheckEntry::SetPictureFile(const QString &file)
+{
+    PictureFile = file;
+}
+
+// ---- save
+
+bool TGCCheckEntry::buildRecord(FoodCheckRecord &out, QString &message) const
+{
+    out = FoodCheckRecord();
+    if (!rowOf(record, out.record, message))
+        return false;
+    for (const Values &values : items) {
+        FoodCheckRow item(FoodCheckRow::Table::Item);
+        if (!rowOf(values, item, message))
+            return false;
+        out.items << item;
+    }
+    return true;
+}
+
+bool TGCCheckEntry::writeAll(FoodCheckRecord &work, bool storePicture, QString &error)
+{
+    Savepoint whole(dmPublic->Database(), QStringLiteral("gccheck"));
+    if (!whole.isActive()) {
+        error = whole.errorText();
+        return false;
+    }
+    if (!deleteOnSave_.isEmpty() &&
+        !run(QStringLiteral("delete from T_Images where ImageID = ?"), {deleteOnSave_}, error))
+        return false;
+    if (storePicture) {
+        QFile file(PictureFile);
+        QString why;
+        const QString key = MyApp::NewGuidString();
+        Savepoint picture(dmPublic->Database(), QStringLiteral("gcpicture"));
+        if (!file.open(QIODevice::ReadOnly))
+            why = file.errorString();
+        else if (!picture.isActive())
+            why = picture.errorText();
+        else if (!run(QStringLiteral("insert into T_Images (ImageID, ImagePic) values (?, ?)"), {key, file.readAll()},
+                      why) ||
+                 !picture.commit())
+            why = why.isEmpty() ? picture.errorText() : why;
+        if (why.isEmpty()) {
+            PictureKey = key;
+        } else {
+            // The record is saved without the picture.
+            picture.rollback();
+            MyApp::ShowInfo(QStringLiteral("保存检测图谱失败，原因参见日志！"));
+            Mylog::WriteQuietly(why, QStringLiteral("保存检测图谱"));
+        }
+    }
+    work.record.set(CheckPic, PictureKey);
+    const bool stored = IsEdit ? FoodCheckStore::Save(work, &error) : FoodCheckStore::Insert(work, &error);
+    if (!stored)
+        return false;
+    if (!whole.commit()) {
+        error = whole.errorText();
+        return false;
+    }
+    return true;
+}
+
+TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
+{
+    focusColumn_.clear();
+    itemsWanted_ = false;
+    bool storePicture = false;
+    if (!PictureFile.isEmpty() && QFileInfo::exists(PictureFile)) {
+        if (QFileInfo(PictureFile).size() >= GCCheckRules::PictureLimit)
+            MyApp::ShowInfo(QStringLiteral("图谱尺寸超过100KB，图谱将不会保存！"));
+        else
+            storePicture = PictureKey.isEmpty();  // a stored picture keeps its key
+    }
+    if (!PostRecord())
+        return SaveOutcome::Refused;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!PostItem(i)) {
+            itemsWanted_ = true;
+            return SaveOutcome::Refused;
+        }
+    }
+    if (items.isEmpty()) {
+        MyApp::ShowInfo(QStringLiteral("请填写检测明细项目！"));
+        itemsWanted_ = true;
+        return SaveOutcome::Refused;
+    }
+    // An item that fails turns the record, whatever the verdict row shows; nothing turns it back.
+    for (const Values &item : std::as_const(items)) {
+        if (item.value(VerdictID).trimmed() == QString::number(FoodCheck::VerdictFail)) {
+            setText(VerdictID, QString::number(FoodCheck::VerdictFail));
+            setText(CheckVerdict, failedText());
+        }
+    }
+    FoodCheckRecord work;
+    QString message;
+    if (!buildRecord(work, message)) {
+        MyApp::ShowWarning(message);
+        return SaveOutcome::Refused;
+    }
+    const QString keyBefore = PictureKey;
+    QString error;
+    const bool stored = writeAll(work, storePicture, error);
+    // The typed company and producer join their dictionaries whether or not the record was stored.
+    AddMissingDictionaryEntries({text(QStringLiteral("Company")), text(QStringLiteral("Producer")), {}});
+    if (!stored) {
+        // Rolled back: a key made for the picture names no row, so the next save stores the picture again.
+        PictureKey = keyBefore;
+        Mylog::WriteQuietly(error, QStringLiteral("TransExecuteError"));
+        MyApp::ShowInfo(QStringLiteral("数据保存失败！"));
+        return SaveOutcome::Failed;
+    }
+    setText(CheckPic, PictureKey);
+    setText(CheckProject, work.record.text(CheckProject));
+    deleteOnSave_.clear();
+    MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
+    return SaveOutcome::Saved;
+}
+
+// ---- item model
+
+TGCCheckItemModel::TGCCheckItemModel(TGCCheckEntry &entry, QObject *parent)
+    : TFoodCheckItemModel(entry, Columns(),
+                          {QStringLiteral("检测明细编号"), QStringLiteral("食品检测编号"), QStringLiteral("检测项目"),
+                           QStringLiteral("检测依据"), QStringLiteral("标准值"), QStringLiteral("实测值"),
+                           QStringLiteral("计量单位"), QStringLiteral("检测结论"), QStringLiteral("备注")},
+                          parent)
+{
+}
+
+QStringList TGCCheckItemModel::Columns()
+{
+    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), CheckProject,
+            QStringLiteral("CheckStandard"),   QStringLiteral("StandardValue"), ResultValue,
+            QStringLiteral("Unit"),            VerdictID,                       Remark};
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The logic of the qualitative/quantitative record entry (TfrmGCCheck): one T_FoodCheck record of CheckType 2 with
+// its items and an optional chromatogram picture in T_Images, new, edited, or new with results handed over by
+// another program. Edits stay in memory; the save checks them and writes the picture row, the record and its items
+// in one transaction, so leaving the window writes nothing. Item verdicts are chosen, not judged: an item that
+// fails turns the record to "不合格".
+#include "foodcheck/FoodCheckItemModel.h"
+#include "foodcheck/FoodCheckRecord.h"
+#include "foundation/StringsAssistant.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace GCCheckRules {
+// "DXDL" + the month as "yyMM" + four digits: one more than the highest four-digit serial of the month ("0001" for
+// the first); sample numbers of the month whose serial is no number are passed over. Nothing reserves it.
+QString NextBillNo(const QDate &today);
+// Pictures of this size or more are not stored.
+constexpr qint64 PictureLimit = 102400;
+// The longest item remark (GBK bytes); a longer one is refused.
+constexpr int ItemRemarkBytes = 100;
+}  // namespace GCCheckRules
+
+class TGCCheckEntry : public FoodCheckItemSource
+{
+public:
+    using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dates "yyyy-MM-dd hh:mm:ss"
+
+    // Window state.
+    bool IsEdit = false;
+    QString RecordID;
+    // Results handed over by another program: lines of a name, "=" and a value, still to become items.
+    QStringList Results;
+    bool ResultsPending = false;
+    // The picture file last drawn, and the key of the record's stored picture (empty when none).
+    QString PictureFile;
+    QString PictureKey;
+
+    Values record;
+    QList<Values> items;
+    int currentItem = -1;
+
+    // The choice lists.
+    QList<TStringsAssistant> greatKinds;
+    QStringList littleKinds;
+    QList<QPair<QString, int>> units;  // (UseUnitName, UseUnitID) of the handled amount
+    QStringList companyTypes;
+    QStringList disposeResults;
+    QList<QPair<int, QString>> verdicts;  // the item verdicts: (VerdictID, VerdictName)
+
+    // Showing: the lists that do not follow the kinds.
+    void Show();
+    // Edit: the stored record with its items, the kind lists and its picture. False when the record cannot be read
+    // (shown and logged); nothing is then loaded.
+    bool OpenRecord();
+    // New, before the remembered rows are restored: key, station, checker, dates, sample kind, number, lists and
+    // verdict.
+    void NewRecord();
+    // New, after the remembered rows: the record family and the verdict text.
+    void FinishNewRecord();
+
+    QString text(const QString &column) const { return record.value(column); }
+    void setText(const QString &column, const QString &value) { record.insert(column, value); }
+    // The great kind changed: units, then little kinds.
+    void GreatKindChanged(const QString &greatKind);
+    void FillLists();
+
+    // Items.
+    int itemCount() const override { return int(items.size()); }
+    QString itemText(int row, const QString &column) const override;
+    // A user's change of one value; a remark of more than 100 GBK bytes is refused with a message.
+    void SetItemText(int row, const QString &column, const QString &value) override;
+    bool itemEditable(const QString &column) const override;
+    QList<QPair<int, QString>> itemVerdicts() const override { return verdicts; }
+    // Appends a new item after the current one was posted; its row, or -1 when the post failed.
+    int AppendItem();
+    bool DeleteCurrentItem();
+    // The item checks in order, the first failure shown.
+    bool PostItem(int row);
+    // The item page is shown: handed-over results become items (verdict 1), once. True when items were added.
+    bool TakeResults();
+    void AppendTemplateItems(const QString &modelId, bool keepItems);
+
+    // The record checks in order, the first failure shown; focusColumn() names the column to focus.
+    bool PostRecord();
+    QString focusColumn() const { return focusColumn_; }
+    // The save was refused for the items: the item page is to be brought forward.
+    bool itemsWanted() const { return itemsWanted_; }
+
+    // The picture. Load: a stored record's picture into TMP/ (its key kept even when the file cannot be written).
+    void LoadPicture();
+    // Clear: forgets the picture (loaded or stored); a stored one is deleted by the next save.
+    void ClearPicture();
+    // A chosen file, after the picture was cleared.
+    void SetPictureFile(const QString &file);
+
+    // The save: checks, one transaction for the picture row, the record and its items, then the new company and
+    // producer names. Refused: a check or a value stopped it before anything was written; Failed: the database did
+    // not take it (rolled back; a key made for the picture is forgotten, so the next save stores it again).
+    enum class SaveOutcome { Refused, Failed, Saved };
+    SaveOutcome Save();
+
+private:
+    Values newItem() const;
+    bool buildRecord(FoodCheckRecord &out, QString &message) const;
+    bool writeAll(FoodCheckRecord &work, bool storePicture, QString &error);
+
+    QString focusColumn_;
+    bool itemsWanted_ = false;
+    QString deleteOnSave_;  // the stored picture the user cleared
+};
+
+// The item grid's model over the entry.
+class TGCCheckItemModel : public TFoodCheckItemModel
+{
+    Q_OBJECT
+public:
+    explicit TGCCheckItemModel(TGCCheckEntry &entry, QObject *parent = nullptr);
+    static QStringList Columns();
+    static int column(const QString &name) { return int(Columns().indexOf(name)); }
+};

@@ -1,0 +1,829 @@
+#include "foodcheck/forms/CheckGCResult.h"
+
+#include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ItemDelegate.h"
+
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/Presenter.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+#include "platform/MetaFile.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+std::function<void(TfrmGCCheck &)> TfrmGCCheck::beforeExec;
+std::function<bool(QWidget *, QWidget *, QString &)> TfrmGCCheck::chooseTemplate;
+
+namespace {
+
+using K = TcxEditorKind;
+
+// The open window of this kind (one at a time).
+QPointer<TfrmGCCheck> &openForm()
+{
+    static QPointer<TfrmGCCheck> form;
+    return form;
+}
+
+// How a row's editor shows its column. The date and time parts of one date-time sit in two rows.
+enum class Shown { Text, Id, Date, DatePart, TimePart };
+
+struct Binding {
+    const char *row;
+    int index;
+    const char *column;
+    Shown shown;
+    const char *partner = nullptr;  // the row with the other part of the date-time
+};
+
+const Binding Bindings[] = {
+    {"cxDBVerticalGrid1BillNo", 0, "BillNo", Shown::Text},
+    {"cxDBVerticalGrid1GreatKind", 0, "GreatKind", Shown::Text},
+    {"cxDBVerticalGrid1SampleName", 0, "SampleName", Shown::Text},
+    {"cxDBVerticalGrid1CheckDate", 0, "CheckDate", Shown::DatePart, "cxDBVerticalGrid2CheckTime"},
+    {"cxDBVerticalGrid1StartCheckDate", 0, "StartCheckDate", Shown::DatePart, "cxDBVerticalGrid2StartCheckTime"},
+    {"cxDBVerticalGrid1SONGJIANDATE", 0, "SONGJIANDATE", Shown::Date},
+    {"cxDBVerticalGrid1Company", 0, "Company", Shown::Text},
+    {"cxDBVerticalGrid1InspectedAddr", 0, "InspectedAddr", Shown::Text},
+    {"cxDBVerticalGrid1farmer", 0, "farmer", Shown::Text},
+    {"cxDBVerticalGrid1Producer", 0, "Producer", Shown::Text},
+    {"cxDBVerticalGrid1FarmID", 0, "FarmID", Shown::Text},
+    {"cxDBVerticalGrid1SampleGetter", 0, "SampleGetter", Shown::Text},
+    {"cxDBVerticalGrid1Environment", 0, "Environment", Shown::Text},
+    {"cxDBVerticalGrid1CheckClass", 0, "CheckClass", Shown::Text},
+    {"cxDBVerticalGrid1Instrument", 0, "Instrument", Shown::Text},
+    {"cxDBVerticalGrid1VerdictID", 0, "VerdictID", Shown::Id},
+    {"cxDBVerticalGrid1SampleAdress", 0, "SampleAdress", Shown::Text},
+    {"cxDBVerticalGrid1SampleGrade", 0, "SampleGrade", Shown::Text},
+    {"cxDBVerticalGrid1DealWithResult", 0, "DealWithResult", Shown::Text},
+    {"cxDBVerticalGrid1Model", 0, "Model", Shown::Text},
+    {"cxDBVerticalGrid1weave", 0, "weave", Shown::Text},
+    {"cxDBVerticalGrid1Assessor", 0, "Assessor", Shown::Text},
+    {"cxDBVerticalGrid1Ratifier", 0, "Ratifier", Shown::Text},
+    {"cxDBVerticalGrid2ReportNo", 0, "ReportNo", Shown::Text},
+    {"cxDBVerticalGrid2LittleKind", 0, "LittleKind", Shown::Text},
+    {"cxDBVerticalGrid2HabitatName", 0, "HabitatName", Shown::Text},
+    {"cxDBVerticalGrid2SONGJIANBASENUM", 0, "SONGJIANBASENUM", Shown::Text},
+    {"cxDBVerticalGrid2CheckTime", 0, "CheckDate", Shown::TimePart, "cxDBVerticalGrid1CheckDate"},
+    {"cxDBVerticalGrid2StartCheckTime", 0, "StartCheckDate", Shown::TimePart, "cxDBVerticalGrid1StartCheckDate"},
+    {"cxDBVerticalGrid2CompanyProperty", 0, "CompanyProperty", Shown::Text},
+    {"cxDBVerticalGrid2InspectedLinkman", 0, "InspectedLinkman", Shown::Text},
+    {"cxDBVerticalGrid2InspectedLinkman", 1, "InspectedTel", Shown::Text},
+    {"cxDBVerticalGrid2ProduceDate", 0, "ProduceDate", Shown::Date},
+    {"cxDBVerticalGrid2ProduceDate", 1, "BatchNo", Shown::Text},
+    {"cxDBVerticalGrid2checkmode", 0, "checkmode", Shown::Text},
+    {"cxDBVerticalGrid2CheckUser", 0, "CheckUser", Shown::Text},
+    {"cxDBVerticalGrid2TaskSource", 0, "TaskSource", Shown::Text},
+    {"cxDBVerticalGrid2Pursuant", 0, "Pursuant", Shown::Text},
+    {"cxDBVerticalGrid2CheckProject", 0, "CheckProject", Shown::Text},
+    {"cxDBVerticalGrid2CheckVerdict", 0, "CheckVerdict", Shown::Text},
+    {"cxDBVerticalGrid2SampleAmount", 0, "SampleAmount", Shown::Text},
+    {"cxDBVerticalGrid2SampleState", 0, "SampleState", Shown::Text},
+    {"cxDBVerticalGrid2ResultStandard", 0, "ResultStandard", Shown::Text},
+    {"cxDBVerticalGrid2DealWithAmount", 0, "DealWithAmount", Shown::Text},
+    {"cxDBVerticalGrid2DealWithAmount", 1, "DealWithUnitID", Shown::Id},
+    {"cxDBVerticalGrid2Lable", 0, "Lable", Shown::Text},
+    {"cxDBVerticalGrid2weaveDate", 0, "weaveDate", Shown::Date},
+    {"cxDBVerticalGrid2AssessorDate", 0, "AssessorDate", Shown::Date},
+    {"cxDBVerticalGrid2RatifierDate", 0, "RatifierDate", Shown::Date},
+    {"cxDBVerticalGrid2CheckProxyNo", 0, "CheckProxyNo", Shown::Text},
+    {"cxDBVerticalGrid2RecheckNo", 0, "RecheckNo", Shown::Text},
+    {"cxDBVerticalGrid2Dev", 0, "Dev", Shown::Text},
+    {"cxDBVerticalGrid2GiveProject", 0, "GiveProject", Shown::Text},
+    {"cxDBVerticalGrid2Uncertain", 0, "Uncertain", Shown::Text},
+    {"cxDBVerticalGrid2NotStd", 0, "NotStd", Shown::Text},
+    {"cxDBVerticalGrid2Others", 0, "Others", Shown::Text},
+    {"cxDBVerticalGrid3Remark", 0, "Remark", Shown::Text},
+};
+
+const char *const HiddenRows[] = {"cxDBVerticalGrid2CheckProxyNo", "cxDBVerticalGrid2RecheckNo",
+                                  "cxDBVerticalGrid2Dev",          "cxDBVerticalGrid2GiveProject",
+                                  "cxDBVerticalGrid2Uncertain",    "cxDBVerticalGrid2NotStd",
+                                  "cxDBVerticalGrid2Others"};
+
+// The date and time parts of a stored date-time; a text that is no date stays in the date part.
+QPair<QString, QString> dateTimeParts(const QString &stored)
+{
+    if (stored.trimmed().isEmpty())
+        return {};
+    if (const auto moment = DateText::Parse(stored))
+        return {DateText::FormatDate(moment->date()), moment->time().toString(QStringLiteral("hh:mm:ss"))};
+    return {stored, QString()};
+}
+
+// A date row's text as the entry keeps it: the stored form of a date, else what was typed.
+QString typedDate(const QString &typed)
+{
+    const QString date = DateText::NormalizeDate(typed);
+    return date.isEmpty() ? typed : date;
+}
+
+const QSize PictureSize(640, 400);
+
+}  // namespace
+
+TfrmGCCheck::TfrmGCCheck(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmGCCheck"));
+    setWindowTitle(QStringLiteral("定性定量检测"));
+    WindowRegistry::instance().markOpen(WindowKind::GCCheck, this);
+    openForm() = this;
+    auto *v = new QVBoxLayout(this);
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    v->addWidget(cxPageControl1, 1);
+
+    tsCheckInfo = new QWidget(cxPageControl1);
+    tsCheckInfo->setObjectName(QStringLiteral("tsCheckInfo"));
+    auto *info = new QVBoxLayout(tsCheckInfo);
+    auto *sides = new QHBoxLayout;
+    cxDBVerticalGrid1 = new TcxVerticalGrid(tsCheckInfo);
+    cxDBVerticalGrid1->setObjectName(QStringLiteral("cxDBVerticalGrid1"));
+    cxDBVerticalGrid2 = new TcxVerticalGrid(tsCheckInfo);
+    cxDBVerticalGrid2->setObjectName(QStringLiteral("cxDBVerticalGrid2"));
+    cxDBVerticalGrid3 = new TcxVerticalGrid(tsCheckInfo);
+    cxDBVerticalGrid3->setObjectName(QStringLiteral("cxDBVerticalGrid3"));
+    sides->addWidget(cxDBVerticalGrid1);
+    sides->addWidget(cxDBVerticalGrid2);
+    info->addLayout(sides, 1);
+    info->addWidget(cxDBVerticalGrid3);
+    cxDBVerticalGrid3->setMaximumHeight(60);
+    cxPageControl1->addTab(tsCheckInfo, QStringLiteral("检测信息"));
+    buildRows();
+
+    tsCheckItems = new QWidget(cxPageControl1);
+    tsCheckItems->setObjectName(QStringLiteral("tsCheckItems"));
+    buildItems();
+    cxPageControl1->addTab(tsCheckItems, QStringLiteral("检测明细项目"));
+
+    tsCheckPic = new QWidget(cxPageControl1);
+    tsCheckPic->setObjectName(QStringLiteral("tsCheckPic"));
+    buildPicture();
+    cxPageControl1->addTab(tsCheckPic, QStringLiteral("检测图谱"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    v->addLayout(buttons);
+    for (QPushButton *b : {btnAdd, btnDelete, btnSelModel, btnLoadPic, btnClearPic, btnSave, btnCancel})
+        b->setAutoDefault(false);
+    resize(900, 720);
+
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TfrmGCCheck::pageChanged);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmGCCheck::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmGCCheck::btnCancelClick);
+}
+
+TfrmGCCheck::~TfrmGCCheck() = default;
+
+void TfrmGCCheck::buildRows()
+{
+    auto single = [](TcxVerticalGrid *g, const char *name, const QString &caption, K kind) {
+        return g->addEditorRow(QLatin1String(name), caption, kind);
+    };
+    auto multi = [](TcxVerticalGrid *g, const char *name, const QString &caption, std::initializer_list<K> kinds,
+                    const QString &tip) {
+        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
+        for (K k : kinds)
+            row->addEditor(k);
+        row->editor(1)->widget()->setToolTip(tip);
+        return row;
+    };
+    auto fixedList = [](TcxCustomRow *row) {
+        row->editor()->setFixedList(true);
+        return row;
+    };
+    const int kept = TEnvironmentSave::RememberTag;
+    TcxVerticalGrid *l = cxDBVerticalGrid1;
+    single(l, "cxDBVerticalGrid1BillNo", QStringLiteral("样品编号"), K::Text);
+    auto *greatKind = fixedList(single(l, "cxDBVerticalGrid1GreatKind", QStringLiteral("样品大类"), K::PickList));
+    greatKind->setTag(kept);
+    AddEditorButton(greatKind->editor(), QStringLiteral("食品大类维护"));
+    auto *sample = single(l, "cxDBVerticalGrid1SampleName", QStringLiteral("样品名称"), K::ButtonEdit);
+    sample->setTag(kept);
+    sample->editor()->setButtonCount(2);
+    single(l, "cxDBVerticalGrid1CheckDate", QStringLiteral("检测日期"), K::Date);
+    single(l, "cxDBVerticalGrid1StartCheckDate", QStringLiteral("检测开始日期"), K::Date);
+    single(l, "cxDBVerticalGrid1SONGJIANDATE", QStringLiteral("送检日期"), K::Date);
+    single(l, "cxDBVerticalGrid1Company", QStringLiteral("被检单位"), K::ButtonEdit)->setTag(kept);
+    single(l, "cxDBVerticalGrid1InspectedAddr", QStringLiteral("被检企业地址"), K::Text);
+    single(l, "cxDBVerticalGrid1farmer", QStringLiteral("户/档主"), K::ButtonEdit)->setTag(kept);
+    single(l, "cxDBVerticalGrid1Producer", QStringLiteral("生产单位"), K::ButtonEdit)->setTag(kept);
+    single(l, "cxDBVerticalGrid1FarmID", QStringLiteral("检测单位"), K::Text)->editor()->setReadOnly(true);
+    single(l, "cxDBVerticalGrid1SampleGetter", QStringLiteral("抽/送样人"), K::Text);
+    single(l, "cxDBVerticalGrid1Environment", QStringLiteral("实验环境"), K::Text);
+    single(l, "cxDBVerticalGrid1CheckClass", QStringLiteral("检测类别"), K::Text)->setTag(kept);
+    single(l, "cxDBVerticalGrid1Instrument", QStringLiteral("使用仪器"), K::Text)->setTag(kept);
+    auto *verdict = single(l, "cxDBVerticalGrid1VerdictID", QStringLiteral("判定结果"), K::ImagePickList);
+    verdict->editor()->addImageItem(FoodCheck::VerdictPass, QStringLiteral("合格"));
+    verdict->editor()->addImageItem(FoodCheck::VerdictFail, QStringLiteral("不合格"));
+    verdict->editor()->setFixedList(true);
+    single(l, "cxDBVerticalGrid1SampleAdress", QStringLiteral("抽样地点"), K::Text)->setTag(kept);
+    single(l, "cxDBVerticalGrid1SampleGrade", QStringLiteral("样品等级"), K::Text);
+    fixedList(single(l, "cxDBVerticalGrid1DealWithResult", QStringLiteral("处理结果"), K::PickList));
+    single(l, "cxDBVerticalGrid1Model", QStringLiteral("型号规格"), K::Text);
+    single(l, "cxDBVerticalGrid1weave", QStringLiteral("编制"), K::Text);
+    single(l, "cxDBVerticalGrid1Assessor", QStringLiteral("审核"), K::Text);
+    single(l, "cxDBVerticalGrid1Ratifier", QStringLiteral("批准"), K::Text);
+
+    TcxVerticalGrid *r = cxDBVerticalGrid2;
+    single(r, "cxDBVerticalGrid2ReportNo", QStringLiteral("报告编号"), K::Text)->editor()->setReadOnly(true);
+    auto *littleKind = fixedList(single(r, "cxDBVerticalGrid2LittleKind", QStringLiteral("样品小类"), K::PickList));
+    littleKind->setTag(kept);
+    AddEditorButton(littleKind->editor(), QStringLiteral("食品小类维护"));
+    auto *origin = single(r, "cxDBVerticalGrid2HabitatName", QStringLiteral("产地"), K::ButtonEdit);
+    origin->setTag(kept);
+    origin->editor()->setButtonCount(2);
+    single(r, "cxDBVerticalGrid2SONGJIANBASENUM", QStringLiteral("抽样基数"), K::Text)->setTag(kept);
+    single(r, "cxDBVerticalGrid2CheckTime", QStringLiteral("检测时间"), K::Time);
+    single(r, "cxDBVerticalGrid2StartCheckTime", QStringLiteral("检测开始时间"), K::Time);
+    fixedList(single(r, "cxDBVerticalGrid2CompanyProperty", QStringLiteral("被检企业性质"), K::PickList))->setTag(kept);
+    multi(r, "cxDBVerticalGrid2InspectedLinkman", QStringLiteral("联系人"), {K::Text, K::Text}, QStringLiteral("电话"));
+    multi(r, "cxDBVerticalGrid2ProduceDate", QStringLiteral("生产日期"), {K::Date, K::Text}, QStringLiteral("批号"))
+        ->setTag(kept);
+    auto *mode = fixedList(single(r, "cxDBVerticalGrid2checkmode", QStringLiteral("监测模式"), K::PickList));
+    mode->setTag(kept);
+    mode->editor()->setItems(EntryLists::CheckModes());
+    single(r, "cxDBVerticalGrid2CheckUser", QStringLiteral("检测人"), K::ButtonEdit);
+    single(r, "cxDBVerticalGrid2TaskSource", QStringLiteral("任务来源"), K::Text);
+    single(r, "cxDBVerticalGrid2Pursuant", QStringLiteral("检测依据"), K::Text);
+    single(r, "cxDBVerticalGrid2CheckProject", QStringLiteral("检测项目"), K::Text);
+    single(r, "cxDBVerticalGrid2CheckVerdict", QStringLiteral("检测结论"), K::Text)->setTag(kept);
+    single(r, "cxDBVerticalGrid2SampleAmount", QStringLiteral("样品数量"), K::Text);
+    single(r, "cxDBVerticalGrid2SampleState", QStringLiteral("来样状态"), K::Text);
+    single(r, "cxDBVerticalGrid2ResultStandard", QStringLiteral("判定依据"), K::Text);
+    auto *deal = multi(r, "cxDBVerticalGrid2DealWithAmount", QStringLiteral("处理数量"), {K::Number, K::ImagePickList},
+                       QStringLiteral("单位"));
+    deal->editor(1)->setFixedList(true);
+    single(r, "cxDBVerticalGrid2Lable", QStringLiteral("商标"), K::Text);
+    single(r, "cxDBVerticalGrid2weaveDate", QStringLiteral("编制日期"), K::Date);
+    single(r, "cxDBVerticalGrid2AssessorDate", QStringLiteral("审核日期"), K::Date);
+    single(r, "cxDBVerticalGrid2RatifierDate", QStringLiteral("批准日期"), K::Date);
+    single(r, "cxDBVerticalGrid2CheckProxyNo", QStringLiteral("委托书编号"), K::Text);
+    single(r, "cxDBVerticalGrid2RecheckNo", QStringLiteral("复检编号"), K::Text);
+    single(r, "cxDBVerticalGrid2Dev", QStringLiteral("偏离"), K::Text);
+    single(r, "cxDBVerticalGrid2GiveProject", QStringLiteral("分包"), K::Text);
+    single(r, "cxDBVerticalGrid2Uncertain", QStringLiteral("不确定度"), K::Text);
+    single(r, "cxDBVerticalGrid2NotStd", QStringLiteral("非标"), K::Text);
+    single(r, "cxDBVerticalGrid2Others", QStringLiteral("其他"), K::Text);
+
+    single(cxDBVerticalGrid3, "cxDBVerticalGrid3Remark", QStringLiteral("备注"), K::Text);
+
+    for (const Binding &b : Bindings) {
+        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
+        connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
+        e->widget()->installEventFilter(this);
+    }
+    const QList<QPair<const char *, int>> buttons{
+        {"cxDBVerticalGrid1GreatKind", 0}, {"cxDBVerticalGrid2LittleKind", 0}, {"cxDBVerticalGrid1SampleName", 0},
+        {"cxDBVerticalGrid2HabitatName", 0}, {"cxDBVerticalGrid1Company", 0},  {"cxDBVerticalGrid1farmer", 0},
+        {"cxDBVerticalGrid1Producer", 0},    {"cxDBVerticalGrid2CheckUser", 0}};
+    for (const auto &[name, index] : buttons) {
+        const QString rowName = QLatin1String(name);
+        const int editorIndex = index;
+        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
+                [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
+    }
+}
+
+void TfrmGCCheck::buildItems()
+{
+    auto *v = new QVBoxLayout(tsCheckItems);
+    model_ = new TGCCheckItemModel(entry_, this);
+    cxGrid1 = new QTableView(tsCheckItems);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(model_);
+    cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(this, entry_, {{QStringLiteral("CheckProject"), 2}},
+                                                        [this](const QString &, int button) {
+                                                            checkProjectButtonClick(button);
+                                                        }));
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->setColumnHidden(TGCCheckItemModel::column(QStringLiteral("FoodCheckItemID")), true);
+    cxGrid1->setColumnHidden(TGCCheckItemModel::column(QStringLiteral("FoodCheckID")), true);
+    cxGrid1->installEventFilter(this);
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->addWidget(cxGrid1, 1);
+    pmOperate = new QMenu(this);
+    pmOperate->setObjectName(QStringLiteral("pmOperate"));
+    pmiAdd = pmOperate->addAction(QStringLiteral("增加"));
+    pmiAdd->setObjectName(QStringLiteral("pmiAdd"));
+    pmiDelete = pmOperate->addAction(QStringLiteral("删除"));
+    pmiDelete->setObjectName(QStringLiteral("pmiDelete"));
+    connect(pmiAdd, &QAction::triggered, this, &TfrmGCCheck::pmiAddClick);
+    connect(pmiDelete, &QAction::triggered, this, &TfrmGCCheck::pmiDeleteClick);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmOperate->popup(cxGrid1->viewport()->mapToGlobal(at)); });
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    entry_.currentItem = current.row();
+            });
+    // An item change may turn the record's verdict.
+    connect(model_, &TFoodCheckItemModel::recordChanged, this, [this] { WriteRows(); });
+
+    auto *itemButtons = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("增加(&A)"), tsCheckItems);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnDelete = new QPushButton(QStringLiteral("删除(&D)"), tsCheckItems);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnSelModel = new QPushButton(QStringLiteral("选择模板(&S)"), tsCheckItems);
+    btnSelModel->setObjectName(QStringLiteral("btnSelModel"));
+    itemButtons->addWidget(btnAdd);
+    itemButtons->addWidget(btnDelete);
+    itemButtons->addWidget(btnSelModel);
+    itemButtons->addStretch();
+    v->addLayout(itemButtons);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmGCCheck::pmiAddClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmGCCheck::pmiDeleteClick);
+    connect(btnSelModel, &QPushButton::clicked, this, &TfrmGCCheck::btnSelModelClick);
+
+    v->addWidget(new QLabel(QStringLiteral("检测项目备注"), tsCheckItems));
+    CheckProjectMemo = new QPlainTextEdit(tsCheckItems);
+    CheckProjectMemo->setObjectName(QStringLiteral("CheckProjectMemo"));
+    CheckProjectMemo->setMaximumHeight(90);
+    v->addWidget(CheckProjectMemo);
+    connect(CheckProjectMemo, &QPlainTextEdit::textChanged, this, [this] {
+        entry_.setText(QStringLiteral("CheckProjectMemo"), CheckProjectMemo->toPlainText());
+    });
+}
+
+void TfrmGCCheck::buildPicture()
+{
+    auto *v = new QVBoxLayout(tsCheckPic);
+    imgPic = new QLabel(tsCheckPic);
+    imgPic->setObjectName(QStringLiteral("imgPic"));
+    imgPic->setAlignment(Qt::AlignCenter);
+    v->addWidget(imgPic, 1);
+    auto *buttons = new QHBoxLayout;
+    btnLoadPic = new QPushButton(QStringLiteral("载入图谱"), tsCheckPic);
+    btnLoadPic->setObjectName(QStringLiteral("btnLoadPic"));
+    btnClearPic = new QPushButton(QStringLiteral("清空图谱"), tsCheckPic);
+    btnClearPic->setObjectName(QStringLiteral("btnClearPic"));
+    buttons->addWidget(btnLoadPic);
+    buttons->addWidget(btnClearPic);
+    buttons->addStretch();
+    v->addLayout(buttons);
+    connect(btnLoadPic, &QPushButton::clicked, this, &TfrmGCCheck::btnLoadPicClick);
+    connect(btnClearPic, &QPushButton::clicked, this, &TfrmGCCheck::btnClearPicClick);
+    drawPicture();
+}
+
+TcxCustomRow *TfrmGCCheck::row(const QString &name) const
+{
+    for (TcxVerticalGrid *g : {cxDBVerticalGrid1, cxDBVerticalGrid2, cxDBVerticalGrid3})
+        if (TcxCustomRow *r = g->row(name))
+            return r;
+    return nullptr;
+}
+
+TcxRowEditor *TfrmGCCheck::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TfrmGCCheck::fillLists()
+{
+    QStringList greatKinds;
+    for (const TStringsAssistant &item : entry_.greatKinds)
+        greatKinds << item.Name;
+    editor(QStringLiteral("cxDBVerticalGrid1GreatKind"))->setItems(greatKinds);
+    editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty"))->setItems(entry_.companyTypes);
+    editor(QStringLiteral("cxDBVerticalGrid1DealWithResult"))->setItems(entry_.disposeResults);
+    fillKindLists();
+}
+
+// The lists that follow the great kind.
+void TfrmGCCheck::fillKindLists()
+{
+    editor(QStringLiteral("cxDBVerticalGrid2LittleKind"))->setItems(entry_.littleKinds);
+    TcxRowEditor *units = editor(QStringLiteral("cxDBVerticalGrid2DealWithAmount"), 1);
+    units->clearImageItems();
+    for (const auto &unit : entry_.units)
+        units->addImageItem(unit.second, unit.first);
+}
+
+void TfrmGCCheck::WriteRows()
+{
+    writeRows(nullptr);
+}
+
+void TfrmGCCheck::writeRows(const TcxRowEditor *except)
+{
+    for (const Binding &b : Bindings) {
+        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
+        if (e == except)
+            continue;
+        const QString stored = entry_.text(QLatin1String(b.column));
+        QString text = stored;
+        if (b.shown == Shown::Date || b.shown == Shown::DatePart)
+            text = dateTimeParts(stored).first;
+        else if (b.shown == Shown::TimePart)
+            text = dateTimeParts(stored).second;
+        e->setDisplayText(text);
+    }
+    const QString memo = entry_.text(QStringLiteral("CheckProjectMemo"));
+    if (CheckProjectMemo->toPlainText() != memo)
+        CheckProjectMemo->setPlainText(memo);
+}
+
+void TfrmGCCheck::readEditor(TcxRowEditor *e)
+{
+    for (const Binding &b : Bindings) {
+        if (editor(QLatin1String(b.row), b.index) != e)
+            continue;
+        const QString column = QLatin1String(b.column);
+        switch (b.shown) {
+        case Shown::Text:
+            if (column == QLatin1String("GreatKind")) {
+                entry_.GreatKindChanged(e->displayText());
+                fillKindLists();
+            } else {
+                entry_.setText(column, e->displayText());
+            }
+            break;
+        case Shown::Id:
+            entry_.setText(column, e->value().toString());
+            break;
+        case Shown::Date:
+            entry_.setText(column, typedDate(e->displayText()));
+            break;
+        case Shown::DatePart:
+        case Shown::TimePart: {
+            const bool isDate = b.shown == Shown::DatePart;
+            const QString date = (isDate ? e : editor(QLatin1String(b.partner)))->displayText().trimmed();
+            const QString time = (isDate ? editor(QLatin1String(b.partner)) : e)->displayText().trimmed();
+            // No date is no time, whatever the time row holds.
+            entry_.setText(column, date.isEmpty() ? QString() : (typedDate(date) + QLatin1Char(' ') + time).trimmed());
+            break;
+        }
+        }
+        break;
+    }
+    // Rows sharing the column follow; the edited one keeps what is typed and its cursor.
+    writeRows(e);
+}
+
+void TfrmGCCheck::readKeptRows()
+{
+    for (TcxVerticalGrid *g : {cxDBVerticalGrid1, cxDBVerticalGrid2}) {
+        for (TcxCustomRow *r : g->rows()) {
+            if (r->tag() != TEnvironmentSave::RememberTag)
+                continue;
+            for (const Binding &b : Bindings)
+                if (QLatin1String(b.row) == r->objectName()) {
+                    const QString shown = r->editor(b.index)->displayText();
+                    entry_.setText(QLatin1String(b.column), b.shown == Shown::Date ? typedDate(shown) : shown);
+                }
+        }
+    }
+}
+
+bool TfrmGCCheck::FormShow()
+{
+    for (const char *hidden : HiddenRows)
+        row(QLatin1String(hidden))->setVisible(false);
+    entry_.Show();
+    fillLists();
+    if (entry_.IsEdit) {
+        if (!entry_.OpenRecord())
+            return false;
+    } else {
+        entry_.NewRecord();
+        fillLists();
+        WriteRows();
+        TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
+        readKeptRows();
+        entry_.FinishNewRecord();
+    }
+    fillLists();
+    WriteRows();
+    showItems();
+    drawPicture();
+    return true;
+}
+
+void TfrmGCCheck::showItems()
+{
+    model_->reload();
+    if (entry_.currentItem >= 0)
+        cxGrid1->setCurrentIndex(model_->index(entry_.currentItem, TGCCheckItemModel::column(
+                                                                       QStringLiteral("CheckProject"))));
+}
+
+void TfrmGCCheck::drawPicture()
+{
+    canvas_ = QImage(PictureSize, QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+    if (!entry_.PictureFile.isEmpty()) {
+        QPainter painter(&canvas_);
+        DrawMetafileFile(painter, QRectF(canvas_.rect()), entry_.PictureFile);
+    }
+    imgPic->setPixmap(QPixmap::fromImage(canvas_));
+}
+
+void TfrmGCCheck::focusColumn(const QString &column)
+{
+    cxPageControl1->setCurrentWidget(tsCheckInfo);
+    for (const Binding &b : Bindings)
+        if (QLatin1String(b.column) == column) {
+            editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+            return;
+        }
+}
+
+bool TfrmGCCheck::ShowGCCheckForm(QWidget *owner, bool isEdit, const QString &foodCheckID)
+{
+    if (openForm())
+        return false;
+    TfrmGCCheck form(owner);
+    form.entry_.IsEdit = isEdit;
+    form.entry_.RecordID = foodCheckID;
+    form.entry_.ResultsPending = false;
+    if (!form.FormShow())
+        return false;
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QStringList &results, const QString &pictureFile)
+{
+    if (openForm())
+        return false;
+    TfrmGCCheck form(owner);
+    form.entry_.IsEdit = false;
+    form.entry_.Results = results;
+    form.entry_.ResultsPending = true;
+    if (!form.FormShow())
+        return false;
+    form.entry_.PictureKey.clear();
+    form.entry_.SetPictureFile(pictureFile);
+    form.drawPicture();
+    // The handed-over picture can be neither replaced nor cleared.
+    form.btnLoadPic->setEnabled(false);
+    form.btnClearPic->setEnabled(false);
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TfrmGCCheck::btnSaveClick()
+{
+    const auto outcome = entry_.Save();
+    if (outcome != TGCCheckEntry::SaveOutcome::Refused)
+        TEnvironmentSave::SaveFormEnvironment(this);
+    if (outcome == TGCCheckEntry::SaveOutcome::Saved) {
+        accept();
+        return;
+    }
+    WriteRows();
+    showItems();
+    if (!entry_.focusColumn().isEmpty())
+        focusColumn(entry_.focusColumn());
+    else if (entry_.itemsWanted())
+        cxPageControl1->setCurrentWidget(tsCheckItems);
+}
+
+void TfrmGCCheck::btnCancelClick()
+{
+    // Nothing was written: the record, its items and its picture only reach the database when saved.
+    reject();
+}
+
+void TfrmGCCheck::pmiAddClick()
+{
+    const int added = entry_.AppendItem();
+    showItems();
+    if (added >= 0)
+        cxGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmGCCheck::pmiDeleteClick()
+{
+    if (entry_.currentItem < 0 || entry_.items.isEmpty())
+        return;
+    if (!MyApp::AskYesNo(QStringLiteral("要删除检测明细项目吗")))
+        return;
+    entry_.DeleteCurrentItem();
+    showItems();
+}
+
+void TfrmGCCheck::btnSelModelClick()
+{
+    if (entry_.currentItem >= 0 && !entry_.PostItem(entry_.currentItem))
+        return;
+    QString modelId;
+    if (!chooseTemplate || !chooseTemplate(this, btnSelModel, modelId))
+        return;
+    const bool keep = MyApp::AskYesNo(QStringLiteral("保留现有项目"));
+    entry_.AppendTemplateItems(modelId, keep);
+    showItems();
+}
+
+void TfrmGCCheck::btnLoadPicClick()
+{
+    FileRequest request;
+    request.title = QStringLiteral("载入图谱");
+    request.filter = QStringLiteral("增强型图元文件(*.emf)|*.emf");
+    request.defaultExt = QStringLiteral("*.emf");
+    const QString file = Presenter::current().openFileName(request);
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    const bool readable = f.size() <= Metafile::MaxFileSize && f.open(QIODevice::ReadOnly);
+    if (!readable || Metafile::Inspect(f.readAll()).format == Metafile::Format::None) {
+        // The picture shown stays.
+        MyApp::ShowWarning(QStringLiteral("所选文件不是图元文件，不能载入！"));
+        return;
+    }
+    entry_.ClearPicture();
+    entry_.SetPictureFile(file);
+    drawPicture();
+    WriteRows();
+}
+
+void TfrmGCCheck::btnClearPicClick()
+{
+    entry_.ClearPicture();
+    drawPicture();
+    WriteRows();
+}
+
+void TfrmGCCheck::pageChanged(int index)
+{
+    if (cxPageControl1->widget(index) == tsCheckItems && entry_.TakeResults())
+        showItems();
+}
+
+void TfrmGCCheck::cxGrid1Enter()
+{
+    if (!entry_.PostRecord())
+        focusColumn(entry_.focusColumn());
+}
+
+bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)
+{
+    // The grid and visible row position of the editor.
+    for (const Binding &b : Bindings) {
+        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
+        if (e->widget() != from)
+            continue;
+        TcxCustomRow *r = row(QLatin1String(b.row));
+        const QString name = r->objectName();
+        if (key == Qt::Key_Down) {
+            if (name != QLatin1String("cxDBVerticalGrid1Model") && name != QLatin1String("cxDBVerticalGrid2Lable"))
+                return false;
+            editor(QStringLiteral("cxDBVerticalGrid3Remark"))->widget()->setFocus();
+            return true;
+        }
+        TcxVerticalGrid *source = r->grid();
+        TcxVerticalGrid *target = key == Qt::Key_Right && source == cxDBVerticalGrid1   ? cxDBVerticalGrid2
+                                  : key == Qt::Key_Left && source == cxDBVerticalGrid2 ? cxDBVerticalGrid1
+                                                                                       : nullptr;
+        if (!target)
+            return false;
+        // Inside a text the arrows move the cursor; at its end (or start) they move to the other grid.
+        if (auto *line = qobject_cast<QLineEdit *>(from)) {
+            const bool atEdge = key == Qt::Key_Right ? line->cursorPosition() == line->text().size()
+                                                     : line->cursorPosition() == 0;
+            if (!atEdge)
+                return false;
+        }
+        QList<TcxCustomRow *> sourceRows, targetRows;
+        for (TcxCustomRow *each : source->rows())
+            if (each->isVisible())
+                sourceRows << each;
+        for (TcxCustomRow *each : target->rows())
+            if (each->isVisible())
+                targetRows << each;
+        const int position = int(sourceRows.indexOf(r));
+        if (position < 0 || targetRows.isEmpty())
+            return false;
+        targetRows[qMin(position, int(targetRows.size()) - 1)]->editor()->widget()->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmGCCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
+        // Only the user's way into the grid (a click, Tab): focus that the program moves does not check the record.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Down) &&
+            moveBetweenGrids(static_cast<QWidget *>(watched), key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmGCCheck::rowButtonClick(const QString &rowName, int editorIndex, int button)
+{
+    QWidget *anchor = editor(rowName, editorIndex)->widget();
+    QStringList got;
+    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields,
+                      const QString &filter = {}, const QVariantList &params = {}) {
+        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, anchor, filter, false, params);
+    };
+    auto maintain = [this](DictionaryKind kind) {
+        TFrmPublicEdit::ShowDictionaryForm(kind, this);
+        entry_.greatKinds = EntryLists::GreatKinds();
+        entry_.FillLists();
+        fillLists();
+    };
+    const QString sample = QStringLiteral("cxDBVerticalGrid1SampleName");
+    const QString origin = QStringLiteral("cxDBVerticalGrid2HabitatName");
+    if (rowName == QLatin1String("cxDBVerticalGrid1GreatKind")) {
+        maintain(DictionaryKind::GreatKind);
+    } else if (rowName == QLatin1String("cxDBVerticalGrid2LittleKind")) {
+        maintain(DictionaryKind::LittleKind);
+    } else if (rowName == sample && button == 1) {
+        maintain(DictionaryKind::Specials);
+    } else if (rowName == sample) {
+        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
+        if (choose(DictionaryKind::Specials, QStringLiteral("Specials"), {QStringLiteral("Specials")},
+                   QStringLiteral("LittleKindID = ?"), {littleKindID}))
+            entry_.setText(QStringLiteral("SampleName"), got.value(0));
+    } else if (rowName == origin && button == 1) {
+        maintain(DictionaryKind::ProducePlace);
+    } else if (rowName == origin) {
+        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"), {QStringLiteral("ProducePlace")}))
+            entry_.setText(QStringLiteral("HabitatName"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVerticalGrid1Company")) {
+        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"), {QStringLiteral("CompanyName")}))
+            entry_.setText(QStringLiteral("Company"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVerticalGrid1farmer")) {
+        // The farmer's land names both the inspected unit and the sampling place.
+        if (choose(DictionaryKind::Farmer, QStringLiteral("FarmerName"),
+                   {QStringLiteral("FarmerName"), QStringLiteral("GlebeInfo")})) {
+            entry_.setText(QStringLiteral("farmer"), got.value(0));
+            entry_.setText(QStringLiteral("Company"), got.value(1));
+            entry_.setText(QStringLiteral("SampleAdress"), got.value(1));
+        }
+    } else if (rowName == QLatin1String("cxDBVerticalGrid1Producer")) {
+        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames"), {QStringLiteral("ProducerNames")}))
+            entry_.setText(QStringLiteral("Producer"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVerticalGrid2CheckUser")) {
+        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName"), {QStringLiteral("UserName")}))
+            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
+    }
+    WriteRows();
+}
+
+void TfrmGCCheck::checkProjectButtonClick(int button)
+{
+    if (button == 1) {
+        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, this);
+        return;
+    }
+    const int current = entry_.currentItem;
+    if (current < 0 || current >= entry_.items.size())
+        return;
+    QStringList got;
+    const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                             QStringLiteral("StandardValue"), QStringLiteral("Unit"),
+                             QStringLiteral("CheckProjectType")};
+    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
+                                              fields, got, cxGrid1))
+        return;
+    for (int i = 0; i < fields.size(); ++i)
+        entry_.SetItemText(current, fields[i], got.value(i));
+    showItems();
+    WriteRows();
+}

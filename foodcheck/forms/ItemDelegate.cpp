@@ -1,0 +1,95 @@
+#include "foodcheck/forms/ItemDelegate.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString columnOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const TFoodCheckItemModel *>(index.model());
+    return model ? model->columnName(index.column()) : QString();
+}
+
+}  // namespace
+
+TFoodCheckItemDelegate::TFoodCheckItemDelegate(QObject *parent, FoodCheckItemSource &entry,
+                                               QHash<QString, int> buttons, ButtonClicked clicked)
+    : QStyledItemDelegate(parent)
+    , entry_(entry)
+    , buttons_(std::move(buttons))
+    , clicked_(std::move(clicked))
+{
+}
+
+QWidget *TFoodCheckItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                              const QModelIndex &index) const
+{
+    const QString column = columnOf(index);
+    if (column == QLatin1String("VerdictID")) {
+        auto *combo = new QComboBox(parent);
+        for (const auto &verdict : entry_.itemVerdicts())
+            combo->addItem(verdict.second, verdict.first);
+        return combo;
+    }
+    const int buttons = buttons_.value(column);
+    if (buttons == 0)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    auto *line = new QLineEdit(box);
+    h->addWidget(line);
+    box->setFocusProxy(line);
+    for (int b = 0; b < buttons; ++b) {
+        auto *button = new QToolButton(box);
+        button->setText(QStringLiteral("…"));
+        h->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, box, [this, box, column, b] {
+            auto *self = const_cast<TFoodCheckItemDelegate *>(this);
+            emit self->commitData(box);
+            emit self->closeEditor(box);
+            const QPointer<QObject> alive(self);
+            QTimer::singleShot(0, self, [self, alive, column, b] {
+                if (alive && self->clicked_)
+                    self->clicked_(column, b);
+            });
+        });
+    }
+    return box;
+}
+
+void TFoodCheckItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString value = index.data(Qt::EditRole).toString();
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        combo->setCurrentIndex(combo->findData(value.toInt()));
+        return;
+    }
+    if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
+        line->setText(value);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TFoodCheckItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() >= 0)
+            model->setData(index, QString::number(combo->currentData().toInt()));
+        return;
+    }
+    if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
+        if (line->text() != index.data(Qt::EditRole).toString())
+            model->setData(index, line->text());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}

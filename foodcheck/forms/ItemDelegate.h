@@ -1,0 +1,27 @@
+#pragma once
+// The editors of the food-check entries' item grids: the verdict as a list of the entry's verdict choices, and
+// columns with picker buttons (a text line and its "…" buttons). A button first ends the edit, then calls back
+// once the grid is calm again.
+#include "foodcheck/FoodCheckItemModel.h"
+
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class TFoodCheckItemDelegate : public QStyledItemDelegate
+{
+public:
+    using ButtonClicked = std::function<void(const QString &column, int button)>;
+    // buttons: the number of buttons by column name.
+    TFoodCheckItemDelegate(QObject *parent, FoodCheckItemSource &entry, QHash<QString, int> buttons,
+                           ButtonClicked clicked);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    FoodCheckItemSource &entry_;
+    QHash<QString, int> buttons_;
+    ButtonClicked clicked_;
+};

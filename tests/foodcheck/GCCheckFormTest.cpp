@@ -1,0 +1,309 @@
+// The qualitative/quantitative entry window offscreen: saving with items, the record verdict, the chromatogram's
+// store, keep, replace, clear and size limit, a save the database refuses, handed-over results and the registry.
+#include "tests/foodcheck/EntryFixture.h"
+#include "tests/support/MetafileSamples.h"
+
+#include "foodcheck/forms/CheckGCResult.h"
+#include "foodcheck/forms/FoodCheckWindows.h"
+#include "foundation/WindowRegistry.h"
+#include "platform/MetaFile.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+void whenShown(std::function<void(TfrmGCCheck &)> steps)
+{
+    TfrmGCCheck::beforeExec = [steps](TfrmGCCheck &form) {
+        QTimer::singleShot(0, &form, [&form, steps] { steps(form); });
+    };
+}
+
+void type(TfrmGCCheck &form, const char *row, const QString &text, int index = 0)
+{
+    typeInto(form.editor(QLatin1String(row), index), text);
+}
+
+QString shown(TfrmGCCheck &form, const char *row, int index = 0)
+{
+    return form.editor(QLatin1String(row), index)->displayText();
+}
+
+void setItem(TfrmGCCheck &form, int row, const char *column, const QString &value)
+{
+    TGCCheckItemModel &model = form.itemModel();
+    EXPECT_TRUE(model.setData(model.index(row, TGCCheckItemModel::column(QLatin1String(column))), value)) << column;
+}
+
+// Everything the record checks ask for.
+void fillRecord(TfrmGCCheck &form)
+{
+    type(form, "cxDBVerticalGrid1GreatKind", QStringLiteral("饮料"));
+    type(form, "cxDBVerticalGrid2LittleKind", QStringLiteral("果汁"));
+    type(form, "cxDBVerticalGrid1SampleName", QStringLiteral("橙汁"));
+    type(form, "cxDBVerticalGrid1Company", QStringLiteral("新到公司"));
+    type(form, "cxDBVerticalGrid1SampleAdress", QStringLiteral("一号市场"));
+    type(form, "cxDBVerticalGrid2HabitatName", QStringLiteral("本地"));
+}
+
+void addItem(TfrmGCCheck &form, const QString &project)
+{
+    form.btnAdd->click();
+    setItem(form, form.entry().currentItem, "CheckProject", project);
+}
+
+int darkPixels(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+// A valid enhanced metafile padded to exactly `size` bytes.
+QByteArray pictureOfSize(int size)
+{
+    QByteArray bytes = MetafileSamples::EnhancedRectangle();
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+}  // namespace
+
+class GCCheckFormTest : public FoodCheckEntryTest
+{
+protected:
+    void SetUp() override
+    {
+        FoodCheckEntryTest::SetUp();
+        Metafile::SetDecoderProgram(QStringLiteral(QUILLFIELD_METAFILE_DECODER));
+    }
+    void TearDown() override
+    {
+        TfrmGCCheck::beforeExec = {};
+        WindowRegistry::instance().clear();
+        Metafile::SetDecoderProgram({});
+        FoodCheckEntryTest::TearDown();
+    }
+
+    // Opens the stored record, runs the steps and closes the window; whether it was saved.
+    bool edit(const QString &key, std::function<void(TfrmGCCheck &)> steps)
+    {
+        whenShown(std::move(steps));
+        return TfrmGCCheck::ShowGCCheckForm(nullptr, true, key);
+    }
+    QString onlyKey() { return scalar(QStringLiteral("select FoodCheckID from T_FoodCheck")); }
+    QString checkPic() { return scalar(QStringLiteral("select ifnull(CheckPic, '') from T_FoodCheck")); }
+    QByteArray storedPicture(const QString &key)
+    {
+        QSqlQuery q(db().adoConn());
+        q.prepare(QStringLiteral("select ImagePic from T_Images where ImageID = ?"));
+        q.addBindValue(key);
+        return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+    }
+};
+
+TEST_F(GCCheckFormTest, ItemsAreNeededAndAFailedItemFailsTheRecord)
+{
+    bool ran = false;
+    whenShown([&](TfrmGCCheck &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("定性定量检测"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid1BillNo"), QStringLiteral("DXDL26030001"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid1CheckDate"), QStringLiteral("2026-03-05"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid2CheckTime"), QStringLiteral("09:08:07"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid1FarmID"), QStringLiteral("3301000042"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid2CheckVerdict"), QStringLiteral("合格"));
+        EXPECT_FALSE(form.row(QStringLiteral("cxDBVerticalGrid2RecheckNo"))->isVisible());
+        // The first record check brings its page forward.
+        form.cxPageControl1->setCurrentWidget(form.tsCheckPic);
+        form.btnSave->click();
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先选择大类！"));
+        EXPECT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckInfo);
+        fillRecord(form);
+        presenter.clear();
+        form.btnSave->click();
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请填写检测明细项目！")});
+        EXPECT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckItems);
+        EXPECT_TRUE(form.isVisible());
+        addItem(form, QStringLiteral("铅"));
+        setItem(form, 0, "VerdictID", QStringLiteral("2"));
+        EXPECT_EQ(shown(form, "cxDBVerticalGrid2CheckVerdict"), QStringLiteral("不合格"));
+        addItem(form, QStringLiteral("镉"));
+        // The operator sets the record back to pass; the failed item decides.
+        type(form, "cxDBVerticalGrid1VerdictID", QStringLiteral("合格"));
+        type(form, "cxDBVerticalGrid2CheckVerdict", QStringLiteral("合格"));
+        presenter.clear();
+        form.btnSave->click();
+        ran = true;
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(scalar(QStringLiteral("select BillNo || '|' || CheckType || '|' || VerdictID || '|' || CheckVerdict || "
+                                    "'|' || CheckProject || '|' || SampleType || '|' || ifnull(CheckPic, '-') from "
+                                    "T_FoodCheck")),
+              QStringLiteral("DXDL26030001|2|2|不合格|铅，镉|0|-"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || VerdictID || ResultValue) from (select * "
+                                    "from T_FoodCheckItem order by OrderNo)")),
+              QStringLiteral("铅2未检出,镉1未检出"));
+    // The typed company joined its dictionary.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_INSPECTEDCOMPANY where CompanyName = '新到公司'")),
+              QStringLiteral("1"));
+}
+
+TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
+{
+    const QByteArray first = MetafileSamples::EnhancedRectangle();
+    const QByteArray second = MetafileSamples::WindowsRectangle(true);
+    writeFile(QStringLiteral("first.emf"), first);
+    writeFile(QStringLiteral("second.wmf"), second);
+    writeFile(QStringLiteral("limit.emf"), pictureOfSize(102400));
+    writeFile(QStringLiteral("under.emf"), pictureOfSize(102399));
+
+    presenter.answerFile(path(QStringLiteral("first.emf")));
+    whenShown([&](TfrmGCCheck &form) {
+        fillRecord(form);
+        addItem(form, QStringLiteral("铅"));
+        form.btnLoadPic->click();
+        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        form.btnSave->click();
+    });
+    ASSERT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    const QString key = onlyKey();
+    const QString firstKey = checkPic();
+    ASSERT_FALSE(firstKey.isEmpty());
+    EXPECT_EQ(storedPicture(firstKey), first);
+
+    // Saved again untouched: the same key, the picture shown from TMP/.
+    EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
+        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_EQ(readFile(QStringLiteral("TMP/") + firstKey + QStringLiteral(".wmf")), first);
+        form.btnSave->click();
+    }));
+    EXPECT_EQ(checkPic(), firstKey);
+    EXPECT_EQ(count(QStringLiteral("T_Images")), 1);
+
+    // Cleared and left: the stored picture stays.
+    EXPECT_FALSE(edit(key, [&](TfrmGCCheck &form) {
+        form.btnClearPic->click();
+        EXPECT_EQ(darkPixels(form.pictureImage()), 0);
+        form.btnCancel->click();
+    }));
+    EXPECT_EQ(checkPic(), firstKey);
+    EXPECT_EQ(storedPicture(firstKey), first);
+
+    // Cleared, another loaded and saved: a new key, the old row gone.
+    presenter.answerFile(path(QStringLiteral("second.wmf")));
+    EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
+        form.btnClearPic->click();
+        form.btnLoadPic->click();
+        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        form.btnSave->click();
+    }));
+    const QString secondKey = checkPic();
+    EXPECT_NE(secondKey, firstKey);
+    EXPECT_EQ(storedPicture(secondKey), second);
+    EXPECT_EQ(count(QStringLiteral("T_Images")), 1);
+
+    // 102400 bytes are too many: the record is saved without a picture. 102399 are stored.
+    presenter.clear();
+    presenter.answerFile(path(QStringLiteral("limit.emf")));
+    EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
+        form.btnLoadPic->click();
+        form.btnSave->click();
+    }));
+    EXPECT_EQ(presenter.texts(),
+              QStringList({QStringLiteral("图谱尺寸超过100KB，图谱将不会保存！"), QStringLiteral("数据保存成功！")}));
+    EXPECT_EQ(checkPic(), QString());
+    EXPECT_EQ(count(QStringLiteral("T_Images")), 0);
+    presenter.answerFile(path(QStringLiteral("under.emf")));
+    EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
+        form.btnLoadPic->click();
+        form.btnSave->click();
+    }));
+    EXPECT_EQ(storedPicture(checkPic()), pictureOfSize(102399));
+}
+
+TEST_F(GCCheckFormTest, RefusedAndFailedSavesLeaveThePictureToTheNextSave)
+{
+    const QByteArray picture = MetafileSamples::WindowsRectangle(false);
+    writeFile(QStringLiteral("trace.wmf"), picture);
+    writeFile(QStringLiteral("note.txt"), "no picture");
+    // The database refuses every new record until the trigger is dropped.
+    exec(QStringLiteral("create trigger refuse_gc before insert on T_FoodCheck begin select raise(abort, 'refused'); "
+                        "end"));
+    presenter.answerFile(path(QStringLiteral("note.txt")));
+    presenter.answerFile(path(QStringLiteral("trace.wmf")));
+    whenShown([&](TfrmGCCheck &form) {
+        fillRecord(form);
+        // A file that is no metafile is not taken.
+        form.btnLoadPic->click();
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("所选文件不是图元文件，不能载入！"));
+        EXPECT_TRUE(form.entry().PictureFile.isEmpty());
+        form.btnLoadPic->click();
+        addItem(form, QString(51, QLatin1Char('x')));
+        presenter.clear();
+        form.btnSave->click();
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("检测项目不能超过50个字符！")});
+        setItem(form, 0, "CheckProject", QStringLiteral("铅"));
+        presenter.clear();
+        form.btnSave->click();
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存失败！")});
+        EXPECT_EQ(count(QStringLiteral("T_Images")), 0);
+        EXPECT_TRUE(form.entry().PictureKey.isEmpty());
+        exec(QStringLiteral("drop trigger refuse_gc"));
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_EQ(count(QStringLiteral("T_Images")), 1);
+    EXPECT_EQ(storedPicture(checkPic()), picture);
+}
+
+TEST_F(GCCheckFormTest, HandedOverResultsAndPicture)
+{
+    const QByteArray picture = MetafileSamples::EnhancedRectangle();
+    writeFile(QStringLiteral("TMP/handed.wmf"), picture);
+    whenShown([&](TfrmGCCheck &form) {
+        EXPECT_FALSE(form.btnLoadPic->isEnabled());
+        EXPECT_FALSE(form.btnClearPic->isEnabled());
+        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_EQ(form.itemModel().rowCount(), 0);
+        form.cxPageControl1->setCurrentWidget(form.tsCheckItems);
+        EXPECT_EQ(form.itemModel().rowCount(), 2);
+        form.cxPageControl1->setCurrentWidget(form.tsCheckInfo);
+        form.cxPageControl1->setCurrentWidget(form.tsCheckItems);
+        EXPECT_EQ(form.itemModel().rowCount(), 2);
+        fillRecord(form);
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckFormWithResults(nullptr, {QStringLiteral("铅=0.5"), QStringLiteral("镉=0")},
+                                                        path(QStringLiteral("TMP/handed.wmf"))));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || '=' || ResultValue || '/' || VerdictID) "
+                                    "from (select * from T_FoodCheckItem order by OrderNo)")),
+              QStringLiteral("铅=0.5/1,镉=0/1"));
+    EXPECT_EQ(storedPicture(checkPic()), picture);
+}
+
+TEST_F(GCCheckFormTest, UnreadableRecordOpensNothingAndTheRegistryOpensTheWindow)
+{
+    EXPECT_FALSE(TfrmGCCheck::ShowGCCheckForm(nullptr, true, QStringLiteral("{no-such-record}")));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！")});
+
+    RegisterFoodCheckWindows();
+    bool opened = false;
+    whenShown([&](TfrmGCCheck &form) {
+        opened = true;
+        EXPECT_TRUE(WindowRegistry::instance().isOpen(WindowKind::GCCheck));
+        // A second window of the kind does not open while this one is.
+        EXPECT_FALSE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+        form.btnCancel->click();
+    });
+    EXPECT_EQ(WindowRegistry::instance().show(WindowKind::GCCheck), QVariant(false));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(WindowRegistry::instance().isOpen(WindowKind::GCCheck));
+    EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
+}

@@ -1,6 +1,7 @@
 #include "foodcheck/CheckOthersEntry.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/EntryValues.h"
 
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"
@@ -86,32 +87,6 @@ const QString CheckProject = QStringLiteral("CheckProject");
 const QString Remark = QStringLiteral("Remark");
 const QString BaseAmount = QStringLiteral("SONGJIANBASENUM");
 
-QString textOf(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return NumberText::general(value.toDouble());
-    return value.toString();
-}
-
-TCheckOthersEntry::Values valuesOf(const FoodCheckRow &row)
-{
-    TCheckOthersEntry::Values values;
-    for (const QString &column : row.columns())
-        values.insert(column, textOf(row.value(column)));
-    return values;
-}
-
-bool rowOf(const TCheckOthersEntry::Values &values, FoodCheckRow &row, QString &message)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        message = row.set(it.key(), it.value());
-        if (!message.isEmpty())
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -136,17 +111,8 @@ void TCheckOthersEntry::Show()
 
 bool TCheckOthersEntry::OpenRecord()
 {
-    QString error;
-    const auto loaded = FoodCheckStore::Load(RecordID, &error);
-    if (!loaded) {
-        Mylog::WriteQuietly(error + QLatin1Char(' ') + RecordID, QStringLiteral("FillDatasetError"));
-        MyApp::ShowWarning(QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+    if (!ReadStoredRecord())
         return false;
-    }
-    record = valuesOf(loaded->record);
-    items.clear();
-    for (const FoodCheckRow &item : loaded->items)
-        items << valuesOf(item);
     storedBaseAmount_ = text(BaseAmount);
     InstrumentLocked = text(QStringLiteral("Instrument")) == QLatin1String("TMYQ808G") ||
                        text(QStringLiteral("CheckMethod")) == QStringLiteral("仪器检测");
@@ -201,7 +167,7 @@ void TCheckOthersEntry::FinishNewRecord()
                             r.verdictText.contains(QStringLiteral("不合格"));
         setText(VerdictID, QString::number(failed ? FoodCheck::VerdictFail : FoodCheck::VerdictPass));
         setText(QStringLiteral("SampleType"), QStringLiteral("1"));
-        Values item = newItem();
+        Values item = EntryValues::NewItem(RecordID);
         item.insert(CheckProject, r.checkProject);
         item.insert(ResultValue, r.resultValue);
         item.insert(VerdictID, text(VerdictID));
@@ -242,21 +208,6 @@ void TCheckOthersEntry::FillUnitLists()
 }
 
 // ---- items
-
-TCheckOthersEntry::Values TCheckOthersEntry::newItem() const
-{
-    Values item;
-    item.insert(QStringLiteral("FoodCheckID"), RecordID);
-    item.insert(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
-    item.insert(VerdictID, EntryLists::FirstVerdictID());
-    item.insert(ResultValue, QStringLiteral("未检出"));
-    return item;
-}
-
-QString TCheckOthersEntry::itemText(int row, const QString &column) const
-{
-    return row >= 0 && row < items.size() ? items[row].value(column) : QString();
-}
 
 void TCheckOthersEntry::SetItemText(int row, const QString &column, const QString &value)
 {
@@ -318,24 +269,6 @@ void TCheckOthersEntry::ApplyDyeFactor(const QString &kindText)
     JudgeItem();
 }
 
-int TCheckOthersEntry::AppendItem()
-{
-    if (currentItem >= 0 && currentItem < items.size() && !PostItem(currentItem))
-        return -1;
-    items << newItem();
-    currentItem = int(items.size()) - 1;
-    return currentItem;
-}
-
-bool TCheckOthersEntry::DeleteCurrentItem()
-{
-    if (currentItem < 0 || currentItem >= items.size())
-        return false;
-    items.removeAt(currentItem);
-    currentItem = qMin(currentItem, int(items.size()) - 1);
-    return true;
-}
-
 bool TCheckOthersEntry::PostItem(int row)
 {
     if (row < 0 || row >= items.size())
@@ -360,7 +293,7 @@ void TCheckOthersEntry::AppendTemplateItems(const QString &modelId, bool keepIte
         currentItem = -1;
     }
     for (const Values &fields : EntryLists::TemplateItems(modelId)) {
-        Values item = newItem();
+        Values item = EntryValues::NewItem(RecordID);
         item.insert(fields);
         items << item;
         currentItem = int(items.size()) - 1;
@@ -398,20 +331,6 @@ bool TCheckOthersEntry::PostRecord()
     return true;
 }
 
-bool TCheckOthersEntry::buildRecord(FoodCheckRecord &out, QString &message) const
-{
-    out = FoodCheckRecord();
-    if (!rowOf(record, out.record, message))
-        return false;
-    for (const Values &values : items) {
-        FoodCheckRow item(FoodCheckRow::Table::Item);
-        if (!rowOf(values, item, message))
-            return false;
-        out.items << item;
-    }
-    return true;
-}
-
 TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
 {
     focusRow_.clear();
@@ -432,7 +351,7 @@ TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
 
     FoodCheckRecord work;
     QString message;
-    if (!buildRecord(work, message)) {
+    if (!EntryValues::Build(record, items, work, message)) {
         MyApp::ShowWarning(message);
         return SaveOutcome::Refused;
     }

@@ -4,8 +4,8 @@
 // column in memory; the save checks them and writes the record with its items in one transaction, so leaving the
 // dialog writes nothing. Items are judged against their limits as their values change, and the raw readings of the
 // Optizen 2120A dye items become results by a food-kind factor.
+#include "foodcheck/EntryValues.h"
 #include "foodcheck/FoodCheckItemModel.h"
-#include "foodcheck/FoodCheckRecord.h"
 #include "foundation/StringsAssistant.h"
 
 #include <QList>
@@ -33,18 +33,15 @@ constexpr int ItemRemarkBytes = 50;
 QString ItemRemarkMessage();
 }  // namespace CheckOthersRules
 
-class TCheckOthersEntry : public FoodCheckItemSource
+class TCheckOthersEntry : public TEntryMemory
 {
 public:
-    using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dates "yyyy-MM-dd hh:mm:ss"
-
     struct PrefilledReading {
         QString sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText;
     };
 
     // Dialog state.
     bool IsEdit = false;
-    QString RecordID;
     bool Prefilled = false;
     PrefilledReading Reading;
     int DeviceKind = 0;
@@ -52,17 +49,12 @@ public:
     // An instrument's record: its check time, items, projects, results and units stay as the instrument gave them.
     bool InstrumentLocked = false;
 
-    Values record;
-    QList<Values> items;
-    int currentItem = -1;
-
     // The choice lists.
     QList<TStringsAssistant> greatKinds;
     QStringList littleKinds;
     QList<QPair<QString, int>> units;  // both unit lists: (name, UseUnitID)
     QStringList companyTypes;
     QStringList disposeResults;
-    QList<QPair<int, QString>> verdicts;  // the item verdicts: (VerdictID, VerdictName)
     static QStringList TaskSources();
     static QStringList CheckModes();
 
@@ -77,8 +69,6 @@ public:
     // reading when there is one, and the little kinds.
     void FinishNewRecord();
 
-    QString text(const QString &column) const { return record.value(column); }
-    void setText(const QString &column, const QString &value) { record.insert(column, value); }
     // The kinds changed: lists follow and the dye factor applies to the current item.
     void GreatKindChanged(const QString &greatKind);
     void LittleKindChanged(const QString &littleKind);
@@ -87,17 +77,11 @@ public:
     void FillUnitLists();
 
     // Items.
-    int itemCount() const override { return int(items.size()); }
-    QString itemText(int row, const QString &column) const override;
     // A user's change of one value; the limit judgement, the remark cut and the verdict rule follow.
     void SetItemText(int row, const QString &column, const QString &value) override;
     bool itemEditable(const QString &column) const override;
-    QList<QPair<int, QString>> itemVerdicts() const override { return verdicts; }
-    // Appends a new item after the current one was posted; its row, or -1 when the post failed.
-    int AppendItem();
-    bool DeleteCurrentItem();
     // The item checks in order, each failure shown; then the item is judged.
-    bool PostItem(int row);
+    bool PostItem(int row) override;
     void JudgeItem();
     void ApplyDyeFactor(const QString &kindText);
     // Appends the template's items (optionally after deleting every item).
@@ -116,8 +100,6 @@ public:
     SaveOutcome Save();
 
 private:
-    bool buildRecord(FoodCheckRecord &out, QString &message) const;
-    Values newItem() const;
     void setItemVerdict(int row, int verdict);
 
     QString focusRow_;

@@ -1,6 +1,7 @@
 #include "foodcheck/GCCheckEntry.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/EntryValues.h"
 
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
@@ -9,7 +10,6 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
 #include "foundation/PublicDM.h"
 #include "foundation/Savepoint.h"
 #include "foundation/StrDeal.h"
@@ -34,33 +34,6 @@ const QString CheckPic = QStringLiteral("CheckPic");
 QString failedText()
 {
     return QStringLiteral("不合格");
-}
-
-QString textOf(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return NumberText::general(value.toDouble());
-    return value.toString();
-}
-
-TGCCheckEntry::Values valuesOf(const FoodCheckRow &row)
-{
-    TGCCheckEntry::Values values;
-    for (const QString &column : row.columns())
-        values.insert(column, textOf(row.value(column)));
-    return values;
-}
-
-bool rowOf(const TGCCheckEntry::Values &values, FoodCheckRow &row, QString &message)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        message = row.set(it.key(), it.value());
-        if (!message.isEmpty())
-            return false;
-    }
-    return true;
 }
 
 QString pictureFolder()
@@ -118,17 +91,8 @@ void TGCCheckEntry::Show()
 
 bool TGCCheckEntry::OpenRecord()
 {
-    QString error;
-    const auto loaded = FoodCheckStore::Load(RecordID, &error);
-    if (!loaded) {
-        Mylog::WriteQuietly(error + QLatin1Char(' ') + RecordID, QStringLiteral("FillDatasetError"));
-        MyApp::ShowWarning(QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
+    if (!ReadStoredRecord())
         return false;
-    }
-    record = valuesOf(loaded->record);
-    items.clear();
-    for (const FoodCheckRow &item : loaded->items)
-        items << valuesOf(item);
     currentItem = items.isEmpty() ? -1 : 0;
     FillLists();
     LoadPicture();
@@ -199,21 +163,6 @@ bool TGCCheckEntry::PostRecord()
 
 // ---- items
 
-TGCCheckEntry::Values TGCCheckEntry::newItem() const
-{
-    Values item;
-    item.insert(QStringLiteral("FoodCheckID"), RecordID);
-    item.insert(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
-    item.insert(VerdictID, EntryLists::FirstVerdictID());
-    item.insert(ResultValue, QStringLiteral("未检出"));
-    return item;
-}
-
-QString TGCCheckEntry::itemText(int row, const QString &column) const
-{
-    return row >= 0 && row < items.size() ? items[row].value(column) : QString();
-}
-
 void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &value)
 {
     if (row < 0 || row >= items.size())
@@ -233,24 +182,6 @@ void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &v
 bool TGCCheckEntry::itemEditable(const QString &column) const
 {
     return column != QLatin1String("FoodCheckItemID") && column != QLatin1String("FoodCheckID");
-}
-
-int TGCCheckEntry::AppendItem()
-{
-    if (currentItem >= 0 && currentItem < items.size() && !PostItem(currentItem))
-        return -1;
-    items << newItem();
-    currentItem = int(items.size()) - 1;
-    return currentItem;
-}
-
-bool TGCCheckEntry::DeleteCurrentItem()
-{
-    if (currentItem < 0 || currentItem >= items.size())
-        return false;
-    items.removeAt(currentItem);
-    currentItem = qMin(currentItem, int(items.size()) - 1);
-    return true;
 }
 
 bool TGCCheckEntry::PostItem(int row)
@@ -276,7 +207,7 @@ bool TGCCheckEntry::TakeResults()
         return false;
     for (const QString &line : std::as_const(Results)) {
         const qsizetype at = line.indexOf(QLatin1Char('='));
-        Values item = newItem();
+        Values item = EntryValues::NewItem(RecordID);
         item.insert(CheckProject, at < 0 ? line : line.left(at));
         item.insert(ResultValue, at < 0 ? QString() : line.mid(at + 1));
         item.insert(VerdictID, QString::number(FoodCheck::VerdictPass));
@@ -294,7 +225,7 @@ void TGCCheckEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
         currentItem = -1;
     }
     for (const Values &fields : EntryLists::TemplateItems(modelId)) {
-        Values item = newItem();
+        Values item = EntryValues::NewItem(RecordID);
         item.insert(fields);
         items << item;
         currentItem = int(items.size()) - 1;
@@ -344,20 +275,6 @@ void TGCCheckEntry::SetPictureFile(const QString &file)
 }
 
 // ---- save
-
-bool TGCCheckEntry::buildRecord(FoodCheckRecord &out, QString &message) const
-{
-    out = FoodCheckRecord();
-    if (!rowOf(record, out.record, message))
-        return false;
-    for (const Values &values : items) {
-        FoodCheckRow item(FoodCheckRow::Table::Item);
-        if (!rowOf(values, item, message))
-            return false;
-        out.items << item;
-    }
-    return true;
-}
 
 bool TGCCheckEntry::writeAll(FoodCheckRecord &work, bool storePicture, QString &error)
 {
@@ -435,7 +352,7 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
     }
     FoodCheckRecord work;
     QString message;
-    if (!buildRecord(work, message)) {
+    if (!EntryValues::Build(record, items, work, message)) {
         MyApp::ShowWarning(message);
         return SaveOutcome::Refused;
     }

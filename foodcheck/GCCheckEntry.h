@@ -4,8 +4,8 @@
 // another program. Edits stay in memory; the save checks them and writes the picture row, the record and its items
 // in one transaction, so leaving the window writes nothing. Item verdicts are chosen, not judged: an item that
 // fails turns the record to "不合格".
+#include "foodcheck/EntryValues.h"
 #include "foodcheck/FoodCheckItemModel.h"
-#include "foodcheck/FoodCheckRecord.h"
 #include "foundation/StringsAssistant.h"
 
 #include <QDate>
@@ -25,14 +25,11 @@ constexpr qint64 PictureLimit = 102400;
 constexpr int ItemRemarkBytes = 100;
 }  // namespace GCCheckRules
 
-class TGCCheckEntry : public FoodCheckItemSource
+class TGCCheckEntry : public TEntryMemory
 {
 public:
-    using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dates "yyyy-MM-dd hh:mm:ss"
-
     // Window state.
     bool IsEdit = false;
-    QString RecordID;
     // Results handed over by another program: lines of a name, "=" and a value, still to become items.
     QStringList Results;
     bool ResultsPending = false;
@@ -40,17 +37,12 @@ public:
     QString PictureFile;
     QString PictureKey;
 
-    Values record;
-    QList<Values> items;
-    int currentItem = -1;
-
     // The choice lists.
     QList<TStringsAssistant> greatKinds;
     QStringList littleKinds;
     QList<QPair<QString, int>> units;  // (UseUnitName, UseUnitID) of the handled amount
     QStringList companyTypes;
     QStringList disposeResults;
-    QList<QPair<int, QString>> verdicts;  // the item verdicts: (VerdictID, VerdictName)
 
     // Showing: the lists that do not follow the kinds.
     void Show();
@@ -63,24 +55,16 @@ public:
     // New, after the remembered rows: the record family and the verdict text.
     void FinishNewRecord();
 
-    QString text(const QString &column) const { return record.value(column); }
-    void setText(const QString &column, const QString &value) { record.insert(column, value); }
     // The great kind changed: units, then little kinds.
     void GreatKindChanged(const QString &greatKind);
     void FillLists();
 
     // Items.
-    int itemCount() const override { return int(items.size()); }
-    QString itemText(int row, const QString &column) const override;
     // A user's change of one value; a remark of more than 100 GBK bytes is refused with a message.
     void SetItemText(int row, const QString &column, const QString &value) override;
     bool itemEditable(const QString &column) const override;
-    QList<QPair<int, QString>> itemVerdicts() const override { return verdicts; }
-    // Appends a new item after the current one was posted; its row, or -1 when the post failed.
-    int AppendItem();
-    bool DeleteCurrentItem();
     // The item checks in order, the first failure shown.
-    bool PostItem(int row);
+    bool PostItem(int row) override;
     // The item page is shown: handed-over results become items (verdict 1), once. True when items were added.
     bool TakeResults();
     void AppendTemplateItems(const QString &modelId, bool keepItems);
@@ -105,8 +89,6 @@ public:
     SaveOutcome Save();
 
 private:
-    Values newItem() const;
-    bool buildRecord(FoodCheckRecord &out, QString &message) const;
     bool writeAll(FoodCheckRecord &work, bool storePicture, QString &error);
 
     QString focusColumn_;

@@ -1,9 +1,9 @@
 #include "foodcheck/forms/CheckGCResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/EntryFormParts.h"
 #include "foodcheck/forms/ItemDelegate.h"
 
-#include "foundation/DateText.h"
 #include "foundation/MyApp.h"
 #include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
@@ -15,13 +15,10 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -120,23 +117,6 @@ const char *const HiddenRows[] = {"cxDBVerticalGrid2CheckProxyNo", "cxDBVertical
                                   "cxDBVerticalGrid2Dev",          "cxDBVerticalGrid2GiveProject",
                                   "cxDBVerticalGrid2Uncertain",    "cxDBVerticalGrid2NotStd",
                                   "cxDBVerticalGrid2Others"};
-
-// The date and time parts of a stored date-time; a text that is no date stays in the date part.
-QPair<QString, QString> dateTimeParts(const QString &stored)
-{
-    if (stored.trimmed().isEmpty())
-        return {};
-    if (const auto moment = DateText::Parse(stored))
-        return {DateText::FormatDate(moment->date()), moment->time().toString(QStringLiteral("hh:mm:ss"))};
-    return {stored, QString()};
-}
-
-// A date row's text as the entry keeps it: the stored form of a date, else what was typed.
-QString typedDate(const QString &typed)
-{
-    const QString date = DateText::NormalizeDate(typed);
-    return date.isEmpty() ? typed : date;
-}
 
 const QSize PictureSize(640, 400);
 
@@ -317,36 +297,18 @@ void TfrmGCCheck::buildItems()
     auto *v = new QVBoxLayout(tsCheckItems);
     model_ = new TGCCheckItemModel(entry_, this);
     cxGrid1 = new QTableView(tsCheckItems);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(model_);
+    const auto grid = EntryFormParts::SetUpItemGrid(this, cxGrid1, model_, &entry_.currentItem);
+    pmOperate = grid.menu;
+    pmiAdd = grid.add;
+    pmiDelete = grid.remove;
     cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(this, entry_, {{QStringLiteral("CheckProject"), 2}},
                                                         [this](const QString &, int button) {
                                                             checkProjectButtonClick(button);
                                                         }));
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->setColumnHidden(TGCCheckItemModel::column(QStringLiteral("FoodCheckItemID")), true);
-    cxGrid1->setColumnHidden(TGCCheckItemModel::column(QStringLiteral("FoodCheckID")), true);
     cxGrid1->installEventFilter(this);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     v->addWidget(cxGrid1, 1);
-    pmOperate = new QMenu(this);
-    pmOperate->setObjectName(QStringLiteral("pmOperate"));
-    pmiAdd = pmOperate->addAction(QStringLiteral("增加"));
-    pmiAdd->setObjectName(QStringLiteral("pmiAdd"));
-    pmiDelete = pmOperate->addAction(QStringLiteral("删除"));
-    pmiDelete->setObjectName(QStringLiteral("pmiDelete"));
     connect(pmiAdd, &QAction::triggered, this, &TfrmGCCheck::pmiAddClick);
     connect(pmiDelete, &QAction::triggered, this, &TfrmGCCheck::pmiDeleteClick);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmOperate->popup(cxGrid1->viewport()->mapToGlobal(at)); });
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    entry_.currentItem = current.row();
-            });
     // An item change may turn the record's verdict.
     connect(model_, &TFoodCheckItemModel::recordChanged, this, [this] { WriteRows(); });
 
@@ -446,9 +408,9 @@ void TfrmGCCheck::writeRows(const TcxRowEditor *except)
         const QString stored = entry_.text(QLatin1String(b.column));
         QString text = stored;
         if (b.shown == Shown::Date || b.shown == Shown::DatePart)
-            text = dateTimeParts(stored).first;
+            text = EntryFormParts::DateTimeParts(stored).first;
         else if (b.shown == Shown::TimePart)
-            text = dateTimeParts(stored).second;
+            text = EntryFormParts::DateTimeParts(stored).second;
         e->setDisplayText(text);
     }
     const QString memo = entry_.text(QStringLiteral("CheckProjectMemo"));
@@ -475,7 +437,7 @@ void TfrmGCCheck::readEditor(TcxRowEditor *e)
             entry_.setText(column, e->value().toString());
             break;
         case Shown::Date:
-            entry_.setText(column, typedDate(e->displayText()));
+            entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
             break;
         case Shown::DatePart:
         case Shown::TimePart: {
@@ -483,7 +445,7 @@ void TfrmGCCheck::readEditor(TcxRowEditor *e)
             const QString date = (isDate ? e : editor(QLatin1String(b.partner)))->displayText().trimmed();
             const QString time = (isDate ? editor(QLatin1String(b.partner)) : e)->displayText().trimmed();
             // No date is no time, whatever the time row holds.
-            entry_.setText(column, date.isEmpty() ? QString() : (typedDate(date) + QLatin1Char(' ') + time).trimmed());
+            entry_.setText(column, date.isEmpty() ? QString() : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
             break;
         }
         }
@@ -502,7 +464,7 @@ void TfrmGCCheck::readKeptRows()
             for (const Binding &b : Bindings)
                 if (QLatin1String(b.row) == r->objectName()) {
                     const QString shown = r->editor(b.index)->displayText();
-                    entry_.setText(QLatin1String(b.column), b.shown == Shown::Date ? typedDate(shown) : shown);
+                    entry_.setText(QLatin1String(b.column), b.shown == Shown::Date ? EntryFormParts::TypedDate(shown) : shown);
                 }
         }
     }
@@ -738,10 +700,8 @@ bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)
 bool TfrmGCCheck::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
-        // Only the user's way into the grid (a click, Tab): focus that the program moves does not check the record.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::ShortcutFocusReason)
+        // Only the user's way into the grid: focus that the program moves does not check the record.
+        if (EntryFormParts::UserFocus(event))
             QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

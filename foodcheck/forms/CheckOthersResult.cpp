@@ -1,9 +1,9 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/EntryFormParts.h"
 #include "foodcheck/forms/ItemDelegate.h"
 
-#include "foundation/DateText.h"
 #include "foundation/MyApp.h"
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
@@ -11,12 +11,9 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -73,23 +70,6 @@ const Binding Bindings[] = {
     {"cxDBVGResultMERChecker", 1, "CheckUser", Shown::Text},
     {"cxDBVGResultRemark", 0, "Remark", Shown::Text},
 };
-
-// The date and time parts of a stored date-time; a text that is no date stays in the date part.
-QPair<QString, QString> dateTimeParts(const QString &stored)
-{
-    if (stored.trimmed().isEmpty())
-        return {};
-    if (const auto moment = DateText::Parse(stored))
-        return {DateText::FormatDate(moment->date()), moment->time().toString(QStringLiteral("hh:mm:ss"))};
-    return {stored, QString()};
-}
-
-// A date row's text as the entry keeps it: the stored form of a date, else what was typed.
-QString typedDate(const QString &typed)
-{
-    const QString date = DateText::NormalizeDate(typed);
-    return date.isEmpty() ? typed : date;
-}
 
 }  // namespace
 
@@ -215,8 +195,10 @@ void TFrmCheckOthersResult::buildItems()
 {
     model_ = new TCheckOthersItemModel(entry_, this);
     cxGrid1 = new QTableView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(model_);
+    const auto grid = EntryFormParts::SetUpItemGrid(this, cxGrid1, model_, &entry_.currentItem);
+    pmOperate = grid.menu;
+    pmiAdd = grid.add;
+    pmiDelete = grid.remove;
     cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(
         this, entry_, {{QStringLiteral("CheckProject"), 2}, {QStringLiteral("CheckStandard"), 1}},
         [this](const QString &column, int button) {
@@ -225,29 +207,9 @@ void TFrmCheckOthersResult::buildItems()
             else
                 cxGridDBDetailsCheckStandardPropertiesButtonClick();
         }));
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->setColumnHidden(TCheckOthersItemModel::column(QStringLiteral("FoodCheckItemID")), true);
-    cxGrid1->setColumnHidden(TCheckOthersItemModel::column(QStringLiteral("FoodCheckID")), true);
     cxGrid1->installEventFilter(this);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    pmOperate = new QMenu(this);
-    pmOperate->setObjectName(QStringLiteral("pmOperate"));
-    pmiAdd = pmOperate->addAction(QStringLiteral("增加"));
-    pmiAdd->setObjectName(QStringLiteral("pmiAdd"));
-    pmiDelete = pmOperate->addAction(QStringLiteral("删除"));
-    pmiDelete->setObjectName(QStringLiteral("pmiDelete"));
     connect(pmiAdd, &QAction::triggered, this, &TFrmCheckOthersResult::pmiAddClick);
     connect(pmiDelete, &QAction::triggered, this, &TFrmCheckOthersResult::pmiDeleteClick);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmOperate->popup(cxGrid1->viewport()->mapToGlobal(at)); });
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    entry_.currentItem = current.row();
-            });
     // An item change may turn the record's verdict.
     connect(model_, &TCheckOthersItemModel::recordChanged, this, [this] { WriteRows(); });
 }
@@ -304,13 +266,13 @@ void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
             text = stored;
             break;
         case Shown::Date:
-            text = dateTimeParts(stored).first;
+            text = EntryFormParts::DateTimeParts(stored).first;
             break;
         case Shown::CheckDate:
-            text = dateTimeParts(stored).first;
+            text = EntryFormParts::DateTimeParts(stored).first;
             break;
         case Shown::CheckTime:
-            text = dateTimeParts(stored).second;
+            text = EntryFormParts::DateTimeParts(stored).second;
             break;
         }
         editor(QLatin1String(b.row), b.index)->setDisplayText(text);
@@ -342,14 +304,14 @@ void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
             entry_.setText(column, e->value().toString());
             break;
         case Shown::Date:
-            entry_.setText(column, typedDate(e->displayText()));
+            entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
             break;
         case Shown::CheckDate:
         case Shown::CheckTime: {
             const QString date = editor(QLatin1String(b.row), 0)->displayText().trimmed();
             const QString time = editor(QLatin1String(b.row), 1)->displayText().trimmed();
             // No date is no check time, whatever the time editor holds.
-            entry_.setText(column, date.isEmpty() ? QString() : (typedDate(date) + QLatin1Char(' ') + time).trimmed());
+            entry_.setText(column, date.isEmpty() ? QString() : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
             break;
         }
         }
@@ -510,10 +472,8 @@ void TFrmCheckOthersResult::cxGrid1Enter()
 bool TFrmCheckOthersResult::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
-        // Only the user's way into the grid (a click, Tab): focus that the program moves does not check the record.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::ShortcutFocusReason)
+        // Only the user's way into the grid: focus that the program moves does not check the record.
+        if (EntryFormParts::UserFocus(event))
             QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
     }
     return QDialog::eventFilter(watched, event);

@@ -55,15 +55,6 @@ void addItem(TfrmGCCheck &form, const QString &project)
     setItem(form, form.entry().currentItem, "CheckProject", project);
 }
 
-int darkPixels(const QImage &image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 100;
-    return dark;
-}
-
 // A valid enhanced metafile padded to exactly `size` bytes.
 QByteArray pictureOfSize(int size)
 {
@@ -169,7 +160,7 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
         fillRecord(form);
         addItem(form, QStringLiteral("铅"));
         form.btnLoadPic->click();
-        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
         form.btnSave->click();
     });
     ASSERT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
@@ -180,7 +171,7 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
 
     // Saved again untouched: the same key, the picture shown from TMP/.
     EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
-        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
         EXPECT_EQ(readFile(QStringLiteral("TMP/") + firstKey + QStringLiteral(".wmf")), first);
         form.btnSave->click();
     }));
@@ -190,7 +181,7 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
     // Cleared and left: the stored picture stays.
     EXPECT_FALSE(edit(key, [&](TfrmGCCheck &form) {
         form.btnClearPic->click();
-        EXPECT_EQ(darkPixels(form.pictureImage()), 0);
+        EXPECT_EQ(MetafileSamples::DarkPixels(form.pictureImage()), 0);
         form.btnCancel->click();
     }));
     EXPECT_EQ(checkPic(), firstKey);
@@ -201,7 +192,7 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
     EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
         form.btnClearPic->click();
         form.btnLoadPic->click();
-        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
         form.btnSave->click();
     }));
     const QString secondKey = checkPic();
@@ -270,7 +261,7 @@ TEST_F(GCCheckFormTest, HandedOverResultsAndPicture)
     whenShown([&](TfrmGCCheck &form) {
         EXPECT_FALSE(form.btnLoadPic->isEnabled());
         EXPECT_FALSE(form.btnClearPic->isEnabled());
-        EXPECT_GT(darkPixels(form.pictureImage()), 10000);
+        EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
         EXPECT_EQ(form.itemModel().rowCount(), 0);
         form.cxPageControl1->setCurrentWidget(form.tsCheckItems);
         EXPECT_EQ(form.itemModel().rowCount(), 2);

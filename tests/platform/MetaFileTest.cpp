@@ -19,15 +19,6 @@ QByteArray withU32(QByteArray bytes, int at, quint32 value)
     return bytes;
 }
 
-int darkPixels(const QImage &image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 100;
-    return dark;
-}
-
 class MetaFileTest : public ::testing::Test
 {
 protected:
@@ -47,7 +38,7 @@ protected:
         QPainter painter(&image);
         const bool drawn = DrawMetafileFile(painter, QRectF(image.rect()), file);
         painter.end();
-        return {drawn, darkPixels(image)};
+        return {drawn, MetafileSamples::DarkPixels(image)};
     }
 
     QTemporaryDir dir;

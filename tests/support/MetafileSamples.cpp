@@ -1,6 +1,7 @@
 #include "tests/support/MetafileSamples.h"
 
 #include <QDataStream>
+#include <QImage>
 #include <QIODevice>
 #include <QList>
 #include <QPoint>
@@ -137,6 +138,15 @@ QByteArray EnhancedTrace(int points)
 QByteArray WindowsTrace(int points, bool placeable)
 {
     return windows({tracePoints(qMin(points, 32000), 1000, 400), 1000, 400}, placeable);
+}
+
+int DarkPixels(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
 }
 
 }  // namespace MetafileSamples

@@ -4,6 +4,8 @@
 // black trace of many points.
 #include <QByteArray>
 
+class QImage;
+
 namespace MetafileSamples {
 // A picture of width x height pixels with a black rectangle inset by 10 pixels.
 QByteArray EnhancedRectangle(int width = 200, int height = 100);
@@ -11,4 +13,6 @@ QByteArray WindowsRectangle(bool placeable, int width = 200, int height = 100);
 // A trace of `points` points across a 1000 x 400 picture (about 8 bytes a point in an EMF, 4 in a WMF).
 QByteArray EnhancedTrace(int points);
 QByteArray WindowsTrace(int points, bool placeable);
+// The pixels of a picture darker than mid-grey: how much of it was drawn.
+int DarkPixels(const QImage &image);
 }  // namespace MetafileSamples

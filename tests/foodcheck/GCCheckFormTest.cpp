@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -297,4 +299,32 @@ TEST_F(GCCheckFormTest, UnreadableRecordOpensNothingAndTheRegistryOpensTheWindow
     EXPECT_TRUE(opened);
     EXPECT_FALSE(WindowRegistry::instance().isOpen(WindowKind::GCCheck));
     EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
+}
+
+TEST_F(GCCheckFormTest, ArrowKeysMoveBetweenTheGrids)
+{
+    whenShown([&](TfrmGCCheck &form) {
+        auto widget = [&](const char *row) { return form.editor(QLatin1String(row))->widget(); };
+        auto press = [&](const char *row, Qt::Key key) {
+            QWidget *from = widget(row);
+            from->setFocus();
+            if (auto *line = qobject_cast<QLineEdit *>(from))
+                line->setCursorPosition(key == Qt::Key_Left ? 0 : int(line->text().size()));
+            QTest::keyClick(from, key);
+            return form.focusWidget();
+        };
+        // Same row position: the sample number beside the report number, the sample name beside the origin.
+        EXPECT_EQ(press("cxDBVerticalGrid1BillNo", Qt::Key_Right), widget("cxDBVerticalGrid2ReportNo"));
+        EXPECT_EQ(press("cxDBVerticalGrid2HabitatName", Qt::Key_Left), widget("cxDBVerticalGrid1SampleName"));
+        EXPECT_EQ(press("cxDBVerticalGrid1Model", Qt::Key_Down), widget("cxDBVerticalGrid3Remark"));
+        EXPECT_EQ(press("cxDBVerticalGrid2Lable", Qt::Key_Down), widget("cxDBVerticalGrid3Remark"));
+        // Inside a text the arrow moves the cursor.
+        auto *line = qobject_cast<QLineEdit *>(widget("cxDBVerticalGrid1BillNo"));
+        line->setFocus();
+        line->setCursorPosition(2);
+        QTest::keyClick(line, Qt::Key_Right);
+        EXPECT_EQ(form.focusWidget(), line);
+        form.btnCancel->click();
+    });
+    EXPECT_FALSE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
 }

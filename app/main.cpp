@@ -7,6 +7,7 @@
 #include "foundation/forms/Flash.h"
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
+#include "microplate/MBYModel.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
         splash->ShowAndPaint();
     };
     hooks.closeSplash = [&splash] { splash.reset(); };
+    hooks.createMicroplateModel = [] { MBYMod::CreateInstance(); };
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
     hooks.login = [] { return LoginUser() == mrOk; };
     hooks.runMainWindow = [] {

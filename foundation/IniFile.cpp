@@ -145,21 +145,32 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value) const
 {
-    const QString text = oneLine(value);
-    // What GBK cannot hold would come back as "?": the old value is kept rather than silently changed.
-    if (!Gbk::canEncode(key + text))
-        throw std::runtime_error(QStringLiteral("%1 [%2] %3：值含有GBK无法表示的字符，未写入")
-                                     .arg(path_, section, key)
-                                     .toStdString());
+    setValues({Entry{section, key, value}});
+}
+
+void IniFile::setValues(const QList<Entry> &entries) const
+{
     Lines lines = readLines();
-    const QString entry = key + QLatin1Char('=') + text;
-    const auto range = findSection(lines.texts, section);
+    for (const Entry &e : entries)
+        apply(lines, e);
+    writeLines(lines);
+}
+
+void IniFile::apply(Lines &lines, const Entry &e) const
+{
+    const QString text = oneLine(e.value);
+    // What GBK cannot hold would come back as "?": the old value is kept rather than silently changed.
+    if (!Gbk::canEncode(e.key + text))
+        throw std::runtime_error(QStringLiteral("%1 [%2] %3：值含有GBK无法表示的字符，未写入")
+                                     .arg(path_, e.section, e.key)
+                                     .toStdString());
+    const QString entry = e.key + QLatin1Char('=') + text;
+    const auto range = findSection(lines.texts, e.section);
     if (!range) {
         if (!lines.texts.isEmpty() && !lines.texts.last().trimmed().isEmpty())
             lines.append(QString());
-        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(QLatin1Char('[') + e.section + QLatin1Char(']'));
         lines.append(entry);
-        writeLines(lines);
         return;
     }
     int lastContent = range->first - 1;
@@ -167,14 +178,12 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         const QString &line = lines.texts[i];
         if (!line.trimmed().isEmpty())
             lastContent = i;
-        if (isComment(line) || line.indexOf(QLatin1Char('=')) < 0 || !same(keyOf(line), key))
+        if (isComment(line) || line.indexOf(QLatin1Char('=')) < 0 || !same(keyOf(line), e.key))
             continue;
         lines.set(i, keyOf(line) + QLatin1Char('=') + text);
-        writeLines(lines);
         return;
     }
     lines.insert(lastContent + 1, entry);
-    writeLines(lines);
 }
 
 QStringList IniFile::sectionLines(const QString &section) const

@@ -15,9 +15,16 @@ public:
 
     // nullopt when the file, the section or the key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
     // Throws std::runtime_error when the file cannot be read or written, or when GBK cannot hold the value (the
     // file is then left as it was).
     void setValue(const QString &section, const QString &key, const QString &value) const;
+    // Every entry in turn, as setValue would, in one rewrite of the file: all of them or (it throws) none.
+    void setValues(const QList<Entry> &entries) const;
     // The "name=value" lines of a section, in file order; empty when missing.
     QStringList sectionLines(const QString &section) const;
     QStringList sections() const;
@@ -28,6 +35,7 @@ public:
 private:
     struct Lines;
     Lines readLines() const;
+    void apply(Lines &lines, const Entry &entry) const;
     void writeLines(const Lines &lines) const;
 
     QString path_;

@@ -110,6 +110,18 @@ bool MyReg::WriteIniString(const QString &section, const QString &name, const QS
     }
 }
 
+bool MyReg::WriteIniStrings(const QString &fileName, const QList<IniFile::Entry> &entries)
+{
+    try {
+        settingsFile(fileName).setValues(entries);
+        return true;
+    } catch (const std::exception &e) {
+        return writeFailed(e);
+    } catch (...) {
+        return false;
+    }
+}
+
 QStringList MyReg::ReadIniSection(const QString &section, const QString &fileName)
 {
     try {

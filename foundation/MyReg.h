@@ -2,6 +2,8 @@
 // Every settings read and write: SysSetup.ini and the other settings files of the program folder, or, with the
 // registry flag, the current user's registry (value names upper-cased). No cache: every read goes to the store.
 // A blank or missing value, or a failed read, gives the caller's default; other values come back untrimmed.
+#include "foundation/IniFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,8 @@ public:
                                  const QString &def);
     static bool WriteIniString(const QString &section, const QString &name, const QString &fileName,
                                const QString &value);
+    // Writes every entry into the file in one rewrite: all of them, or none (false).
+    static bool WriteIniStrings(const QString &fileName, const QList<IniFile::Entry> &entries);
     static QStringList ReadIniSection(const QString &section, const QString &fileName);
     // 1 when the file exists, 0 when it was created empty, -1 when creating it failed.
     static int EnsureFile(const QString &fileName);

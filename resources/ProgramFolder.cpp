@@ -95,7 +95,7 @@ QStringList Layout(const QString &folder)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the program folder " + text(folder));
-    for (const char *sub : {"datatrans", "TMP", "backup"})
+    for (const char *sub : {"datatrans", "TMP", "backup", "Solutions"})
         dir.mkpath(QLatin1String(sub));
     const QString base = QStringLiteral(":/programfolder/");
     QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);

@@ -94,6 +94,19 @@ TEST_F(SettingsTest, GbkCutsNeverSplitACharacter)
         EXPECT_EQ(Gbk::truncatedBytes(c.text, c.maxBytes), c.expected) << c.text.toStdString() << " " << c.maxBytes;
     EXPECT_TRUE(Gbk::canEncode(QStringLiteral("检测站 A-1 €")));
     EXPECT_FALSE(Gbk::canEncode(QStringLiteral("\U0001F600")));
+TEST_F(SettingsTest, SeveralValuesGoInOneRewrite)
+{
+    writeFile(QStringLiteral("x.ini"), "; note\r\n[B]\r\nk=1\r\n");
+    ASSERT_TRUE(MyReg::WriteIniStrings(QStringLiteral("x.ini"), {{QStringLiteral("A"), QStringLiteral("a"), "1"},
+                                                                {QStringLiteral("b"), QStringLiteral("K"), "2"},
+                                                                {QStringLiteral("A"), QStringLiteral("b"), "3"}}));
+    EXPECT_EQ(readFile(QStringLiteral("x.ini")), QByteArray("; note\r\n[B]\r\nk=2\r\n\r\n[A]\r\na=1\r\nb=3\r\n"));
+    // One value the file cannot hold, and none of them is written.
+    const QByteArray before = readFile(QStringLiteral("x.ini"));
+    EXPECT_FALSE(MyReg::WriteIniStrings(QStringLiteral("x.ini"), {{QStringLiteral("A"), QStringLiteral("a"), "9"},
+                                                                 {QStringLiteral("A"), QStringLiteral("b"),
+                                                                  QStringLiteral("\U0001F600")}}));
+    EXPECT_EQ(readFile(QStringLiteral("x.ini")), before);
 }
 
 TEST_F(SettingsTest, RegistryUpperCasesNamesAndGivesVersion)

@@ -1,0 +1,537 @@
+#include "microplate/MBYCalculate.h"
+
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/StrDeal.h"
+#include "microplate/CurveFitting.h"
+#include "microplate/MBYCalcError.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using MBYFormula::Formula;
+using MBYFormula::Items;
+
+namespace {
+
+const QString kComma = QStringLiteral(",");
+const QString kBar = QStringLiteral("|");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The values of a well list, or nullopt when a well is malformed or outside the matrix.
+std::optional<QVector<double>> wellValues(const QString &wells, const array2d &matrix)
+{
+    QVector<double> values;
+    for (const QString &name : StrDeal::Split(wells, kComma)) {
+        const auto cell = Plate::ParseWell(name);
+        if (!cell || cell->Row >= matrix.size() || cell->Column >= matrix[cell->Row].size())
+            return std::nullopt;
+        values << matrix[cell->Row][cell->Column];
+    }
+    return values;
+}
+
+double odAt(const array2d &od, int row, int column)
+{
+    return row < od.size() && column < od[row].size() ? od[row][column] : 0;
+}
+
+// "0.00000" without the leading zero: ".12345", "-.50000", "12.30000".
+QString withoutLeadingZero(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("0.")))
+        return text.mid(1);
+    if (text.startsWith(QStringLiteral("-0.")))
+        return QLatin1Char('-') + text.mid(2);
+    return text;
+}
+
+QString fixed3(double v)
+{
+    return NumberText::fixed(v, 3) + QLatin1Char(' ');
+}
+
+}  // namespace
+
+ModCalculate::ModCalculate(MBYMod &model)
+    : model_(model)
+{
+}
+
+void ModCalculate::ClearResults()
+{
+    R2 = SSE = 0;
+    vB = vN = vP = vPN = vNN = vPP = vNP = 0;
+    CO = 0;
+    A0 = 0;
+    Coefficients.clear();
+    CurvePoints.clear();
+    Equation.clear();
+    Note.clear();
+    XTitle.clear();
+    YTitle.clear();
+    Information.clear();
+    model_.Standards.clear();
+}
+
+bool ModCalculate::RunMBYCalculation()
+{
+    const stSysSolution &solution = model_.Solution;
+    if (!solution.HasDefinedLayout())
+        throw MBYCalcError(model_.SolutionName, QStringLiteral("方案的样品布局无法计算"));
+    ClearResults();
+    PrepareValues();
+    switch (solution.DataFitting) {
+    case 0:
+        CalcCutOff();
+        if (solution.ConcentrationMode()) {
+            // Each row has its concentration; the last row of a sample whose OD reaches the blank mean wins.
+            const int groupRows = Plate::Rows / solution.ColSNum;
+            array2d &values = model_.ValueMatrix;
+            values = array2d(solution.ColSNum, arrayd(Plate::Columns, 0.0));
+            const QStringList items = StrDeal::Split(solution.ConList, kComma);
+            const int rows = std::min<int>(int(items.size()), Plate::Rows);
+            for (int c = 0; c < Plate::Columns; ++c)
+                for (int i = 0; i < rows; ++i)
+                    if (odAt(model_.ODMatrix, i, c) >= vB)
+                        values[i / groupRows][c] = NumberText::toDoubleOr(items[i].mid(3), 0);
+        }
+        model_.CurveFlag = false;
+        break;
+    case 1:
+        CalcCutOff();
+        if (CO != 0) {
+            for (arrayd &row : model_.ValueMatrix)
+                for (double &v : row)
+                    v = v / CO;
+            model_.CurveFlag = true;
+        }
+        break;
+    case 2:
+    case 3:
+    case 4:
+        FitAndConvert();
+        break;
+    case 5:
+    case 6: {
+        ReadStandards(solution);
+        std::unique_ptr<clsLM_Logistic4_A> fit;
+        if (solution.DataFitting == 5)
+            fit = std::make_unique<clsLM_Logistic4_A>();
+        else
+            fit = std::make_unique<clsLM_Logistic4_B>();
+        arrayPointF none;
+        fit->Fit(model_.Standards, none);
+        CalcCutOff();
+        model_.CurveFlag = false;
+        break;
+    }
+    default:
+        CalcCutOff();
+        model_.CurveFlag = false;
+        break;
+    }
+    const int validity = JudgeValidity();
+    model_.TestValidity = qint8(validity);
+    if (validity == 1) {
+        MyApp::ShowWarning(QStringLiteral("试验无效"));
+        return false;
+    }
+    if (validity == 2) {
+        MyApp::ShowWarning(QStringLiteral("试验可疑"));
+        return false;
+    }
+    model_.R2 = R2;
+    model_.SSE = SSE;
+    model_.Coefficients = Coefficients;
+    BuildInformation();
+    return true;
+}
+
+void ModCalculate::PrepareValues()
+{
+    const stSysSolution &solution = model_.Solution;
+    const array2d &od = model_.ODMatrix;
+    array2d &values = model_.ValueMatrix;
+    if (solution.ConcentrationMode()) {
+        // Each sample's plain mean OD down its rows.
+        const int g = Plate::Rows / solution.ColSNum;
+        values = array2d(solution.ColSNum, arrayd(Plate::Columns, 0.0));
+        for (int i = 0; i < solution.ColSNum; ++i) {
+            for (int c = 0; c < Plate::Columns; ++c) {
+                double sum = 0;
+                for (int k = i * g; k < i * g + g; ++k)
+                    sum += odAt(od, k, c);
+                values[i][c] = sum / g;
+            }
+        }
+    } else if (solution.CType == 1) {
+        // PRRS/NHC: six pairs of adjacent columns per row; the value is the first well's OD less the second's.
+        values = array2d(Plate::Rows, arrayd(Plate::Columns / 2, 0.0));
+        for (int r = 0; r < Plate::Rows; ++r)
+            for (int k = 0; k < Plate::Columns / 2; ++k)
+                values[r][k] = odAt(od, r, 2 * k) - odAt(od, r, 2 * k + 1);
+    } else {
+        const int g = Plate::Columns / solution.RowSNum;
+        values = array2d(Plate::Rows, arrayd(solution.RowSNum, 0.0));
+        for (int r = 0; r < Plate::Rows; ++r) {
+            for (int k = 0; k < solution.RowSNum; ++k) {
+                double sum = 0;
+                for (int c = k * g; c < k * g + g; ++c)
+                    sum += odAt(od, r, c);
+                values[r][k] = sum / g;
+            }
+        }
+    }
+    model_.Undecided.clear();
+    for (const arrayd &row : values)
+        model_.Undecided.append(QVector<bool>(row.size(), false));
+}
+
+void ModCalculate::FitAndConvert()
+{
+    const stSysSolution &solution = model_.Solution;
+    const bool haveStandards = ReadStandards(solution);
+    bool fitted = false;
+    CellList failed;
+    switch (solution.DataFitting) {
+    case 2: {
+        clsLinearFitting fit;
+        if (haveStandards) {
+            fitted = fit.Fit(model_.Standards, CurvePoints, solution.LogFormat);
+            R2 = fit.R2;
+            Coefficients = fit.Coefficients;
+            A0 = fit.B0;
+            Equation = fit.Equation;
+            Note = fit.Note;
+            XTitle = fit.XTitle;
+            YTitle = fit.YTitle;
+            SSE = fit.SSE;
+        }
+        model_.CurveFlag = fitted;
+        CalcCutOff();
+        if (fitted)
+            failed = fit.InvertMatrix(model_.ValueMatrix, solution.LogFormat, solution.DiluteF);
+        break;
+    }
+    case 3: {
+        clsPolynomial fit;
+        if (haveStandards) {
+            fitted = fit.BuildEquationText(model_.Standards, CurvePoints, 4);
+            R2 = fit.R2;
+            Coefficients = fit.Coefficients;
+            Equation = fit.Equation;
+            Note = fit.Note;
+            XTitle = fit.XTitle;
+            YTitle = fit.YTitle;
+            SSE = fit.SSE;
+        }
+        model_.CurveFlag = fitted;
+        CalcCutOff();
+        if (fitted)
+            failed = fit.EvaluateMatrix(model_.ValueMatrix);
+        break;
+    }
+    default: {
+        clsLogit_logFitting fit;
+        if (haveStandards) {
+            fitted = fit.Fit(model_.Standards, CurvePoints);
+            R2 = fit.R2;
+            Coefficients = fit.Coefficients;
+            A0 = fit.OD0;
+            Equation = fit.Equation;
+            Note = fit.Note;
+            XTitle = fit.XTitle;
+            YTitle = fit.YTitle;
+            SSE = fit.SSE;
+        }
+        model_.CurveFlag = fitted;
+        CalcCutOff();
+        if (fitted)
+            failed = fit.InvertMatrix(model_.ValueMatrix, solution.DiluteF);
+        break;
+    }
+    }
+    if (fitted)
+        MarkUndecided(failed);
+    else
+        MarkAllUndecided();
+}
+
+void ModCalculate::MarkUndecided(const CellList &cells)
+{
+    for (const MatrixCell &cell : cells) {
+        model_.Undecided[cell.Row][cell.Column] = true;
+        QStringList wells;
+        for (const MatrixCell &w : model_.SampleWells(cell.Row, cell.Column))
+            wells << Plate::WellName(w.Row, w.Column);
+        Mylog::WriteQuietly(QStringLiteral("样品值%1无法由标准曲线换算（%2）")
+                                .arg(NumberText::general(model_.ValueMatrix[cell.Row][cell.Column]),
+                                     wells.join(kComma)),
+                            QStringLiteral("MBYCalculate"));
+    }
+}
+
+void ModCalculate::MarkAllUndecided()
+{
+    for (QVector<bool> &row : model_.Undecided)
+        std::fill(row.begin(), row.end(), true);
+}
+
+CellList ModCalculate::UndecidedCells() const
+{
+    CellList cells;
+    for (int r = 0; r < model_.Undecided.size(); ++r)
+        for (int c = 0; c < model_.Undecided[r].size(); ++c)
+            if (model_.Undecided[r][c])
+                cells.append({r, c});
+    return cells;
+}
+
+void ModCalculate::CalcCutOff()
+{
+    const stSysSolution &solution = model_.Solution;
+    const array2d &od = model_.ODMatrix;
+    vB = MeanOfWells(solution.ABSList, od, solution.AvgClass);
+    if (solution.CType == 1) {
+        const QStringList nc = StrDeal::Split(solution.NCList, kBar);
+        const QStringList pc = StrDeal::Split(solution.PCList, kBar);
+        vPN = MeanOfWells(nc.value(0), od, 1);
+        vNN = MeanOfWells(nc.value(1), od, 1);
+        vPP = MeanOfWells(pc.value(0), od, 1);
+        vNP = MeanOfWells(pc.value(1), od, 1);
+    } else {
+        vN = MeanOfWells(solution.NCList, od, 1);
+        vP = MeanOfWells(solution.PCList, od, 1);
+    }
+    const QString &text = solution.CutOffExpression;
+    if (text.trimmed().isEmpty()) {
+        CO = 0;
+        return;
+    }
+    // The means of model 0 go in as they are, those of model 1 as "0.0000", model 6's as "0.0000" (it has no
+    // curve to convert them); the curve models have no text for them, so a cut-off using them cannot be computed.
+    using namespace MBYFormula;
+    double values[SlotCount] = {};
+    values[MBYFormula::vPN] = Rounded(vPN);
+    values[MBYFormula::vPP] = Rounded(vPP);
+    values[MBYFormula::vNN] = Rounded(vNN);
+    values[MBYFormula::vNP] = Rounded(vNP);
+    Items items = FromText(text);
+    Substitute(items, u"vPN", MBYFormula::vPN);
+    Substitute(items, u"vPP", MBYFormula::vPP);
+    Substitute(items, u"vNN", MBYFormula::vNN);
+    Substitute(items, u"vNP", MBYFormula::vNP);
+    const int model = solution.DataFitting;
+    const bool hasText = model == 0 || model == 1 || model == 6;
+    const auto meanText = [model](double v) {
+        if (model == 0)
+            return Rounded(v);
+        if (model == 1)
+            return Rounded(NumberText::rounded(v, 4));
+        return 0.0;
+    };
+    values[MBYFormula::vB] = meanText(vB);
+    values[MBYFormula::vN] = meanText(vN);
+    values[MBYFormula::vP] = meanText(vP);
+    Substitute(items, u"vB", hasText ? MBYFormula::vB : -1);
+    Substitute(items, u"vN", hasText ? MBYFormula::vN : -1);
+    Substitute(items, u"vP", hasText ? MBYFormula::vP : -1);
+    CO = Formula::Compile(items, text).Evaluate(values);
+}
+
+double ModCalculate::MeanOfWells(const QString &wells, const array2d &matrix, int avgClass)
+{
+    const auto values = wellValues(wells, matrix);
+    if (!values || values->isEmpty())
+        return 0;
+    const int n = int(values->size());
+    double sum = 0;
+    double highest = values->first(), lowest = values->first();
+    for (double v : *values) {
+        sum += v;
+        highest = std::max(highest, v);
+        lowest = std::min(lowest, v);
+    }
+    double mean = sum;
+    if (avgClass == 1)
+        mean = sum / n;
+    else if (avgClass == 0)
+        mean = (sum - highest - lowest) / (n - 2) / 2;
+    return std::isfinite(mean) ? mean : 0;
+}
+
+bool ModCalculate::ReadStandards(const stSysSolution &solution)
+{
+    model_.Standards.clear();
+    if (!MBYMod::CheckStandardList(solution.StdList, solution.DataFitting))
+        return false;
+    arraystStd standards;
+    for (const QString &item : StrDeal::Split(solution.StdList, kBar)) {
+        const int colon = int(item.indexOf(QLatin1Char(':')));
+        const auto concentration = colon < 0 ? std::nullopt : NumberText::toDouble(item.left(colon));
+        const auto values = colon < 0 ? std::nullopt : wellValues(item.mid(colon + 1), model_.ODMatrix);
+        if (!concentration || !values || values->isEmpty()) {
+            Mylog::WriteQuietly(QStringLiteral("标准品“%1”无法读取").arg(item), QStringLiteral("MBYCalculate"));
+            return false;
+        }
+        double sum = 0;
+        for (double v : *values)
+            sum += v;
+        standards.append(stStd{sum / values->size(), *concentration});
+    }
+    model_.Standards = standards;
+    return true;
+}
+
+int ModCalculate::JudgeValidity()
+{
+    const stSysSolution &solution = model_.Solution;
+    if (!solution.DubietyExpression.trimmed().isEmpty() && TestMBYCondition(solution.DubietyExpression))
+        return 2;
+    if (!solution.GoodExpression.trimmed().isEmpty() && !TestMBYCondition(solution.GoodExpression))
+        return 1;
+    return 0;
+}
+
+void ModCalculate::ClassifySamples()
+{
+    const stSysSolution &solution = model_.Solution;
+    for (auto &row : model_.Samples) {
+        for (sample &s : row) {
+            if (s.Undecided) {
+                s.Verdict = 0;
+                continue;
+            }
+            S = s.Value;
+            AS = s.Value;
+            if (TestMBYCondition(solution.NCExpression))
+                s.Verdict = 1;
+            if (TestMBYCondition(solution.PCExpression))
+                s.Verdict = 2;
+            if (TestMBYCondition(solution.DistrustfulExpression))
+                s.Verdict = 0;
+        }
+    }
+}
+
+double ModCalculate::EvaluateMBYExpression(const QString &text)
+{
+    return Formula::Compile(text).Evaluate(nullptr);
+}
+
+void ModCalculate::BindSlots(double *values) const
+{
+    using namespace MBYFormula;
+    values[MBYFormula::vPN] = Rounded(vPN);
+    values[MBYFormula::vPP] = Rounded(vPP);
+    values[MBYFormula::vNP] = Rounded(vNP);
+    values[MBYFormula::vNN] = Rounded(vNN);
+    values[MBYFormula::vB] = Rounded(vB);
+    values[MBYFormula::vN] = Rounded(vN);
+    values[MBYFormula::vP] = Rounded(vP);
+    values[MBYFormula::CO] = Rounded(CO);
+    values[MBYFormula::A0] = Rounded(A0);
+    values[MBYFormula::AS] = Rounded(AS);
+    values[MBYFormula::S] = Rounded(S);
+}
+
+const MBYFormula::Condition &ModCalculate::CompiledCondition(const QString &text)
+{
+    const bool prrs = model_.Solution.CType == 1;
+    const QString key = (prrs ? QStringLiteral("1") : QStringLiteral("0")) + text;
+    auto it = conditions_.find(key);
+    if (it == conditions_.end())
+        it = conditions_.insert(key, MBYFormula::Condition::Compile(text, prrs));
+    return *it;
+}
+
+bool ModCalculate::TestMBYCondition(const QString &text)
+{
+    using MBYFormula::Condition;
+    const Condition &condition = CompiledCondition(text);
+    double values[MBYFormula::SlotCount] = {};
+    BindSlots(values);
+    if (condition.each() == Condition::Each::Sample)
+        return condition.Test(values);
+    const QString &list =
+        condition.each() == Condition::Each::NegativeWell ? model_.Solution.NCList : model_.Solution.PCList;
+    for (const QString &well : StrDeal::Split(list, kComma)) {
+        const auto cell = Plate::ParseWell(well);
+        if (!cell)
+            throw MBYCalcError(text, QStringLiteral("孔位“%1”无效").arg(well));
+        values[MBYFormula::Well] = MBYFormula::Rounded(odAt(model_.ODMatrix, cell->Row, cell->Column));
+        if (!condition.Test(values))
+            return false;
+    }
+    return true;
+}
+
+QString ModCalculate::ExtractBracketText(const QString &text, int start)
+{
+    int depth = 0;
+    for (int i = start; i >= 0 && i < text.size(); ++i) {
+        if (text[i] == u'(')
+            ++depth;
+        else if (text[i] == u')' && --depth == 0)
+            return text.mid(start, i - start + 1);
+        if (depth == 0)
+            break;
+    }
+    throw MBYCalcError(text, QStringLiteral("“(”没有对应的“)”"));
+}
+
+double ModCalculate::EvaluateODExpression(double od1, double od2)
+{
+    const QString &text = model_.Solution.ODExpression;
+    auto it = odFormulas_.find(text);
+    if (it == odFormulas_.end()) {
+        Items items = MBYFormula::FromText(text);
+        MBYFormula::Substitute(items, u"OD1", MBYFormula::OD1);
+        MBYFormula::Substitute(items, u"OD2", MBYFormula::OD2);
+        it = odFormulas_.insert(text, Formula::Compile(items, text));
+    }
+    double values[MBYFormula::SlotCount] = {};
+    values[MBYFormula::OD1] = MBYFormula::Rounded(od1);
+    values[MBYFormula::OD2] = MBYFormula::Rounded(od2);
+    return it->Evaluate(values);
+}
+
+void ModCalculate::BuildInformation()
+{
+    using NumberText::general;
+    QString text = QStringLiteral("阴性均值：") + general(vN) + QStringLiteral("阳性均值：") + general(vP)
+        + QStringLiteral("空白均值：") + general(vB) + QStringLiteral("\tCutoff值：") + general(CO) + kCrLf + kCrLf;
+    if (!Equation.isEmpty()) {
+        text += QStringLiteral("标准曲线：") + Equation + kCrLf;
+        text += QStringLiteral("R2=") + NumberText::fixed(R2, 5) + QStringLiteral(" SSE=")
+            + withoutLeadingZero(NumberText::fixed(SSE, 5)) + kCrLf;
+        text += QStringLiteral("注：\t") + Note + kCrLf + kCrLf;
+        // The zero standard has no curve point where it only gives the curve its reference OD.
+        const stSysSolution &solution = model_.Solution;
+        const bool zeroHasNoPoint = solution.DataFitting == 4 || (solution.DataFitting == 2 && solution.LogFormat == 9);
+        QString concentrations = QStringLiteral("标准浓度：   \t");
+        QString ods = QStringLiteral("OD均值：     \t");
+        QString xs = QStringLiteral("曲线拟合X值：\t");
+        QString ys = QStringLiteral("曲线拟合Y值：\t");
+        int point = 0;
+        for (const stStd &standard : model_.Standards) {
+            concentrations += fixed3(standard.Concentration);
+            ods += fixed3(standard.OD);
+            if (zeroHasNoPoint && standard.Concentration == 0) {
+                xs += QLatin1Char('\t');
+                ys += QLatin1Char('\t');
+            } else if (point < CurvePoints.size()) {
+                xs += fixed3(CurvePoints[point].x());
+                ys += fixed3(CurvePoints[point].y());
+                ++point;
+            }
+        }
+        text += concentrations + kCrLf + ods + kCrLf + xs + kCrLf + ys;
+    }
+    text += kCrLf + ExtraText;
+    Information = text;
+}

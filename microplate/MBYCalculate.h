@@ -1,0 +1,81 @@
+#pragma once
+// The calculation and judgement of one plate reading by the model's current scheme: control means and cut-off,
+// the scheme's model (none, S/CO, or a standard curve), the test's validity and every sample's verdict.
+//
+// A test window owns one ModCalculate and calls, after each complete reading, RunMBYCalculation, then
+// MBYMod::AssignSampleWells and ClassifySamples. A formula or condition that cannot be evaluated, and standards
+// the cubic cannot be fitted to, end the run with MBYCalcError, whose text the caller shows.
+//
+// Undecided samples: a curve model (2 to 4) without its curve leaves every sample undecided; a value its curve
+// cannot convert leaves that sample undecided (logged). An undecided sample keeps its unconverted value and gets
+// no verdict.
+#include "microplate/MBYFormula.h"
+#include "microplate/MBYModel.h"
+
+#include <QHash>
+#include <QString>
+
+class ModCalculate
+{
+public:
+    explicit ModCalculate(MBYMod &model);
+
+    arrayd Coefficients;
+    double vB = 0;          // blank mean
+    QString XTitle, YTitle;
+    QString Information;    // the run's summary shown under the plate
+    double CO = 0;          // cut-off
+    arrayPointF CurvePoints;
+    QString Equation, Note;
+    double vN = 0;          // negative-control mean
+    double vPN = 0;         // PRRS negative mean
+    double vNN = 0;         // NHC negative mean
+    double A0 = 0;          // zero-standard OD
+    double S = 0;           // sample value (S, PNS); set before TestMBYCondition
+    double AS = 0;          // sample concentration; set before TestMBYCondition
+    QString ExtraText;      // appended to the information
+    double vP = 0;          // positive-control mean
+    double vPP = 0;         // PRRS positive mean
+    double vNP = 0;         // NHC positive mean
+    double R2 = 0, SSE = 0;
+
+    // True when the test is valid. Throws MBYCalcError.
+    bool RunMBYCalculation();
+    // The control means and the cut-off over the model's OD matrix. Throws MBYCalcError.
+    void CalcCutOff();
+    // AvgClass 1: the mean; 0: half the mean without the highest and lowest well; any other: the sum. No wells, a
+    // malformed well or a result that is not finite give 0.
+    static double MeanOfWells(const QString &wells, const array2d &matrix, int avgClass);
+    // Fills the model's standards when the standards rule accepts StdList; false (and no standards) otherwise, or
+    // when a concentration or well is malformed.
+    bool ReadStandards(const stSysSolution &solution);
+    // 0 valid, 1 invalid (GoodExpression false), 2 doubtful (DubietyExpression true).
+    int JudgeValidity();
+    void ClassifySamples();
+    // A formula whose names are already replaced by numbers.
+    static double EvaluateMBYExpression(const QString &text);
+    // A condition with the run's values; S and AS are set by the caller.
+    bool TestMBYCondition(const QString &text);
+    // The text from the "(" at `start` up to and including its matching ")"; throws MBYCalcError without one.
+    static QString ExtractBracketText(const QString &text, int start);
+    // The combined OD of two readings by the scheme's ODExpression ("OD1", "OD2").
+    double EvaluateODExpression(double od1, double od2);
+
+    // The cells of the value matrix the last run left undecided.
+    CellList UndecidedCells() const;
+
+private:
+    void ClearResults();
+    void PrepareValues();
+    void FitAndConvert();
+    void MarkUndecided(const CellList &cells);
+    void MarkAllUndecided();
+    void BuildInformation();
+    // The names' values, rounded as their texts are put in.
+    void BindSlots(double *values) const;
+    const MBYFormula::Condition &CompiledCondition(const QString &text);
+
+    MBYMod &model_;
+    QHash<QString, MBYFormula::Condition> conditions_;
+    QHash<QString, MBYFormula::Formula> odFormulas_;
+};

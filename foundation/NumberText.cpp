@@ -145,6 +145,21 @@ double rounded(double value, int decimals)
     return fixed(value, decimals).toDouble();
 }
 
+double generalRounded(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    Decimal d = shortest(value);
+    // Up to 15 digits the shortest text reads back as the value itself.
+    if (d.digits.size() <= 15)
+        return value;
+    roundDigits(d, 15);
+    const std::string text = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 std::optional<double> toDouble(const QString &text)
 {
     static const QRegularExpression pattern(

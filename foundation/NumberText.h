@@ -13,6 +13,8 @@ QString general(double value);
 QString fixed(double value, int decimals);
 // The value rounded as fixed() writes it, read back as a number.
 double rounded(double value, int decimals);
+// The value as general() writes it (15 significant digits), read back as a number; inf and NaN stay.
+double generalRounded(double value);
 // Strict reading: blanks at both ends allowed, "." only, no thousands separators, no inf/nan/hex.
 std::optional<double> toDouble(const QString &text);
 std::optional<qint64> toInteger(const QString &text);

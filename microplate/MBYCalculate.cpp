@@ -400,6 +400,12 @@ int ModCalculate::JudgeValidity()
 void ModCalculate::ClassifySamples()
 {
     const stSysSolution &solution = model_.Solution;
+    // The three conditions are compiled and the run's values put in once; per sample only S and AS change.
+    const MBYFormula::Condition &negative = CompiledCondition(solution.NCExpression);
+    const MBYFormula::Condition &positive = CompiledCondition(solution.PCExpression);
+    const MBYFormula::Condition &suspect = CompiledCondition(solution.DistrustfulExpression);
+    double values[MBYFormula::SlotCount] = {};
+    BindSlots(values);
     for (auto &row : model_.Samples) {
         for (sample &s : row) {
             if (s.Undecided) {
@@ -408,11 +414,12 @@ void ModCalculate::ClassifySamples()
             }
             S = s.Value;
             AS = s.Value;
-            if (TestMBYCondition(solution.NCExpression))
+            BindSample(values);
+            if (Test(negative, solution.NCExpression, values))
                 s.Verdict = 1;
-            if (TestMBYCondition(solution.PCExpression))
+            if (Test(positive, solution.PCExpression, values))
                 s.Verdict = 2;
-            if (TestMBYCondition(solution.DistrustfulExpression))
+            if (Test(suspect, solution.DistrustfulExpression, values))
                 s.Verdict = 0;
         }
     }
@@ -425,7 +432,7 @@ double ModCalculate::EvaluateMBYExpression(const QString &text)
 
 void ModCalculate::BindSlots(double *values) const
 {
-    using namespace MBYFormula;
+    using MBYFormula::Rounded;
     values[MBYFormula::vPN] = Rounded(vPN);
     values[MBYFormula::vPP] = Rounded(vPP);
     values[MBYFormula::vNP] = Rounded(vNP);
@@ -435,8 +442,13 @@ void ModCalculate::BindSlots(double *values) const
     values[MBYFormula::vP] = Rounded(vP);
     values[MBYFormula::CO] = Rounded(CO);
     values[MBYFormula::A0] = Rounded(A0);
-    values[MBYFormula::AS] = Rounded(AS);
-    values[MBYFormula::S] = Rounded(S);
+    BindSample(values);
+}
+
+void ModCalculate::BindSample(double *values) const
+{
+    values[MBYFormula::AS] = MBYFormula::Rounded(AS);
+    values[MBYFormula::S] = S == AS ? values[MBYFormula::AS] : MBYFormula::Rounded(S);
 }
 
 const MBYFormula::Condition &ModCalculate::CompiledCondition(const QString &text)
@@ -451,10 +463,14 @@ const MBYFormula::Condition &ModCalculate::CompiledCondition(const QString &text
 
 bool ModCalculate::TestMBYCondition(const QString &text)
 {
-    using MBYFormula::Condition;
-    const Condition &condition = CompiledCondition(text);
     double values[MBYFormula::SlotCount] = {};
     BindSlots(values);
+    return Test(CompiledCondition(text), text, values);
+}
+
+bool ModCalculate::Test(const MBYFormula::Condition &condition, const QString &text, double *values) const
+{
+    using MBYFormula::Condition;
     if (condition.each() == Condition::Each::Sample)
         return condition.Test(values);
     const QString &list =

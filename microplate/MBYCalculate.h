@@ -73,7 +73,9 @@ private:
     void BuildInformation();
     // The names' values, rounded as their texts are put in.
     void BindSlots(double *values) const;
+    void BindSample(double *values) const;
     const MBYFormula::Condition &CompiledCondition(const QString &text);
+    bool Test(const MBYFormula::Condition &condition, const QString &text, double *values) const;
 
     MBYMod &model_;
     QHash<QString, MBYFormula::Condition> conditions_;

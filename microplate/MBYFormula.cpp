@@ -4,7 +4,6 @@
 #include "microplate/MBYCalcError.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace MBYFormula {
 
@@ -353,9 +352,7 @@ void Substitute(Items &items, QStringView name, int slot)
 
 double Rounded(double value)
 {
-    if (!std::isfinite(value))
-        return value;
-    return std::strtod(NumberText::general(value).toLatin1().constData(), nullptr);
+    return NumberText::generalRounded(value);
 }
 
 QString PlainText(double value)

@@ -237,9 +237,8 @@ bool stSysSolution::HasDefinedLayout() const
 
 MBYMod &MBYMod::Instance()
 {
-    // Lives until the process ends, as the windows that compute on it may be torn down in any order.
-    static MBYMod *model = new MBYMod;
-    return *model;
+    static MBYMod model;
+    return model;
 }
 
 void MBYMod::CreateInstance()

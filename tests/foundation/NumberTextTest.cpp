@@ -1,6 +1,7 @@
 #include "foundation/Gbk.h"
 #include "foundation/NumberText.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(NumberText, GeneralForm)
@@ -12,6 +13,14 @@ TEST(NumberText, GeneralForm)
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(NumberText::general(value).toStdString(), text) << value;
+}
+
+TEST(NumberText, GeneralRoundedIsWhatTheGeneralFormReadsBackAs)
+{
+    for (double v : {0.1 + 0.2, 1.0 / 3, -2.0 / 3, 1e-5 / 3, 123456789.123456789, 1e20 / 3, 0.30000000000000004,
+                     999999999999999.9, 0.1, -7.0, 1e300 * 7})
+        EXPECT_EQ(NumberText::generalRounded(v), NumberText::general(v).toDouble()) << v;
+    EXPECT_TRUE(std::isnan(NumberText::generalRounded(std::nan(""))));
 }
 
 TEST(NumberText, FixedRoundsTiesAwayFromZero)

@@ -125,11 +125,18 @@ TEST_F(PlateCalculationTest, LinearCurveWithLgXAndItsInformationText)
     model.Solution.NCExpression = QStringLiteral(" S < 5");
     model.Solution.PCExpression = QStringLiteral(" S >= 5");
     model.Solution.DiluteF = 2;
-    setPlate([](int, int c) { return 0.2 + 0.1 * c; });
-    for (const auto &[well, od] : std::initializer_list<std::pair<const char *, double>>{
-             {"A1", 2.0}, {"A2", 2.0}, {"B1", 1.5}, {"B2", 1.5}, {"C1", 1.0}, {"C2", 1.0}, {"D1", 0.5}, {"D2", 0.5},
-             {"E1", 1.8}, {"F1", 0.3}, {"G1", 0.05}})
-        setWell(QString::fromUtf8(well), od);
+    // The plate as a reader sends it, column by column: standards in columns 1 and 2 (rows A to D), the
+    // negative and positive controls in E1 and F1, the blank in G1.
+    const QVector<double> reading = {
+        2.0, 1.5, 1.0, 0.5, 1.8, 0.3, 0.05, 0.2,  // A1..H1
+        2.0, 1.5, 1.0, 0.5, 0.3, 0.3, 0.3, 0.3,   // A2..H2
+        0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4,   0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5,
+        0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6,   0.7, 0.7, 0.7, 0.7, 0.7, 0.7, 0.7, 0.7,
+        0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8,   0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9,
+        1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,   1.1, 1.1, 1.1, 1.1, 1.1, 1.1, 1.1, 1.1,
+        1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 1.2,   1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3,
+    };
+    model.ODMatrix = Plate::FromSequence(reading);
     ASSERT_TRUE(runPlate());
 
     // Points (−3, 2), (0, 1.5), (1, 1), (2, 0.5): Sxx 14, Sxy −4, Syy 1.25.
@@ -144,9 +151,10 @@ TEST_F(PlateCalculationTest, LinearCurveWithLgXAndItsInformationText)
     EXPECT_EQ(model.Standards.size(), 4);
     EXPECT_DOUBLE_EQ(calc.vB, 0.025);
     // Every sample converted: F · 10^((v − b)/a).
-    const double od = model.ODMatrix[5][6];
-    EXPECT_DOUBLE_EQ(model.Samples[5][6].Value, 2 * std::pow(10, (od - intercept) / slope));
-    EXPECT_EQ(model.Samples[5][6].Verdict, model.Samples[5][6].Value < 5 ? 1 : 2);
+    EXPECT_DOUBLE_EQ(at(QStringLiteral("F7")).Value, 2 * std::pow(10, (0.8 - intercept) / slope));  // 75.2
+    EXPECT_EQ(at(QStringLiteral("F7")).Verdict, 2);
+    EXPECT_DOUBLE_EQ(at(QStringLiteral("B12")).Value, 2 * std::pow(10, (1.3 - intercept) / slope));  // 1.35
+    EXPECT_EQ(at(QStringLiteral("B12")).Verdict, 1);
     EXPECT_TRUE(calc.UndecidedCells().isEmpty());
 
     EXPECT_EQ(calc.Information,

@@ -195,65 +195,50 @@ void ModCalculate::FitAndConvert()
 {
     const stSysSolution &solution = model_.Solution;
     const bool haveStandards = ReadStandards(solution);
+    // The run takes over what the fit produced, whether it succeeded or not.
+    const auto takeOver = [this](const auto &fit) {
+        R2 = fit.R2;
+        Coefficients = fit.Coefficients;
+        Equation = fit.Equation;
+        Note = fit.Note;
+        XTitle = fit.XTitle;
+        YTitle = fit.YTitle;
+        SSE = fit.SSE;
+    };
     bool fitted = false;
     CellList failed;
-    switch (solution.DataFitting) {
-    case 2: {
+    if (solution.DataFitting == 2) {
         clsLinearFitting fit;
         if (haveStandards) {
             fitted = fit.Fit(model_.Standards, CurvePoints, solution.LogFormat);
-            R2 = fit.R2;
-            Coefficients = fit.Coefficients;
+            takeOver(fit);
             A0 = fit.B0;
-            Equation = fit.Equation;
-            Note = fit.Note;
-            XTitle = fit.XTitle;
-            YTitle = fit.YTitle;
-            SSE = fit.SSE;
         }
         model_.CurveFlag = fitted;
         CalcCutOff();
         if (fitted)
             failed = fit.InvertMatrix(model_.ValueMatrix, solution.LogFormat, solution.DiluteF);
-        break;
-    }
-    case 3: {
+    } else if (solution.DataFitting == 3) {
         clsPolynomial fit;
         if (haveStandards) {
             fitted = fit.BuildEquationText(model_.Standards, CurvePoints, 4);
-            R2 = fit.R2;
-            Coefficients = fit.Coefficients;
-            Equation = fit.Equation;
-            Note = fit.Note;
-            XTitle = fit.XTitle;
-            YTitle = fit.YTitle;
-            SSE = fit.SSE;
+            takeOver(fit);
         }
         model_.CurveFlag = fitted;
         CalcCutOff();
         if (fitted)
             failed = fit.EvaluateMatrix(model_.ValueMatrix);
-        break;
-    }
-    default: {
+    } else {
         clsLogit_logFitting fit;
         if (haveStandards) {
             fitted = fit.Fit(model_.Standards, CurvePoints);
-            R2 = fit.R2;
-            Coefficients = fit.Coefficients;
+            takeOver(fit);
             A0 = fit.OD0;
-            Equation = fit.Equation;
-            Note = fit.Note;
-            XTitle = fit.XTitle;
-            YTitle = fit.YTitle;
-            SSE = fit.SSE;
         }
         model_.CurveFlag = fitted;
         CalcCutOff();
         if (fitted)
             failed = fit.InvertMatrix(model_.ValueMatrix, solution.DiluteF);
-        break;
-    }
     }
     if (fitted)
         MarkUndecided(failed);

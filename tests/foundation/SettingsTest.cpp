@@ -94,6 +94,8 @@ TEST_F(SettingsTest, GbkCutsNeverSplitACharacter)
         EXPECT_EQ(Gbk::truncatedBytes(c.text, c.maxBytes), c.expected) << c.text.toStdString() << " " << c.maxBytes;
     EXPECT_TRUE(Gbk::canEncode(QStringLiteral("检测站 A-1 €")));
     EXPECT_FALSE(Gbk::canEncode(QStringLiteral("\U0001F600")));
+}
+
 TEST_F(SettingsTest, SeveralValuesGoInOneRewrite)
 {
     writeFile(QStringLiteral("x.ini"), "; note\r\n[B]\r\nk=1\r\n");

@@ -3,6 +3,7 @@
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
+#include "exchange/forms/Downloads.h"
 #include "foodcheck/GCCheckResult.h"
 #include "foundation/forms/Flash.h"
 #include "foundation/forms/Login1.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     hooks.createMicroplateModel = [] { MBYMod::CreateInstance(); };
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
     hooks.login = [] { return LoginUser() == mrOk; };
+    hooks.runBaseDataUpdate = [](const QString &productArgument) { RunBaseDataUpdateBehindWaitForm(productArgument); };
     hooks.runMainWindow = [] {
         RegisterProgramWindows();
         // The main window owns the instrument component and routes its events.

@@ -3,13 +3,15 @@
 #include "foundation/Mylog.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <exception>
 
 namespace MainThread {
 
-void post(std::function<void()> work, const QString &logCategory)
+namespace {
+std::function<void()> guard(std::function<void()> work, const QString &logCategory)
 {
-    auto guarded = [work = std::move(work), logCategory] {
+    return [work = std::move(work), logCategory] {
         try {
             work();
         } catch (const std::exception &e) {
@@ -18,10 +20,25 @@ void post(std::function<void()> work, const QString &logCategory)
             Mylog::WriteQuietly(QStringLiteral("unknown exception"), logCategory);
         }
     };
+}
+}  // namespace
+
+void post(std::function<void()> work, const QString &logCategory)
+{
+    auto guarded = guard(std::move(work), logCategory);
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(guarded), Qt::QueuedConnection);
     else
         guarded();
+}
+
+void run(std::function<void()> work, const QString &logCategory)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        guard(std::move(work), logCategory)();
+    else
+        post(std::move(work), logCategory);
 }
 
 }  // namespace MainThread

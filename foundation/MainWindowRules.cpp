@@ -170,7 +170,7 @@ QString EquipmentCaption(const QString &title, const QString &number)
     return title + QStringLiteral("(第") + number + QStringLiteral("检测设备)");
 }
 
-QUrl StationPageUrl(const QString &address, const QString &stationID, const QString &password)
+QUrl PageUrl(const QString &address, const QList<QPair<QString, QString>> &items)
 {
     QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -178,12 +178,16 @@ QUrl StationPageUrl(const QString &address, const QString &stationID, const QStr
         url.host().isEmpty())
         return {};
     QUrlQuery query(url);
-    // Encoded in full, so that "+", "&" or "%" in a password reach the server unchanged.
-    const auto encoded = [](const QString &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
-    query.addQueryItem(QStringLiteral("FarmID"), encoded(stationID));
-    query.addQueryItem(QStringLiteral("Password"), encoded(password));
+    // Encoded in full, so that "+", "&" or "%" in a value reach the server unchanged.
+    for (const auto &[name, value] : items)
+        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     url.setQuery(query);
     return url;
+}
+
+QUrl StationPageUrl(const QString &address, const QString &stationID, const QString &password)
+{
+    return PageUrl(address, {{QStringLiteral("FarmID"), stationID}, {QStringLiteral("Password"), password}});
 }
 
 }  // namespace MainWindowRules

@@ -1,7 +1,9 @@
 #pragma once
 // The main window's decisions that need no window: the start screen, the channel set of [System] OpenChannels,
 // the order and geometry of the vertical tiling, the close question, the import menu of Equipments.ini, the
-// upload gauge and the station page address.
+// upload gauge and the page addresses of the server.
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -57,7 +59,10 @@ GaugeTick UploadGaugeTick(int position, int maximum, qint64 chipsSent, qint64 ch
 // The caption after "设置设备号": title + "(第" + number + "检测设备)".
 QString EquipmentCaption(const QString &title, const QString &number);
 
-// The station page with FarmID and Password appended; an invalid URL unless the server gave an http(s) address.
+// A page address from the server with the query items appended (values encoded in full); an invalid URL unless
+// the server gave an http(s) address with a host.
+QUrl PageUrl(const QString &address, const QList<QPair<QString, QString>> &items);
+// The station page with FarmID and Password appended.
 QUrl StationPageUrl(const QString &address, const QString &stationID, const QString &password);
 
 }  // namespace MainWindowRules

@@ -1,5 +1,6 @@
 #include "instruments/DG5033AFile.h"
 
+#include "foundation/CsvText.h"
 #include "foundation/Gbk.h"
 #include "foundation/NumberText.h"
 
@@ -13,48 +14,6 @@ constexpr int FirstRow = 5;
 constexpr int LastRow = 12;
 constexpr int PlateRows = 8;
 constexpr int PlateColumns = 12;
-
-// The first `count` records of the CSV text.
-QList<QStringList> records(const QString &text, int count)
-{
-    QList<QStringList> out;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool pending = false;  // something of the current record has been read
-    for (qsizetype i = 0; i < text.size() && out.size() < count; ++i) {
-        const QChar ch = text[i];
-        pending = true;
-        if (quoted) {
-            if (ch != QLatin1Char('"'))
-                field += ch;
-            else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
-                field += text[++i];
-            else
-                quoted = false;
-        } else if (ch == QLatin1Char('"') && field.isEmpty()) {
-            quoted = true;
-        } else if (ch == QLatin1Char(',')) {
-            record << field;
-            field.clear();
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            record << field;
-            out << record;
-            record.clear();
-            field.clear();
-            pending = false;
-        } else {
-            field += ch;
-        }
-    }
-    if (pending && out.size() < count) {
-        record << field;
-        out << record;
-    }
-    return out;
-}
 }  // namespace
 
 QString Refusal::text() const
@@ -66,7 +25,7 @@ QString Refusal::text() const
 
 Result parse(const QByteArray &content)
 {
-    const QList<QStringList> rows = records(Gbk::decode(content), LastRow);
+    const QList<QStringList> rows = CsvText::Records(Gbk::decode(content), LastRow);
     QVector<double> values(PlateRows * PlateColumns);
     for (int c = 0; c < PlateColumns; ++c)
         for (int r = 0; r < PlateRows; ++r) {

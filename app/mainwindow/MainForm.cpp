@@ -3,6 +3,7 @@
 #include "app/mainwindow/CheckerComponent.h"
 
 #include "exchange/DataTransThread.h"
+#include "exchange/UpdateProgram.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
 #include "foundation/MainActions.h"
@@ -29,7 +30,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -644,11 +644,9 @@ void TfrmMain::actLiveUpdateExecute()
     }
     if (!MyApp::Confirm(QStringLiteral("在升级过程中，检测软件将会关闭，您确定要进行升级操作吗？")))
         return;
-    // The update program lies outside the system; its name is a setting so that a station can point to its own.
-    const QString program = MyReg::ReadSystemString(QStringLiteral("LiveUpdateProgram"),
-                                                    QStringLiteral("VeltroLiveUpdate"));
-    const QString source = MyApp::AppPath() + program;
-    const QString copy = MyApp::AppPath() + program + QStringLiteral("tmp");
+    // The update program lies outside the system; it is run from a copy, which it may replace itself.
+    const QString source = UpdateProgram::Path();
+    const QString copy = source + QStringLiteral("tmp");
     QString failure;
     if (QFile::exists(copy) && !QFile::remove(copy))
         failure = QStringLiteral("cannot remove ") + copy;
@@ -658,9 +656,7 @@ void TfrmMain::actLiveUpdateExecute()
         failure = QStringLiteral("cannot copy ") + source;
     else {
         QFile::setPermissions(copy, QFile::permissions(source) | QFileDevice::ExeOwner);
-        if (!QProcess::startDetached(copy, {QStringLiteral("0"), MyApp::SoftID(), MyApp::SoftVersion()},
-                                     MyApp::AppPath()))
-            failure = QStringLiteral("cannot start ") + copy;
+        UpdateProgram::Start(copy, {QStringLiteral("0"), MyApp::SoftID(), MyApp::SoftVersion()}, &failure);
     }
     if (!failure.isEmpty()) {
         Mylog::WriteQuietly(failure, QStringLiteral("liveupdate"));

@@ -1,7 +1,12 @@
 #include "app/mainwindow/RegisterWindows.h"
 
 #include "app/mainwindow/MainForm.h"
+#include "exchange/forms/CheckTask.h"
+#include "exchange/forms/Downloads.h"
+#include "exchange/forms/LED.h"
 #include "exchange/forms/RegisterExchangeWindows.h"
+#include "exchange/forms/VeltroMessages.h"
+#include "exchange/quenvaleDataTrans.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/DatabaseMaintenance.h"
 #include "foundation/Dictionary.h"
@@ -22,6 +27,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
 #include <QWidget>
 
 namespace {
@@ -87,6 +94,51 @@ void registerShellServices(WindowRegistry &registry)
     });
 }
 
+// The downloads from the servers and their windows, and the LED board.
+void registerDownloads(WindowRegistry &registry)
+{
+    registry.registerShow(WindowKind::UpdateThread, [](QObject *owner, const QVariantList &args) {
+        auto *mainWindow = qobject_cast<TfrmMain *>(owner);
+        StartUpdateThread(args.value(0).toInt(), mainWindow ? mainWindow->statusGauge() : nullptr);
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::CheckKindDownload, [](QObject *owner, const QVariantList &) {
+        QPointer<TfrmMain> mainWindow = qobject_cast<TfrmMain *>(owner);
+        StartCheckKindDownload(
+            [mainWindow](int done, int total) {
+                if (mainWindow)
+                    mainWindow->CheckKindDownloadProgress(done, total);
+            },
+            [mainWindow](int code) {
+                if (mainWindow)
+                    mainWindow->CheckKindDownloadDone(code);
+            });
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::MessageDownload, [](QObject *, const QVariantList &) {
+        StartMessageDownload();
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::Messages, [](QObject *, const QVariantList &args) {
+        TFrmVeltroMessages::ShowMessagesForm(args.value(0).toInt());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::CheckTask, [](QObject *owner, const QVariantList &) {
+        TfrmCheckTask::ShowCheckTaskForm(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::RegionalDownload, [](QObject *, const QVariantList &) {
+        DownloadRegionalBaseData(WaitFormOfWindows());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::LEDExport, [](QObject *owner, const QVariantList &) {
+        TfrmLED::ShowLEDExportForm(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::StationWebSite,
+                          [](QObject *, const QVariantList &) { return QVariant(StationWebSite()); });
+}
+
 }  // namespace
 
 void RegisterProgramWindows()
@@ -103,4 +155,5 @@ void RegisterProgramWindows()
     RegisterTMYQ808GWindows(registry);
     RegisterInstrumentWindows(registry);
     RegisterExchangeWindows(registry);
+    registerDownloads(registry);
 }

@@ -135,6 +135,13 @@ LoopbackSoapServer::Reply LoopbackSoapServer::Reply::bytes(const QByteArray &bod
     return r;
 }
 
+LoopbackSoapServer::Reply LoopbackSoapServer::Reply::json(const QByteArray &body)
+{
+    Reply r = bytes(body);
+    r.contentType = "application/json; charset=utf-8";
+    return r;
+}
+
 QByteArray LoopbackSoapServer::Envelope(const QString &operation, const QString &resultXml, bool hasResult,
                                         const QString &ns)
 {
@@ -191,6 +198,11 @@ QString LoopbackSoapServer::drtServiceUrl() const
 void LoopbackSoapServer::on(const QString &operation, Script script)
 {
     scripts_[operation] = std::move(script);
+}
+
+void LoopbackSoapServer::onGet(const QString &path, Script script)
+{
+    getRoutes_[path] = std::move(script);
 }
 
 void LoopbackSoapServer::once(const QString &operation, const Reply &reply)
@@ -286,6 +298,11 @@ void LoopbackSoapServer::onReadable(QTcpSocket *socket)
 void LoopbackSoapServer::handle(QTcpSocket *socket, const Call &call)
 {
     if (call.method == QLatin1String("GET")) {
+        if (const auto route = getRoutes_.constFind(call.path.section(QLatin1Char('?'), 0, 0));
+            route != getRoutes_.constEnd()) {
+            send(socket, call, (*route)(call));
+            return;
+        }
         ++descriptionFetches_;
         const bool file = call.path == QLatin1String("/FileService/FileService.asmx?wsdl");
         const bool drt = call.path == QLatin1String("/FileService/drTservice/DrTService.asmx?wsdl");
@@ -386,6 +403,8 @@ void LoopbackSoapServer::send(QTcpSocket *socket, const Call &call, const Reply 
         QByteArray contentType = "text/xml; charset=utf-8";
         if (reply.kind == Reply::Kind::Body) {
             body = reply.body;
+            if (!reply.contentType.isEmpty())
+                contentType = reply.contentType;
         } else if (call.method == QLatin1String("GET")) {
             body = reply.resultXml.toUtf8();
         } else if (reply.kind == Reply::Kind::Fault) {

@@ -41,6 +41,7 @@ public:
         int httpStatus = 200;
         int delayMs = 0;
         QByteArray body;              // Body: the whole HTTP body as given, envelope or not
+        QByteArray contentType;       // Body: the Content-Type header (default: XML)
         qint64 announcedLength = -1;  // Body: a Content-Length other than the body's, or Unannounced
 
         static Reply text(const QString &value);
@@ -55,6 +56,8 @@ public:
         static Reply http(int status);
         // Any bytes as the answer, for answers no service would give; with a length the header announces.
         static Reply bytes(const QByteArray &body, qint64 announcedLength = -1);
+        // A JSON body (UTF-8), as the regional platform answers.
+        static Reply json(const QByteArray &body);
         // No Content-Length: the body ends when the server closes the connection.
         static constexpr qint64 Unannounced = -2;
         Reply after(int ms) const
@@ -79,6 +82,8 @@ public:
     void on(const QString &operation, Script script);
     // A reply for the next call of an operation only (before the script or the default).
     void once(const QString &operation, const Reply &reply);
+    // A plain GET route (the regional platform): the script answers every GET of that path (query left aside).
+    void onGet(const QString &path, Script script);
 
     QList<Call> calls() const { return calls_; }
     QList<Call> calls(const QString &operation) const;
@@ -120,6 +125,7 @@ private:
     QTcpServer *server_;
     QHash<QTcpSocket *, QByteArray> buffers_;
     QHash<QString, Script> scripts_;
+    QHash<QString, Script> getRoutes_;
     QHash<QString, std::deque<Reply>> queued_;
     QList<Call> calls_;
     QHash<QString, FileState> files_;

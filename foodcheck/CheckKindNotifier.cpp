@@ -1,0 +1,7 @@
+#include "foodcheck/CheckKindNotifier.h"
+
+CheckKindNotifier &CheckKindNotifier::instance()
+{
+    static CheckKindNotifier notifier;
+    return notifier;
+}

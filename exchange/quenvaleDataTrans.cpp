@@ -57,8 +57,9 @@ bool replace(const QString &table, const QString &insert, const QList<QVariantLi
     if (!q.exec(QStringLiteral("delete from ") + table) || !q.prepare(insert))
         return fail(q.lastError().text());
     for (const QVariantList &row : rows) {
+        // A missing member is an empty text, not a missing value.
         for (const QVariant &v : row)
-            q.addBindValue(v);
+            q.addBindValue(v.toString().isEmpty() ? QVariant(QString::fromLatin1("", 0)) : v);
         if (!q.exec())
             return fail(q.lastError().text());
     }
@@ -85,6 +86,16 @@ QString TquenvaleDataTrans::ProducerPath()
 QString TquenvaleDataTrans::PackagePath()
 {
     return QStringLiteral("/e2/Package_Help/Package_Help/GetTableData2");
+}
+
+QUrl TquenvaleDataTrans::RequestUrl(const QString &baseAddress, const QString &path)
+{
+    // Joined as text: the base ends with "/", and the platform is addressed with the doubled slash. The network
+    // layer folds a path's leading pair of slashes into one before it sends the request, so a third keeps the pair.
+    QUrl url(baseAddress + path);
+    if (url.path().startsWith(QLatin1String("//")))
+        url.setPath(QLatin1Char('/') + url.path());
+    return url;
 }
 
 QList<QStringList> TquenvaleDataTrans::ReadRows(const QByteArray &body, const QStringList &members)
@@ -142,8 +153,7 @@ void TquenvaleDataTrans::run()
     try {
         QNetworkAccessManager network;
         const auto fetch = [&](const QString &path, const QStringList &members) {
-            // Joined as text: the base ends with "/", and the platform is addressed with the doubled slash.
-            return ReadRows(SoapClient::get(&network, QUrl(baseAddress_ + path), timeoutMs_), members);
+            return ReadRows(SoapClient::get(&network, RequestUrl(baseAddress_, path), timeoutMs_), members);
         };
         QString error;
         const QList<QStringList> producers = fetch(ProducerPath(), ProducerMembers);

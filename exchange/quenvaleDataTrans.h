@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class TquenvaleDataTrans : public DownloadThread
 {
@@ -32,6 +33,8 @@ public:
 
     static QString ProducerPath();  // "/e2/CoFarmer_Help/CoFarmer_Help/GetTableData2"
     static QString PackagePath();   // "/e2/Package_Help/Package_Help/GetTableData2"
+    // The address that requests base + path with the request path as joined (two slashes at its start).
+    static QUrl RequestUrl(const QString &baseAddress, const QString &path);
 
     // The texts of the given members, one list per object of "data"; raises AppError when the body is refused.
     static QList<QStringList> ReadRows(const QByteArray &body, const QStringList &members);

@@ -1,5 +1,6 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
+#include "exchange/DownloadThread.h"
 #include "foundation/ChannelWindow.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <set>
@@ -68,6 +71,11 @@ protected:
         ProgramFolderTest::SetUp();
         WindowRegistry::instance().clear();
         db();
+        // The downloads that start with every main window find nobody listening.
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false,
+                           QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
         auto &r = WindowRegistry::instance();
         // Every other kind the window calls is recorded.
         for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::QueryGCCheck,
@@ -94,6 +102,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        EXPECT_TRUE(QTest::qWaitFor([] { return DownloadThread::Alive() == 0; }, 20000));
+        QCoreApplication::processEvents();
         WindowRegistry::instance().clear();
         TfrmMain::SetUrlOpener({});
         TfrmMain::SetUploadCounters({});
@@ -497,7 +507,9 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     RegisterProgramWindows();
     EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::Dictionary));
     for (const QString &entry : {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
-                                 WindowKind::CheckMeatResult})
+                                 WindowKind::CheckMeatResult, WindowKind::UpdateThread, WindowKind::CheckKindDownload,
+                                 WindowKind::MessageDownload, WindowKind::Messages, WindowKind::CheckTask,
+                                 WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite})
         EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
     EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::TMYQ808GCheck));
     // A form class that is not a dictionary of the program opens nothing.

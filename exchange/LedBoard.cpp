@@ -7,11 +7,13 @@
 #include "foundation/NumberText.h"
 #include "foundation/PublicDM.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 namespace LedBoard {
 

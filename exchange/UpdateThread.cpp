@@ -11,8 +11,10 @@
 #include "foundation/PublicDM.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSqlError>
 #include <QSqlQuery>

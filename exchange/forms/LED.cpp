@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 std::function<void(TfrmLED &)> TfrmLED::beforeExec;
 

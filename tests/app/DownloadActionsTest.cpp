@@ -14,8 +14,7 @@
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/Wait.h"
 #include "tests/app/FakeComponent.h"
-#include "tests/support/LoopbackSoapServer.h"
-#include "tests/support/ProgramFolderFixture.h"
+#include "tests/exchange/DownloadFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,29 +30,20 @@
 using Reply = LoopbackSoapServer::Reply;
 using Call = LoopbackSoapServer::Call;
 
-class DownloadActionsTest : public ProgramFolderTest
+class DownloadActionsTest : public DownloadTest
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
+        DownloadTest::SetUp();
         db();
         WindowRegistry::instance().clear();
         RegisterProgramWindows();
-        server = std::make_unique<LoopbackSoapServer>();
-        for (const char *key : {"NetTransAddress", "NetTransAddress1"})
-            MyReg::WriteString("systemOptions", key, false, server->hostAndPort());
+        MyReg::WriteString("systemOptions", "NetTransAddress1", false, server->hostAndPort());
         MyReg::WriteString("SystemOptions", "SecondServerActive", false, "Y");
-        MyReg::WriteString("WebService", "RequestTimeoutMs", false, "5000");
-        MyReg::WriteString("System", "MyRegID", false, "S01");
         MyReg::WriteString("System", "MyRegPwd", false, "p&w");
-        writeFile("VeltroLiveUpdate", "#!/bin/sh\n");
-        QFile::setPermissions(path("VeltroLiveUpdate"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        installUpdateProgram();
         QDir(folder()).mkpath("UpdateFiles");
-        UpdateProgram::SetStarter([this](const QString &, const QStringList &arguments, const QString &) {
-            started << arguments;
-            return true;
-        });
         TfrmMain::SetUrlOpener([this](const QUrl &url) {
             opened << url.toString();
             return true;
@@ -65,30 +55,20 @@ protected:
         window.reset();
         if (TFrmVeltroMessages *w = TFrmVeltroMessages::Instance())
             w->deleteLater();
-        settle();
+        waitForWorkers();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UpdateProgram::SetStarter({});
         TfrmMain::SetUrlOpener({});
         WindowRegistry::instance().clear();
-        server.reset();
-        ProgramFolderTest::TearDown();
-    }
-    // Every worker has ended and what it handed to the main thread has run.
-    void settle()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([] { return DownloadThread::Alive() == 0; }, 20000));
-        QCoreApplication::processEvents();
+        DownloadTest::TearDown();
     }
     void trigger(const char *action)
     {
         window->action(QString::fromLatin1(action))->trigger();
-        settle();
+        waitForWorkers();
     }
+    QStringList arguments(int i) const { return started.value(i).arguments; }
 
-    std::unique_ptr<LoopbackSoapServer> server;
     std::unique_ptr<TfrmMain> window;
-    QList<QStringList> started;
-    QStringList opened;
 };
 
 TEST_F(DownloadActionsTest, ActionsOfTheMainWindow)
@@ -98,7 +78,7 @@ TEST_F(DownloadActionsTest, ActionsOfTheMainWindow)
     server->once("GetCheckTask", Reply::strings({"2", "白菜,2", "黄瓜,3", "末"}));
     window = std::make_unique<TfrmMain>(std::make_unique<FakeComponent>());
     window->show();
-    settle();
+    waitForWorkers();
     ASSERT_TRUE(TFrmVeltroMessages::Instance());
     EXPECT_TRUE(TFrmVeltroMessages::Instance()->isVisible());
     ASSERT_TRUE(TfrmCheckTask::Instance());
@@ -109,22 +89,22 @@ TEST_F(DownloadActionsTest, ActionsOfTheMainWindow)
     server->once("ExportNORVEXBaseData1", Reply::integer(0));
     trigger("actDownloadBase");
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].mid(0, 2), QStringList({"1", "PLUMERA"}));
-    EXPECT_EQ(started[0].value(2).split(',').size(), 15);
+    EXPECT_EQ(arguments(0).mid(0, 2), QStringList({"1", "PLUMERA"}));
+    EXPECT_EQ(arguments(0).value(2).split(',').size(), 15);
     EXPECT_EQ(TFrmWait::Instance(), nullptr);
 
     // 标样库网上更新 (hidden, but wired).
     server->once("GetStdLibSqlFile", Reply::text("lib.sql"));
     trigger("actSampleLibDown");
     ASSERT_EQ(started.size(), 2);
-    EXPECT_EQ(started[1].value(2), "http://" + server->hostAndPort() + "/FileService/标样库/lib.sql");
+    EXPECT_EQ(arguments(1).value(2), "http://" + server->hostAndPort() + "/FileService/标样库/lib.sql");
     EXPECT_TRUE(QFile::exists(path("UpdateFiles/Update.ini")));
 
     // 更新疫病与监测类型: the gauge while it runs, then the message; a refused document hides it silently.
     server->once("ExportCheckKindData", Reply::text("<a><k><CheckKindNo>01</CheckKindNo></k></a>"));
     window->action("actUpdateCheckKind")->trigger();
     EXPECT_TRUE(window->statusGauge()->isVisible());
-    settle();
+    waitForWorkers();
     EXPECT_EQ(presenter.texts(), QStringList{"疫病与监测数据下载完毕！"});
     EXPECT_FALSE(window->statusGauge()->isVisible());
     EXPECT_EQ(db().Scalar("select OkName from CheckKind where CheckKindNo = '01'"), "合格");
@@ -191,6 +171,6 @@ TEST_F(DownloadActionsTest, UpdateOnlyRun)
         HostLaunched = false;
     }
     ASSERT_EQ(started.size(), 2);
-    EXPECT_EQ(started[0].value(1), "PLUMERA");
-    EXPECT_EQ(started[1].value(1), "Selvantis");
+    EXPECT_EQ(arguments(0).value(1), "PLUMERA");
+    EXPECT_EQ(arguments(1).value(1), "Selvantis");
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString LogCategory = QStringLiteral("TransExecuteError");
+const QString TransLogCategory = QStringLiteral("TransExecuteError");
 
 // The system's date-time text: its short date and its long time (without a time-zone name).
 QString systemDateTimeText(const QDateTime &moment)
@@ -132,7 +132,7 @@ QString DataTransThread::ClockWarning(const QDateTime &local, const QDateTime &s
 void DataTransThread::endWith(int code, const QString &message, const QString &logText, bool error)
 {
     if (!logText.isEmpty())
-        Mylog::WriteQuietly(logText, LogCategory);
+        Mylog::WriteQuietly(logText, TransLogCategory);
     MainThread::post([onResult = onResult_, onKeyed = onKeyedResult_, key = resultKey_, code, message, error] {
         if (onResult)
             onResult(code);

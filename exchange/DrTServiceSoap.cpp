@@ -3,18 +3,8 @@
 #include "exchange/ServiceDescription.h"
 #include "exchange/ServiceSettings.h"
 
-namespace {
-QNetworkAccessManager *networkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given)
-{
-    if (given)
-        return given;
-    own = std::make_unique<QNetworkAccessManager>();
-    return own.get();
-}
-}  // namespace
-
 DrTServiceSoap::DrTServiceSoap(const QUrl &endpoint, QNetworkAccessManager *network, int timeoutMs)
-    : client_(networkOf(ownNetwork_, network), endpoint, ServiceSettings::DrTServiceNamespace(),
+    : client_(SoapClient::NetworkOf(ownNetwork_, network), endpoint, ServiceSettings::DrTServiceNamespace(),
               timeoutMs > 0 ? timeoutMs : ServiceSettings::RequestTimeoutMs())
 {
 }
@@ -38,7 +28,7 @@ std::unique_ptr<DrTServiceSoap> GetDrTServiceSoap(bool useWSDL, const QString &a
     if (!useWSDL)
         return std::make_unique<DrTServiceSoap>(url, transport, timeoutMs);
     std::unique_ptr<QNetworkAccessManager> own;
-    QNetworkAccessManager *net = networkOf(own, transport);
+    QNetworkAccessManager *net = SoapClient::NetworkOf(own, transport);
     const QUrl endpoint = ServiceDescription::ResolveEndpoint(net, url, QStringLiteral("DrTService"),
                                                               QStringLiteral("DrTServiceSoap"),
                                                               timeoutMs);

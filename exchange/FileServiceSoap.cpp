@@ -6,14 +6,6 @@
 namespace {
 using P = QList<SoapParam>;
 
-QNetworkAccessManager *networkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given)
-{
-    if (given)
-        return given;
-    own = std::make_unique<QNetworkAccessManager>();
-    return own.get();
-}
-
 int timeoutOr(int timeoutMs)
 {
     return timeoutMs > 0 ? timeoutMs : ServiceSettings::RequestTimeoutMs();
@@ -22,7 +14,7 @@ int timeoutOr(int timeoutMs)
 
 FileServiceSoap::FileServiceSoap(const QUrl &endpoint, QNetworkAccessManager *network, int timeoutMs,
                                  const QString &ns)
-    : client_(networkOf(ownNetwork_, network), endpoint, ns.isEmpty() ? ServiceSettings::FileServiceNamespace() : ns,
+    : client_(SoapClient::NetworkOf(ownNetwork_, network), endpoint, ns.isEmpty() ? ServiceSettings::FileServiceNamespace() : ns,
               timeoutOr(timeoutMs))
 {
 }
@@ -222,7 +214,7 @@ std::unique_ptr<FileServiceSoap> GetFileServiceSoap(bool useWSDL, const QString 
     if (!useWSDL)
         return std::make_unique<FileServiceSoap>(url, network);
     std::unique_ptr<QNetworkAccessManager> own;
-    QNetworkAccessManager *net = networkOf(own, network);
+    QNetworkAccessManager *net = SoapClient::NetworkOf(own, network);
     const QUrl endpoint = ServiceDescription::ResolveEndpoint(net, url, QStringLiteral("FileService"),
                                                               QStringLiteral("FileServiceSoap"),
                                                               ServiceSettings::RequestTimeoutMs());

@@ -17,7 +17,7 @@
 #include <QXmlStreamWriter>
 
 namespace {
-const QString LogCategory = QStringLiteral("TransExecuteError");
+const QString ImportLogCategory = QStringLiteral("TransExecuteError");
 const QStringList ExtraColumns{QStringLiteral("T_VRESULT.Farmer AS Farmer"),
                                QStringLiteral("T_VRESULT.CheckMode AS CheckMode")};
 }  // namespace
@@ -70,7 +70,7 @@ void ImportDataThread::run()
         }
         if (!ok) {
             Mylog::WriteQuietly(QStringLiteral("ImportCheckData %1: %2").arg(key_, query.lastError().text()),
-                                LogCategory);
+                                ImportLogCategory);
             finish(UploadCode::SelectionFailed);
             return;
         }
@@ -101,7 +101,7 @@ void ImportDataThread::run()
         } catch (const std::exception &e) {
             failed = true;
             Mylog::WriteQuietly(QStringLiteral("ImportCheckData %1: %2").arg(key_, QString::fromUtf8(e.what())),
-                                LogCategory);
+                                ImportLogCategory);
         }
     }
     finish(failed || sum < 0 ? UploadCode::XmlUploadFailed : sum);

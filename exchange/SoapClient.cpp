@@ -363,3 +363,11 @@ QByteArray SoapClient::get(QNetworkAccessManager *network, const QUrl &url, int 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return perform(network->get(request), timeoutMs, url.toString(QUrl::RemoveUserInfo)).body;
 }
+
+QNetworkAccessManager *SoapClient::NetworkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given)
+{
+    if (given)
+        return given;
+    own = std::make_unique<QNetworkAccessManager>();
+    return own.get();
+}

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
+#include <memory>
 #include <variant>
 
 class QNetworkAccessManager;
@@ -83,6 +84,9 @@ public:
 
     // Fetches a document with GET under the same time and size limits (service descriptions).
     static QByteArray get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs);
+
+    // The network manager a client uses: the given one, else a new one kept in `own`.
+    static QNetworkAccessManager *NetworkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given);
 
 private:
     QNetworkAccessManager *network_;

@@ -24,12 +24,13 @@
 
 namespace {
 
-const QString VerdictID = QStringLiteral("VerdictID");
-const QString CheckVerdict = QStringLiteral("CheckVerdict");
-const QString CheckProject = QStringLiteral("CheckProject");
-const QString ResultValue = QStringLiteral("ResultValue");
-const QString Remark = QStringLiteral("Remark");
-const QString CheckPic = QStringLiteral("CheckPic");
+// Column names, named apart from the other entries' (the units of a library are compiled together).
+const QString ColVerdictID = QStringLiteral("VerdictID");
+const QString ColCheckVerdict = QStringLiteral("CheckVerdict");
+const QString ColCheckProject = QStringLiteral("CheckProject");
+const QString ColResultValue = QStringLiteral("ResultValue");
+const QString ColRemark = QStringLiteral("Remark");
+const QString ColCheckPic = QStringLiteral("CheckPic");
 
 QString failedText()
 {
@@ -117,14 +118,14 @@ void TGCCheckEntry::NewRecord()
     setText(QStringLiteral("SampleType"), QStringLiteral("0"));
     setText(QStringLiteral("BillNo"), GCCheckRules::NextBillNo(now.date()));
     FillLists();
-    setText(VerdictID, QString::number(FoodCheck::VerdictPass));
+    setText(ColVerdictID, QString::number(FoodCheck::VerdictPass));
 }
 
 void TGCCheckEntry::FinishNewRecord()
 {
     // A remembered verdict text does not carry over to the next sample.
     setText(QStringLiteral("CheckType"), QString::number(FoodCheck::GCType));
-    setText(CheckVerdict, QStringLiteral("合格"));
+    setText(ColCheckVerdict, QStringLiteral("合格"));
     setText(QStringLiteral("SampleType"), QStringLiteral("0"));
     FillLists();
 }
@@ -168,14 +169,14 @@ void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &v
     if (row < 0 || row >= items.size())
         return;
     currentItem = row;
-    if (column == Remark && Gbk::byteLength(value) > GCCheckRules::ItemRemarkBytes) {
+    if (column == ColRemark && Gbk::byteLength(value) > GCCheckRules::ItemRemarkBytes) {
         MyApp::ShowError(QStringLiteral("备注最多只能容纳100个字符！"));
         return;
     }
     items[row].insert(column, value);
-    if (column == VerdictID && value.trimmed() == QString::number(FoodCheck::VerdictFail)) {
-        setText(VerdictID, QString::number(FoodCheck::VerdictFail));
-        setText(CheckVerdict, failedText());
+    if (column == ColVerdictID && value.trimmed() == QString::number(FoodCheck::VerdictFail)) {
+        setText(ColVerdictID, QString::number(FoodCheck::VerdictFail));
+        setText(ColCheckVerdict, failedText());
     }
 }
 
@@ -208,9 +209,9 @@ bool TGCCheckEntry::TakeResults()
     for (const QString &line : std::as_const(Results)) {
         const qsizetype at = line.indexOf(QLatin1Char('='));
         Values item = EntryValues::NewItem(RecordID);
-        item.insert(CheckProject, at < 0 ? line : line.left(at));
-        item.insert(ResultValue, at < 0 ? QString() : line.mid(at + 1));
-        item.insert(VerdictID, QString::number(FoodCheck::VerdictPass));
+        item.insert(ColCheckProject, at < 0 ? line : line.left(at));
+        item.insert(ColResultValue, at < 0 ? QString() : line.mid(at + 1));
+        item.insert(ColVerdictID, QString::number(FoodCheck::VerdictPass));
         items << item;
     }
     Results.clear();
@@ -236,7 +237,7 @@ void TGCCheckEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
 
 void TGCCheckEntry::LoadPicture()
 {
-    PictureKey = text(CheckPic).trimmed();
+    PictureKey = text(ColCheckPic).trimmed();
     PictureFile.clear();
     if (PictureKey.isEmpty())
         return;
@@ -266,7 +267,7 @@ void TGCCheckEntry::ClearPicture()
         return;
     deleteOnSave_ = PictureKey;
     PictureKey.clear();
-    setText(CheckPic, QString());
+    setText(ColCheckPic, QString());
 }
 
 void TGCCheckEntry::SetPictureFile(const QString &file)
@@ -308,7 +309,7 @@ bool TGCCheckEntry::writeAll(FoodCheckRecord &work, bool storePicture, QString &
             Mylog::WriteQuietly(why, QStringLiteral("保存检测图谱"));
         }
     }
-    work.record.set(CheckPic, PictureKey);
+    work.record.set(ColCheckPic, PictureKey);
     const bool stored = IsEdit ? FoodCheckStore::Save(work, &error) : FoodCheckStore::Insert(work, &error);
     if (!stored)
         return false;
@@ -345,9 +346,9 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
     }
     // An item that fails turns the record, whatever the verdict row shows; nothing turns it back.
     for (const Values &item : std::as_const(items)) {
-        if (item.value(VerdictID).trimmed() == QString::number(FoodCheck::VerdictFail)) {
-            setText(VerdictID, QString::number(FoodCheck::VerdictFail));
-            setText(CheckVerdict, failedText());
+        if (item.value(ColVerdictID).trimmed() == QString::number(FoodCheck::VerdictFail)) {
+            setText(ColVerdictID, QString::number(FoodCheck::VerdictFail));
+            setText(ColCheckVerdict, failedText());
         }
     }
     FoodCheckRecord work;
@@ -368,8 +369,8 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
         MyApp::ShowInfo(QStringLiteral("数据保存失败！"));
         return SaveOutcome::Failed;
     }
-    setText(CheckPic, PictureKey);
-    setText(CheckProject, work.record.text(CheckProject));
+    setText(ColCheckPic, PictureKey);
+    setText(ColCheckProject, work.record.text(ColCheckProject));
     deleteOnSave_.clear();
     MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
     return SaveOutcome::Saved;
@@ -388,7 +389,7 @@ TGCCheckItemModel::TGCCheckItemModel(TGCCheckEntry &entry, QObject *parent)
 
 QStringList TGCCheckItemModel::Columns()
 {
-    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), CheckProject,
-            QStringLiteral("CheckStandard"),   QStringLiteral("StandardValue"), ResultValue,
-            QStringLiteral("Unit"),            VerdictID,                       Remark};
+    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), ColCheckProject,
+            QStringLiteral("CheckStandard"),   QStringLiteral("StandardValue"), ColResultValue,
+            QStringLiteral("Unit"),            ColVerdictID,                       ColRemark};
 }

@@ -13,7 +13,7 @@
 #include <QSqlQuery>
 
 namespace {
-using K = DictionaryKind;
+using DK = DictionaryKind;
 using E = DictEditor;
 using Key = DictionaryDescriptor::KeyRule;
 
@@ -64,7 +64,7 @@ QList<DictionaryDescriptor> build()
     auto add = [&](DictionaryDescriptor d) { all << std::move(d); };
 
     {
-        DictionaryDescriptor d{K::GreatKind, QStringLiteral("TFrmGreatKindDicts"), QStringLiteral("样品大类"),
+        DictionaryDescriptor d{DK::GreatKind, QStringLiteral("TFrmGreatKindDicts"), QStringLiteral("样品大类"),
                                QStringLiteral("T_GreatKind")};
         d.fields = {F(QStringLiteral("GreatKindID"), QStringLiteral("大类编号"), 6),
                     F(QStringLiteral("GreatKind"), QStringLiteral("样品大类"), 16),
@@ -90,7 +90,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::LittleKind, QStringLiteral("TFrmLittleKindDicts"), QStringLiteral("样品小类"),
+        DictionaryDescriptor d{DK::LittleKind, QStringLiteral("TFrmLittleKindDicts"), QStringLiteral("样品小类"),
                                QStringLiteral("T_LittleKind")};
         d.fields = {F(QStringLiteral("LittleKindID"), QStringLiteral("小类编号"), 6),
                     Lookup(QStringLiteral("GreatKindID"), QStringLiteral("样品大类"), 6, QStringLiteral("T_GreatKind"),
@@ -120,7 +120,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::Specials, QStringLiteral("TFrmSpecialsDicts"), QStringLiteral("样品品种"),
+        DictionaryDescriptor d{DK::Specials, QStringLiteral("TFrmSpecialsDicts"), QStringLiteral("样品品种"),
                                QStringLiteral("T_Specials")};
         d.fields = {F(QStringLiteral("SpecialsID"), QStringLiteral("品种编号"), 8),
                     Lookup(QStringLiteral("LittleKindID"), QStringLiteral("样品种类"), 6,
@@ -162,7 +162,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::InspectedCompany, QStringLiteral("TFrmInspectedCompanyDicts"),
+        DictionaryDescriptor d{DK::InspectedCompany, QStringLiteral("TFrmInspectedCompanyDicts"),
                                QStringLiteral("被检单位"), QStringLiteral("T_InspectedCompany")};
         d.fields = {F(QStringLiteral("INSPECTEDCOMPANYID"), QStringLiteral("单位编号"), 30),
                     F(QStringLiteral("CompanyName"), QStringLiteral("单位名称"), 80),
@@ -193,7 +193,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::CheckUnit, QStringLiteral("TFrmCheckUnitDicts"), QStringLiteral("检测单位"),
+        DictionaryDescriptor d{DK::CheckUnit, QStringLiteral("TFrmCheckUnitDicts"), QStringLiteral("检测单位"),
                                QStringLiteral("T_CheckUnit")};
         d.fields = {F(QStringLiteral("CheckUnitID"), QStringLiteral("单位编号"), 30),
                     F(QStringLiteral("CheckUnit"), QStringLiteral("检测单位"), 50),
@@ -223,7 +223,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::UserInfo, QStringLiteral("TFrmUserInfoDicts"), QStringLiteral("用户信息"),
+        DictionaryDescriptor d{DK::UserInfo, QStringLiteral("TFrmUserInfoDicts"), QStringLiteral("用户信息"),
                                QStringLiteral("T_UserInfo")};
         DictField password = F(QStringLiteral("Password"), QStringLiteral("密码"), 50, E::Password);
         password.inGrid = false;   // never shown
@@ -261,7 +261,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::ProducePlace, QStringLiteral("TFrmProducePlaceDicts"), QStringLiteral("产地"),
+        DictionaryDescriptor d{DK::ProducePlace, QStringLiteral("TFrmProducePlaceDicts"), QStringLiteral("产地"),
                                QStringLiteral("T_ProducePlace")};
         d.fields = {F(QStringLiteral("ProducePlaceID"), QStringLiteral("产地编号"), 10),
                     F(QStringLiteral("ProducePlace"), QStringLiteral("产地名称"), 50),
@@ -290,7 +290,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::Producer, QStringLiteral("TFrmProducerDicts"), QStringLiteral("生产单位"),
+        DictionaryDescriptor d{DK::Producer, QStringLiteral("TFrmProducerDicts"), QStringLiteral("生产单位"),
                                QStringLiteral("T_Producer")};
         d.fields = {F(QStringLiteral("PRODUCERID"), QStringLiteral("单位编号"), 30),
                     F(QStringLiteral("PRODUCERNAMES"), QStringLiteral("单位名称"), 80),
@@ -325,7 +325,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::InspectedCompanyType, QStringLiteral("TFrmInspectedCompanyTypeDicts"),
+        DictionaryDescriptor d{DK::InspectedCompanyType, QStringLiteral("TFrmInspectedCompanyTypeDicts"),
                                QStringLiteral("被检单位类型"), QStringLiteral("T_InspectedCompanyType")};
         d.fields = {F(QStringLiteral("InspectedCompanyTypeID"), QStringLiteral("编号"), 4),
                     F(QStringLiteral("ICTNames"), QStringLiteral("被检单位类型"), 50), Lock()};
@@ -343,7 +343,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::PesticideMeasure, QStringLiteral("TFrmPesticideMeasureDicts"),
+        DictionaryDescriptor d{DK::PesticideMeasure, QStringLiteral("TFrmPesticideMeasureDicts"),
                                QStringLiteral("农药标定"), QStringLiteral("T_PesticideMeasure")};
         d.fields = {F(QStringLiteral("PesticideMeasureNo"), QStringLiteral("编号"), 0, E::ReadOnly),
                     F(QStringLiteral("PesticideName"), QStringLiteral("农药名称"), 50),
@@ -361,7 +361,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::Farmer, QStringLiteral("TfrmFarmer"), QStringLiteral("种植户/档主"),
+        DictionaryDescriptor d{DK::Farmer, QStringLiteral("TfrmFarmer"), QStringLiteral("种植户/档主"),
                                QStringLiteral("t_farmer")};
         d.fields = {F(QStringLiteral("farmercode"), QStringLiteral("编号"), 0, E::ReadOnly),
                     F(QStringLiteral("farmername"), QStringLiteral("姓名"), 10),
@@ -376,7 +376,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::FoodPack, QStringLiteral("TfrmFoodPack"), QStringLiteral("产品包装"),
+        DictionaryDescriptor d{DK::FoodPack, QStringLiteral("TfrmFoodPack"), QStringLiteral("产品包装"),
                                QStringLiteral("FoodPack")};
         DictField code = F(QStringLiteral("packcode"), QStringLiteral("包装代码"), 50);
         code.inGrid = false;
@@ -389,7 +389,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::CheckProjectKind, QStringLiteral("TFrmCheckProjectKindDicts"),
+        DictionaryDescriptor d{DK::CheckProjectKind, QStringLiteral("TFrmCheckProjectKindDicts"),
                                QStringLiteral("检测项目类型"), QStringLiteral("T_CheckProjectType")};
         d.fields = {F(QStringLiteral("CheckProjectTypeID"), QStringLiteral("类型编号"), 0, E::ReadOnly),
                     F(QStringLiteral("Names"), QStringLiteral("项目类型"), 50), Lock(),
@@ -402,10 +402,10 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::CheckProject, QStringLiteral("TFrmCheckProjectDicts"), QStringLiteral("检测项目"),
+        DictionaryDescriptor d{DK::CheckProject, QStringLiteral("TFrmCheckProjectDicts"), QStringLiteral("检测项目"),
                                QStringLiteral("T_CheckProject")};
         DictField type = F(QStringLiteral("CheckProjectType"), QStringLiteral("项目类别"), 50, E::Picker);
-        type.pickerKind = K::CheckProjectKind;
+        type.pickerKind = DK::CheckProjectKind;
         type.pickerField = QStringLiteral("Names");
         d.fields = {F(QStringLiteral("CheckProjectID"), QStringLiteral("项目编号"), 6),
                     F(QStringLiteral("CheckProject"), QStringLiteral("检测项目"), 50), type,
@@ -427,7 +427,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::CompanyKind, QStringLiteral("TFrmCompanyKindDicts"), QStringLiteral("单位性质"),
+        DictionaryDescriptor d{DK::CompanyKind, QStringLiteral("TFrmCompanyKindDicts"), QStringLiteral("单位性质"),
                                QStringLiteral("T_CompanyKind")};
         d.fields = {F(QStringLiteral("CompanyKind"), QStringLiteral("单位性质"), 40), Lock()};
         d.nameField = QStringLiteral("CompanyKind");
@@ -440,7 +440,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::CompanyType, QStringLiteral("TFrmCompanyTypeDicts"), QStringLiteral("被检单位类型"),
+        DictionaryDescriptor d{DK::CompanyType, QStringLiteral("TFrmCompanyTypeDicts"), QStringLiteral("被检单位类型"),
                                QStringLiteral("T_CompanyType")};
         d.fields = {F(QStringLiteral("CompanyType"), QStringLiteral("单位类型"), 40), Lock()};
         d.nameField = QStringLiteral("CompanyType");

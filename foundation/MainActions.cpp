@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace K = WindowKind;
+namespace WK = WindowKind;
 
 ActionSpec make(const char *name, const char *caption, MainMenu menu, unsigned hide = HideNever,
                 const QString &kind = {}, const QVariantList &args = {})
@@ -44,42 +44,42 @@ QVector<ActionSpec> buildTable()
 {
     using M = MainMenu;
     const auto dict = [](const char *name, const char *caption, const char *formClass, unsigned hide = HideNever) {
-        return make(name, caption, M::Base, hide, K::Dictionary, {QString::fromUtf8(formClass)});
+        return make(name, caption, M::Base, hide, WK::Dictionary, {QString::fromUtf8(formClass)});
     };
     QVector<ActionSpec> t;
     // 系统
     t << make("actCheckPesticide", "农药残留检测", M::System)
-      << make("actMBYCheck", "酶免检测", M::System, HideNever, K::MBYCheck)
-      << make("actRP410", "RP-410检测", M::System, HideOnShow, K::AutoSaveHistory, {1})
-      << make("actOptizen2120", "美卡希斯Optizen2120检测", M::System, HideNever, K::Optizen2120)
-      << make("actSPRCheck", "安鑫宝SPR-88系列检测", M::System, HideNever, K::SPR88Check)
-      << make("actMK3Check", "96通道速测仪检测", M::System, HideNever, K::MK3Check)
-      << make("actDNM9602", "普朗DNM-9602酶标仪检测", M::System, HideDesign, K::DNM9602Check)
-      << make("actInputCheck", "农药残留检测手工录入", M::System, HideOnShow, K::CheckResult, {1, false, 0, -1, 2, 0})
-      << make("actQuickCard", "速测卡检测", M::System, HideNever, K::CheckResult, {1, false, 0, -1, 1, 0})
-      << make("actCheckMeat", "瘦肉精检测", M::System, HideDesign, K::CheckMeatResult)
-      << make("actCheckOthers", "其它速测法检测", M::System, HideNever, K::CheckOthersResult)
-      << make("actGCCheck", "定性定量检测", M::System, HideNever, K::GCCheck)
-      << make("actLoadPLEW48DData", "导入NV-多通道检测仪数据", M::System, HideOnShow, K::LoadTMFileData)
-      << make("actLoadQELDData", "导入NV-多功能检测仪数据", M::System, HideNever, K::ReadQELDRecords)
-      << make("ActPR202LoadFromDevice", "读取PR202仪器数据", M::System, HideNever, K::ReadPR202Records)
-      << make("ActGDYQ501MA2", "导入GDYQ-501MA2数据", M::System, HideNever, K::ImportGDYQ501MA2)
-      << make("actImportWQSR", "导入NCY-01数据", M::System, HideNever, K::ImportWQSR)
+      << make("actMBYCheck", "酶免检测", M::System, HideNever, WK::MBYCheck)
+      << make("actRP410", "RP-410检测", M::System, HideOnShow, WK::AutoSaveHistory, {1})
+      << make("actOptizen2120", "美卡希斯Optizen2120检测", M::System, HideNever, WK::Optizen2120)
+      << make("actSPRCheck", "安鑫宝SPR-88系列检测", M::System, HideNever, WK::SPR88Check)
+      << make("actMK3Check", "96通道速测仪检测", M::System, HideNever, WK::MK3Check)
+      << make("actDNM9602", "普朗DNM-9602酶标仪检测", M::System, HideDesign, WK::DNM9602Check)
+      << make("actInputCheck", "农药残留检测手工录入", M::System, HideOnShow, WK::CheckResult, {1, false, 0, -1, 2, 0})
+      << make("actQuickCard", "速测卡检测", M::System, HideNever, WK::CheckResult, {1, false, 0, -1, 1, 0})
+      << make("actCheckMeat", "瘦肉精检测", M::System, HideDesign, WK::CheckMeatResult)
+      << make("actCheckOthers", "其它速测法检测", M::System, HideNever, WK::CheckOthersResult)
+      << make("actGCCheck", "定性定量检测", M::System, HideNever, WK::GCCheck)
+      << make("actLoadPLEW48DData", "导入NV-多通道检测仪数据", M::System, HideOnShow, WK::LoadTMFileData)
+      << make("actLoadQELDData", "导入NV-多功能检测仪数据", M::System, HideNever, WK::ReadQELDRecords)
+      << make("ActPR202LoadFromDevice", "读取PR202仪器数据", M::System, HideNever, WK::ReadPR202Records)
+      << make("ActGDYQ501MA2", "导入GDYQ-501MA2数据", M::System, HideNever, WK::ImportGDYQ501MA2)
+      << make("actImportWQSR", "导入NCY-01数据", M::System, HideNever, WK::ImportWQSR)
       << make("actImportMecasys", "导入Mecasys数据", M::System, HideDesign)
-      << make("actLoadGDYN308S", "导入GDYN-308S数据", M::System, HideNever, K::LinkGDYN308S)
+      << make("actLoadGDYN308S", "导入GDYN-308S数据", M::System, HideNever, WK::LinkGDYN308S)
       << make("actTMYQ808G", "天迈808G多合一检测仪", M::System)
-      << make("actLoadYXXPR8T", "导入永旭YXXPR-8T速测数据", M::System, HideNever, K::ReadYXXPR8TRecords)
-      << make("ActStatDaily", "检测日报", M::System, HideNever, K::StatDaily)
-      << make("actLED", "更新显示屏", M::System, HideDesign, K::LEDExport)
-      << make("actDatabaseCompress", "数据库压缩与修复", M::System, HideMarketOnShow, K::DatabaseCompress)
-      << make("actDatabaseBackUp", "数据库备份", M::System, HideMarketOnShow, K::DatabaseBackUp)
-      << make("actDatabaseRestore", "数据库恢复", M::System, HideMarketOnShow, K::DatabaseRestore)
-      << make("actSysCheckTask", "检测任务", M::System, HideNever, K::CheckTask)
-      << make("actUserInfo", "用户信息", M::Base, HideNonAdmin | HideMarketOnShow, K::Dictionary,
+      << make("actLoadYXXPR8T", "导入永旭YXXPR-8T速测数据", M::System, HideNever, WK::ReadYXXPR8TRecords)
+      << make("ActStatDaily", "检测日报", M::System, HideNever, WK::StatDaily)
+      << make("actLED", "更新显示屏", M::System, HideDesign, WK::LEDExport)
+      << make("actDatabaseCompress", "数据库压缩与修复", M::System, HideMarketOnShow, WK::DatabaseCompress)
+      << make("actDatabaseBackUp", "数据库备份", M::System, HideMarketOnShow, WK::DatabaseBackUp)
+      << make("actDatabaseRestore", "数据库恢复", M::System, HideMarketOnShow, WK::DatabaseRestore)
+      << make("actSysCheckTask", "检测任务", M::System, HideNever, WK::CheckTask)
+      << make("actUserInfo", "用户信息", M::Base, HideNonAdmin | HideMarketOnShow, WK::Dictionary,
               {QStringLiteral("TFrmUserInfoDicts")})
-      << make("actMessages", "查看短消息", M::System, HideOnShow, K::Messages, {0})
-      << make("actDebugInfo", "系统日志/调试信息", M::System, HideNever, K::ViewLog)
-      << make("actModifyPassword", "修改密码", M::System, HideNever, K::SetPassword)
+      << make("actMessages", "查看短消息", M::System, HideOnShow, WK::Messages, {0})
+      << make("actDebugInfo", "系统日志/调试信息", M::System, HideNever, WK::ViewLog)
+      << make("actModifyPassword", "修改密码", M::System, HideNever, WK::SetPassword)
       << make("actExit", "退出", M::System);
     // 通道
     const char *channels[8][2] = {{"actFirst", "第一检测仪"},  {"actSecond", "第二检测仪"},
@@ -92,24 +92,24 @@ QVector<ActionSpec> buildTable()
                        false);
     // 统计汇总
     t << make("actCheckPesticideHistory", "农残检测数据查询统计", M::Stat)
-      << make("actQueryCheckMeat", "瘦肉精检测数据查询", M::Stat, HideDesign, K::QueryCheckOthers, {true})
-      << make("actCheckOthersHistory", "其它速测法检测数据查询", M::Stat, HideNever, K::QueryCheckOthers, {false})
-      << make("actGCCCheckQuery", "定性定量检测查询", M::Stat, HideNever, K::QueryGCCheck)
-      << make("actQueryCheckProxy", "检验委托书查询", M::Stat, HideOnShow, K::QueryCheckProxy)
-      << make("actSampleReg", "样品登记表", M::Stat, HideOnShow, K::SampleReg)
-      << make("ActQueryStatDaily", "检测日报数据查询", M::Stat, HideNever, K::QueryStatDaily)
-      << make("actAllStat", "农残检测结果汇总报表", M::Stat, HideNever, K::AllVreStat)
-      << make("actRptCheck", "蔬菜农药残留检测结果汇总报表", M::Stat, HideNever, K::RptCheckStat)
+      << make("actQueryCheckMeat", "瘦肉精检测数据查询", M::Stat, HideDesign, WK::QueryCheckOthers, {true})
+      << make("actCheckOthersHistory", "其它速测法检测数据查询", M::Stat, HideNever, WK::QueryCheckOthers, {false})
+      << make("actGCCCheckQuery", "定性定量检测查询", M::Stat, HideNever, WK::QueryGCCheck)
+      << make("actQueryCheckProxy", "检验委托书查询", M::Stat, HideOnShow, WK::QueryCheckProxy)
+      << make("actSampleReg", "样品登记表", M::Stat, HideOnShow, WK::SampleReg)
+      << make("ActQueryStatDaily", "检测日报数据查询", M::Stat, HideNever, WK::QueryStatDaily)
+      << make("actAllStat", "农残检测结果汇总报表", M::Stat, HideNever, WK::AllVreStat)
+      << make("actRptCheck", "蔬菜农药残留检测结果汇总报表", M::Stat, HideNever, WK::RptCheckStat)
       << make("actDataNetSend", "农残检测数据上传", M::Stat, HideDesign)
-      << make("ActUploadFile", "检测数据上传", M::Stat, HideDesign, K::UploadFile)
-      << make("actAutoSaveHistory", "自动保存的检测数据", M::Stat, HideNever, K::AutoSaveHistory, {0});
+      << make("ActUploadFile", "检测数据上传", M::Stat, HideDesign, WK::UploadFile)
+      << make("actAutoSaveHistory", "自动保存的检测数据", M::Stat, HideNever, WK::AutoSaveHistory, {0});
     // 导入
     t << make("actImportQueryCheck", "从Excel导入到速测法检测数据", M::Import, HideDesign,
-              K::ImportCheckRecordsExcel, {QStringLiteral("1")})
-      << make("actImportGCC", "从Excel导入到定性定量检测数据", M::Import, HideDesign, K::ImportCheckRecordsExcel,
+              WK::ImportCheckRecordsExcel, {QStringLiteral("1")})
+      << make("actImportGCC", "从Excel导入到定性定量检测数据", M::Import, HideDesign, WK::ImportCheckRecordsExcel,
               {QStringLiteral("2")})
       << make("actLoad", "数据导入", M::None)
-      << make("actJiDaImport", "吉大数据导入", M::None, HideNever, K::ImportJiDaText);
+      << make("actJiDaImport", "吉大数据导入", M::None, HideNever, WK::ImportJiDaText);
     // 基础资料维护 (the whole menu is hidden in market mode)
     t << withMenuCaption(dict("actGreatKind", "食品大类", "TFrmGreatKindDicts"), "样品大类")
       << withMenuCaption(dict("actLittleKind", "食品小类", "TFrmLittleKindDicts"), "样品小类")
@@ -131,14 +131,14 @@ QVector<ActionSpec> buildTable()
     // 设置
     t << make("ActSetCheckPesticideOptions", "检测环境及标准设置", M::Options)
       << make("actSetDevice", "设备设置(&D)", M::Options)
-      << withShortcut(make("actSetSystemOptions", "系统选项(&O)", M::Options, HideMarket, K::SystemOptions), "F12")
+      << withShortcut(make("actSetSystemOptions", "系统选项(&O)", M::Options, HideMarket, WK::SystemOptions), "F12")
       << make("actSetEquipmentNo", "设置设备号", M::Options);
     // 窗口
     t << make("WindowCascade1", "窗口层叠排列", M::Window)
       << make("WindowTileHorizontal1", "窗口水平排列", M::Window)
       << withShortcut(make("WindowTileVertical1", "窗口垂直排列", M::Window), "F5")
       << checkable(make("actDisplayToolbar", "工具条", M::Window), true)
-      << withShortcut(make("actDisplayTimerPanel", "计时工具", M::Window, HideNever, K::TimerPanel), "F4");
+      << withShortcut(make("actDisplayTimerPanel", "计时工具", M::Window, HideNever, WK::TimerPanel), "F4");
     // 帮助
     t << withShortcut(make("actSystemHelp", "系统帮助", M::Help), "F1")
       << make("actDownloadBase", "数据字典网上更新", M::Help)
@@ -151,9 +151,9 @@ QVector<ActionSpec> buildTable()
       << make("actUpdatePP", "更新生产单位和产品包装", M::Help, HideDesign)
       << make("actVideo", "视频监控", M::Help, HideDesign)
       << checkable(make("actChinese", "中文", M::Help), true) << checkable(make("actWiyu", "维语", M::Help), false)
-      << make("actURL", "访问我们的网站", M::Help) << make("actAbout", "关于本软件(&A)", M::Help, HideNever, K::About);
+      << make("actURL", "访问我们的网站", M::Help) << make("actAbout", "关于本软件(&A)", M::Help, HideNever, WK::About);
     // Without a menu entry
-    t << make("actYXXPRCheck", "永旭YXXPR-8T检测", M::None, HideNever, K::YXXPR8TCheck)
+    t << make("actYXXPRCheck", "永旭YXXPR-8T检测", M::None, HideNever, WK::YXXPR8TCheck)
       << make("actSysDUPLICATE", "检测平台副本", M::None, HideDesign);
     return t;
 }

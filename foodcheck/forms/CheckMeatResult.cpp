@@ -16,13 +16,13 @@ namespace {
 
 using K = TcxEditorKind;
 
-struct Binding {
+struct MeatBinding {
     const char *row;
     int index;
     QString CheckMeatValues::*field;
 };
 
-const Binding Bindings[] = {
+const MeatBinding MeatBindings[] = {
     {"cxvgCheckMeatMERSampleKind", 0, &CheckMeatValues::greatKind},
     {"cxvgCheckMeatMERSampleKind", 1, &CheckMeatValues::littleKind},
     {"cxvgCheckMeatSampleNo", 0, &CheckMeatValues::billNo},
@@ -197,13 +197,13 @@ TcxRowEditor *TFrmCheckMeatResult::editor(const QString &rowName, int index) con
 
 void TFrmCheckMeatResult::ReadRows()
 {
-    for (const Binding &b : Bindings)
+    for (const MeatBinding &b : MeatBindings)
         entry_.values.*b.field = textOf(editor(QLatin1String(b.row), b.index));
 }
 
 void TFrmCheckMeatResult::WriteRows()
 {
-    for (const Binding &b : Bindings)
+    for (const MeatBinding &b : MeatBindings)
         editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.values.*b.field);
 }
 

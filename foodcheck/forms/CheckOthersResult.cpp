@@ -28,47 +28,47 @@ namespace {
 using K = TcxEditorKind;
 
 // How a row's editor shows its column.
-enum class Shown { Text, Id, Date, CheckDate, CheckTime };
+enum class OthersShown { Text, Id, Date, CheckDate, CheckTime };
 
-struct Binding {
+struct OthersBinding {
     const char *row;
     int index;
     const char *column;
-    Shown shown;
+    OthersShown shown;
 };
 
-const Binding Bindings[] = {
-    {"cxDBVGResultFoodCheckID", 0, "FoodCheckID", Shown::Text},
-    {"cxDBVGResultMERFoodKind", 0, "GreatKind", Shown::Text},
-    {"cxDBVGResultMERFoodKind", 1, "LittleKind", Shown::Text},
-    {"cxDBVGResultBillNo", 0, "BillNo", Shown::Text},
-    {"cxDBVGResultMERSample", 0, "SampleName", Shown::Text},
-    {"cxDBVGResultHabitatName", 0, "HabitatName", Shown::Text},
-    {"cxDBVGResultTaskSource", 0, "TaskSource", Shown::Text},
-    {"cxDBVGResultMERTimeDo", 0, "CheckDate", Shown::CheckDate},
-    {"cxDBVGResultMERTimeDo", 1, "CheckDate", Shown::CheckTime},
-    {"cxDBVGResultMERSampleNum", 0, "SONGJIANBASENUM", Shown::Text},
-    {"cxDBVGResultMERSampleNum", 1, "UseUnitID", Shown::Id},
-    {"cxDBVGResultSampleAdress", 0, "SampleAdress", Shown::Text},
-    {"cxDBVGResultMERSongJian", 0, "SONGJIANDATE", Shown::Date},
-    {"cxDBVGResultInspectedCompanyNo", 0, "InspectedCompanyNo", Shown::Text},
-    {"cxDBVGResultCompany", 0, "Company", Shown::Text},
-    {"cxDBVGResultMERInspected", 0, "Company", Shown::Text},
-    {"cxDBVGResultMERInspected", 1, "CompanyProperty", Shown::Text},
-    {"cxDBVGResultInspectedAddr", 0, "InspectedAddr", Shown::Text},
-    {"cxDBVGResultFarmer", 0, "farmer", Shown::Text},
-    {"cxDBVGResultMERProduce", 0, "Producer", Shown::Text},
-    {"cxDBVGResultMERProduce", 1, "ProduceDate", Shown::Date},
-    {"cxVGResultaprodTracId", 0, "aprodtracid", Shown::Text},
-    {"cxDBVGResultBatchNo", 0, "BatchNo", Shown::Text},
-    {"cxDBVGResultVerdictID", 0, "VerdictID", Shown::Id},
-    {"cxDBVGResultDealWithResult", 0, "DealWithResult", Shown::Text},
-    {"cxDBVGResultMERDealNum", 0, "DealWithAmount", Shown::Text},
-    {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", Shown::Id},
-    {"cxDBVGResultCheckMode", 0, "checkmode", Shown::Text},
-    {"cxDBVGResultMERChecker", 0, "CheckUser", Shown::Text},
-    {"cxDBVGResultMERChecker", 1, "CheckUser", Shown::Text},
-    {"cxDBVGResultRemark", 0, "Remark", Shown::Text},
+const OthersBinding OthersBindings[] = {
+    {"cxDBVGResultFoodCheckID", 0, "FoodCheckID", OthersShown::Text},
+    {"cxDBVGResultMERFoodKind", 0, "GreatKind", OthersShown::Text},
+    {"cxDBVGResultMERFoodKind", 1, "LittleKind", OthersShown::Text},
+    {"cxDBVGResultBillNo", 0, "BillNo", OthersShown::Text},
+    {"cxDBVGResultMERSample", 0, "SampleName", OthersShown::Text},
+    {"cxDBVGResultHabitatName", 0, "HabitatName", OthersShown::Text},
+    {"cxDBVGResultTaskSource", 0, "TaskSource", OthersShown::Text},
+    {"cxDBVGResultMERTimeDo", 0, "CheckDate", OthersShown::CheckDate},
+    {"cxDBVGResultMERTimeDo", 1, "CheckDate", OthersShown::CheckTime},
+    {"cxDBVGResultMERSampleNum", 0, "SONGJIANBASENUM", OthersShown::Text},
+    {"cxDBVGResultMERSampleNum", 1, "UseUnitID", OthersShown::Id},
+    {"cxDBVGResultSampleAdress", 0, "SampleAdress", OthersShown::Text},
+    {"cxDBVGResultMERSongJian", 0, "SONGJIANDATE", OthersShown::Date},
+    {"cxDBVGResultInspectedCompanyNo", 0, "InspectedCompanyNo", OthersShown::Text},
+    {"cxDBVGResultCompany", 0, "Company", OthersShown::Text},
+    {"cxDBVGResultMERInspected", 0, "Company", OthersShown::Text},
+    {"cxDBVGResultMERInspected", 1, "CompanyProperty", OthersShown::Text},
+    {"cxDBVGResultInspectedAddr", 0, "InspectedAddr", OthersShown::Text},
+    {"cxDBVGResultFarmer", 0, "farmer", OthersShown::Text},
+    {"cxDBVGResultMERProduce", 0, "Producer", OthersShown::Text},
+    {"cxDBVGResultMERProduce", 1, "ProduceDate", OthersShown::Date},
+    {"cxVGResultaprodTracId", 0, "aprodtracid", OthersShown::Text},
+    {"cxDBVGResultBatchNo", 0, "BatchNo", OthersShown::Text},
+    {"cxDBVGResultVerdictID", 0, "VerdictID", OthersShown::Id},
+    {"cxDBVGResultDealWithResult", 0, "DealWithResult", OthersShown::Text},
+    {"cxDBVGResultMERDealNum", 0, "DealWithAmount", OthersShown::Text},
+    {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", OthersShown::Id},
+    {"cxDBVGResultCheckMode", 0, "checkmode", OthersShown::Text},
+    {"cxDBVGResultMERChecker", 0, "CheckUser", OthersShown::Text},
+    {"cxDBVGResultMERChecker", 1, "CheckUser", OthersShown::Text},
+    {"cxDBVGResultRemark", 0, "Remark", OthersShown::Text},
 };
 
 }  // namespace
@@ -175,7 +175,7 @@ void TFrmCheckOthersResult::buildRows()
     multi("cxDBVGResultMERChecker", QStringLiteral("检测单位"), {K::Text, K::ButtonEdit}, {QStringLiteral("检测人")});
     single("cxDBVGResultRemark", QStringLiteral("备注"), K::Text);
 
-    for (const Binding &b : Bindings) {
+    for (const OthersBinding &b : OthersBindings) {
         TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
         connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
     }
@@ -255,23 +255,23 @@ void TFrmCheckOthersResult::WriteRows()
 
 void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
 {
-    for (const Binding &b : Bindings) {
+    for (const OthersBinding &b : OthersBindings) {
         if (editor(QLatin1String(b.row), b.index) == except)
             continue;
         const QString stored = entry_.text(QLatin1String(b.column));
         QString text;
         switch (b.shown) {
-        case Shown::Text:
-        case Shown::Id:
+        case OthersShown::Text:
+        case OthersShown::Id:
             text = stored;
             break;
-        case Shown::Date:
+        case OthersShown::Date:
             text = EntryFormParts::DateTimeParts(stored).first;
             break;
-        case Shown::CheckDate:
+        case OthersShown::CheckDate:
             text = EntryFormParts::DateTimeParts(stored).first;
             break;
-        case Shown::CheckTime:
+        case OthersShown::CheckTime:
             text = EntryFormParts::DateTimeParts(stored).second;
             break;
         }
@@ -281,12 +281,12 @@ void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
 
 void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
 {
-    for (const Binding &b : Bindings) {
+    for (const OthersBinding &b : OthersBindings) {
         if (editor(QLatin1String(b.row), b.index) != e)
             continue;
         const QString column = QLatin1String(b.column);
         switch (b.shown) {
-        case Shown::Text: {
+        case OthersShown::Text: {
             const QString text = e->displayText();
             if (column == QLatin1String("GreatKind")) {
                 entry_.GreatKindChanged(text);
@@ -300,14 +300,14 @@ void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
             }
             break;
         }
-        case Shown::Id:
+        case OthersShown::Id:
             entry_.setText(column, e->value().toString());
             break;
-        case Shown::Date:
+        case OthersShown::Date:
             entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
             break;
-        case Shown::CheckDate:
-        case Shown::CheckTime: {
+        case OthersShown::CheckDate:
+        case OthersShown::CheckTime: {
             const QString date = editor(QLatin1String(b.row), 0)->displayText().trimmed();
             const QString time = editor(QLatin1String(b.row), 1)->displayText().trimmed();
             // No date is no check time, whatever the time editor holds.
@@ -327,7 +327,7 @@ void TFrmCheckOthersResult::readKeptRows()
         if (r->tag() != TEnvironmentSave::RememberTag)
             continue;
         for (int i = 0; i < r->editorCount(); ++i)
-            for (const Binding &b : Bindings)
+            for (const OthersBinding &b : OthersBindings)
                 if (QLatin1String(b.row) == r->objectName() && b.index == i)
                     entry_.setText(QLatin1String(b.column), r->editor(i)->displayText());
     }

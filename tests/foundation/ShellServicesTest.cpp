@@ -91,7 +91,7 @@ TEST_F(WaitFormTest, TimeOutClosesTheFormAndReportsButLeavesTheDownloadToFinish)
 }
 
 namespace {
-class RecordingAudio : public AudioOutput
+class PromptAudio : public AudioOutput
 {
 public:
     bool device = true;
@@ -116,7 +116,7 @@ protected:
         for (const char *name : {"welcome", "cpContrast", "ResultY3"})
             writeFile(QStringLiteral("Audio/%1.wav").arg(QLatin1String(name)), QByteArray("RIFF"));
     }
-    RecordingAudio audio;
+    PromptAudio audio;
 };
 
 TEST_F(AudioPromptTest, PlaysTheWaveFileNamedByThePrompt)

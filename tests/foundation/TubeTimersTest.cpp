@@ -138,7 +138,7 @@ TEST(TubeTimers, WithoutSoundTheAlarmNeverStarts)
 }
 
 namespace {
-class RecordingAudio : public AudioOutput
+class AlarmAudio : public AudioOutput
 {
 public:
     bool device = true;
@@ -168,7 +168,7 @@ class TimerPanelTest : public ProgramFolderTest
 TEST_F(TimerPanelTest, ButtonsDriveTheTubesAndTheAlarmPlaysTimerRmi)
 {
     writeFile(QStringLiteral("Timer.RMI"), QByteArray("MThd"));
-    RecordingAudio alarm;
+    AlarmAudio alarm;
     TfrmTimerPanel panel(nullptr, &alarm);
     panel.Timer1->stop();  // the test ticks by hand
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("计时工具"));

@@ -31,7 +31,7 @@
 
 namespace {
 
-FakeUsbTester::Record sample(const QString &machNo, const QString &name)
+FakeUsbTester::Record listedRecord(const QString &machNo, const QString &name)
 {
     FakeUsbTester::Record r;
     r.machNo = machNo;
@@ -172,10 +172,10 @@ TEST(TMYQ808GRulesTest, WeightResultAndVerdict)
 
 TEST_F(TMYQ808GFormTest, ReadEditSaveAndRefuseTheSecondCopy)
 {
-    FakeUsbTester::Record spinach = sample(QStringLiteral("M808002"), QStringLiteral("菠菜"));
-    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(sample(QStringLiteral("M808001"), QStringLiteral("白菜"))),
+    FakeUsbTester::Record spinach = listedRecord(QStringLiteral("M808002"), QStringLiteral("菠菜"));
+    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(listedRecord(QStringLiteral("M808001"), QStringLiteral("白菜"))),
                                          FakeUsbTester::recordBytes(spinach, ' '),
-                                         FakeUsbTester::recordBytes(sample(QStringLiteral("M808001"), QStringLiteral("白菜")))});
+                                         FakeUsbTester::recordBytes(listedRecord(QStringLiteral("M808001"), QStringLiteral("白菜")))});
     TFrmTMYQ808GCheck form(fake);
     QAbstractItemModelTester modelTester(&form.list().qryData);
     form.show();
@@ -275,7 +275,7 @@ TEST_F(TMYQ808GFormTest, ReadEditSaveAndRefuseTheSecondCopy)
 
 TEST_F(TMYQ808GFormTest, TesterButtonsReportTheirOutcome)
 {
-    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(sample(QStringLiteral("M1"), QStringLiteral("甲")))});
+    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(listedRecord(QStringLiteral("M1"), QStringLiteral("甲")))});
     TFrmTMYQ808GCheck form(fake);
     auto &f = *fake;
     const struct {
@@ -309,7 +309,7 @@ TEST_F(TMYQ808GFormTest, TesterButtonsReportTheirOutcome)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         f = FakeUsbTester();
-        f.memory = FakeUsbTester::image({FakeUsbTester::recordBytes(sample(QStringLiteral("M1"), QStringLiteral("甲")))});
+        f.memory = FakeUsbTester::image({FakeUsbTester::recordBytes(listedRecord(QStringLiteral("M1"), QStringLiteral("甲")))});
         c.setup(f);
         // Each read starts from an empty table.
         form.list().qryData.Append(*DataRecord::Decode(std::span<const uint8_t>(
@@ -332,7 +332,7 @@ TEST_F(TMYQ808GFormTest, TesterButtonsReportTheirOutcome)
 
     // A date box that holds no date: the table is emptied and the tester is not asked.
     f = FakeUsbTester();
-    f.memory = FakeUsbTester::image({FakeUsbTester::recordBytes(sample(QStringLiteral("M1"), QStringLiteral("甲")))});
+    f.memory = FakeUsbTester::image({FakeUsbTester::recordBytes(listedRecord(QStringLiteral("M1"), QStringLiteral("甲")))});
     form.btnGetAll->click();
     ASSERT_EQ(form.list().qryData.rowCount(), 1);
     f.transfers.clear();

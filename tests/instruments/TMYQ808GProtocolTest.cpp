@@ -21,7 +21,7 @@ std::span<const uint8_t> bytesOf(const QByteArray &bytes)
     return {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
 }
 
-FakeUsbTester::Record sample(const QString &date, const QString &name = QStringLiteral("白菜"))
+FakeUsbTester::Record storedRecord(const QString &date, const QString &name = QStringLiteral("白菜"))
 {
     FakeUsbTester::Record r;
     r.machNo = QStringLiteral("M808001");
@@ -42,7 +42,7 @@ QByteArray memoryOf(int length, const QString &date = QStringLiteral("24-01-05 0
 {
     QList<QByteArray> records;
     while (417 + (records.size() + 1) * 130 <= length)
-        records << FakeUsbTester::recordBytes(sample(date, QStringLiteral("样品%1").arg(records.size())));
+        records << FakeUsbTester::recordBytes(storedRecord(date, QStringLiteral("样品%1").arg(records.size())));
     QByteArray memory = FakeUsbTester::image(records);
     while (memory.size() < length)
         memory += char(0x5A);
@@ -170,7 +170,7 @@ TEST(TMYQ808GCommandsTest, RecordDateRule)
 
 TEST(TMYQ808GCommandsTest, RecordFieldsAreReadInFull)
 {
-    FakeUsbTester::Record r = sample(QStringLiteral("24-01-05 08时30分"));
+    FakeUsbTester::Record r = storedRecord(QStringLiteral("24-01-05 08时30分"));
     r.sampleName = QStringLiteral("白菜") + QChar(0) + QStringLiteral("残余");  // a zero byte ends the text
     r.stallNo = QStringLiteral("A1");
     QByteArray bytes = FakeUsbTester::recordBytes(r);
@@ -248,10 +248,10 @@ TEST_F(TMYQ808GProtocolTest, LengthsGiveRecordsAndCodes)
 
 TEST_F(TMYQ808GProtocolTest, SinceDateFiltersByRecordDate)
 {
-    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(sample(QStringLiteral("24-01-04 23时59分"), "一")),
-                                         FakeUsbTester::recordBytes(sample(QStringLiteral("24-01-05 00时00分"), "二")),
-                                         FakeUsbTester::recordBytes(sample(QStringLiteral("24-13-01 08时00分"), "三")),
-                                         FakeUsbTester::recordBytes(sample(QStringLiteral("25-02-01 08时00分"), "四"))});
+    fake->memory = FakeUsbTester::image({FakeUsbTester::recordBytes(storedRecord(QStringLiteral("24-01-04 23时59分"), "一")),
+                                         FakeUsbTester::recordBytes(storedRecord(QStringLiteral("24-01-05 00时00分"), "二")),
+                                         FakeUsbTester::recordBytes(storedRecord(QStringLiteral("24-13-01 08时00分"), "三")),
+                                         FakeUsbTester::recordBytes(storedRecord(QStringLiteral("25-02-01 08时00分"), "四"))});
     const struct {
         const char *since;
         const char *names;

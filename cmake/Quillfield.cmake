@@ -4,7 +4,10 @@
 # 90 minutes on a two-core machine with the whole system built; scripts/test prints the figure at the end of every run.
 # The cost must follow the code, not the number of targets: no precompiled headers (a per-target copy of whole Qt
 # module headers once cost more than half the build), and every unit includes the headers it uses (<QString>,
-# <QSqlQuery>), never a whole module header (<QtCore>, <QtWidgets>).
+# <QSqlQuery>), never a whole module header (<QtCore>, <QtWidgets>). Every target compiles its units in batches of
+# eight (CMAKE_UNITY_BUILD, set in the top CMakeLists.txt), which parses the Qt headers once a batch and costs less
+# than half of unit-by-unit compilation; so names at file scope in a .cpp (anonymous namespaces, statics, aliases)
+# must be unique within their library or test executable.
 
 # The sources of a directory (not its subdirectories), so adding a file needs no edit of the list.
 function(quillfield_sources out dir)

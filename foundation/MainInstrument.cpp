@@ -54,4 +54,7 @@ void SettingsInstrument::SendHZTM96HMeasure(uint8_t, uint8_t, uint8_t, uint8_t, 
 void SettingsInstrument::SendSF510Read(int) { noComponent("SendSF510Read"); }
 void SettingsInstrument::SendSF510Stop() { noComponent("SendSF510Stop"); }
 void SettingsInstrument::SendSF510Shake(int, int) { noComponent("SendSF510Shake"); }
+void SettingsInstrument::PollYXXPR8T() { noComponent("PollYXXPR8T"); }
+void SettingsInstrument::SendYXXPR8TBlank() { noComponent("SendYXXPR8TBlank"); }
+void SettingsInstrument::SendYXXPR8TConnect() { noComponent("SendYXXPR8TConnect"); }
 void SettingsInstrument::NumberSeriesTester(int) { noComponent("NumberSeriesTester"); }

@@ -44,6 +44,12 @@ public:
     virtual void SendSF510Stop() = 0;
     virtual void SendSF510Shake(int mode, int time) = 0;  // 0..3 each; others send nothing
 
+    // The YXXPR-8T tester window's commands: the poll (connect, 10 ms, read), the blank (control measurement) and
+    // the connect alone; each throws (ECheckdateError) when the component refuses it.
+    virtual void PollYXXPR8T() = 0;
+    virtual void SendYXXPR8TBlank() = 0;
+    virtual void SendYXXPR8TConnect() = 0;
+
     // Gives the one four-channel tester on the line the series address of tester 1 or 2: the link is reopened as a
     // series of testers and the numbering starts; its result arrives as the component's series set-result event.
     // Throws when the port cannot be opened or the component refuses the numbering.
@@ -93,6 +99,9 @@ public:
     void SendSF510Read(int mode) override;
     void SendSF510Stop() override;
     void SendSF510Shake(int mode, int time) override;
+    void PollYXXPR8T() override;
+    void SendYXXPR8TBlank() override;
+    void SendYXXPR8TConnect() override;
     void NumberSeriesTester(int number) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/DG5033AFile.h"
+#include "instruments/PacedSendQueue.h"
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/FourChannels.h"
 #include "instruments/drivers/FourChannelsSeries.h"
@@ -15,7 +16,9 @@
 #include "instruments/drivers/KHBSt360.h"
 #include "instruments/drivers/MK3.h"
 #include "instruments/drivers/Plate.h"
+#include "instruments/drivers/Pr202.h"
 #include "instruments/drivers/SF510.h"
+#include "instruments/drivers/Yxxpr8t.h"
 #include "instruments/links/AdCard.h"
 #include "instruments/links/HidLink.h"
 #include "instruments/links/LinkError.h"
@@ -34,6 +37,8 @@ TgzDATAChecker::TgzDATAChecker(QObject *parent)
     , serial_(new SerialLink(this))
     , udp_(new UdpLink(this))
     , hid_(new HidLink(this))
+    , paced_(new PacedSendQueue([this](const PacedStep &step) { sendStep(step); },
+                                [this](const std::function<void()> &work) { guarded(work); }, this))
     , adCard_(std::make_unique<SystemAdCardPorts>())
 {
     watchdog_.setInterval(WatchdogIntervalMs);
@@ -57,6 +62,7 @@ TgzDATAChecker::TgzDATAChecker(QObject *parent)
 
 TgzDATAChecker::~TgzDATAChecker()
 {
+    paced_->clear();
     watchdog_.stop();
     sampler_.stop();
     poll_.stop();
@@ -110,6 +116,12 @@ void TgzDATAChecker::setAdCardPorts(std::unique_ptr<AdCardPorts> ports)
 {
     if (ports)
         adCard_ = std::move(ports);
+}
+
+void TgzDATAChecker::setHidBackend(std::unique_ptr<HidBackend> backend)
+{
+    if (!active_ && !usbWanted_)
+        hid_->setBackend(std::move(backend));
 }
 
 Driver *TgzDATAChecker::driver()
@@ -195,6 +207,7 @@ void TgzDATAChecker::deactivate()
         if (!refusal.isEmpty())
             throw ECheckdateError(refusal);
     }
+    paced_->clear();
     if (transport_ == Transport::Usb) {
         usbWanted_ = false;
         hid_->release();
@@ -204,6 +217,7 @@ void TgzDATAChecker::deactivate()
     }
     serial_->close();
     watchdog_.stop();
+    poll_.stop();
     transport_ = Transport::None;
     active_ = false;
 }
@@ -370,6 +384,56 @@ void TgzDATAChecker::pause(int ms)
         QThread::msleep(ulong(ms));
 }
 
+void TgzDATAChecker::setPollTimerEnabled(bool enabled)
+{
+    if (!enabled)
+        poll_.stop();
+    else if (!poll_.isActive())
+        poll_.start();
+}
+
+bool TgzDATAChecker::hidClaimed() const
+{
+    return transport_ == Transport::Usb && hid_->isClaimed();
+}
+
+int TgzDATAChecker::hidOutputReportLength() const
+{
+    return hidClaimed() ? hid_->outputReportLength() : 0;
+}
+
+bool TgzDATAChecker::sendHidReport(const QByteArray &report)
+{
+    if (!hidClaimed() || !hid_->write(report))
+        return false;
+    if (comDataDebug_)
+        echo(report, false);
+    return true;
+}
+
+void TgzDATAChecker::sendPaced(const PacedTrain &train, std::function<void()> finished)
+{
+    paced_->enqueue(train, std::move(finished));
+}
+
+bool TgzDATAChecker::pacedBusy() const
+{
+    return paced_->busy();
+}
+
+void TgzDATAChecker::sendStep(const PacedStep &step)
+{
+    if (step.kind == PacedStep::Serial)
+        send(step.bytes);
+    else if (step.kind == PacedStep::Hid)
+        sendHidReport(step.bytes);
+}
+
+void TgzDATAChecker::defer(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, [this, work = std::move(work)] { guarded(work); });
+}
+
 void TgzDATAChecker::setSamplerEnabled(bool enabled)
 {
     if (enabled)
@@ -526,6 +590,65 @@ void TgzDATAChecker::SendSF510Shake(int Mode, int Time)
         sendCommand(*command);
 }
 
+// ---- channel testers and testers with stored results -----------------------------------------------------------
+
+void TgzDATAChecker::PollYXXPR8T()
+{
+    requireSerialLink();
+    sendPaced(Yxxpr8t::pollTrain());
+}
+
+void TgzDATAChecker::SendYXXPR8TBlank()
+{
+    sendCommand(Yxxpr8t::blankCommand());
+}
+
+void TgzDATAChecker::SendYXXPR8TConnect()
+{
+    sendCommand(Yxxpr8t::connectCommand());
+}
+
+void TgzDATAChecker::SendYXXPR8TLoadRequest()
+{
+    sendCommand(Yxxpr8t::loadRequest());
+}
+
+void TgzDATAChecker::ReadYXXPR8TRecords(int First, int Last)
+{
+    requireSerialLink();
+    static_cast<Yxxpr8tDriver *>(driverFor(TDriverType::YXXPR8T))->readRecords(*this, First, Last);
+}
+
+void TgzDATAChecker::ReadPR202Results()
+{
+    if (!active_)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+    if (driverType_ != TDriverType::PR202)
+        throw ECheckdateError(QStringLiteral("Can't Get PR202 CheckResult In Not PR202 Type!"));
+    requireSerialLink();
+    static_cast<Pr202Driver *>(driver())->read(*this);
+}
+
+void TgzDATAChecker::ReadPR202C10Results()
+{
+    if (!active_)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+    if (driverType_ != TDriverType::PR202C10)
+        throw ECheckdateError(QStringLiteral("Can't Get PR202 CheckResult In Not PR202C10 Type!"));
+    requireSerialLink();
+    static_cast<Pr202Driver *>(driver())->read(*this);
+}
+
+void TgzDATAChecker::PollKRVZ517H()
+{
+    if (driverType_ != TDriverType::KRVZ517H)
+        return;
+    guarded([&] {
+        if (Driver *d = driver())
+            d->pollTick(*this);
+    });
+}
+
 // ---- what arrives ---------------------------------------------------------------------------------------------
 
 void TgzDATAChecker::reportError(const QString &text)
@@ -606,10 +729,7 @@ void TgzDATAChecker::InnerCardTimer()
 
 void TgzDATAChecker::PollTimer()
 {
-    guarded([&] {
-        if (Driver *d = driver())
-            d->pollTick(*this);
-    });
+    PollKRVZ517H();
 }
 
 void TgzDATAChecker::WatchdogTimer()

@@ -24,7 +24,9 @@
 class SerialLink;
 class UdpLink;
 class HidLink;
+class HidBackend;
 class AdCardPorts;
+class PacedSendQueue;
 
 class TgzDATAChecker : public QObject, public TDATACheckerEvents, private DriverHost
 {
@@ -110,6 +112,22 @@ public:
     // Mode and time 0..3; others send nothing.
     void SendSF510Shake(int Mode, int Time);
 
+    // The YXXPR-8T commands: the poll (connect, 10 ms, read; also the XMLA poll), the blank (control measurement),
+    // the connect alone, the load request, and the read of the stored records First..Last (1..1001; a number
+    // outside them is reported as an empty record). Each throws ECheckdateError "The Driver Doesn't active!" unless
+    // the serial link is open.
+    void PollYXXPR8T();
+    void SendYXXPR8TBlank();
+    void SendYXXPR8TConnect();
+    void SendYXXPR8TLoadRequest();
+    void ReadYXXPR8TRecords(int First, int Last);
+    // The PR-202 stored-result reads; ECheckdateError when not active or the driver type is not PR202 (PR202C10).
+    // Nothing happens while a read runs.
+    void ReadPR202Results();
+    void ReadPR202C10Results();
+    // The KRVZ517H poll: every open channel asked, 100 ms apart (the poll timer's work).
+    void PollKRVZ517H();
+
     // The timer ticks (public so that tests drive them with a set clock).
     void WatchdogTimer();
     void InnerCardTimer();
@@ -118,6 +136,10 @@ public:
     // Instrument-side details the settings do not hold.
     void setBlockTime(int ms);  // silence that ends a serial block (default 100 ms)
     void setAdCardPorts(std::unique_ptr<AdCardPorts> ports);
+    // The HID devices are found through hidapi unless a test gives its own (only while inactive).
+    void setHidBackend(std::unique_ptr<HidBackend> backend);
+    // A request train is still going out.
+    bool pacedBusy() const override;
     const QTimer &watchdogTimer() const { return watchdog_; }
     const QTimer &samplerTimer() const { return sampler_; }
     const QTimer &pollTimer() const { return poll_; }
@@ -149,6 +171,13 @@ private:
     void setSamplerEnabled(bool enabled) override;
     bool samplerEnabled() const override { return sampler_.isActive(); }
     AdCardPorts &adCard() override { return *adCard_; }
+    void setPollTimerEnabled(bool enabled) override;
+    bool pollTimerEnabled() const override { return poll_.isActive(); }
+    bool hidClaimed() const override;
+    int hidOutputReportLength() const override;
+    bool sendHidReport(const QByteArray &report) override;
+    void sendPaced(const PacedTrain &train, std::function<void()> finished = {}) override;
+    void defer(std::function<void()> work) override;
     void reportReading(int channel, double value) override;
     const TDATACheckerEvents &events() const override { return *this; }
     QDateTime now() const override;
@@ -164,6 +193,7 @@ private:
     // The readers' commands go out only over an open serial link.
     void requireSerialLink() const;
     void sendCommand(const QByteArray &bytes);
+    void sendStep(const PacedStep &step);
     template <typename F> void guarded(F &&work);
     bool usesUdp() const;
     int lastChannel() const;
@@ -191,6 +221,7 @@ private:
     SerialLink *serial_;
     UdpLink *udp_;
     HidLink *hid_;
+    PacedSendQueue *paced_;
     std::unique_ptr<AdCardPorts> adCard_;
     QTimer watchdog_;
     QTimer sampler_;

@@ -149,7 +149,7 @@ struct TDATACheckerEvents {
     TNoArgumentEvent OnMK3CommandSuccess;
     TErrorTextEvent OnMK3CommandError;
     TErrorTextEvent OnReceiveMK3DataError;
-    TReceiveYXXPR8TData OnReceiveYXXPR8TData;  // declared, never raised
+    TReceiveYXXPR8TData OnReceiveYXXPR8TData;  // the eight values of every YXXPR-8T value frame
     TNoArgumentEvent OnYXXPR8TCommandSuccess;
     TValuesDataEvent OnReceiveGDYN3085Data;  // declared, never raised
     TNoArgumentEvent OnGDYN3085LinkSuccess;

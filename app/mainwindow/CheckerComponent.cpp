@@ -152,10 +152,13 @@ void CheckerComponent::NumberSeriesTester(int number)
 void CheckerComponent::SendGDYN308SLink() { unsupported("SendGDYN308SLink"); }
 void CheckerComponent::ReadQELDRecords(const QString &, const QString &) { unsupported("ReadQELDRecords"); }
 void CheckerComponent::SendQELDTENComplete() { unsupported("SendQELDTENComplete"); }
-void CheckerComponent::SendYXXPR8TLoadRequest() { unsupported("SendYXXPR8TLoadRequest"); }
-void CheckerComponent::ReadYXXPR8TRecords(int, int) { unsupported("ReadYXXPR8TRecords"); }
-void CheckerComponent::ReadPR202Results() { unsupported("ReadPR202Results"); }
-void CheckerComponent::ReadPR202C10Results() { unsupported("ReadPR202C10Results"); }
+void CheckerComponent::PollYXXPR8T() { checker_->PollYXXPR8T(); }
+void CheckerComponent::SendYXXPR8TBlank() { checker_->SendYXXPR8TBlank(); }
+void CheckerComponent::SendYXXPR8TConnect() { checker_->SendYXXPR8TConnect(); }
+void CheckerComponent::SendYXXPR8TLoadRequest() { checker_->SendYXXPR8TLoadRequest(); }
+void CheckerComponent::ReadYXXPR8TRecords(int first, int last) { checker_->ReadYXXPR8TRecords(first, last); }
+void CheckerComponent::ReadPR202Results() { checker_->ReadPR202Results(); }
+void CheckerComponent::ReadPR202C10Results() { checker_->ReadPR202C10Results(); }
 
 bool CheckerComponent::ResetPortDevice()
 {

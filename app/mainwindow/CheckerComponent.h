@@ -47,6 +47,9 @@ public:
     void SendSF510Read(int mode) override;
     void SendSF510Stop() override;
     void SendSF510Shake(int mode, int time) override;
+    void PollYXXPR8T() override;
+    void SendYXXPR8TBlank() override;
+    void SendYXXPR8TConnect() override;
     void NumberSeriesTester(int number) override;
 
     void SendText(const QString &text) override;

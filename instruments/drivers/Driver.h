@@ -6,12 +6,29 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 class AdCardPorts;
+
+// One step of a request train: bytes for the serial port, an output report for the HID device, or a pause. The
+// component runs a train on the event loop, pauses on its clock, so a long train never freezes the program.
+struct PacedStep {
+    enum Kind { Serial, Hid, Pause };
+    Kind kind = Pause;
+    QByteArray bytes;
+    int ms = 0;
+
+    static PacedStep send(const QByteArray &bytes) { return {Serial, bytes, 0}; }
+    static PacedStep hid(const QByteArray &report) { return {Hid, report, 0}; }
+    static PacedStep pause(int ms) { return {Pause, {}, ms}; }
+    bool operator==(const PacedStep &) const = default;
+};
+using PacedTrain = QList<PacedStep>;
 
 class DriverHost
 {
@@ -45,6 +62,21 @@ public:
     virtual void setSamplerEnabled(bool enabled) = 0;
     virtual bool samplerEnabled() const = 0;
     virtual AdCardPorts &adCard() = 0;
+
+    // The KRVZ517H poll timer (3000 ms, 1000 ms over HID); CloseChannel switches it off with the last channel.
+    virtual void setPollTimerEnabled(bool enabled) = 0;
+    virtual bool pollTimerEnabled() const = 0;
+    // The claimed HID device: whether there is one, its output-report length (the report-id byte included; 0 when
+    // none is claimed) and the write of one output report (false when nothing was written).
+    virtual bool hidClaimed() const = 0;
+    virtual int hidOutputReportLength() const = 0;
+    virtual bool sendHidReport(const QByteArray &report) = 0;
+    // Request trains go out one after another, in order; `finished` runs once the train's last step (its pause
+    // included) has passed. pacedBusy: a train is still going out.
+    virtual void sendPaced(const PacedTrain &train, std::function<void()> finished = {}) = 0;
+    virtual bool pacedBusy() const = 0;
+    // Work for the next turn of the event loop (guarded like a received block).
+    virtual void defer(std::function<void()> work) = 0;
 
     // A channel reading: the seconds since the channel opened go with it (onReceiveCheckdata).
     virtual void reportReading(int channel, double value) = 0;

@@ -1,22 +1,15 @@
 #include "instruments/drivers/HZTM96H.h"
 
 #include "foundation/NumberText.h"
+#include "instruments/drivers/Bytes.h"
 #include "instruments/drivers/Plate.h"
 
-#include <bit>
 #include <cmath>
 
 namespace HZTM96H {
 
 namespace {
 const QByteArray Tail("\xFD\xC1\xB4\x4C\xFF", 5);
-
-double beFloat(std::span<const uint8_t> block, size_t at)
-{
-    const uint32_t bits = uint32_t(block[at]) << 24 | uint32_t(block[at + 1]) << 16 | uint32_t(block[at + 2]) << 8
-                          | uint32_t(block[at + 3]);
-    return double(std::bit_cast<float>(bits));
-}
 }  // namespace
 
 QByteArray linkCommand()
@@ -37,7 +30,7 @@ std::optional<QVector<double>> parsePlate(std::span<const uint8_t> block)
         return std::nullopt;
     QVector<double> values(Plate::Wells);
     for (int k = 0; k < Plate::Wells; ++k) {
-        const double value = beFloat(block, 1 + 4 * size_t(k));
+        const double value = Bytes::beFloat(block, 1 + 4 * size_t(k));
         values[Plate::rowMajorIndex(k)] = std::isfinite(value) ? NumberText::rounded(value, 3) : 0.0;
     }
     return values;

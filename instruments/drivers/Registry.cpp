@@ -1,15 +1,28 @@
 // The driver families that have landed, one line each.
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/Driver.h"
+#include "instruments/drivers/Dy1000.h"
 #include "instruments/drivers/FourChannels.h"
 #include "instruments/drivers/FourChannelsSeries.h"
+#include "instruments/drivers/Gdyn.h"
 #include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/Inner.h"
 #include "instruments/drivers/KHBSt360.h"
+#include "instruments/drivers/Krvz517h.h"
+#include "instruments/drivers/LiquidCrystal.h"
 #include "instruments/drivers/MK3.h"
 #include "instruments/drivers/NORVEXM96.h"
+#include "instruments/drivers/NorvexPs.h"
 #include "instruments/drivers/Outer.h"
+#include "instruments/drivers/Pr202.h"
+#include "instruments/drivers/Qeld.h"
+#include "instruments/drivers/Rcl200.h"
+#include "instruments/drivers/Rp410.h"
+#include "instruments/drivers/RuiXin.h"
 #include "instruments/drivers/SF510.h"
+#include "instruments/drivers/SafeDa.h"
+#include "instruments/drivers/Xmla.h"
+#include "instruments/drivers/Yxxpr8t.h"
 
 #include <algorithm>
 
@@ -26,6 +39,19 @@ const std::vector<DriverFamily> &driverFamilies()
         {"HZTM96H", {TDriverType::HZTM96H}, &makeHZTM96HDriver},
         {"SF510", {TDriverType::SF510}, &makeSF510Driver},
         {"NORVEXM96", {TDriverType::NORVEXM96}, &makeNORVEXM96Driver},
+        {"RuiXin", {TDriverType::RuiXin2, TDriverType::RuiXin8}, &makeRuiXinDriver},
+        {"Rcl200", {TDriverType::RCL200C2}, &makeRcl200Driver},
+        {"Yxxpr8t", {TDriverType::YXXPR8T}, &makeYxxpr8tDriver},
+        {"Xmla", {TDriverType::XMLA}, &makeXmlaDriver},
+        {"Gdyn", {TDriverType::GDYN308S, TDriverType::GDYNJN08, TDriverType::GDYN106SD}, &makeGdynDriver},
+        {"Krvz517h", {TDriverType::KRVZ517H}, &makeKrvz517hDriver},
+        {"SafeDa", {TDriverType::SAFTDAXT16KJ2}, &makeSafeDaDriver},
+        {"NorvexPs", {TDriverType::NORVEXPS}, &makeNorvexPsDriver},
+        {"Qeld", {TDriverType::QELDSJ, TDriverType::QELD24C}, &makeQeldDriver},
+        {"LiquidCrystal", {TDriverType::LiquidCrystal}, &makeLiquidCrystalDriver},
+        {"Rp410", {TDriverType::RP410}, &makeRp410Driver},
+        {"Pr202", {TDriverType::PR202, TDriverType::PR202C10}, &makePr202Driver},
+        {"Dy1000", {TDriverType::DY1000}, &makeDy1000Driver},
     };
     return families;
 }

@@ -4,6 +4,7 @@
 #include "foundation/WindowRegistry.h"
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/KHBSTSet.h"
+#include "instruments/forms/PR202ReadCheckResult.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -17,5 +18,10 @@ void RegisterInstrumentWindows(WindowRegistry &registry)
     });
     registry.registerShow(WindowKind::KHBST360, [](QObject *owner, const QVariantList &) {
         return QVariant(TfrmKHBST360::Execute(owner) == QDialog::Accepted);
+    });
+    // [readAll, sinceDate] on "读取", nothing on "取消".
+    registry.registerShow(WindowKind::PR202ReadCheckResult, [](QObject *owner, const QVariantList &) {
+        const auto answer = TfrmPR202ReadCheckResult::ShowPR202ReadCheckResultForm(owner);
+        return answer ? QVariant(QVariantList{answer->readAll, answer->sinceDate}) : QVariant();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The show routines of the instrument dialogs: the device options (owner: the main window; true on OK, after which
-// the main window applies the settings) and the KHB ST-360 settings (owner: the instrument component; true on OK).
+// the main window applies the settings), the KHB ST-360 settings (owner: the instrument component; true on OK) and
+// the stored-result read dialog (owner: the main window; [readAll, sinceDate] on OK, nothing on cancel).
 class WindowRegistry;
 
 void RegisterInstrumentWindows(WindowRegistry &registry);

@@ -77,6 +77,9 @@ struct FakeComponent : InstrumentComponent {
         command(QStringLiteral("SendSF510Shake %1 %2").arg(mode).arg(time));
     }
     void NumberSeriesTester(int number) override { command(QStringLiteral("NumberSeriesTester %1").arg(number)); }
+    void PollYXXPR8T() override { command(QStringLiteral("PollYXXPR8T")); }
+    void SendYXXPR8TBlank() override { command(QStringLiteral("SendYXXPR8TBlank")); }
+    void SendYXXPR8TConnect() override { command(QStringLiteral("SendYXXPR8TConnect")); }
     void SendGDYN308SLink() override { command(QStringLiteral("SendGDYN308SLink")); }
     void ReadQELDRecords(const QString &from, const QString &to) override
     {

@@ -101,6 +101,38 @@ public:
     void setSamplerEnabled(bool enabled) override { sampler = enabled; }
     bool samplerEnabled() const override { return sampler; }
     AdCardPorts &adCard() override { return card; }
+    void setPollTimerEnabled(bool enabled) override { pollTimer = enabled; }
+    bool pollTimerEnabled() const override { return pollTimer; }
+    bool hidClaimed() const override { return hidLength > 0; }
+    int hidOutputReportLength() const override { return hidLength; }
+    bool sendHidReport(const QByteArray &report) override
+    {
+        hidSent << report;
+        return hidLength > 0;
+    }
+    // A train goes out at once: its bytes join `sent` (reports `hidSent`) and its pauses `paused`.
+    void sendPaced(const PacedTrain &train, std::function<void()> finished) override
+    {
+        trains << train;
+        for (const PacedStep &step : train) {
+            if (step.kind == PacedStep::Serial)
+                sent << step.bytes;
+            else if (step.kind == PacedStep::Hid)
+                sendHidReport(step.bytes);
+            else
+                paused += step.ms;
+        }
+        if (finished)
+            finished();
+    }
+    bool pacedBusy() const override { return trainRunning; }
+    void defer(std::function<void()> work) override { deferred << std::move(work); }
+    // Runs what was deferred, as the event loop would, until nothing is left.
+    void runDeferred()
+    {
+        while (!deferred.isEmpty())
+            deferred.takeFirst()();
+    }
     void reportReading(int channel, double value) override { readings << std::pair(channel, value); }
     const TDATACheckerEvents &events() const override { return events_; }
     QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(8, 0)); }
@@ -113,6 +145,12 @@ public:
     bool sampler = false;
     FakeCard card;
     QList<QByteArray> sent;
+    QList<QByteArray> hidSent;
+    QList<PacedTrain> trains;
+    QList<std::function<void()>> deferred;
+    bool pollTimer = false;
+    bool trainRunning = false;
+    int hidLength = 0;
     QList<std::pair<int, double>> readings;
     QList<int> closed;
     QStringList errors;

@@ -37,6 +37,8 @@ public:
     // When `request` arrives (anything in front of it is skipped), `reply` is written. Entries are used in order.
     void expect(const QByteArray &request, const QByteArray &reply);
     bool scriptDone() const { return script_.empty(); }
+    // Forgets the bytes no script entry or responder has consumed (a conversation that is over).
+    void discardPending() { pending_.clear(); }
 
     // Gets the unconsumed bytes after the script had its turn; returns how many of them it consumed. Called again
     // while it consumes something.

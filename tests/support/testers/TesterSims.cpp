@@ -1,0 +1,272 @@
+#include "tests/support/testers/TesterSims.h"
+
+#include "instruments/drivers/Krvz517h.h"
+#include "instruments/drivers/Yxxpr8t.h"
+
+#include <chrono>
+
+namespace {
+// Whether `pending` could still grow into `request` (so the responder waits for the rest).
+bool partOf(const QByteArray &pending, const QByteArray &request)
+{
+    return pending.size() < request.size() && request.startsWith(pending);
+}
+}  // namespace
+
+// ---- YXXPR-8T ---------------------------------------------------------------------------------------------------
+
+Yxxpr8tSim::Yxxpr8tSim(PtyPeer &peer)
+    : peer_(peer)
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+qsizetype Yxxpr8tSim::respond(const QByteArray &p)
+{
+    const QByteArray success("R\x0D", 2);
+    const QByteArray commands[] = {Yxxpr8t::readCommand(), Yxxpr8t::connectCommand(), Yxxpr8t::blankCommand(),
+                                   Yxxpr8t::loadRequest()};
+    for (const QByteArray &command : commands) {
+        if (partOf(p, command))
+            return 0;
+        if (!p.startsWith(command))
+            continue;
+        if (command == Yxxpr8t::readCommand()) {
+            ++reads_;
+            peer_.write(Yxxpr8t::valuesFrame(values_));
+        } else if (command == Yxxpr8t::connectCommand()) {
+            ++connects_;
+            if (answerConnect_)
+                peer_.write(success);
+        } else {
+            blanks_ += command == Yxxpr8t::blankCommand() ? 1 : 0;
+            peer_.write(success);
+        }
+        return command.size();
+    }
+    if (p.startsWith("RE") || partOf(p, "RE")) {
+        if (p.size() < 7)
+            return 0;
+        const uint8_t b = uint8_t(p[2]);
+        const uint8_t c = uint8_t(p[3]);
+        const int k = b == 1 ? c - 0x80 + 1 : 10 + (b - 2) * 16 + c / 16;
+        asked_ << k;
+        const auto found = records_.find(k);
+        peer_.write(found == records_.end() ? Yxxpr8t::emptyRecordFrame()
+                                            : Yxxpr8t::recordFrame(found->second.first, found->second.second));
+        return 7;
+    }
+    return 1;
+}
+
+// ---- GDYN -------------------------------------------------------------------------------------------------------
+
+GdynSim::GdynSim(PtyPeer &peer, TDriverType type)
+    : peer_(peer)
+    , layout_(Gdyn::layoutOf(type))
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+qsizetype GdynSim::respond(const QByteArray &p)
+{
+    if (uint8_t(p[0]) != 0xAA)
+        return 1;
+    if (p.size() < 5)
+        return 0;
+    if (p[1] != 0x02 || uint8_t(p[2]) != layout_.kind)
+        return 1;
+    const int channel = uint8_t(p[3]) - layout_.labelBase;
+    polled_ << channel;
+    const QList<float> &values = values_[channel];
+    const int at = next_[channel]++;
+    const float value = values.isEmpty() ? 0.0f : values.value(at, values.last());
+    peer_.write(Gdyn::readingFrame(layout_, {{channel, value}}));
+    return 5;
+}
+
+// ---- PR-202 -----------------------------------------------------------------------------------------------------
+
+Pr202Sim::Pr202Sim(PtyPeer &peer, TDriverType type)
+    : peer_(peer)
+    , tenChannels_(type == TDriverType::PR202C10)
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+qsizetype Pr202Sim::respond(const QByteArray &p)
+{
+    if (!tenChannels_) {
+        const QByteArray request = Pr202::readRequest();
+        if (partOf(p, request))
+            return 0;
+        if (!p.startsWith(request))
+            return 1;
+        ++requests_;
+        if (!silent_)
+            peer_.write(Pr202::reply(records_));
+        return request.size();
+    }
+    if (p[0] != 0x03)
+        return 1;
+    if (p.size() < 7)
+        return 0;
+    ++requests_;
+    if (silent_)
+        return 7;
+    if (p.startsWith(Pr202::c10Start())) {
+        peer_.write(Pr202::c10StartReply());
+        return 7;
+    }
+    if (p[1] != 'Q')
+        return 1;
+    c10Requests_ << p.left(7);
+    const int index = uint8_t(p[3]) * 256 + uint8_t(p[2]);
+    peer_.write(index < records_.size() ? records_[index] : Pr202::c10EndRecord());
+    return 7;
+}
+
+// ---- DY1000 -----------------------------------------------------------------------------------------------------
+
+Dy1000Sim::Dy1000Sim(PtyPeer &peer)
+    : peer_(peer)
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+void Dy1000Sim::setRecord(int index, const QDateTime &time, QList<Dy1000::EntryBytes> entries)
+{
+    records_[index] = Dy1000::record(time, entries);
+}
+
+void Dy1000Sim::announce(int first, int end)
+{
+    peer_.write(Dy1000::announcement(first, end));
+}
+
+qsizetype Dy1000Sim::respond(const QByteArray &p)
+{
+    if (partOf(p, QByteArray("\x03\xFF\x45", 3)))
+        return 0;
+    if (!p.startsWith(QByteArray("\x03\xFF\x45", 3)))
+        return 1;
+    if (p.size() < 12)
+        return 0;
+    const int index = uint8_t(p[4]) | uint8_t(p[5]) << 8;
+    requested_ << index;
+    const auto found = records_.find(index);
+    if (found != records_.end())
+        waiting_ << QByteArray(1, '\x02') + found->second;
+    if (!held_)
+        while (releaseReply()) {
+        }
+    return 12;
+}
+
+bool Dy1000Sim::releaseReply()
+{
+    if (waiting_.isEmpty())
+        return false;
+    peer_.write(waiting_.takeFirst());
+    return true;
+}
+
+// ---- KRVZ517H ---------------------------------------------------------------------------------------------------
+
+Krvz517hSim::Krvz517hSim(PtyPeer &peer)
+    : peer_(peer)
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+void Krvz517hSim::sendOk()
+{
+    peer_.write("ok");
+}
+
+qsizetype Krvz517hSim::respond(const QByteArray &p)
+{
+    if (p[0] == 0x02) {
+        if (p.size() < 4)
+            return 0;
+        const int channel = uint8_t(p[2]) + 1;
+        polled_ << channel;
+        peer_.write(Krvz517h::serialGroup(channel, x_[channel]));
+        return 4;
+    }
+    if (p[0] != 0x04)
+        return 1;
+    if (p.size() < 3)
+        return 0;
+    if (p[1] == 0x01) {
+        if (p.size() < 10)
+            return 0;
+        okAnswered_ = p.left(10) == Krvz517h::okAnswer();
+        peer_.write(QByteArray(1, char(memory_.size())));
+        return 10;
+    }
+    const int page = uint8_t(p[2]);
+    pages_ << page;
+    QByteArray records;
+    for (int i = 8 * page; i < 8 * page + 8 && i < memory_.size(); ++i)
+        records += Krvz517h::record(memory_[i].first, memory_[i].second);
+    if (!records.isEmpty())
+        peer_.write(records);
+    return 3;
+}
+
+// ---- KRVZ517H over HID ------------------------------------------------------------------------------------------
+
+FakeHidTester::FakeHidTester(int outputLength)
+    : outputLength_(outputLength)
+{
+}
+
+void FakeHidTester::setText(int channel, const QByteArray &fourCharacters)
+{
+    std::lock_guard lock(mutex_);
+    texts_[channel] = fourCharacters;
+}
+
+QList<QByteArray> FakeHidTester::written() const
+{
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+void FakeHidTester::unplug()
+{
+    std::lock_guard lock(mutex_);
+    gone_ = true;
+    ready_.notify_all();
+}
+
+int FakeHidTester::read(std::span<uint8_t> buffer, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return gone_ || !input_.empty(); });
+    if (gone_)
+        return -1;
+    if (input_.empty())
+        return 0;
+    const QByteArray report = input_.front();
+    input_.pop_front();
+    const size_t n = std::min(buffer.size(), size_t(report.size()));
+    std::copy_n(reinterpret_cast<const uint8_t *>(report.constData()), n, buffer.data());
+    return int(n);
+}
+
+bool FakeHidTester::write(const QByteArray &report)
+{
+    std::lock_guard lock(mutex_);
+    if (gone_)
+        return false;
+    written_ << report;
+    if (report.size() >= 7 && report[3] == 0x02 && report[4] == 0x12) {
+        const int channel = uint8_t(report[5]) - 47;
+        // The device numbers no reports: what it sends has no report-id byte.
+        input_.push_back(Krvz517h::hidReport(channel, texts_[channel]).mid(1));
+        ready_.notify_all();
+    }
+    return true;
+}

@@ -621,20 +621,20 @@ void TgzDATAChecker::ReadYXXPR8TRecords(int First, int Last)
 
 void TgzDATAChecker::ReadPR202Results()
 {
-    if (!active_)
-        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
-    if (driverType_ != TDriverType::PR202)
-        throw ECheckdateError(QStringLiteral("Can't Get PR202 CheckResult In Not PR202 Type!"));
-    requireSerialLink();
-    static_cast<Pr202Driver *>(driver())->read(*this);
+    readPr202(TDriverType::PR202, QStringLiteral("Can't Get PR202 CheckResult In Not PR202 Type!"));
 }
 
 void TgzDATAChecker::ReadPR202C10Results()
 {
+    readPr202(TDriverType::PR202C10, QStringLiteral("Can't Get PR202 CheckResult In Not PR202C10 Type!"));
+}
+
+void TgzDATAChecker::readPr202(TDriverType type, const QString &wrongType)
+{
     if (!active_)
         throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
-    if (driverType_ != TDriverType::PR202C10)
-        throw ECheckdateError(QStringLiteral("Can't Get PR202 CheckResult In Not PR202C10 Type!"));
+    if (driverType_ != type)
+        throw ECheckdateError(wrongType);
     requireSerialLink();
     static_cast<Pr202Driver *>(driver())->read(*this);
 }

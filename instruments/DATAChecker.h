@@ -194,6 +194,7 @@ private:
     void requireSerialLink() const;
     void sendCommand(const QByteArray &bytes);
     void sendStep(const PacedStep &step);
+    void readPr202(TDriverType type, const QString &wrongType);
     template <typename F> void guarded(F &&work);
     bool usesUdp() const;
     int lastChannel() const;

@@ -113,6 +113,15 @@ public:
     virtual void pollTick(DriverHost &) {}
 };
 
+// The end of a stored-record read that the tester left unanswered: one onReceiveNoneIn5Second, whose StopAllChn
+// the reading drivers do not use.
+inline void reportSilentRead(DriverHost &host, double elapsedMs)
+{
+    bool stopAllChn = true;
+    if (host.events().onReceiveNoneIn5Second)
+        host.events().onReceiveNoneIn5Second(elapsedMs, stopAllChn);
+}
+
 // The driver families that have landed, one line each; makeDriver gives nothing for a type that no family serves
 // yet (the component then accepts the type and raises no events).
 struct DriverFamily {

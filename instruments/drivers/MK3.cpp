@@ -1,5 +1,6 @@
 #include "instruments/drivers/MK3.h"
 
+#include "foundation/AppError.h"
 #include "foundation/NumberText.h"
 #include "instruments/drivers/Plate.h"
 
@@ -52,7 +53,7 @@ std::optional<std::variant<Plate, QString>> parsePlateText(std::span<const uint8
                 const QString number = QString::fromLatin1(text);
                 const auto value = NumberText::toDouble(number);
                 if (!value)
-                    return QStringLiteral("'%1' is not a valid floating point value").arg(number);
+                    return AppError::InvalidNumber(number).message();
                 plate.values[plate.count++] = *value;
                 text.clear();
             }

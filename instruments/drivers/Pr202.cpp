@@ -258,9 +258,7 @@ bool Pr202Driver::silence(DriverHost &host, double elapsedMs)
     if (!reading_)
         return false;
     reading_ = false;
-    bool stopAllChn = true;
-    if (host.events().onReceiveNoneIn5Second)
-        host.events().onReceiveNoneIn5Second(elapsedMs, stopAllChn);
+    reportSilentRead(host, elapsedMs);
     return true;
 }
 

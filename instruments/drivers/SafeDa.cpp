@@ -1,5 +1,6 @@
 #include "instruments/drivers/SafeDa.h"
 
+#include "foundation/AppError.h"
 #include "foundation/NumberText.h"
 #include "instruments/drivers/Plate.h"
 
@@ -63,7 +64,7 @@ void SafeDaDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block
                 continue;
             const auto value = NumberText::toDouble(texts[i]);
             if (!value) {
-                host.reportError(QStringLiteral("'%1' is not a valid floating point value").arg(texts[i]));
+                host.reportError(AppError::InvalidNumber(texts[i]).message());
                 break;
             }
             host.reportReading(channel, *value);

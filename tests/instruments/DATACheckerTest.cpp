@@ -115,12 +115,11 @@ TEST_F(ComponentTest, ChannelOperationsAndRefusals)
     checker.CloseChannel(3);  // inactive: nothing
 }
 
-TEST_F(ComponentTest, TypesWithoutADriverYetAreAcceptedQuietly)
+TEST_F(ComponentTest, WideChannelRangesAndTheirDeactivationRefusal)
 {
     for (auto [type, accepted, refused, blocking] :
          {std::tuple(TDriverType::XMLA, 16, 17, 12), std::tuple(TDriverType::QELD24C, 24, 25, 20)}) {
         activate(type);
-        EXPECT_EQ(checker.driver(), nullptr);
         EXPECT_TRUE(checker.OpenChannel(accepted));
         EXPECT_CHECK_ERROR(checker.OpenChannel(refused),
                            QStringLiteral("Current DriverType Can't Operate channel number: %1 !").arg(refused));

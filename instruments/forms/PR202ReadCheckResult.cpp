@@ -11,14 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-template <typename W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-}  // namespace
-
 std::optional<TfrmPR202ReadCheckResult::Answer> TfrmPR202ReadCheckResult::ShowPR202ReadCheckResultForm(QObject *owner)
 {
     QPointer<TfrmPR202ReadCheckResult> dialog = new TfrmPR202ReadCheckResult(qobject_cast<QWidget *>(owner));
@@ -38,12 +30,12 @@ TfrmPR202ReadCheckResult::TfrmPR202ReadCheckResult(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    rbSince = named(new QRadioButton(QStringLiteral("读取"), this), QStringLiteral("rbSince"));
-    dtpSince = named(new QDateEdit(Clock::now().date(), this), QStringLiteral("dtpSince"));
+    rbSince = new QRadioButton(QStringLiteral("读取"), this);
+    dtpSince = new QDateEdit(Clock::now().date(), this);
     dtpSince->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpSince->setCalendarPopup(true);
-    lblSince = named(new QLabel(QStringLiteral("以来的数据"), this), QStringLiteral("lblSince"));
-    rbAll = named(new QRadioButton(QStringLiteral("读取全部数据"), this), QStringLiteral("rbAll"));
+    lblSince = new QLabel(QStringLiteral("以来的数据"), this);
+    rbAll = new QRadioButton(QStringLiteral("读取全部数据"), this);
     rbSince->setChecked(true);
     auto *since = new QHBoxLayout;
     since->addWidget(rbSince);
@@ -53,8 +45,14 @@ TfrmPR202ReadCheckResult::TfrmPR202ReadCheckResult(QWidget *parent)
     layout->addLayout(since);
     layout->addWidget(rbAll);
 
-    btnOK = named(new QPushButton(QStringLiteral("读取"), this), QStringLiteral("btnOK"));
-    btnCancel = named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("btnCancel"));
+    btnOK = new QPushButton(QStringLiteral("读取"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    rbSince->setObjectName(QStringLiteral("rbSince"));
+    dtpSince->setObjectName(QStringLiteral("dtpSince"));
+    lblSince->setObjectName(QStringLiteral("lblSince"));
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOK->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -16,30 +16,25 @@
 #include <cmath>
 #include <limits>
 
-using Readings = QList<std::pair<int, double>>;
+using ChannelReadings = QList<std::pair<int, double>>;
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-const float Inf = std::numeric_limits<float>::infinity();
+const float FloatNaN = std::numeric_limits<float>::quiet_NaN();
+const float FloatInfinity = std::numeric_limits<float>::infinity();
 }  // namespace
 
 TEST(ChannelTesterFrames, SharedBytes)
 {
-    EXPECT_EQ(Bytes::beFloat(bytesOf(hex("3f800000")), 0), 1.0);
-    EXPECT_EQ(Bytes::leFloat(bytesOf(hex("0000803f")), 0), 1.0);
-    EXPECT_EQ(Bytes::sum0(hex("020411")), 0xE9);
-    EXPECT_EQ(Bytes::xorOf(hex("0351050100 00")), 0x56);
+    EXPECT_EQ(Bytes::beFloat(bytesOf(hexBytes("3f800000")), 0), 1.0);
+    EXPECT_EQ(Bytes::leFloat(bytesOf(hexBytes("0000803f")), 0), 1.0);
+    EXPECT_EQ(Bytes::sum0(hexBytes("020411")), 0xE9);
+    EXPECT_EQ(Bytes::xorOf(hexBytes("0351050100 00")), 0x56);
     for (const auto &[yy, year] : {std::pair(0, 2000), {50, 2050}, {51, 1951}, {99, 1999}})
         EXPECT_EQ(Bytes::expandYear(yy), year);
-    EXPECT_EQ(Bytes::bcdDate(bytesOf(hex("1002280930")), 0), QDateTime(QDate(2010, 2, 28), QTime(9, 30)));
-    EXPECT_EQ(Bytes::bcdDate(bytesOf(hex("9912311259")), 0), QDateTime(QDate(1999, 12, 31), QTime(12, 59)));
+    EXPECT_EQ(Bytes::bcdDate(bytesOf(hexBytes("1002280930")), 0), QDateTime(QDate(2010, 2, 28), QTime(9, 30)));
+    EXPECT_EQ(Bytes::bcdDate(bytesOf(hexBytes("9912311259")), 0), QDateTime(QDate(1999, 12, 31), QTime(12, 59)));
     for (const char *bad : {"1A02280930", "1002300930", "1013010930", "1002282400"})
-        EXPECT_FALSE(Bytes::bcdDate(bytesOf(hex(bad)), 0)) << bad;
+        EXPECT_FALSE(Bytes::bcdDate(bytesOf(hexBytes(bad)), 0)) << bad;
 }
 
 TEST(ChannelTesterFrames, RuiXinOpensWithRAndStopsWithTheLastChannel)
@@ -66,9 +61,9 @@ TEST(ChannelTesterFrames, RuiXinOpensWithRAndStopsWithTheLastChannel)
     driver8.openChannel(eight, 5);
     EXPECT_EQ(eight.sent.last(), "SN1ESN2ESN3ESN4ESN5ESN6ESN7ESN8E");
 
-    // Readings of channels 1-8 open or not; a text that is no number skipped.
+    // ChannelReadings of channels 1-8 open or not; a text that is no number skipped.
     driver.receiveBlock(host, bytesOf("xx*L[1]12.34yy*L[2]ab.cd*L[7] 56.7*L[9]99999"));
-    EXPECT_EQ(host.readings, (Readings{{1, 12.34}, {7, 56.7}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{1, 12.34}, {7, 56.7}}));
 }
 
 TEST(ChannelTesterFrames, Rcl200StreamsTwoChannels)
@@ -84,7 +79,7 @@ TEST(ChannelTesterFrames, Rcl200StreamsTwoChannels)
     driver.receiveBlock(host, bytesOf(frame.left(17)));
     frame[0] = 'B';
     driver.receiveBlock(host, bytesOf(frame));
-    EXPECT_EQ(host.readings, (Readings{{2, 0x0304}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{2, 0x0304}}));
 }
 
 TEST(ChannelTesterFrames, Yxxpr8tLiveValuesCommandsAndThePoll)
@@ -99,24 +94,24 @@ TEST(ChannelTesterFrames, Yxxpr8tLiveValuesCommandsAndThePoll)
     driver.openChannel(host, 2);
     driver.openChannel(host, 5);
     ASSERT_EQ(host.trains.size(), 1);  // only the first channel starts the poll
-    EXPECT_EQ(host.trains[0], (PacedTrain{PacedStep::send(hex("5253630 00d")), PacedStep::pause(10),
-                                          PacedStep::send(hex("52540d"))}));
+    EXPECT_EQ(host.trains[0], (PacedTrain{PacedStep::send(hexBytes("5253630 00d")), PacedStep::pause(10),
+                                          PacedStep::send(hexBytes("52540d"))}));
     driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1.23456f, 2.5f, 3, 4, 5.0004f, 6, 7, 8})));
-    EXPECT_EQ(host.readings, (Readings{{2, 2.5}, {5, 5.0}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{2, 2.5}, {5, 5.0}}));
     ASSERT_EQ(data.size(), 1);
     EXPECT_EQ(data[0][0], double(1.23456f));  // unrounded for the tester window
     EXPECT_EQ(host.trains.size(), 2);  // every block polls again while a channel is open
 
     for (const char *ok : {"520d", "4f4b0d", "000d0d"})
-        driver.receiveBlock(host, bytesOf(hex(ok)));
+        driver.receiveBlock(host, bytesOf(hexBytes(ok)));
     for (const char *no : {"520a", "524b0d", "4f0d"})
-        driver.receiveBlock(host, bytesOf(hex(no)));
+        driver.receiveBlock(host, bytesOf(hexBytes(no)));
     EXPECT_EQ(successes, 3);
 
     // A value that is no number ends the frame; the window gets nothing of it.
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1, 2, 3, 4, NaN, 6, 7, 8})));
-    EXPECT_EQ(host.readings, (Readings{{2, 2.0}}));
+    driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1, 2, 3, 4, FloatNaN, 6, 7, 8})));
+    EXPECT_EQ(host.readings, (ChannelReadings{{2, 2.0}}));
     EXPECT_EQ(data.size(), 1);
 
     host.setChannelOpen(2, false);
@@ -126,8 +121,8 @@ TEST(ChannelTesterFrames, Yxxpr8tLiveValuesCommandsAndThePoll)
     EXPECT_EQ(host.trains.size(), trains);  // no channel open: the poll ends
     EXPECT_EQ(data.size(), 2);
 
-    EXPECT_EQ(Yxxpr8t::blankCommand(), hex("52420d"));
-    EXPECT_EQ(Yxxpr8t::loadRequest(), hex("43430e"));
+    EXPECT_EQ(Yxxpr8t::blankCommand(), hexBytes("52420d"));
+    EXPECT_EQ(Yxxpr8t::loadRequest(), hexBytes("43430e"));
 }
 
 TEST(ChannelTesterFrames, XmlaCharacterPairsAndItsPoll)
@@ -142,37 +137,37 @@ TEST(ChannelTesterFrames, XmlaCharacterPairsAndItsPoll)
     driver.openChannel(host, 16);
     EXPECT_EQ(host.trains.size(), 1);
     driver.receiveBlock(host, bytesOf(frame));
-    EXPECT_EQ(host.readings, (Readings{{1, 1.0}, {2, 2.5}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{1, 1.0}, {2, 2.5}}));
     EXPECT_EQ(host.trains.size(), 2);
 
     host.readings.clear();
     driver.receiveBlock(host, bytesOf(Xmla::frame(QVector<float>(16, 0.1234f))));
-    EXPECT_EQ(host.readings, (Readings{{1, 0.123}, {2, 0.123}, {16, 0.123}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{1, 0.123}, {2, 0.123}, {16, 0.123}}));
 
     host.readings.clear();
     QVector<float> broken(16, 1.0f);
-    broken[1] = Inf;
+    broken[1] = FloatInfinity;
     driver.receiveBlock(host, bytesOf(Xmla::frame(broken)));
     driver.receiveBlock(host, bytesOf(frame.left(64) + '\x0A'));  // no 0D at its end
-    EXPECT_EQ(host.readings, (Readings{{1, 1.0}}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{1, 1.0}}));
 }
 
 TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
 {
     const auto &l308 = Gdyn::layoutOf(TDriverType::GDYN308S);
     const auto &l106 = Gdyn::layoutOf(TDriverType::GDYN106SD);
-    EXPECT_EQ(Gdyn::pollCommand(l308, 3), hex("aa020411e9"));
+    EXPECT_EQ(Gdyn::pollCommand(l308, 3), hexBytes("aa020411e9"));
 
     FakeHost sd(TDriverType::GDYN106SD);
     GdynDriver d106(TDriverType::GDYN106SD);
     d106.openChannel(sd, 2);
     d106.openChannel(sd, 5);
-    EXPECT_EQ(sd.sent, (QList<QByteArray>{hex("aa020802f4"), hex("aa020805f1")}));
+    EXPECT_EQ(sd.sent, (QList<QByteArray>{hexBytes("aa020802f4"), hexBytes("aa020805f1")}));
     sd.sent.clear();
     d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{2, 0.12345f}})));
     d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{5, 1.5f}})));
-    EXPECT_EQ(sd.sent, (QList<QByteArray>{hex("aa020805f1"), hex("aa020802f4")}));
-    EXPECT_EQ(sd.readings, (Readings{{2, 0.123}, {5, 1.5}}));
+    EXPECT_EQ(sd.sent, (QList<QByteArray>{hexBytes("aa020805f1"), hexBytes("aa020802f4")}));
+    EXPECT_EQ(sd.readings, (ChannelReadings{{2, 0.123}, {5, 1.5}}));
     sd.sent.clear();
     d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{2, 1}}).left(8)));  // no reading frame, no poll
     d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l308, {{2, 1}})));
@@ -187,7 +182,7 @@ TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
     s308.sent.clear();
     // Two groups: the poll follows the last one's channel, 8 wrapping to 1, 2, 3.
     d308.receiveBlock(s308, bytesOf(Gdyn::readingFrame(l308, {{3, 0.5f}, {8, 2.25f}})));
-    EXPECT_EQ(s308.readings, (Readings{{3, 0.5}, {8, 2.25}}));
+    EXPECT_EQ(s308.readings, (ChannelReadings{{3, 0.5}, {8, 2.25}}));
     EXPECT_EQ(s308.sent, (QList<QByteArray>{Gdyn::pollCommand(l308, 3)}));
 
     FakeHost jn(TDriverType::GDYNJN08);
@@ -196,12 +191,12 @@ TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
         dJn.openChannel(jn, c);
     EXPECT_EQ(QList<int>({dJn.chainNext(5), dJn.chainNext(3), dJn.chainNext(1)}), QList<int>({3, 1, 5}));
     dJn.receiveBlock(jn, bytesOf(Gdyn::readingFrame(l308, {{3, 7.0f}})));
-    EXPECT_EQ(jn.readings, (Readings{{1, 7.0}}));
+    EXPECT_EQ(jn.readings, (ChannelReadings{{1, 7.0}}));
     jn.setChannelOpen(1, false);
     dJn.channelClosed(jn, 1);
     EXPECT_EQ(QList<int>({dJn.chainNext(5), dJn.chainNext(3), dJn.chainNext(1)}), QList<int>({3, 5, 0}));
-    dJn.receiveBlock(jn, bytesOf(Gdyn::readingFrame(l308, {{3, 8.0f}, {4, 9.0f}, {5, NaN}})));
-    EXPECT_EQ(jn.readings, (Readings{{1, 7.0}, {5, 8.0}}));  // 4 is closed; the NaN ends the frame
+    dJn.receiveBlock(jn, bytesOf(Gdyn::readingFrame(l308, {{3, 8.0f}, {4, 9.0f}, {5, FloatNaN}})));
+    EXPECT_EQ(jn.readings, (ChannelReadings{{1, 7.0}, {5, 8.0}}));  // 4 is closed; the FloatNaN ends the frame
     EXPECT_EQ(jn.sent.last(), Gdyn::pollCommand(l308, 3));   // after 5 the next open channel is 3
 }
 
@@ -214,18 +209,18 @@ TEST(ChannelTesterFrames, Krvz517hSerialAndHidLiveValues)
     EXPECT_TRUE(host.pollTimer);
     EXPECT_TRUE(host.sent.isEmpty());
     driver.pollTick(host);
-    EXPECT_EQ(host.trains.last(), (PacedTrain{PacedStep::send(hex("02120403")), PacedStep::pause(100),
-                                              PacedStep::send(hex("02121f03")), PacedStep::pause(100)}));
+    EXPECT_EQ(host.trains.last(), (PacedTrain{PacedStep::send(hexBytes("02120403")), PacedStep::pause(100),
+                                              PacedStep::send(hexBytes("02121f03")), PacedStep::pause(100)}));
     host.trainRunning = true;
     driver.pollTick(host);
     EXPECT_EQ(host.trains.size(), 1);  // the round still goes out: the tick adds nothing
     host.trainRunning = false;
 
-    driver.receiveBlock(host, bytesOf(hex("04120000803f") + Krvz517h::serialGroup(32, 0.5f)));
-    driver.receiveBlock(host, bytesOf(hex("041200 00803f")));
-    EXPECT_EQ(host.readings, (Readings{{5, 10.0}, {32, 3.162}, {5, 10.0}}));
+    driver.receiveBlock(host, bytesOf(hexBytes("04120000803f") + Krvz517h::serialGroup(32, 0.5f)));
+    driver.receiveBlock(host, bytesOf(hexBytes("041200 00803f")));
+    EXPECT_EQ(host.readings, (ChannelReadings{{5, 10.0}, {32, 3.162}, {5, 10.0}}));
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(2, NaN) + Krvz517h::serialGroup(3, 1)));
+    driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(2, FloatNaN) + Krvz517h::serialGroup(3, 1)));
     driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(40, 1)));  // no channel 40
     driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(2, 400)));  // 10^400 is no number
     EXPECT_TRUE(host.readings.isEmpty());
@@ -233,7 +228,7 @@ TEST(ChannelTesterFrames, Krvz517hSerialAndHidLiveValues)
     // Over HID: the report of the device's length.
     host.hidLength = 9;
     driver.pollTick(host);
-    EXPECT_EQ(host.hidSent, (QList<QByteArray>{hex("000600021234030000"), hex("000600021 24f030000")}));
+    EXPECT_EQ(host.hidSent, (QList<QByteArray>{hexBytes("000600021234030000"), hexBytes("000600021 24f030000")}));
     driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(5, "0.50")));
     driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(6, "ab")));
     driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(33, "1")));
@@ -248,9 +243,9 @@ TEST(ChannelTesterFrames, SafeDaTextsAndItsConversionError)
     SafeDaDriver driver;
     driver.openChannel(host, 1);
     driver.openChannel(host, 3);
-    EXPECT_EQ(host.sent, (QList<QByteArray>{hex("534146454441203 00a0d")}));
+    EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("534146454441203 00a0d")}));
     driver.receiveBlock(host, bytesOf(SafeDa::frame({"12.5", "x", "0.75"})));
-    EXPECT_EQ(host.readings, (Readings{{1, 12.5}, {3, 0.75}}));  // channel 2 is closed: its text is not read
+    EXPECT_EQ(host.readings, (ChannelReadings{{1, 12.5}, {3, 0.75}}));  // channel 2 is closed: its text is not read
     EXPECT_EQ(host.sent.size(), 2);
     driver.receiveBlock(host, bytesOf(SafeDa::frame({"1", "2", "3x", "4"})));
     EXPECT_EQ(host.errors, QStringList{"'3x' is not a valid floating point value"});
@@ -269,30 +264,30 @@ TEST(ChannelTesterFrames, NorvexPsGroupsAcknowledgementsAndLink)
     driver.openChannel(host, 2);
     driver.openChannel(host, 3);
     driver.openChannel(host, 12);
-    EXPECT_EQ(host.sent, (QList<QByteArray>{hex("1cc300"), hex("1cc301")}));
+    EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc300"), hexBytes("1cc301")}));
     host.sent.clear();
 
     driver.receiveBlock(host, bytesOf(NorvexPs::valueGroup(0, 1, 0.301f) + NorvexPs::valueGroup(0, 5, 1)
                                       + NorvexPs::valueGroup(1, 3, 2)));
-    EXPECT_EQ(host.readings, (Readings{{2, 50.0}, {12, 1.0}}));
-    EXPECT_EQ(host.sent, (QList<QByteArray>{hex("1cc10001"), hex("1cc10103")}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{2, 50.0}, {12, 1.0}}));
+    EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc10001"), hexBytes("1cc10103")}));
 
     host.readings.clear();
     host.sent.clear();
     QVector<float> eight(8, 0.0f);
     eight[2] = 1;
     driver.receiveBlock(host, bytesOf(NorvexPs::groupFrame(1, QVector<float>(8, 2)) + NorvexPs::groupFrame(0, eight)));
-    EXPECT_EQ(host.readings, (Readings{{12, 1.0}, {2, 100.0}, {3, 10.0}}));
-    EXPECT_EQ(host.sent, (QList<QByteArray>{hex("1cc300")}));
+    EXPECT_EQ(host.readings, (ChannelReadings{{12, 1.0}, {2, 100.0}, {3, 10.0}}));
+    EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc300")}));
 
-    eight[1] = NaN;
+    eight[1] = FloatNaN;
     host.readings.clear();
     driver.receiveBlock(host, bytesOf(NorvexPs::groupFrame(0, eight)));
     EXPECT_TRUE(host.readings.isEmpty());
 
-    driver.receiveBlock(host, bytesOf(hex("1cc2")));
+    driver.receiveBlock(host, bytesOf(hexBytes("1cc2")));
     EXPECT_EQ(links, 0);
-    driver.receiveBlock(host, bytesOf(hex("1c00")));
+    driver.receiveBlock(host, bytesOf(hexBytes("1c00")));
     EXPECT_EQ(links, 1);
     EXPECT_TRUE(driver.linked());
 }
@@ -300,8 +295,8 @@ TEST(ChannelTesterFrames, NorvexPsGroupsAcknowledgementsAndLink)
 TEST(ChannelTesterFrames, QeldLiveFrames)
 {
     for (const auto &[type, poll, expected] :
-         {std::tuple(TDriverType::QELDSJ, hex("03282b"), 3000.0),
-          std::tuple(TDriverType::QELD24C, hex("03a2000301006 0c3"), 30.0)}) {
+         {std::tuple(TDriverType::QELDSJ, hexBytes("03282b"), 3000.0),
+          std::tuple(TDriverType::QELD24C, hexBytes("03a2000301006 0c3"), 30.0)}) {
         SCOPED_TRACE(driverTypeName(type).toStdString());
         FakeHost host(type);
         QeldDriver driver(type);

@@ -18,12 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int Patience = 15000;  // a loaded machine may take long; the tests wait on events
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+constexpr int TesterPatience = 15000;  // a loaded machine may take long; the tests wait on events
 }  // namespace
 
 class ChannelTestersEndToEnd : public ComponentTest
@@ -48,12 +43,12 @@ protected:
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         ComponentTest::TearDown();
     }
-    bool waitForReadings(qsizetype n) { return spinUntil([&] { return readings.size() >= n; }, Patience); }
-    bool waitForResults(qsizetype n) { return spinUntil([&] { return results.size() >= n; }, Patience); }
+    bool waitForReadings(qsizetype n) { return spinUntil([&] { return readings.size() >= n; }, TesterPatience); }
+    bool waitForResults(qsizetype n) { return spinUntil([&] { return results.size() >= n; }, TesterPatience); }
     // Waits until the tester got `bytes` after what it had received at `from`.
     bool waitForSent(qsizetype from, const QByteArray &bytes)
     {
-        return spinUntil([&] { return peer.received().indexOf(bytes, from) >= 0; }, Patience);
+        return spinUntil([&] { return peer.received().indexOf(bytes, from) >= 0; }, TesterPatience);
     }
     void closeAll()
     {
@@ -84,15 +79,15 @@ TEST_F(ChannelTestersEndToEnd, EachFamilyOpensReadsAndPollsAgain)
          {{3, 3.0}}, Yxxpr8t::readCommand()},
         {TDriverType::XMLA, {2}, Yxxpr8t::readCommand(), Xmla::frame({1, 2.5f, 3, 4, 5, 6, 7, 8}), {{2, 2.5}},
          Yxxpr8t::readCommand()},
-        {TDriverType::GDYN308S, {3, 5}, hex("aa020413e7"),
-         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN308S), {{5, 0.75f}}), {{5, 0.75}}, hex("aa020411e9")},
-        {TDriverType::GDYN106SD, {2, 5}, hex("aa020805f1"),
-         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN106SD), {{5, 1.25f}}), {{5, 1.25}}, hex("aa020802f4")},
+        {TDriverType::GDYN308S, {3, 5}, hexBytes("aa020413e7"),
+         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN308S), {{5, 0.75f}}), {{5, 0.75}}, hexBytes("aa020411e9")},
+        {TDriverType::GDYN106SD, {2, 5}, hexBytes("aa020805f1"),
+         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN106SD), {{5, 1.25f}}), {{5, 1.25}}, hexBytes("aa020802f4")},
         {TDriverType::SAFTDAXT16KJ2, {2}, SafeDa::pollCommand(), SafeDa::frame({"1", "2.5"}), {{2, 2.5}},
          SafeDa::pollCommand()},
-        {TDriverType::NORVEXPS, {3}, hex("1cc300"), NorvexPs::groupFrame(0, eight), {{3, 50.0}}, hex("1cc300")},
-        {TDriverType::QELDSJ, {1}, hex("03282b"),
-         Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELDSJ), QVector<uint16_t>(24, 1234)), {{1, 1234}}, hex("03282b")},
+        {TDriverType::NORVEXPS, {3}, hexBytes("1cc300"), NorvexPs::groupFrame(0, eight), {{3, 50.0}}, hexBytes("1cc300")},
+        {TDriverType::QELDSJ, {1}, hexBytes("03282b"),
+         Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELDSJ), QVector<uint16_t>(24, 1234)), {{1, 1234}}, hexBytes("03282b")},
         {TDriverType::QELD24C, {24}, Qeld::pollCommand(Qeld::layoutOf(TDriverType::QELD24C)),
          Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELD24C), QVector<uint16_t>(24, 1234)), {{24, 12.34}},
          Qeld::pollCommand(Qeld::layoutOf(TDriverType::QELD24C))},
@@ -208,7 +203,7 @@ TEST_F(ChannelTestersEndToEnd, Krvz517hPollsOverTheLineAndOverHid)
     ASSERT_TRUE(waitForReadings(1));
     EXPECT_EQ(readings[0].first, 12);
     EXPECT_DOUBLE_EQ(readings[0].second, std::pow(10.0, 0.5));
-    const QByteArray expected = hex("001e000212 3b03") + QByteArray(26, '\0');
+    const QByteArray expected = hexBytes("001e000212 3b03") + QByteArray(26, '\0');
     EXPECT_EQ(device->written(), QList<QByteArray>{expected});
     checker.CloseChannel(12);
     checker.setActive(false);
@@ -227,7 +222,7 @@ TEST_F(ChannelTestersEndToEnd, Yxxpr8tMemoryReadAndWindowCommands)
     QList<QVector<double>> data;
     checker.OnReceiveYXXPR8TData = [&](const QVector<double> &values) { data << values; };
     checker.SendYXXPR8TLoadRequest();
-    ASSERT_TRUE(spinUntil([&] { return successes == 1; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return successes == 1; }, TesterPatience));
 
     checker.ReadYXXPR8TRecords(0, 3);
     ASSERT_TRUE(waitForResults(4));
@@ -242,12 +237,12 @@ TEST_F(ChannelTestersEndToEnd, Yxxpr8tMemoryReadAndWindowCommands)
     sim.setAnswerConnect(true);
     sim.setValues({1, 2, 3, 4, 5, 6, 7, 8});
     checker.SendYXXPR8TConnect();
-    ASSERT_TRUE(spinUntil([&] { return successes == 2; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return successes == 2; }, TesterPatience));
     checker.SendYXXPR8TBlank();
-    ASSERT_TRUE(spinUntil([&] { return successes == 3; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return successes == 3; }, TesterPatience));
     sim.setAnswerConnect(false);
     checker.PollYXXPR8T();
-    ASSERT_TRUE(spinUntil([&] { return data.size() == 1; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return data.size() == 1; }, TesterPatience));
     EXPECT_EQ(data[0], (QVector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_TRUE(readings.isEmpty());
     spinFor(200);
@@ -273,7 +268,7 @@ TEST_F(ChannelTestersEndToEnd, Pr202ReadAndItsWatchdogEnd)
     // A silent tester: deactivation is refused while the read runs, and the watchdog ends the read once.
     sim.setSilent(true);
     checker.ReadPR202Results();
-    ASSERT_TRUE(spinUntil([&] { return sim.requests() == 2; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return sim.requests() == 2; }, TesterPatience));
     EXPECT_CHECK_ERROR(checker.setActive(false), "Can't disactvite while PR202 CheckResult Is Reading!");
     silenceFor(1500);
     EXPECT_EQ(silences, 1);
@@ -294,7 +289,7 @@ TEST_F(ChannelTestersEndToEnd, Pr202TenChannelReadUpToItsEndRecord)
     ASSERT_TRUE(waitForResults(3));
     EXPECT_EQ(results, (QList<Result>{{50.0, when, 101}, {75.0, when, 202}, {100.0, when.addDays(1), 301}}));
     // Requests 0, 1, 2 got records, request 3 the end record; the block of the end record asked for one more.
-    ASSERT_TRUE(spinUntil([&] { return sim.c10Requests().size() == 5; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return sim.c10Requests().size() == 5; }, TesterPatience));
     EXPECT_EQ(sim.c10Requests()[3], Pr202::c10Request(0, 3));
     spinFor(100);
     EXPECT_EQ(sim.c10Requests().size(), 5);  // the end record ended the read
@@ -310,7 +305,7 @@ TEST_F(ChannelTestersEndToEnd, Dy1000AnnouncedRecordsArePacedOut)
     sim.holdReplies();
     activate(TDriverType::DY1000);
     sim.announce(2, 4);
-    ASSERT_TRUE(spinUntil([&] { return sim.requested().size() == 2; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return sim.requested().size() == 2; }, TesterPatience));
     ASSERT_TRUE(sim.releaseReply());
     ASSERT_TRUE(waitForResults(1));
     ASSERT_TRUE(sim.releaseReply());
@@ -332,6 +327,6 @@ TEST_F(ChannelTestersEndToEnd, Krvz517hMemoryPages)
     ASSERT_TRUE(waitForResults(10));
     EXPECT_TRUE(sim.okAnswered());
     EXPECT_EQ(results[9], Result(19, when.addSecs(9), -1));
-    ASSERT_TRUE(spinUntil([&] { return sim.pagesAsked().size() == 3; }, Patience));
+    ASSERT_TRUE(spinUntil([&] { return sim.pagesAsked().size() == 3; }, TesterPatience));
     EXPECT_EQ(sim.pagesAsked(), QList<int>({0, 1, 2}));
 }

@@ -164,6 +164,12 @@ private:
     std::array<bool, 1025> open_{};
 };
 
+// The bytes of a hexadecimal text (blanks between the bytes are allowed).
+inline QByteArray hexBytes(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
 inline std::span<const uint8_t> bytesOf(const QByteArray &bytes)
 {
     return {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};

@@ -11,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 class PacedQueueTest : public ::testing::Test
 {
 protected:
@@ -83,13 +78,13 @@ TEST(HidReportDescriptor, OutputLengthsAndReportIds)
     };
     const QList<Case> cases = {
         // Vendor page, 32-byte input and 32-byte output report, no report ids.
-        {"plain", hex("0600ff0901a1010901150026ff007508952081020902950 9 9100c0"), 10, false},
-        {"no ids", hex("0600ff0901a10175089520 0901 8102 0902 9120 c0"), 33, false},
+        {"plain", hexBytes("0600ff0901a1010901150026ff007508952081020902950 9 9100c0"), 10, false},
+        {"no ids", hexBytes("0600ff0901a10175089520 0901 8102 0902 9120 c0"), 33, false},
         // Report 1: 8 input bytes; report 2: 63 output bytes; report 3: 2 output bytes.
-        {"ids", hex("a101 8501 7508 9508 8102 8502 953f 9102 8503 9502 9102 c0"), 64, true},
+        {"ids", hexBytes("a101 8501 7508 9508 8102 8502 953f 9102 8503 9502 9102 c0"), 64, true},
         // Push and pop keep the size; a long item is stepped over.
-        {"push", hex("7508 9504 a4 7510 9501 b4 fe0100aa 9102"), 5, false},
-        {"cut", hex("7508 9504 9102 9510 91"), 5, false},
+        {"push", hexBytes("7508 9504 a4 7510 9501 b4 fe0100aa 9102"), 5, false},
+        {"cut", hexBytes("7508 9504 9102 9510 91"), 5, false},
         {"none", QByteArray(), 0, false},
     };
     for (const Case &c : cases) {
@@ -107,12 +102,12 @@ TEST(HidLinkReports, ReportsComeWithTheReportIdByteAndTheDeviceMayGo)
     device->setText(4, "1.25");
     HidLink link;
     link.setBackend(std::make_unique<FakeHidBackend>(device, 0x04B4, 0x0000));
-    EXPECT_FALSE(link.write(hex("00")));
+    EXPECT_FALSE(link.write(hexBytes("00")));
     QSignalSpy reports(&link, &HidLink::reportReceived);
     QSignalSpy lost(&link, &HidLink::lostDevice);
     ASSERT_TRUE(link.want(0x04B4, 0x0000));
     EXPECT_EQ(link.outputReportLength(), 17);
-    ASSERT_TRUE(link.write(hex("00060002123303")));
+    ASSERT_TRUE(link.write(hexBytes("00060002123303")));
     ASSERT_TRUE(spinUntil([&] { return reports.size() == 1; }, 10000));
     const QByteArray report = reports[0][0].toByteArray();
     EXPECT_EQ(report.left(7), QByteArray("\x00\x00\x33", 3) + "1.25");

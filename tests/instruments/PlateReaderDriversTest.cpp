@@ -91,11 +91,6 @@ QVector<double> zeros()
     return QVector<double>(96, 0.0);
 }
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 // A 214-byte SF-510 plate frame with every reference and raw count as given, then the changes.
 QByteArray sf510Plate(int reference, int raw, const std::map<int, int> &rawAt = {},
                       const std::map<int, int> &referenceAt = {})
@@ -133,8 +128,8 @@ TEST(PlateReaderCommands, BytesOfEveryCommand)
         {"DNM-9602 release", DNM9602::releaseCommand(TDriverType::DNM9602), "zhu9i"},
         {"old DNM-9602 link", DNM9602::linkCommand(TDriverType::DNM9602OLD), "cala@"},
         {"old DNM-9602 release", DNM9602::releaseCommand(TDriverType::DNM9602OLD), "calb@"},
-        {"HZTM96H link", HZTM96H::linkCommand(), hex("070000000000FDC1B44CFF")},
-        {"HZTM96H measure", HZTM96H::measureCommand(1, 0, 200, 6, 7), hex("080100C80607FDC1B44CFF")},
+        {"HZTM96H link", HZTM96H::linkCommand(), hexBytes("070000000000FDC1B44CFF")},
+        {"HZTM96H measure", HZTM96H::measureCommand(1, 0, 200, 6, 7), hexBytes("080100C80607FDC1B44CFF")},
         {"SF-510 shake mode 4", SF510::shakeCommand(4, 0), std::nullopt},
         {"SF-510 shake time 4", SF510::shakeCommand(0, 4), std::nullopt},
         {"SF-510 shake time -1", SF510::shakeCommand(0, -1), std::nullopt},
@@ -152,12 +147,12 @@ TEST(PlateReaderCommands, SF510FramesCarryTheirSumWhereTheCommandPutsIt)
         int sumAt;
         uint8_t sum;
     } cases[] = {
-        {"read", SF510::readCommand(), hex("3D0D010901"), 212, 0x55},
-        {"stop", SF510::stopCommand(), hex("3D0D010900"), 212, 0x54},
-        {"shake mode 1 time 2", *SF510::shakeCommand(1, 2), hex("3D0D01020110"), 213, 0x5E},
-        {"shake mode 3 time 3", *SF510::shakeCommand(3, 3), hex("3D0D01020315"), 213, 0x3D + 0x0D + 0x01 + 0x02 + 0x03 + 0x15},
-        {"answer to 02 09", SF510::statusAnswer(), hex("3D0D010301"), 212, 0x4F},
-        {"answer to 02 03", SF510::modeAnswer(1), hex("3D0D010501"), 213, 0x51},
+        {"read", SF510::readCommand(), hexBytes("3D0D010901"), 212, 0x55},
+        {"stop", SF510::stopCommand(), hexBytes("3D0D010900"), 212, 0x54},
+        {"shake mode 1 time 2", *SF510::shakeCommand(1, 2), hexBytes("3D0D01020110"), 213, 0x5E},
+        {"shake mode 3 time 3", *SF510::shakeCommand(3, 3), hexBytes("3D0D01020315"), 213, 0x3D + 0x0D + 0x01 + 0x02 + 0x03 + 0x15},
+        {"answer to 02 09", SF510::statusAnswer(), hexBytes("3D0D010301"), 212, 0x4F},
+        {"answer to 02 03", SF510::modeAnswer(1), hexBytes("3D0D010501"), 213, 0x51},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +256,7 @@ TEST(DNM9602Frames, TriplesLengthsAndReplies)
 {
     QVector<double> plate = Sim::samplePlate(0.521);
     QByteArray frame = Sim::dnm9602PlateFrame(zeros());
-    frame.replace(6, 3, hex("01053C"));  // 1 + (5 * 128 + 60) / 1000
+    frame.replace(6, 3, hexBytes("01053C"));  // 1 + (5 * 128 + 60) / 1000
     QVector<double> first = zeros();
     first[0] = 1.7;
     const BlockCase cases[] = {
@@ -324,7 +319,7 @@ TEST(HZTM96HFrames, FloatsColumnByColumnLeaveRowByRow)
     // Float k = 9 (the second float of the second column) lands at index 13 (B2).
     QByteArray frame(385, '\0');
     frame[0] = 0x12;
-    frame.replace(1 + 4 * 9, 4, hex("3F000000"));  // 0.5
+    frame.replace(1 + 4 * 9, 4, hexBytes("3F000000"));  // 0.5
     QVector<double> b2 = zeros();
     b2[13] = 0.5;
 
@@ -355,7 +350,7 @@ TEST(HZTM96HFrames, FloatsColumnByColumnLeaveRowByRow)
         {"386 bytes ending 1E, any first byte", trailer, {"HZTM96HData"}, plate},
         {"386 bytes ending otherwise", badTrailer, {invalid}, {}},
         {"385 bytes beginning otherwise", badHead, {invalid}, {}},
-        {"a short block", hex("070000"), {invalid}, {}},
+        {"a short block", hexBytes("070000"), {invalid}, {}},
     };
     for (const BlockCase &c : cases) {
         SCOPED_TRACE(c.what);

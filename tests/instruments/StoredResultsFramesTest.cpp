@@ -12,37 +12,32 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Result = std::tuple<double, QDateTime, int>;
+using StoredResult = std::tuple<double, QDateTime, int>;
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-class Results
+class StoredResults
 {
 public:
-    explicit Results(FakeHost &host)
+    explicit StoredResults(FakeHost &host)
     {
         host.events_.onReceiveCheckResult = [this](double value, const QDateTime &date, int number) {
-            list << Result(value, date, number);
+            list << StoredResult(value, date, number);
         };
     }
-    QList<Result> list;
+    QList<StoredResult> list;
 };
 
-const QDateTime March5(QDate(2011, 3, 5), QTime(9, 7));
+const QDateTime StoredMarch5(QDate(2011, 3, 5), QTime(9, 7));
 }  // namespace
 
 TEST(StoredResultsFrames, LiquidCrystalAndRp410PrintTheirResults)
 {
     FakeHost host(TDriverType::LiquidCrystal);
-    Results results(host);
+    StoredResults results(host);
     LiquidCrystalDriver lc;
     lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(567, 2009, 11, 30)));
     lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(100, 2009, 2, 30)));  // no such day: today
     lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(100, 2009, 2, 3).left(25)));
-    EXPECT_EQ(results.list, (QList<Result>{{56.7, QDateTime(QDate(2009, 11, 30), QTime(0, 0)), -1},
+    EXPECT_EQ(results.list, (QList<StoredResult>{{56.7, QDateTime(QDate(2009, 11, 30), QTime(0, 0)), -1},
                                            {10.0, QDateTime(host.now().date(), QTime(0, 0)), -1}}));
 
     results.list.clear();
@@ -51,8 +46,8 @@ TEST(StoredResultsFrames, LiquidCrystalAndRp410PrintTheirResults)
     rp.receiveBlock(host, bytesOf(Rp410::frame({1, 2, 3, 4, 5})));
     rp.receiveBlock(host, bytesOf(Rp410::frame({1, 2, 3, 4, 5}).left(16)));
     ASSERT_EQ(results.list.size(), 9);
-    EXPECT_EQ(results.list[1], Result(456.7, host.now(), 2));
-    EXPECT_EQ(results.list[8], Result(0.5, host.now(), 5));
+    EXPECT_EQ(results.list[1], StoredResult(456.7, host.now(), 2));
+    EXPECT_EQ(results.list[8], StoredResult(0.5, host.now(), 5));
 }
 
 TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
@@ -61,10 +56,10 @@ TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
     for (const auto &[a, b, ac, bc] : {std::tuple(0, 1, 2, 1), {2, 1, 0, 1}, {2, 1, 5, 5}, {1, 2, 5, 1},
                                        {2, 1, 1001, 1000}})  // the last: a control that absorbs nothing
         EXPECT_EQ(Pr202::pr202Rate(a, b, ac, bc), -100) << a << " " << b << " " << ac << " " << bc;
-    EXPECT_EQ(Pr202::readRequest(), hex("000014cd00351402"));
+    EXPECT_EQ(Pr202::readRequest(), hexBytes("000014cd00351402"));
 
     FakeHost host(TDriverType::PR202);
-    Results results(host);
+    StoredResults results(host);
     Pr202Driver driver(TDriverType::PR202);
     driver.read(host);
     EXPECT_TRUE(driver.reading());
@@ -78,16 +73,16 @@ TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
     // Record 0: channel 1 counts, its control is record 0's channel 3; channel 2 fails c != d; channel 4 gives a
     // negative rate, read 0; channel 5 has no control after it in record 0, but record 1 has one.
     using S = Pr202::Slot;
-    const QByteArray r0 = Pr202::record(March5, {S{7, 200, 100, 1, 2}, S{8, 200, 100, 3, 3}, S{0, 250, 50, 0, 0},
+    const QByteArray r0 = Pr202::record(StoredMarch5, {S{7, 200, 100, 1, 2}, S{8, 200, 100, 3, 3}, S{0, 250, 50, 0, 0},
                                                  S{9, 210, 40, 1, 2}, S{10, 200, 100, 5, 6}});
-    const QByteArray r1 = Pr202::record(March5.addDays(1), {S{0, 250, 50, 0, 0}, S{11, 5, 5, 5, 6}});
+    const QByteArray r1 = Pr202::record(StoredMarch5.addDays(1), {S{0, 250, 50, 0, 0}, S{11, 5, 5, 5, 6}});
     driver.receiveBlock(host, bytesOf(Pr202::reply({r0, r1})));
     EXPECT_FALSE(driver.reading());
-    EXPECT_EQ(results.list, (QList<Result>{{56.8, March5, 7}, {0, March5, 9}, {56.8, March5, 10}}));
+    EXPECT_EQ(results.list, (QList<StoredResult>{{56.8, StoredMarch5, 7}, {0, StoredMarch5, 9}, {56.8, StoredMarch5, 10}}));
 
     // More records than the 270 slots of a fixed table: all are decoded.
     results.list.clear();
-    QList<QByteArray> many(60, Pr202::record(March5, {S{3, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}}));
+    QList<QByteArray> many(60, Pr202::record(StoredMarch5, {S{3, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}}));
     driver.read(host);
     driver.receiveBlock(host, bytesOf(Pr202::reply(many)));
     EXPECT_EQ(results.list.size(), 60);
@@ -108,15 +103,15 @@ TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
 
 TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
 {
-    EXPECT_EQ(Pr202::c10Start(), hex("0350000000 0053"));
-    EXPECT_EQ(Pr202::c10Request(1, 5), hex("03510501000056"));
-    EXPECT_EQ(Pr202::c10Request(2, 255), hex("0351ff020000af"));
+    EXPECT_EQ(Pr202::c10Start(), hexBytes("0350000000 0053"));
+    EXPECT_EQ(Pr202::c10Request(1, 5), hexBytes("03510501000056"));
+    EXPECT_EQ(Pr202::c10Request(2, 255), hexBytes("0351ff020000af"));
     for (const auto &[ac, s, rate] : {std::tuple(200, 100, 50.0), {200, 0, 100.0}, {3, 1, 66.67}, {0, 0, -100.0},
                                       {100, 101, -100.0}})
         EXPECT_DOUBLE_EQ(Pr202::c10Rate(ac, s), rate) << ac << " " << s;
 
     FakeHost host(TDriverType::PR202C10);
-    Results results(host);
+    StoredResults results(host);
     Pr202Driver driver(TDriverType::PR202C10);
     driver.read(host);
     EXPECT_FALSE(driver.reading());  // the read starts with the tester's reply
@@ -127,18 +122,18 @@ TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
     driver.receiveBlock(host, bytesOf(Pr202::c10StartReply()));
     EXPECT_TRUE(driver.reading());
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(0, 0));
-    driver.receiveBlock(host, bytesOf(Pr202::c10Record(March5, 200, {{2, 100}, {0, 10}, {3, 0}, {4, 250}})));
+    driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{2, 100}, {0, 10}, {3, 0}, {4, 250}})));
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(0, 1));
-    EXPECT_EQ(results.list, (QList<Result>{{50.0, March5, 201}, {100.0, March5, 303}}));
+    EXPECT_EQ(results.list, (QList<StoredResult>{{50.0, StoredMarch5, 201}, {100.0, StoredMarch5, 303}}));
     for (const int control : {0, 255}) {  // no control: nothing counts
-        driver.receiveBlock(host, bytesOf(Pr202::c10Record(March5, control, {{2, 0}})));
+        driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, control, {{2, 0}})));
         EXPECT_EQ(results.list.size(), 2);
     }
     driver.receiveBlock(host, bytesOf(Pr202::c10EndRecord()));
     EXPECT_FALSE(driver.reading());
     EXPECT_EQ(driver.requestIndex(), 0);
     const auto sent = host.sent.size();
-    driver.receiveBlock(host, bytesOf(Pr202::c10Record(March5, 200, {{2, 100}})));
+    driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{2, 100}})));
     EXPECT_EQ(host.sent.size(), sent);  // no read: nothing asked, nothing taken
     EXPECT_EQ(results.list.size(), 2);
 
@@ -147,7 +142,7 @@ TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
     results.list.clear();
     driver.receiveBlock(host, bytesOf(Pr202::c10StartReply()));
     for (int i = 0; i < 768; ++i)
-        driver.receiveBlock(host, bytesOf(Pr202::c10Record(March5, 200, {{1, 100}})));
+        driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{1, 100}})));
     EXPECT_EQ(host.sent.size(), 768);
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(2, 255));
     EXPECT_EQ(results.list.size(), 768);
@@ -156,31 +151,31 @@ TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
 
 TEST(StoredResultsFrames, Yxxpr8tRecordRange)
 {
-    EXPECT_EQ(Yxxpr8t::recordCommand(1), hex("5245018000100d"));
-    EXPECT_EQ(Yxxpr8t::recordCommand(9), hex("5245018800100d"));
-    EXPECT_EQ(Yxxpr8t::recordCommand(10), hex("5245020000100d"));
-    EXPECT_EQ(Yxxpr8t::recordCommand(26), hex("5245030000100d"));
-    EXPECT_EQ(Yxxpr8t::recordCommand(1001), hex("52453ff000100d"));
+    EXPECT_EQ(Yxxpr8t::recordCommand(1), hexBytes("5245018000100d"));
+    EXPECT_EQ(Yxxpr8t::recordCommand(9), hexBytes("5245018800100d"));
+    EXPECT_EQ(Yxxpr8t::recordCommand(10), hexBytes("5245020000100d"));
+    EXPECT_EQ(Yxxpr8t::recordCommand(26), hexBytes("5245030000100d"));
+    EXPECT_EQ(Yxxpr8t::recordCommand(1001), hexBytes("52453ff000100d"));
     EXPECT_FALSE(Yxxpr8t::recordCommand(0));
     EXPECT_FALSE(Yxxpr8t::recordCommand(1002));
     EXPECT_EQ(Yxxpr8t::recordNumber(9), 902);
     EXPECT_EQ(Yxxpr8t::recordNumber(16), 1601);
 
     FakeHost host(TDriverType::YXXPR8T);
-    Results results(host);
+    StoredResults results(host);
     Yxxpr8tDriver driver;
     driver.readRecords(host, 8, 10);
     EXPECT_EQ(host.sent, QList<QByteArray>{*Yxxpr8t::recordCommand(8)});
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(March5, 12.3456f)));
+    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(StoredMarch5, 12.3456f)));
     driver.receiveBlock(host, bytesOf(Yxxpr8t::emptyRecordFrame()));
-    QByteArray noDate = Yxxpr8t::recordFrame(March5, 1);
+    QByteArray noDate = Yxxpr8t::recordFrame(StoredMarch5, 1);
     noDate[2] = 0x13;  // month 13
     driver.receiveBlock(host, bytesOf(noDate));
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(March5, 1)));  // past the range: not taken
+    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(StoredMarch5, 1)));  // past the range: not taken
     EXPECT_EQ(host.sent, (QList<QByteArray>{*Yxxpr8t::recordCommand(8), *Yxxpr8t::recordCommand(9),
                                             *Yxxpr8t::recordCommand(10)}));
     const QDateTime zero = Yxxpr8t::emptyRecordDate();
-    EXPECT_EQ(results.list, (QList<Result>{{12.346, March5, 801}, {-1, zero, 902}, {-1, zero, 1003}}));
+    EXPECT_EQ(results.list, (QList<StoredResult>{{12.346, StoredMarch5, 801}, {-1, zero, 902}, {-1, zero, 1003}}));
     EXPECT_EQ(host.errors.size(), 1);  // the record that did not read is logged
 
     // Outside 1..1001: nothing is sent, an empty record is reported on the next turn of the event loop.
@@ -190,7 +185,7 @@ TEST(StoredResultsFrames, Yxxpr8tRecordRange)
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_TRUE(results.list.isEmpty());
     host.runDeferred();
-    EXPECT_EQ(results.list, (QList<Result>{{-1, zero, 1}}));
+    EXPECT_EQ(results.list, (QList<StoredResult>{{-1, zero, 1}}));
     EXPECT_EQ(host.sent, QList<QByteArray>{*Yxxpr8t::recordCommand(1)});
 
     // A new read drops what an older one deferred.
@@ -203,9 +198,9 @@ TEST(StoredResultsFrames, Yxxpr8tRecordRange)
 
 TEST(StoredResultsFrames, Dy1000AnnouncementRequestsAndRecords)
 {
-    EXPECT_EQ(Dy1000::recordRequest(0x0102), hex("03ff4500020100000000ba00"));
+    EXPECT_EQ(Dy1000::recordRequest(0x0102), hexBytes("03ff4500020100000000ba00"));
     FakeHost host(TDriverType::DY1000);
-    Results results(host);
+    StoredResults results(host);
     Dy1000Driver driver;
     driver.receiveBlock(host, bytesOf(Dy1000::announcement(3, 5)));
     ASSERT_EQ(host.trains.size(), 1);
@@ -223,26 +218,26 @@ TEST(StoredResultsFrames, Dy1000AnnouncementRequestsAndRecords)
     QByteArray foreign = Dy1000::record(when, {{2, 999}});
     foreign[8] = 0x41;  // no 40 at byte 8: it and the rest are ignored
     driver.receiveBlock(host, bytesOf(frame + foreign + Dy1000::record(when, {{2, 999}})));
-    EXPECT_EQ(results.list, (QList<Result>{{12.3, when, 0}, {5.0, when, 1}, {70.0, when, 5},
+    EXPECT_EQ(results.list, (QList<StoredResult>{{12.3, when, 0}, {5.0, when, 1}, {70.0, when, 5},
                                            {1.0, when.addDays(1), 2}}));
     results.list.clear();
     QByteArray noTime = QByteArray(1, '\x02') + Dy1000::record(when, {{1, 10}});
     noTime[1 + 18] = 0;  // month 0
     noTime[1 + 17] = 0;
     driver.receiveBlock(host, bytesOf(noTime + Dy1000::record(when, {{3, 20}})));
-    EXPECT_EQ(results.list, (QList<Result>{{2.0, when, 4}}));
+    EXPECT_EQ(results.list, (QList<StoredResult>{{2.0, when, 4}}));
 }
 
 TEST(StoredResultsFrames, Krvz517hMemoryPages)
 {
     FakeHost host(TDriverType::KRVZ517H);
-    Results results(host);
+    StoredResults results(host);
     Krvz517hDriver driver;
     driver.receiveBlock(host, bytesOf("ok"));
-    EXPECT_EQ(host.sent, QList<QByteArray>{hex("04010000000000000000")});
-    driver.receiveBlock(host, bytesOf(hex("0a")));  // 10 records: 2 pages
+    EXPECT_EQ(host.sent, QList<QByteArray>{hexBytes("04010000000000000000")});
+    driver.receiveBlock(host, bytesOf(hexBytes("0a")));  // 10 records: 2 pages
     EXPECT_EQ(driver.pageCount(), 2);
-    EXPECT_EQ(host.sent.last(), hex("040200"));
+    EXPECT_EQ(host.sent.last(), hexBytes("040200"));
 
     const QDateTime when(QDate(2013, 4, 5), QTime(6, 7, 8));
     QByteArray zeroRate = Krvz517h::record("", when);
@@ -252,12 +247,12 @@ TEST(StoredResultsFrames, Krvz517hMemoryPages)
     noDate[57] = 'x';
     driver.receiveBlock(host, bytesOf(Krvz517h::record("56.8%abc", when) + zeroRate + zeroYear + noDate
                                       + Krvz517h::record("n/a", when)));
-    EXPECT_EQ(results.list, (QList<Result>{{56.8, when, -1}, {0, when, -1},
+    EXPECT_EQ(results.list, (QList<StoredResult>{{56.8, when, -1}, {0, when, -1},
                                            {40, QDateTime(QDate(2014, 4, 5), QTime(6, 7, 8)), -1}}));
-    EXPECT_EQ(host.sent.last(), hex("040201"));
+    EXPECT_EQ(host.sent.last(), hexBytes("040201"));
     driver.receiveBlock(host, bytesOf(Krvz517h::record("1", when)));
-    EXPECT_EQ(host.sent.last(), hex("040202"));
+    EXPECT_EQ(host.sent.last(), hexBytes("040202"));
     driver.receiveBlock(host, bytesOf(Krvz517h::record("2", when)));
-    EXPECT_EQ(host.sent.last(), hex("040202"));  // past the page count: nothing more
+    EXPECT_EQ(host.sent.last(), hexBytes("040202"));  // past the page count: nothing more
     EXPECT_EQ(results.list.size(), 5);
 }

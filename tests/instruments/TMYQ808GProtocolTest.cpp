@@ -1,6 +1,7 @@
 // The 808G tester's protocol over the fake USB device: commands, time-outs, lengths, records, result codes.
 #include "instruments/TMYQ808G.h"
 #include "instruments/links/LibusbTransport.h"
+#include "tests/instruments/FakeHost.h"
 #include "tests/support/FakeUsbTester.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-std::span<const uint8_t> bytesOf(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
-}
 
 FakeUsbTester::Record storedRecord(const QString &date, const QString &name = QStringLiteral("白菜"))
 {
@@ -100,11 +91,11 @@ TEST(TMYQ808GCommandsTest, CommandBytes)
         QByteArray bytes;
         QByteArray expected;
     } cases[] = {
-        {"length query", TMYQ808G::lengthQuery(), hex("44550000000000000000000000000000")},
-        {"block 0", TMYQ808G::blockRequest(0), hex("08230000000000000000000000000000")},
-        {"block 64", TMYQ808G::blockRequest(64), hex("08234000000000000000000000000000")},
-        {"block LE", TMYQ808G::blockRequest(0x01020304), hex("08230403020100000000000000000000")},
-        {"unit short", TMYQ808G::checkUnitPart1(QStringLiteral("AB")), hex("33314142000000000000000000000000")},
+        {"length query", TMYQ808G::lengthQuery(), hexBytes("44550000000000000000000000000000")},
+        {"block 0", TMYQ808G::blockRequest(0), hexBytes("08230000000000000000000000000000")},
+        {"block 64", TMYQ808G::blockRequest(64), hexBytes("08234000000000000000000000000000")},
+        {"block LE", TMYQ808G::blockRequest(0x01020304), hexBytes("08230403020100000000000000000000")},
+        {"unit short", TMYQ808G::checkUnitPart1(QStringLiteral("AB")), hexBytes("33314142000000000000000000000000")},
         // 14 bytes are sent cut to 12.
         {"unit 14 bytes", TMYQ808G::checkUnitPart1(QStringLiteral("ABCDEFGHIJKLMN")),
          QByteArray("31ABCDEFGHIJKL") + QByteArray(2, '\0')},
@@ -125,9 +116,9 @@ TEST(TMYQ808GCommandsTest, CommandBytes)
 
 TEST(TMYQ808GCommandsTest, LengthAnswerAndCounts)
 {
-    EXPECT_EQ(TMYQ808G::parseLength(bytesOf(hex("00040000ffffffff"))), 1024u);
-    EXPECT_EQ(TMYQ808G::parseLength(bytesOf(hex("ffffffff"))), 0xFFFFFFFFu);
-    EXPECT_FALSE(TMYQ808G::parseLength(bytesOf(hex("000400"))));
+    EXPECT_EQ(TMYQ808G::parseLength(bytesOf(hexBytes("00040000ffffffff"))), 1024u);
+    EXPECT_EQ(TMYQ808G::parseLength(bytesOf(hexBytes("ffffffff"))), 0xFFFFFFFFu);
+    EXPECT_FALSE(TMYQ808G::parseLength(bytesOf(hexBytes("000400"))));
     const struct {
         quint32 length;
         quint32 blocks;

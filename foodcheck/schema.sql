@@ -178,3 +178,87 @@ CREATE TABLE T_StatDaily (
   IsSend      INTEGER DEFAULT 0
 );
 CREATE INDEX IX_StatDaily_CheckDate ON T_StatDaily (CheckDate);
+
+-- Entrustments (检验委托书): the order under which a client or a supervision task hands samples to the laboratory,
+-- with its samples and check items. The entrustment dialog stores each piece as it is made; an entrustment is
+-- deleted with its samples and items. Dates are "yyyy-MM-dd"; IsQuick and IsKeepSample are 1 (yes) or 0 (no), so
+-- that "no" finds every entrustment not marked. The report library reads all three for its documents.
+CREATE TABLE T_CheckProxy (
+  CheckProxyID   TEXT(45) COLLATE NOCASE CONSTRAINT CheckProxyID_width CHECK (length(CheckProxyID) <= 45) NOT NULL PRIMARY KEY,
+  CheckProxyNo   TEXT(10) COLLATE NOCASE CONSTRAINT CheckProxyNo_width CHECK (length(CheckProxyNo) <= 10),
+  ProxyCompany   TEXT(80) COLLATE NOCASE CONSTRAINT ProxyCompany_width CHECK (length(ProxyCompany) <= 80),
+  ProxyTel       TEXT(40) COLLATE NOCASE CONSTRAINT ProxyTel_width CHECK (length(ProxyTel) <= 40),
+  ProxyAddr      TEXT(100) COLLATE NOCASE CONSTRAINT ProxyAddr_width CHECK (length(ProxyAddr) <= 100),
+  ProxyFax       TEXT(20) COLLATE NOCASE CONSTRAINT ProxyFax_width CHECK (length(ProxyFax) <= 20),
+  ProxyLinkman   TEXT(40) COLLATE NOCASE CONSTRAINT ProxyLinkman_width CHECK (length(ProxyLinkman) <= 40),
+  ProxyZip       TEXT(6) COLLATE NOCASE CONSTRAINT ProxyZip_width CHECK (length(ProxyZip) <= 6),
+  Producer       TEXT(50) COLLATE NOCASE CONSTRAINT Producer_width CHECK (length(Producer) <= 50),
+  ProducerAddr   TEXT(80) COLLATE NOCASE CONSTRAINT ProducerAddr_width CHECK (length(ProducerAddr) <= 80),
+  SampleState    TEXT(30) COLLATE NOCASE CONSTRAINT SampleState_width CHECK (length(SampleState) <= 30),
+  ValidPeriod    TEXT(20) COLLATE NOCASE CONSTRAINT ValidPeriod_width CHECK (length(ValidPeriod) <= 20),
+  SamplePackage  TEXT(30) COLLATE NOCASE CONSTRAINT SamplePackage_width CHECK (length(SamplePackage) <= 30),
+  Spec           TEXT(30) COLLATE NOCASE CONSTRAINT Spec_width CHECK (length(Spec) <= 30),
+  Mark           TEXT(30) COLLATE NOCASE CONSTRAINT Mark_width CHECK (length(Mark) <= 30),
+  Level          TEXT(30) COLLATE NOCASE CONSTRAINT Level_width CHECK (length(Level) <= 30),
+  ProduceDate    TEXT(19) CONSTRAINT ProduceDate_date CHECK (ProduceDate IS NULL OR ProduceDate GLOB
+                   '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'
+                   OR ProduceDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'),
+  SampleStore    TEXT(30) COLLATE NOCASE CONSTRAINT SampleStore_width CHECK (length(SampleStore) <= 30),
+  SampleDeal     TEXT(30) COLLATE NOCASE CONSTRAINT SampleDeal_width CHECK (length(SampleDeal) <= 30),
+  Getter         TEXT(30) COLLATE NOCASE CONSTRAINT Getter_width CHECK (length(Getter) <= 30),
+  GetDate        TEXT(19) CONSTRAINT GetDate_date CHECK (GetDate IS NULL OR GetDate GLOB
+                   '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'
+                   OR GetDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'),
+  CheckType      TEXT(30) COLLATE NOCASE CONSTRAINT CheckType_width CHECK (length(CheckType) <= 30),
+  CheckStandard  TEXT(50) COLLATE NOCASE CONSTRAINT CheckStandard_width CHECK (length(CheckStandard) <= 50),
+  GiveProject    TEXT(50) COLLATE NOCASE CONSTRAINT GiveProject_width CHECK (length(GiveProject) <= 50),
+  GiveAdvice     TEXT(50) COLLATE NOCASE CONSTRAINT GiveAdvice_width CHECK (length(GiveAdvice) <= 50),
+  Result         TEXT(30) COLLATE NOCASE CONSTRAINT Result_width CHECK (length(Result) <= 30),
+  ResultStandard TEXT(30) COLLATE NOCASE CONSTRAINT ResultStandard_width CHECK (length(ResultStandard) <= 30),
+  PayWay         TEXT(30) COLLATE NOCASE CONSTRAINT PayWay_width CHECK (length(PayWay) <= 30),
+  IsQuick        INTEGER NOT NULL DEFAULT 0 CONSTRAINT IsQuick_flag CHECK (IsQuick IN (0, 1)),
+  ReportNum      INTEGER CONSTRAINT ReportNum_range CHECK (ReportNum IS NULL OR ReportNum BETWEEN 0 AND 65535),
+  PayDate        TEXT(19) CONSTRAINT PayDate_date CHECK (PayDate IS NULL OR PayDate GLOB
+                   '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'
+                   OR PayDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'),
+  CheckFee       TEXT(30) COLLATE NOCASE CONSTRAINT CheckFee_width CHECK (length(CheckFee) <= 30),
+  Descript       TEXT(200) COLLATE NOCASE CONSTRAINT Descript_width CHECK (length(Descript) <= 200),
+  CheckUnit      TEXT(50) COLLATE NOCASE CONSTRAINT CheckUnit_width CHECK (length(CheckUnit) <= 50),
+  BatchNo        TEXT(30) COLLATE NOCASE CONSTRAINT BatchNo_width CHECK (length(BatchNo) <= 30),
+  Company        TEXT(80) COLLATE NOCASE CONSTRAINT Company_width CHECK (length(Company) <= 80),
+  CompanyAddr    TEXT(80) COLLATE NOCASE CONSTRAINT CompanyAddr_width CHECK (length(CompanyAddr) <= 80),
+  GiveTaskDate   TEXT(19) CONSTRAINT GiveTaskDate_date CHECK (GiveTaskDate IS NULL OR GiveTaskDate GLOB
+                   '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'
+                   OR GiveTaskDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'),
+  FinishTaskDate TEXT(19) CONSTRAINT FinishTaskDate_date CHECK (FinishTaskDate IS NULL OR FinishTaskDate GLOB
+                   '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'
+                   OR FinishTaskDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'),
+  TaskMemo       TEXT(200) COLLATE NOCASE CONSTRAINT TaskMemo_width CHECK (length(TaskMemo) <= 200),
+  IsKeepSample   INTEGER NOT NULL DEFAULT 0 CONSTRAINT IsKeepSample_flag CHECK (IsKeepSample IN (0, 1))
+);
+CREATE INDEX IX_CHECKPROXY_NO ON T_CheckProxy (CheckProxyNo);
+
+-- Sample numbers are "A" or "B", the two-digit year and four digits, counted across all entrustments.
+CREATE TABLE T_CheckProxySample (
+  AutoID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  CheckProxyID   TEXT(45) COLLATE NOCASE CONSTRAINT CheckProxyID_width CHECK (length(CheckProxyID) <= 45) NOT NULL
+                   REFERENCES T_CheckProxy (CheckProxyID) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED,
+  SampleName     TEXT(20) COLLATE NOCASE CONSTRAINT SampleName_width CHECK (length(SampleName) <= 20),
+  SampleNo       TEXT(25) COLLATE NOCASE CONSTRAINT SampleNo_width CHECK (length(SampleNo) <= 25),
+  SampleNum      TEXT(20) COLLATE NOCASE CONSTRAINT SampleNum_width CHECK (length(SampleNum) <= 20)
+);
+CREATE INDEX IX_CHECKPROXYSAMPLE_PROXY ON T_CheckProxySample (CheckProxyID, AutoID);
+CREATE INDEX IX_CHECKPROXYSAMPLE_NO ON T_CheckProxySample (SampleNo);
+
+-- The check items of an entrustment in the order of entry (OrderNo).
+CREATE TABLE T_CheckProxyDetails (
+  ProxyDetailsID TEXT(45) COLLATE NOCASE CONSTRAINT ProxyDetailsID_width CHECK (length(ProxyDetailsID) <= 45) NOT NULL UNIQUE,
+  CheckProxyID   TEXT(45) COLLATE NOCASE CONSTRAINT CheckProxyID_width CHECK (length(CheckProxyID) <= 45) NOT NULL
+                   REFERENCES T_CheckProxy (CheckProxyID) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED,
+  CheckProject   TEXT(50) COLLATE NOCASE CONSTRAINT CheckProject_width CHECK (length(CheckProject) <= 50),
+  CheckStandard  TEXT(80) COLLATE NOCASE CONSTRAINT CheckStandard_width CHECK (length(CheckStandard) <= 80),
+  StandardValue  TEXT(20) COLLATE NOCASE CONSTRAINT StandardValue_width CHECK (length(StandardValue) <= 20),
+  Unit           TEXT(10) COLLATE NOCASE CONSTRAINT Unit_width CHECK (length(Unit) <= 10),
+  OrderNo        INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE INDEX IX_CHECKPROXYDETAILS_PROXY ON T_CheckProxyDetails (CheckProxyID, OrderNo);

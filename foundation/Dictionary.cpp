@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/Gbk.h"
+#include "foundation/MarketClients.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
@@ -452,6 +453,64 @@ QList<DictionaryDescriptor> build()
         d.duplicateIsError = true;
         add(d);
     }
+    {
+        // The template's items are kept by CheckTemplates, which the template window owns.
+        DictionaryDescriptor d{K::CheckModel, QStringLiteral("TFrmCheckModelDict"), QStringLiteral("检测模板维护"),
+                               QStringLiteral("t_checkmodel")};
+        d.fields = {F(QStringLiteral("ModelID"), QStringLiteral("模板编号"), 0, E::ReadOnly),
+                    F(QStringLiteral("ModelName"), QStringLiteral("模板名称"), 50), Lock()};
+        d.nameField = QStringLiteral("ModelName");
+        d.lockField = QStringLiteral("IsLock");
+        d.chooseTail = Unlocked + QStringLiteral("%1");
+        d.filterInChoose = true;
+        add(d);
+    }
+    {
+        DictionaryDescriptor d{K::Client, QStringLiteral("TfrmBaseClient"), QStringLiteral("经营户"),
+                               QStringLiteral("Client")};
+        DictField sex = F(QStringLiteral("Sex"), QStringLiteral("性别"), 2, E::PickList);
+        sex.items = {QStringLiteral("男"), QStringLiteral("女")};
+        auto hidden = [](DictField f) {
+            f.inGrid = false;
+            return f;
+        };
+        d.fields = {F(QStringLiteral("ClientID"), QStringLiteral("经营户编号"), 45, E::ReadOnly),
+                    F(QStringLiteral("FarmID"), QStringLiteral("市场编号"), 30),
+                    F(QStringLiteral("Names"), QStringLiteral("姓名"), 50),
+                    F(QStringLiteral("ResidentCard"), QStringLiteral("身份证号码"), 18),
+                    F(QStringLiteral("Age"), QStringLiteral("年龄"), 0, E::Number),
+                    sex,
+                    F(QStringLiteral("BusinessLicense"), QStringLiteral("营业执照号码"), 50),
+                    F(QStringLiteral("BusinessScope"), QStringLiteral("经营范围"), 200),
+                    F(QStringLiteral("EconomicType"), QStringLiteral("经济性质"), 50),
+                    F(QStringLiteral("YearTradeNum"), QStringLiteral("年成交额(万元)"), 0, E::Number),
+                    hidden(F(QStringLiteral("ValidStartDate"), QStringLiteral("执照有效期起"), 0, E::Date)),
+                    hidden(F(QStringLiteral("ValidEndDate"), QStringLiteral("执照有效期止"), 0, E::Date)),
+                    hidden(F(QStringLiteral("HygieneLicence"), QStringLiteral("卫生许可证"), 50)),
+                    hidden(F(QStringLiteral("HygieneTerm"), QStringLiteral("卫生许可证有效期"), 0, E::Date)),
+                    hidden(F(QStringLiteral("AnimalLicence"), QStringLiteral("动物防疫合格证"), 50)),
+                    hidden(F(QStringLiteral("AninalTerm"), QStringLiteral("动物防疫合格证有效期"), 0, E::Date)),
+                    hidden(F(QStringLiteral("OtherLicence"), QStringLiteral("其他证照"), 50)),
+                    hidden(F(QStringLiteral("OtherTerm"), QStringLiteral("其他证照有效期"), 0, E::Date)),
+                    hidden(F(QStringLiteral("Remark"), QStringLiteral("备注"), 200)), hidden(Lock())};
+        d.nameField = QStringLiteral("Names");
+        d.lockField = QStringLiteral("IsLock");
+        d.maintenanceTail = QStringLiteral("where 1=1 %1 order by Names");
+        d.chooseTail = Unlocked + QStringLiteral("%1 order by Names");
+        d.filterInChoose = true;
+        d.searchPanel = true;
+        d.setup = [](TDictionary &t) {
+            t.qryMain().addCalculatedField(QStringLiteral("ValidDate"), [](const TDataSet &ds, int row) {
+                return MarketClients::ValidPeriod(ds.text(row, QStringLiteral("ValidStartDate")),
+                                                  ds.text(row, QStringLiteral("ValidEndDate")));
+            });
+            t.qryMain().setFieldLabel(QStringLiteral("ValidDate"), QStringLiteral("执照有效期"));
+        };
+        d.defaults = [](TDictionary &t) { MarketClients::ApplyNewSellerDefaults(t.qryMain()); };
+        d.check = [](TDictionary &t) { return MarketClients::CheckBeforeSave(t.qryMain()); };
+        d.saved = [](TDictionary &t) { MarketClients::RegisterSeller(t.qryMain().fieldText(QStringLiteral("Names"))); };
+        add(d);
+    }
     return all;
 }
 }  // namespace
@@ -491,12 +550,18 @@ TDictionary::TDictionary(DictionaryKind kind, QObject *parent)
         ds_.setDisplayText(QStringLiteral("ProducePlaceType"), [](const QVariant &v) {
             return v.toString() == QLatin1String("1") ? QStringLiteral("国内") : QStringLiteral("国外");
         });
+    if (d_.setup)
+        d_.setup(*this);
     ds_.addCalculatedField(QStringLiteral("PYIndex"), [this](const TDataSet &, int row) { return PYIndex(row); });
     connect(&ds_, &TDataSet::opened, this, [this] { lookupCache_.clear(); });
 
     ds_.afterInsert = [this](TDataSet &) { ApplyDefaults(); };
     ds_.beforePost = [this](TDataSet &) { return CheckBeforePost(); };
-    ds_.afterPost = [this](TDataSet &) { emit afterSave(); };
+    ds_.afterPost = [this](TDataSet &) {
+        if (d_.saved)
+            d_.saved(*this);
+        emit afterSave();
+    };
     ds_.onPostError = [this](TDataSet &, const QSqlError &e) { return postError(e); };
     ds_.beforeDelete = [this](TDataSet &) {
         if (CurrentRowInUse()) {
@@ -608,7 +673,9 @@ bool TDictionary::CheckBeforePost()
             return false;
         }
     }
-    return !d_.check || d_.check(*this);
+    if (d_.check && !d_.check(*this))
+        return false;
+    return !beforeSave || beforeSave();
 }
 
 TDataSet::PostErrorAction TDictionary::postError(const QSqlError &error)
@@ -630,7 +697,7 @@ QStringList TDictionary::ChoiceList(const DictField &field) const
 {
     QStringList list;
     if (field.listSql.isEmpty())
-        return list;
+        return field.items;
     QSqlQuery q(ds_.database());
     if (q.exec(field.listSql))
         while (q.next())

@@ -30,6 +30,8 @@ enum class DictionaryKind {
     CheckProject,
     CompanyKind,
     CompanyType,
+    CheckModel,   // check templates, with their items (foundation/CheckTemplates.h)
+    Client,       // the market's sellers (foundation/MarketClients.h)
 };
 
 // How a field is edited on the edit page.
@@ -46,6 +48,7 @@ struct DictField {
     QString lookupTable, lookupKey, lookupName;
     DictionaryKind pickerKind = DictionaryKind::GreatKind;   // Picker: the dictionary chosen from
     QString pickerField;                                      // Picker: its field copied into this one
+    QStringList items;             // PickList without listSql: the fixed choices
 };
 
 struct DictionaryDescriptor {
@@ -89,6 +92,8 @@ struct DictionaryDescriptor {
 
     std::function<void(class TDictionary &)> defaults;   // extra defaults of a new row
     std::function<bool(class TDictionary &)> check;      // extra checks; false abandons the save
+    std::function<void(class TDictionary &)> setup;      // calculated fields, display texts (at construction)
+    std::function<void(class TDictionary &)> saved;      // after a row was saved
 };
 
 const QList<DictionaryDescriptor> &AllDictionaries();
@@ -115,6 +120,8 @@ public:
         filterParams_ = params;
     }
     QString Filter() const { return filter_; }
+    // A check of the window that owns this dictionary, run after the descriptor's checks; false abandons the save.
+    std::function<bool()> beforeSave;
     // A search condition of the maintenance or choose controls (replaces the filter where the form says so).
     void SetSearch(const QString &condition, const QVariantList &params = {})
     {

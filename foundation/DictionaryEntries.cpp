@@ -12,10 +12,12 @@ bool AddMissingDictionaryEntries(const MissingDictionaryNames &names, QString *e
     struct Dict {
         const char *table, *key, *name;
         QString value;
+        QString companyType;   // a type column only the companies have
     };
-    const Dict dicts[] = {{"T_INSPECTEDCOMPANY", "INSPECTEDCOMPANYID", "CompanyName", names.company.trimmed()},
-                          {"T_PRODUCER", "PRODUCERID", "PRODUCERNAMES", names.producer.trimmed()},
-                          {"T_CHECKUNIT", "CheckUnitID", "CheckUnit", names.checkUnit.trimmed()}};
+    const Dict dicts[] = {
+        {"T_INSPECTEDCOMPANY", "INSPECTEDCOMPANYID", "CompanyName", names.company.trimmed(), names.companyType},
+        {"T_PRODUCER", "PRODUCERID", "PRODUCERNAMES", names.producer.trimmed(), {}},
+        {"T_CHECKUNIT", "CheckUnitID", "CheckUnit", names.checkUnit.trimmed(), {}}};
     for (const Dict &d : dicts) {
         if (d.value.isEmpty())
             continue;
@@ -30,11 +32,16 @@ bool AddMissingDictionaryEntries(const MissingDictionaryNames &names, QString *e
             continue;
         if (ok) {
             const QString key = Clock::now().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-            ok = q.prepare(QStringLiteral("insert into %1 (%2, %3, IsLock) values (?, ?, 0)")
-                               .arg(table, QLatin1String(d.key), name));
+            const bool typed = !d.companyType.isEmpty();
+            ok = q.prepare(QStringLiteral("insert into %1 (%2, %3, IsLock%4) values (?, ?, 0%5)")
+                               .arg(table, QLatin1String(d.key), name,
+                                    typed ? QStringLiteral(", CompanyType") : QString(),
+                                    typed ? QStringLiteral(", ?") : QString()));
             if (ok) {
                 q.addBindValue(key);
                 q.addBindValue(d.value);
+                if (typed)
+                    q.addBindValue(d.companyType);
                 ok = q.exec();
             }
         }

@@ -8,6 +8,7 @@ struct MissingDictionaryNames {
     QString company;    // T_INSPECTEDCOMPANY.CompanyName
     QString producer;   // T_PRODUCER.PRODUCERNAMES
     QString checkUnit;  // T_CHECKUNIT.CheckUnit
+    QString companyType;   // CompanyType of a company added (none when empty)
 };
 
 // Blank names are skipped, the others trimmed; a new row gets the time "yyyyMMddhhmmsszzz" as its key and IsLock 0.

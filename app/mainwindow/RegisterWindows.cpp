@@ -33,7 +33,7 @@
 
 namespace {
 
-// The dictionaries, by their form class name (the check templates' form joins when it lands).
+// The dictionaries, by their form class name (the descendants' windows come from TFrmPublicEdit::Create).
 void registerDictionaries(WindowRegistry &registry)
 {
     registry.registerShow(WindowKind::Dictionary, [](QObject *owner, const QVariantList &args) {

@@ -3,6 +3,9 @@
 #include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
+#include "foodcheck/forms/QueryCheckProxy.h"
+#include "foodcheck/forms/SampleRegForm.h"
+#include "foundation/forms/CheckModelDicts.h"
 
 #include "foundation/WindowRegistry.h"
 
@@ -22,6 +25,16 @@ void RegisterFoodCheckWindows()
             args.value(2).toString(), args.value(3).toString(), args.value(4).toString(), args.value(5).toString(),
             args.value(6).toString(), args.value(7).toString()));
     });
+    registry.registerShow(WindowKind::QueryCheckProxy, [](QObject *owner, const QVariantList &) {
+        TFrmQueryCheckProxy::ShowQueryCheckProxyForm(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::SampleReg, [](QObject *owner, const QVariantList &) {
+        TFrmSampleReg::ShowSampleReg(qobject_cast<QWidget *>(owner));
+        return QVariant();
+    });
+    // The other-method entry's "模板(&S)" picks from the check templates.
+    TFrmCheckOthersResult::chooseTemplate = ChooseCheckTemplate;
     registry.registerShow(WindowKind::CheckMeatResult, [](QObject *owner, const QVariantList &args) {
         return QVariant(TFrmCheckMeatResult::ShowCheckMeatResultForm(qobject_cast<QWidget *>(owner),
                                                                      args.value(0, false).toBool(),

@@ -1,6 +1,8 @@
 #include "foundation/forms/PublicEdit.h"
 
 #include "foundation/MyApp.h"
+#include "foundation/forms/BaseClient.h"
+#include "foundation/forms/CheckModelDicts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -629,13 +631,25 @@ bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
 
 // ---- class operations
 
+std::unique_ptr<TFrmPublicEdit> TFrmPublicEdit::Create(DictionaryKind kind, QWidget *owner)
+{
+    switch (kind) {
+    case DictionaryKind::CheckModel:
+        return std::make_unique<TFrmCheckModelDict>(owner);
+    case DictionaryKind::Client:
+        return std::make_unique<TfrmBaseClient>(owner);
+    default:
+        return std::make_unique<TFrmPublicEdit>(kind, owner);
+    }
+}
+
 void TFrmPublicEdit::ShowDictionaryForm(DictionaryKind kind, QWidget *owner)
 {
-    TFrmPublicEdit form(kind, owner);
-    form.setNameField(QString());
+    const std::unique_ptr<TFrmPublicEdit> form = Create(kind, owner);
+    form->setNameField(QString());
     if (beforeExec)
-        beforeExec(form);
-    form.exec();
+        beforeExec(*form);
+    form->exec();
 }
 
 bool TFrmPublicEdit::ChooseFromDictionary(DictionaryKind kind, QWidget *owner, const QString &nameField,
@@ -643,7 +657,8 @@ bool TFrmPublicEdit::ChooseFromDictionary(DictionaryKind kind, QWidget *owner, c
                                           const QString &filter, bool showLeftQueryPanel,
                                           const QVariantList &filterParams)
 {
-    TFrmPublicEdit form(kind, owner);
+    const std::unique_ptr<TFrmPublicEdit> owned = Create(kind, owner);
+    TFrmPublicEdit &form = *owned;
     form.SetMode(9);
     form.pnlLeftQry->setVisible(showLeftQueryPanel);
     form.setNameField(nameField);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ public:
                                      const QVariantList &filterParams = {});
     // Runs before a form made by the two routines above is shown (tests drive the modal window through it).
     static std::function<void(TFrmPublicEdit &)> beforeExec;
+    // The window of a dictionary: the descendant of the kinds that have one (check templates, market clients),
+    // else this base form.
+    static std::unique_ptr<TFrmPublicEdit> Create(DictionaryKind kind, QWidget *owner = nullptr);
 
     TDictionary &dictionary() { return dict_; }
     TDataSet &qryMain() { return dict_.qryMain(); }
@@ -90,15 +94,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // What descendants extend (each calls the base where the dictionary keeps the base behaviour).
+    virtual void FormShow();
+    virtual void tbDeleteClick();
+    virtual void tbBrowseClick();
+
 private:
     void buildWindow();
     void buildEditPage();
-    void FormShow();
     void tbAddClick();
     void tbEditClick();
-    void tbDeleteClick();
     void tbSaveClick();
-    void tbBrowseClick();
     void updateStatus();
     void refillChoiceLists();
     void syncGridToDataSet();

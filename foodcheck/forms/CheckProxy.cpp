@@ -1,0 +1,365 @@
+#include "foodcheck/forms/CheckProxy.h"
+
+#include "foundation/AppError.h"
+#include "foundation/MyApp.h"
+#include "foundation/forms/CheckModelDicts.h"
+#include "foundation/forms/DataSetGrid.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QVBoxLayout>
+
+std::function<void(TFrmCheckProxy &)> TFrmCheckProxy::beforeExec;
+
+namespace {
+using K = TcxEditorKind;
+const QString Proxies = QStringLiteral("T_CheckProxy");
+
+// A row of an entrustment field; text editors hold at most the column's width in characters.
+TcxRowEditor *addRow(TcxVerticalGrid *grid, const QString &row, const QString &caption, K kind, const QString &field)
+{
+    TcxRowEditor *e = grid->addDBEditorRow(row, caption, kind, field)->editor();
+    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(Proxies, field) > 0)
+        line->setMaxLength(CheckProxyRules::ColumnWidth(Proxies, field));
+    return e;
+}
+
+TcxRowEditor *addEditor(TcxCustomRow *row, K kind, const QString &field)
+{
+    TcxRowEditor *e = row->addEditor(kind, field);
+    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(Proxies, field) > 0)
+        line->setMaxLength(CheckProxyRules::ColumnWidth(Proxies, field));
+    return e;
+}
+
+QPushButton *button(QWidget *parent, QHBoxLayout *layout, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+// The editors of a detail grid: each text column limited to its width.
+TButtonCellDelegate *cellEditors(QTableView *grid, const QString &table, const QStringList &fields)
+{
+    auto *editors = new TButtonCellDelegate(grid);
+    for (const QString &field : fields)
+        editors->setMaxLength(field, CheckProxyRules::ColumnWidth(table, field));
+    grid->setItemDelegate(editors);
+    return editors;
+}
+}  // namespace
+
+TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FrmCheckProxy"));
+    setWindowTitle(QStringLiteral("检验业务委托书"));
+    auto *v = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("委托书编号"), this));
+    edtProxyNo = new QLineEdit(this);
+    edtProxyNo->setObjectName(QStringLiteral("edtProxyNo"));
+    edtProxyNo->setReadOnly(true);
+    top->addWidget(edtProxyNo);
+    top->addStretch();
+    v->addLayout(top);
+    auto *client = new QHBoxLayout;
+    cxvgProxy1 = new TcxVerticalGrid(this);
+    cxvgProxy1->setObjectName(QStringLiteral("cxvgProxy1"));
+    cxvgProxy2 = new TcxVerticalGrid(this);
+    cxvgProxy2->setObjectName(QStringLiteral("cxvgProxy2"));
+    client->addWidget(cxvgProxy1);
+    client->addWidget(cxvgProxy2);
+    v->addLayout(client, 2);
+    cxvgMain = new TcxVerticalGrid(this);
+    cxvgMain->setObjectName(QStringLiteral("cxvgMain"));
+    v->addWidget(cxvgMain, 5);
+    buildRows();
+    buildGrids();
+
+    auto *samples = new QGroupBox(QStringLiteral("样品信息"), this);
+    auto *sv = new QVBoxLayout(samples);
+    sv->addWidget(cxGridSample);
+    auto *sb = new QHBoxLayout;
+    btnAddSample = button(samples, sb, "btnAddSample", QStringLiteral("增加"));
+    btnDelSample = button(samples, sb, "btnDelSample", QStringLiteral("删除"));
+    btnSaveSample = button(samples, sb, "btnSaveSample", QStringLiteral("保存"));
+    sb->addStretch();
+    sv->addLayout(sb);
+    auto *items = new QGroupBox(QStringLiteral("检测项目"), this);
+    auto *iv = new QVBoxLayout(items);
+    iv->addWidget(cxGridProject);
+    auto *ib = new QHBoxLayout;
+    btnAddItem = button(items, ib, "btnAddItem", QStringLiteral("增加"));
+    btnDelItem = button(items, ib, "btnDelItem", QStringLiteral("删除"));
+    btnSelModel = button(items, ib, "btnSelModel", QStringLiteral("选择模板"));
+    btnSaveProject = button(items, ib, "btnSaveProject", QStringLiteral("保存"));
+    ib->addStretch();
+    iv->addLayout(ib);
+    auto *details = new QHBoxLayout;
+    details->addWidget(samples);
+    details->addWidget(items);
+    v->addLayout(details, 3);
+
+    auto *bottom = new QHBoxLayout;
+    btnNew1 = button(this, bottom, "btnNew1", QStringLiteral("新增委托"));
+    btnNew2 = button(this, bottom, "btnNew2", QStringLiteral("新增监督"));
+    btnSave = button(this, bottom, "btnSave", QStringLiteral("保存"));
+    btnDelete = button(this, bottom, "btnDelete", QStringLiteral("删除"));
+    btnWord = button(this, bottom, "btnWord", QStringLiteral("委托书"));
+    btnNoticeBill = button(this, bottom, "btnNoticeBill", QStringLiteral("任务通知单"));
+    bottom->addStretch();
+    btnClose = button(this, bottom, "btnClose", QStringLiteral("关闭"));
+    v->addLayout(bottom);
+    resize(900, 860);
+
+    connect(btnAddSample, &QPushButton::clicked, this, [this] {
+        if (entry_.AddSample())
+            cxGridSample->edit(entry_.qrySampleInfo.index(entry_.qrySampleInfo.currentRow(),
+                                                          entry_.qrySampleInfo.fieldIndex(QStringLiteral("SampleName"))));
+    });
+    connect(btnDelSample, &QPushButton::clicked, this, [this] { entry_.DeleteSample(); });
+    connect(btnSaveSample, &QPushButton::clicked, this, [this] { entry_.SaveSample(); });
+    connect(btnAddItem, &QPushButton::clicked, this, [this] {
+        if (entry_.AddItem())
+            cxGridProject->edit(entry_.qryProxyDetails.index(
+                entry_.qryProxyDetails.currentRow(), entry_.qryProxyDetails.fieldIndex(QStringLiteral("CheckProject"))));
+    });
+    connect(btnDelItem, &QPushButton::clicked, this, [this] { entry_.DeleteItem(); });
+    connect(btnSaveProject, &QPushButton::clicked, this, [this] { entry_.SaveItem(); });
+    connect(btnSelModel, &QPushButton::clicked, this, &TFrmCheckProxy::btnSelModelClick);
+    connect(btnNew1, &QPushButton::clicked, this, [this] { entry_.NewProxy(QStringLiteral("A")); });
+    connect(btnNew2, &QPushButton::clicked, this, [this] { entry_.NewProxy(QStringLiteral("B")); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { entry_.Save(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { entry_.Delete(); });
+    connect(btnWord, &QPushButton::clicked, this, [this] { print([this] { return entry_.PrintDocument(); }); });
+    connect(btnNoticeBill, &QPushButton::clicked, this, [this] { print([this] { return entry_.PrintNotice(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    TDataSet &proxy = entry_.qryCheckProxy;
+    for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
+        grid->setDataSet(&proxy);
+    connect(&proxy, &TDataSet::currentRowChanged, this, &TFrmCheckProxy::showProxyNo);
+    connect(&proxy, &TDataSet::modelReset, this, &TFrmCheckProxy::showProxyNo);
+    connect(&proxy, &TDataSet::dataChanged, this, &TFrmCheckProxy::showProxyNo);
+}
+
+TFrmCheckProxy::~TFrmCheckProxy()
+{
+    for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
+        grid->setDataSet(nullptr);
+}
+
+void TFrmCheckProxy::buildRows()
+{
+    TcxVerticalGrid *p1 = cxvgProxy1, *p2 = cxvgProxy2, *m = cxvgMain;
+    addRow(p1, QStringLiteral("cxvgProxy1ProxyCompany"), QStringLiteral("委托单位"), K::PickList,
+           QStringLiteral("ProxyCompany"));
+    addRow(p1, QStringLiteral("cxvgProxy1ProxyAddr"), QStringLiteral("委托单位地址"), K::Text,
+           QStringLiteral("ProxyAddr"));
+    addRow(p1, QStringLiteral("cxvgProxy1ProxyLinkman"), QStringLiteral("联系人"), K::Text,
+           QStringLiteral("ProxyLinkman"));
+    addRow(p1, QStringLiteral("cxvgProxy1Company"), QStringLiteral("受检单位"), K::Text, QStringLiteral("Company"));
+    addRow(p1, QStringLiteral("cxvgProxy1Producer"), QStringLiteral("生产单位"), K::PickList,
+           QStringLiteral("Producer"));
+    addRow(p2, QStringLiteral("cxvgProxy2ProxyTel"), QStringLiteral("电话"), K::Text, QStringLiteral("ProxyTel"));
+    addRow(p2, QStringLiteral("cxvgProxy2ProxyFax"), QStringLiteral("传真"), K::Text, QStringLiteral("ProxyFax"));
+    addRow(p2, QStringLiteral("cxvgProxy2ProxyZip"), QStringLiteral("邮编"), K::Text, QStringLiteral("ProxyZip"));
+    addRow(p2, QStringLiteral("cxvgProxy2CompanyAddr"), QStringLiteral("受检单位地址"), K::Text,
+           QStringLiteral("CompanyAddr"));
+    addRow(p2, QStringLiteral("cxvgProxy2ProducerAddr"), QStringLiteral("生产单位地址"), K::Text,
+           QStringLiteral("ProducerAddr"));
+
+    addRow(m, QStringLiteral("cxvgMainSampleState"), QStringLiteral("样品状态"), K::PickList,
+           QStringLiteral("SampleState"));
+    addRow(m, QStringLiteral("cxvgMainValidPeriod"), QStringLiteral("保质期"), K::Text, QStringLiteral("ValidPeriod"));
+    addRow(m, QStringLiteral("cxvgMainSamplePackage"), QStringLiteral("样品包装"), K::PickList,
+           QStringLiteral("SamplePackage"))
+        ->setItems({QStringLiteral("塑料袋"), QStringLiteral("塑料瓶"), QStringLiteral("玻璃瓶"), QStringLiteral("其他")});
+    auto *spec = m->addDBMultiEditorRow(QStringLiteral("cxvgMainSpec"), QStringLiteral("规格"));
+    addEditor(spec, K::Text, QStringLiteral("Spec"));
+    addEditor(spec, K::Text, QStringLiteral("Mark"))->widget()->setToolTip(QStringLiteral("商标"));
+    addEditor(spec, K::Text, QStringLiteral("Level"))->widget()->setToolTip(QStringLiteral("等级"));
+    auto *produced = m->addDBMultiEditorRow(QStringLiteral("cxvgMainProduceDate"), QStringLiteral("生产日期"));
+    addEditor(produced, K::Date, QStringLiteral("ProduceDate"));
+    addEditor(produced, K::Text, QStringLiteral("BatchNo"))->widget()->setToolTip(QStringLiteral("批号"));
+    addRow(m, QStringLiteral("cxvgMainSampleStore"), QStringLiteral("保存的特殊要求"), K::Text,
+           QStringLiteral("SampleStore"));
+    addRow(m, QStringLiteral("cxvgMainSampleDeal"), QStringLiteral("样品处置"), K::PickList,
+           QStringLiteral("SampleDeal"))
+        ->setItems({QStringLiteral("全部取回"), QStringLiteral("委托检验单位处理")});
+    addRow(m, QStringLiteral("cxvgMainGetter"), QStringLiteral("接样人"), K::Text, QStringLiteral("Getter"));
+    addRow(m, QStringLiteral("cxvgMainGetDate"), QStringLiteral("接样日期"), K::Date, QStringLiteral("GetDate"));
+    addRow(m, QStringLiteral("cxvgMainCheckType"), QStringLiteral("检验性质"), K::Text, QStringLiteral("CheckType"))
+        ->setReadOnly(true);
+    addRow(m, QStringLiteral("cxvgMainCheckStandard"), QStringLiteral("检测依据"), K::PickList,
+           QStringLiteral("CheckStandard"))
+        ->setItems({QStringLiteral("客户指定检测依据的标准或其他方法"), QStringLiteral("由本所选定合适标准"),
+                    QStringLiteral("同意用本所确定的非标准方法")});
+    addRow(m, QStringLiteral("cxvgMainGiveProject"), QStringLiteral("分包项目"), K::Text,
+           QStringLiteral("GiveProject"));
+    addRow(m, QStringLiteral("cxvgMainGiveAdvice"), QStringLiteral("分包意见"), K::Text, QStringLiteral("GiveAdvice"));
+    addRow(m, QStringLiteral("cxvgMainResult"), QStringLiteral("检验结论"), K::PickList, QStringLiteral("Result"))
+        ->setItems({QStringLiteral("提供实测值不下结论"), QStringLiteral("提供实测值下结论")});
+    addRow(m, QStringLiteral("cxvgMainResultStandard"), QStringLiteral("判定依据"), K::PickList,
+           QStringLiteral("ResultStandard"));
+    addRow(m, QStringLiteral("cxvgMainPayWay"), QStringLiteral("交付方式"), K::PickList, QStringLiteral("PayWay"))
+        ->setItems({QStringLiteral("自取"), QStringLiteral("代邮"), QStringLiteral("传真"), QStringLiteral("其他")});
+    addRow(m, QStringLiteral("cxvgMainPayDate"), QStringLiteral("交付日期"), K::Date, QStringLiteral("PayDate"));
+    addRow(m, QStringLiteral("cxvgMainIsKeepSample"), QStringLiteral("是否留样"), K::CheckBox,
+           QStringLiteral("IsKeepSample"));
+    addRow(m, QStringLiteral("cxvgMainIsQuick"), QStringLiteral("加急"), K::CheckBox, QStringLiteral("IsQuick"));
+    TcxRowEditor *copies = addRow(m, QStringLiteral("cxvgMainReportNum"), QStringLiteral("报告份数"), K::Number,
+                                  QStringLiteral("ReportNum"));
+    copies->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), copies->widget()));
+    TcxRowEditor *fee = addRow(m, QStringLiteral("cxvgMainCheckFee"), QStringLiteral("检测费用"), K::Text,
+                               QStringLiteral("CheckFee"));
+    fee->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,20}(\\.\\d{0,4})?")), fee->widget()));
+    connect(fee->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, fee] { entry_.SetCheckFee(fee->lineEdit()->text()); });
+    addRow(m, QStringLiteral("cxvgMainDescript"), QStringLiteral("约定事项"), K::Text, QStringLiteral("Descript"));
+    addRow(m, QStringLiteral("cxvgMainCheckUnit"), QStringLiteral("检测单位"), K::PickList,
+           QStringLiteral("CheckUnit"));
+
+    // A client chosen from the list brings the particulars of his former entrustments.
+    auto *company = qobject_cast<QComboBox *>(editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget());
+    connect(company, &QComboBox::activated, this, [this, company] { entry_.ClientChosen(company->currentText()); });
+}
+
+void TFrmCheckProxy::buildGrids()
+{
+    cxGridSample = new QTableView(this);
+    cxGridSample->setObjectName(QStringLiteral("cxGridSample"));
+    TDataSet &samples = entry_.qrySampleInfo;
+    samples.setFieldLabel(QStringLiteral("SampleName"), QStringLiteral("样品名称"));
+    samples.setFieldLabel(QStringLiteral("SampleNo"), QStringLiteral("样品编号"));
+    samples.setFieldLabel(QStringLiteral("SampleNum"), QStringLiteral("样品数量"));
+    BindDataSetGrid(cxGridSample, &samples);
+    HideDataSetColumns(cxGridSample, &samples, {QStringLiteral("AutoID"), QStringLiteral("CheckProxyID")});
+    sampleEditors_ = cellEditors(cxGridSample, QStringLiteral("T_CheckProxySample"),
+                                 {QStringLiteral("SampleName"), QStringLiteral("SampleNo"), QStringLiteral("SampleNum")});
+    sampleEditors_->setButtons(QStringLiteral("SampleName"), 1);
+    connect(sampleEditors_, &TButtonCellDelegate::buttonClicked, this, [this](int row, const QString &, int) {
+        if (entry_.qrySampleInfo.setCurrentRow(row))
+            SampleNameButtonClick();
+    });
+
+    cxGridProject = new QTableView(this);
+    cxGridProject->setObjectName(QStringLiteral("cxGridProject"));
+    TDataSet &items = entry_.qryProxyDetails;
+    items.setFieldLabel(QStringLiteral("CheckProject"), QStringLiteral("检测项目"));
+    items.setFieldLabel(QStringLiteral("CheckStandard"), QStringLiteral("检测标准"));
+    items.setFieldLabel(QStringLiteral("StandardValue"), QStringLiteral("标准值"));
+    items.setFieldLabel(QStringLiteral("Unit"), QStringLiteral("单位"));
+    BindDataSetGrid(cxGridProject, &items);
+    HideDataSetColumns(cxGridProject, &items,
+                       {QStringLiteral("ProxyDetailsID"), QStringLiteral("CheckProxyID"), QStringLiteral("OrderNo")});
+    itemEditors_ = cellEditors(cxGridProject, QStringLiteral("T_CheckProxyDetails"),
+                               {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                                QStringLiteral("StandardValue"), QStringLiteral("Unit")});
+    itemEditors_->setButtons(QStringLiteral("CheckProject"), 1);
+    connect(itemEditors_, &TButtonCellDelegate::buttonClicked, this, [this](int row, const QString &, int) {
+        if (entry_.qryProxyDetails.setCurrentRow(row))
+            CheckProjectButtonClick();
+    });
+}
+
+TcxRowEditor *TFrmCheckProxy::editor(const QString &row, int index) const
+{
+    for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
+        if (TcxCustomRow *r = grid->row(row))
+            return r->editor(index);
+    return nullptr;
+}
+
+void TFrmCheckProxy::showProxyNo()
+{
+    edtProxyNo->setText(entry_.qryCheckProxy.fieldText(QStringLiteral("CheckProxyNo")));
+}
+
+void TFrmCheckProxy::ShowCheckProxyForm(QWidget *owner, int mode, const QString &checkProxyID)
+{
+    TFrmCheckProxy form(owner);
+    form.entry_.Open(mode, checkProxyID);
+    if (beforeExec)
+        beforeExec(form);
+    form.exec();
+}
+
+void TFrmCheckProxy::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmCheckProxy::FormShow()
+{
+    const TCheckProxyEntry::Lists lists = TCheckProxyEntry::ReadLists();
+    editor(QStringLiteral("cxvgProxy1ProxyCompany"))->setItems(lists.clients);
+    editor(QStringLiteral("cxvgProxy1Producer"))->setItems(lists.producers);
+    editor(QStringLiteral("cxvgMainResultStandard"))->setItems(lists.resultStandards);
+    editor(QStringLiteral("cxvgMainCheckUnit"))->setItems(lists.checkUnits);
+    editor(QStringLiteral("cxvgMainSampleState"))->setItems(lists.sampleStates);
+}
+
+void TFrmCheckProxy::closeEvent(QCloseEvent *event)
+{
+    // Nothing typed is lost: a pending edit is saved, and one that cannot be keeps the dialog open.
+    if (!entry_.SaveAll()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmCheckProxy::SampleNameButtonClick()
+{
+    QStringList values;
+    TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, this, QStringLiteral("Specials"),
+                                         {QStringLiteral("Specials")}, values, nullptr, {}, true);
+    entry_.TakeSpecies(values.value(0));
+}
+
+void TFrmCheckProxy::CheckProjectButtonClick()
+{
+    QStringList values;
+    TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
+                                         {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                                          QStringLiteral("StandardValue"), QStringLiteral("Unit")},
+                                         values);
+    entry_.TakeProject(values);
+}
+
+void TFrmCheckProxy::btnSelModelClick()
+{
+    if (!entry_.HasStoredProxy() || !entry_.PostPendingItem())
+        return;
+    QString modelId;
+    if (!ChooseCheckTemplate(this, btnSelModel, modelId))
+        return;
+    entry_.AppendTemplateItems(modelId, MyApp::AskYesNo(QStringLiteral("保留现有项目")));
+}
+
+void TFrmCheckProxy::print(const std::function<bool()> &document)
+{
+    try {
+        document();
+    } catch (const AppError &e) {
+        MyApp::ShowError(e.message());
+    }
+}

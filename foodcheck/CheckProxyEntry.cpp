@@ -281,7 +281,9 @@ bool TCheckProxyEntry::Open(int mode, const QString &checkProxyID)
 
 bool TCheckProxyEntry::NewProxy(const QString &letter)
 {
-    cancelAll();
+    // What was typed into the former entrustment is kept (a piece that cannot be saved keeps it current).
+    if (!SaveAll())
+        return false;
     if (!qryCheckProxy.isOpen() && !qryCheckProxy.open(QStringLiteral("where 1=2")))
         return false;
     const QDate today = Clock::now().date();

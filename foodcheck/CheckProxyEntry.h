@@ -67,8 +67,8 @@ public:
 
     // Mode 1: a new entrustment "A"; mode 2: the entrustment of the key (none with an unknown key).
     bool Open(int mode, const QString &checkProxyID);
-    // "新增委托" ("A") and "新增监督" ("B"): pending edits are dropped, a new entrustment is stored with its
-    // defaults and put back in editing.
+    // "新增委托" ("A") and "新增监督" ("B"): pending edits are saved first (false, and no new entrustment, when
+    // one is refused); a new entrustment is stored with its defaults and put back in editing.
     bool NewProxy(const QString &letter);
     // A stored entrustment is current (samples and items can be made).
     bool HasStoredProxy() const;

@@ -21,15 +21,15 @@ QueryCondition Condition(const Filter &f)
     c.toDate(QStringLiteral("GetDate"), f.getTo);
     like(c, QStringLiteral("CheckType"), f.checkType);
     like(c, QStringLiteral("CheckStandard"), f.checkStandard);
-    if (f.payWay.trimmed() == QLatin1String("其他"))
+    if (f.payWay.trimmed() == QStringLiteral("其他"))
         // A way that is not stored is in neither list.
         c.add(QStringLiteral("not PayWay in (?, ?, ?)"), {NamedPayWays[0], NamedPayWays[1], NamedPayWays[2]});
     else
         like(c, QStringLiteral("PayWay"), f.payWay);
     const QString quick = f.isQuick.trimmed();
-    if (quick == QLatin1String("是"))
+    if (quick == QStringLiteral("是"))
         c.equals(QStringLiteral("IsQuick"), 1);
-    else if (quick == QLatin1String("否"))
+    else if (quick == QStringLiteral("否"))
         c.equals(QStringLiteral("IsQuick"), 0);
     c.fromDate(QStringLiteral("PayDate"), f.payFrom);
     c.toDate(QStringLiteral("PayDate"), f.payTo);

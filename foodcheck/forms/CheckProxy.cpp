@@ -128,15 +128,13 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
 
     connect(btnAddSample, &QPushButton::clicked, this, [this] {
         if (entry_.AddSample())
-            cxGridSample->edit(entry_.qrySampleInfo.index(entry_.qrySampleInfo.currentRow(),
-                                                          entry_.qrySampleInfo.fieldIndex(QStringLiteral("SampleName"))));
+            EditDataSetCell(cxGridSample, &entry_.qrySampleInfo, QStringLiteral("SampleName"));
     });
     connect(btnDelSample, &QPushButton::clicked, this, [this] { entry_.DeleteSample(); });
     connect(btnSaveSample, &QPushButton::clicked, this, [this] { entry_.SaveSample(); });
     connect(btnAddItem, &QPushButton::clicked, this, [this] {
         if (entry_.AddItem())
-            cxGridProject->edit(entry_.qryProxyDetails.index(
-                entry_.qryProxyDetails.currentRow(), entry_.qryProxyDetails.fieldIndex(QStringLiteral("CheckProject"))));
+            EditDataSetCell(cxGridProject, &entry_.qryProxyDetails, QStringLiteral("CheckProject"));
     });
     connect(btnDelItem, &QPushButton::clicked, this, [this] { entry_.DeleteItem(); });
     connect(btnSaveProject, &QPushButton::clicked, this, [this] { entry_.SaveItem(); });
@@ -165,30 +163,40 @@ TFrmCheckProxy::~TFrmCheckProxy()
 
 void TFrmCheckProxy::buildRows()
 {
+    // The single rows, each named after its grid and field.
+    struct Row {
+        TcxVerticalGrid *grid;
+        const char *caption;
+        K kind;
+        const char *field;
+        QStringList items;
+    };
     TcxVerticalGrid *p1 = cxvgProxy1, *p2 = cxvgProxy2, *m = cxvgMain;
-    addRow(p1, QStringLiteral("cxvgProxy1ProxyCompany"), QStringLiteral("委托单位"), K::PickList,
-           QStringLiteral("ProxyCompany"));
-    addRow(p1, QStringLiteral("cxvgProxy1ProxyAddr"), QStringLiteral("委托单位地址"), K::Text,
-           QStringLiteral("ProxyAddr"));
-    addRow(p1, QStringLiteral("cxvgProxy1ProxyLinkman"), QStringLiteral("联系人"), K::Text,
-           QStringLiteral("ProxyLinkman"));
-    addRow(p1, QStringLiteral("cxvgProxy1Company"), QStringLiteral("受检单位"), K::Text, QStringLiteral("Company"));
-    addRow(p1, QStringLiteral("cxvgProxy1Producer"), QStringLiteral("生产单位"), K::PickList,
-           QStringLiteral("Producer"));
-    addRow(p2, QStringLiteral("cxvgProxy2ProxyTel"), QStringLiteral("电话"), K::Text, QStringLiteral("ProxyTel"));
-    addRow(p2, QStringLiteral("cxvgProxy2ProxyFax"), QStringLiteral("传真"), K::Text, QStringLiteral("ProxyFax"));
-    addRow(p2, QStringLiteral("cxvgProxy2ProxyZip"), QStringLiteral("邮编"), K::Text, QStringLiteral("ProxyZip"));
-    addRow(p2, QStringLiteral("cxvgProxy2CompanyAddr"), QStringLiteral("受检单位地址"), K::Text,
-           QStringLiteral("CompanyAddr"));
-    addRow(p2, QStringLiteral("cxvgProxy2ProducerAddr"), QStringLiteral("生产单位地址"), K::Text,
-           QStringLiteral("ProducerAddr"));
-
-    addRow(m, QStringLiteral("cxvgMainSampleState"), QStringLiteral("样品状态"), K::PickList,
-           QStringLiteral("SampleState"));
-    addRow(m, QStringLiteral("cxvgMainValidPeriod"), QStringLiteral("保质期"), K::Text, QStringLiteral("ValidPeriod"));
-    addRow(m, QStringLiteral("cxvgMainSamplePackage"), QStringLiteral("样品包装"), K::PickList,
-           QStringLiteral("SamplePackage"))
-        ->setItems({QStringLiteral("塑料袋"), QStringLiteral("塑料瓶"), QStringLiteral("玻璃瓶"), QStringLiteral("其他")});
+    const Row head[] = {
+        {p1, "委托单位", K::PickList, "ProxyCompany", {}},
+        {p1, "委托单位地址", K::Text, "ProxyAddr", {}},
+        {p1, "联系人", K::Text, "ProxyLinkman", {}},
+        {p1, "受检单位", K::Text, "Company", {}},
+        {p1, "生产单位", K::PickList, "Producer", {}},
+        {p2, "电话", K::Text, "ProxyTel", {}},
+        {p2, "传真", K::Text, "ProxyFax", {}},
+        {p2, "邮编", K::Text, "ProxyZip", {}},
+        {p2, "受检单位地址", K::Text, "CompanyAddr", {}},
+        {p2, "生产单位地址", K::Text, "ProducerAddr", {}},
+        {m, "样品状态", K::PickList, "SampleState", {}},
+        {m, "保质期", K::Text, "ValidPeriod", {}},
+        {m, "样品包装", K::PickList, "SamplePackage",
+         {QStringLiteral("塑料袋"), QStringLiteral("塑料瓶"), QStringLiteral("玻璃瓶"), QStringLiteral("其他")}},
+    };
+    auto add = [](const Row &r) {
+        const QString field = QLatin1String(r.field);
+        TcxRowEditor *e = addRow(r.grid, r.grid->objectName() + field, QString::fromUtf8(r.caption), r.kind, field);
+        if (!r.items.isEmpty())
+            e->setItems(r.items);
+        return e;
+    };
+    for (const Row &r : head)
+        add(r);
     auto *spec = m->addDBMultiEditorRow(QStringLiteral("cxvgMainSpec"), QStringLiteral("规格"));
     addEditor(spec, K::Text, QStringLiteral("Spec"));
     addEditor(spec, K::Text, QStringLiteral("Mark"))->widget()->setToolTip(QStringLiteral("商标"));
@@ -196,45 +204,40 @@ void TFrmCheckProxy::buildRows()
     auto *produced = m->addDBMultiEditorRow(QStringLiteral("cxvgMainProduceDate"), QStringLiteral("生产日期"));
     addEditor(produced, K::Date, QStringLiteral("ProduceDate"));
     addEditor(produced, K::Text, QStringLiteral("BatchNo"))->widget()->setToolTip(QStringLiteral("批号"));
-    addRow(m, QStringLiteral("cxvgMainSampleStore"), QStringLiteral("保存的特殊要求"), K::Text,
-           QStringLiteral("SampleStore"));
-    addRow(m, QStringLiteral("cxvgMainSampleDeal"), QStringLiteral("样品处置"), K::PickList,
-           QStringLiteral("SampleDeal"))
-        ->setItems({QStringLiteral("全部取回"), QStringLiteral("委托检验单位处理")});
-    addRow(m, QStringLiteral("cxvgMainGetter"), QStringLiteral("接样人"), K::Text, QStringLiteral("Getter"));
-    addRow(m, QStringLiteral("cxvgMainGetDate"), QStringLiteral("接样日期"), K::Date, QStringLiteral("GetDate"));
-    addRow(m, QStringLiteral("cxvgMainCheckType"), QStringLiteral("检验性质"), K::Text, QStringLiteral("CheckType"))
-        ->setReadOnly(true);
-    addRow(m, QStringLiteral("cxvgMainCheckStandard"), QStringLiteral("检测依据"), K::PickList,
-           QStringLiteral("CheckStandard"))
-        ->setItems({QStringLiteral("客户指定检测依据的标准或其他方法"), QStringLiteral("由本所选定合适标准"),
-                    QStringLiteral("同意用本所确定的非标准方法")});
-    addRow(m, QStringLiteral("cxvgMainGiveProject"), QStringLiteral("分包项目"), K::Text,
-           QStringLiteral("GiveProject"));
-    addRow(m, QStringLiteral("cxvgMainGiveAdvice"), QStringLiteral("分包意见"), K::Text, QStringLiteral("GiveAdvice"));
-    addRow(m, QStringLiteral("cxvgMainResult"), QStringLiteral("检验结论"), K::PickList, QStringLiteral("Result"))
-        ->setItems({QStringLiteral("提供实测值不下结论"), QStringLiteral("提供实测值下结论")});
-    addRow(m, QStringLiteral("cxvgMainResultStandard"), QStringLiteral("判定依据"), K::PickList,
-           QStringLiteral("ResultStandard"));
-    addRow(m, QStringLiteral("cxvgMainPayWay"), QStringLiteral("交付方式"), K::PickList, QStringLiteral("PayWay"))
-        ->setItems({QStringLiteral("自取"), QStringLiteral("代邮"), QStringLiteral("传真"), QStringLiteral("其他")});
-    addRow(m, QStringLiteral("cxvgMainPayDate"), QStringLiteral("交付日期"), K::Date, QStringLiteral("PayDate"));
-    addRow(m, QStringLiteral("cxvgMainIsKeepSample"), QStringLiteral("是否留样"), K::CheckBox,
-           QStringLiteral("IsKeepSample"));
-    addRow(m, QStringLiteral("cxvgMainIsQuick"), QStringLiteral("加急"), K::CheckBox, QStringLiteral("IsQuick"));
-    TcxRowEditor *copies = addRow(m, QStringLiteral("cxvgMainReportNum"), QStringLiteral("报告份数"), K::Number,
-                                  QStringLiteral("ReportNum"));
+    const Row rest[] = {
+        {m, "保存的特殊要求", K::Text, "SampleStore", {}},
+        {m, "样品处置", K::PickList, "SampleDeal", {QStringLiteral("全部取回"), QStringLiteral("委托检验单位处理")}},
+        {m, "接样人", K::Text, "Getter", {}},
+        {m, "接样日期", K::Date, "GetDate", {}},
+        {m, "检验性质", K::Text, "CheckType", {}},
+        {m, "检测依据", K::PickList, "CheckStandard",
+         {QStringLiteral("客户指定检测依据的标准或其他方法"), QStringLiteral("由本所选定合适标准"),
+          QStringLiteral("同意用本所确定的非标准方法")}},
+        {m, "分包项目", K::Text, "GiveProject", {}},
+        {m, "分包意见", K::Text, "GiveAdvice", {}},
+        {m, "检验结论", K::PickList, "Result", {QStringLiteral("提供实测值不下结论"), QStringLiteral("提供实测值下结论")}},
+        {m, "判定依据", K::PickList, "ResultStandard", {}},
+        {m, "交付方式", K::PickList, "PayWay",
+         {QStringLiteral("自取"), QStringLiteral("代邮"), QStringLiteral("传真"), QStringLiteral("其他")}},
+        {m, "交付日期", K::Date, "PayDate", {}},
+        {m, "是否留样", K::CheckBox, "IsKeepSample", {}},
+        {m, "加急", K::CheckBox, "IsQuick", {}},
+        {m, "报告份数", K::Number, "ReportNum", {}},
+        {m, "检测费用", K::Text, "CheckFee", {}},
+        {m, "约定事项", K::Text, "Descript", {}},
+        {m, "检测单位", K::PickList, "CheckUnit", {}},
+    };
+    for (const Row &r : rest)
+        add(r);
+    editor(QStringLiteral("cxvgMainCheckType"))->setReadOnly(true);
+    TcxRowEditor *copies = editor(QStringLiteral("cxvgMainReportNum"));
     copies->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), copies->widget()));
-    TcxRowEditor *fee = addRow(m, QStringLiteral("cxvgMainCheckFee"), QStringLiteral("检测费用"), K::Text,
-                               QStringLiteral("CheckFee"));
+    TcxRowEditor *fee = editor(QStringLiteral("cxvgMainCheckFee"));
     fee->lineEdit()->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?\\d{0,20}(\\.\\d{0,4})?")), fee->widget()));
     connect(fee->lineEdit(), &QLineEdit::editingFinished, this,
             [this, fee] { entry_.SetCheckFee(fee->lineEdit()->text()); });
-    addRow(m, QStringLiteral("cxvgMainDescript"), QStringLiteral("约定事项"), K::Text, QStringLiteral("Descript"));
-    addRow(m, QStringLiteral("cxvgMainCheckUnit"), QStringLiteral("检测单位"), K::PickList,
-           QStringLiteral("CheckUnit"));
 
     // A client chosen from the list brings the particulars of his former entrustments.
     auto *company = qobject_cast<QComboBox *>(editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget());

@@ -15,7 +15,7 @@ namespace {
 const QList<std::pair<const char *, const char *>> &columns()
 {
     static const QList<std::pair<const char *, const char *>> all = {
-        {"CheckProxyNo", "委托书编号"}, {"ProxyCompany", "委托单位"}, {"ProxyTel", "电话"},
+        {"CheckProxyID", "委托书标识"}, {"CheckProxyNo", "委托书编号"}, {"ProxyCompany", "委托单位"}, {"ProxyTel", "电话"},
         {"ProxyAddr", "委托单位地址"}, {"ProxyFax", "传真"}, {"ProxyLinkman", "联系人"}, {"ProxyZip", "邮编"},
         {"Producer", "生产单位"}, {"ProducerAddr", "生产单位地址"}, {"SampleState", "样品状态"},
         {"ValidPeriod", "保质期"}, {"SamplePackage", "样品包装"}, {"Spec", "规格"}, {"Mark", "商标"},

@@ -118,11 +118,7 @@ void TFrmCheckModelDict::btnAddprjClick()
 {
     if (!templates_.AddItem())
         return;
-    TDataSet &items = templates_.items();
-    const QModelIndex cell = items.index(items.currentRow(), items.fieldIndex(QStringLiteral("CheckProject")));
-    cxGridPrj->setFocus();
-    cxGridPrj->setCurrentIndex(cell);
-    cxGridPrj->edit(cell);
+    EditDataSetCell(cxGridPrj, &templates_.items(), QStringLiteral("CheckProject"));
 }
 
 void TFrmCheckModelDict::CheckProjectButtonClick(int button)

@@ -74,17 +74,21 @@ void TButtonCellDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
 
 void TButtonCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    // Only what the user typed: a value a picker set while the editor was open stays.
     QLineEdit *line = lineOf(editor);
-    if (line && line->text() != TDataSet::ValueText(index.data(Qt::EditRole)))
+    if (line && line->isModified() && line->text() != TDataSet::ValueText(index.data(Qt::EditRole)))
         model->setData(index, line->text());
 }
 
-void BindDataSetGrid(QTableView *grid, TDataSet *dataSet, bool readOnly)
+void BindDataSetGrid(QTableView *grid, TDataSet *dataSet)
 {
     grid->setModel(dataSet);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+    // Moving the current row opens no editor (the data set moves the grid too).
+    QAbstractItemView::EditTriggers triggers(QAbstractItemView::AllEditTriggers);
+    triggers &= ~QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged);
+    grid->setEditTriggers(triggers);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(20);
     QObject::connect(dataSet, &TDataSet::currentRowChanged, grid, [grid, dataSet](int row) {
@@ -108,4 +112,14 @@ void HideDataSetColumns(QTableView *grid, TDataSet *dataSet, const QStringList &
                 grid->setColumnHidden(column, true);
         }
     });
+}
+
+void EditDataSetCell(QTableView *grid, TDataSet *dataSet, const QString &field)
+{
+    const QModelIndex cell = dataSet->index(dataSet->currentRow(), dataSet->fieldIndex(field));
+    if (!cell.isValid())
+        return;
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
 }

@@ -10,9 +10,11 @@
 class QTableView;
 class TDataSet;
 
-// Shows the data set in the grid (rows selected whole, edited in place unless readOnly). Moving in the grid moves
-// the data set, which saves a pending row first; when that save is refused the grid stays on the row.
-void BindDataSetGrid(QTableView *grid, TDataSet *dataSet, bool readOnly = false);
+// Shows the data set in the grid (rows selected whole, cells edited in place). Moving in the grid moves the data
+// set, which saves a pending row first; when that save is refused the grid stays on the row.
+void BindDataSetGrid(QTableView *grid, TDataSet *dataSet);
+// Starts editing the field of the data set's current row.
+void EditDataSetCell(QTableView *grid, TDataSet *dataSet, const QString &field);
 // Hides these fields' columns each time the data set opens (a grid over a proxy gives the proxy's view).
 void HideDataSetColumns(QTableView *grid, TDataSet *dataSet, const QStringList &fields);
 

@@ -8,6 +8,7 @@
 #include "foundation/PacedSequence.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/PublicEdit.h"
 #include "platform/UserRegistry.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
@@ -509,8 +510,19 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     for (const QString &entry : {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
                                  WindowKind::CheckMeatResult, WindowKind::UpdateThread, WindowKind::CheckKindDownload,
                                  WindowKind::MessageDownload, WindowKind::Messages, WindowKind::CheckTask,
-                                 WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite})
+                                 WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite,
+                                 WindowKind::QueryCheckProxy, WindowKind::SampleReg})
         EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
+    // The check templates open in their own window.
+    QString opened;
+    TFrmPublicEdit::beforeExec = [&opened](TFrmPublicEdit &form) {
+        opened = QString::fromLatin1(form.metaObject()->className());
+        QTimer::singleShot(0, &form, [&form] { form.close(); });
+    };
+    EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmCheckModelDict")}),
+              QVariant(true));
+    TFrmPublicEdit::beforeExec = nullptr;
+    EXPECT_EQ(opened, QStringLiteral("TFrmCheckModelDict"));
     EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::TMYQ808GCheck));
     // A form class that is not a dictionary of the program opens nothing.
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),

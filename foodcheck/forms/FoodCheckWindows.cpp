@@ -33,8 +33,9 @@ void RegisterFoodCheckWindows()
         TFrmSampleReg::ShowSampleReg(qobject_cast<QWidget *>(owner));
         return QVariant();
     });
-    // The other-method entry's "模板(&S)" picks from the check templates.
+    // The template buttons of the other-method and qualitative/quantitative entries pick from the check templates.
     TFrmCheckOthersResult::chooseTemplate = ChooseCheckTemplate;
+    TfrmGCCheck::chooseTemplate = ChooseCheckTemplate;
     registry.registerShow(WindowKind::CheckMeatResult, [](QObject *owner, const QVariantList &args) {
         return QVariant(TFrmCheckMeatResult::ShowCheckMeatResultForm(qobject_cast<QWidget *>(owner),
                                                                      args.value(0, false).toBool(),

@@ -7,8 +7,8 @@
 //   WindowKind::CheckMeatResult [isEdit, foodCheckID, valueEditable], none given: (false, "", true);
 //   WindowKind::GCCheck [isEdit, foodCheckID], none given: (false, "");
 //   WindowKind::GCCheckWithResults [results (QStringList of name=value lines), pictureFile].
-// Each returns true when the dialog closed by a save.
-//   WindowKind::QueryCheckProxy: the entrustment query; WindowKind::SampleReg: the sample registration sheet.
-// It also gives the other-method entry its template picker (the check templates).
+// Each returns true when the dialog closed by a save. Besides, returning nothing:
+//   WindowKind::QueryCheckProxy, the entrustment query, and WindowKind::SampleReg, the sample registration sheet.
+// It also gives the other-method and qualitative/quantitative entries their template picker (the check templates).
 
 void RegisterFoodCheckWindows();

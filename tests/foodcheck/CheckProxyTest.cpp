@@ -5,6 +5,7 @@
 #include "foodcheck/CheckProxyEntry.h"
 #include "foodcheck/CheckProxyQuery.h"
 #include "foodcheck/SampleRegSheet.h"
+#include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/CheckProxy.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
@@ -71,6 +72,7 @@ protected:
         TFrmSampleReg::beforeExec = {};
         TFrmPublicEdit::beforeExec = {};
         TFrmCheckOthersResult::chooseTemplate = {};
+        TfrmGCCheck::chooseTemplate = {};
         if (TFrmQueryCheckProxy *w = TFrmQueryCheckProxy::Instance())
             delete w;
         WindowRegistry::instance().clear();
@@ -382,6 +384,7 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('U-1', '城东检测站')"));
     RegisterFoodCheckWindows();
     EXPECT_TRUE(TFrmCheckOthersResult::chooseTemplate != nullptr);
+    EXPECT_TRUE(TfrmGCCheck::chooseTemplate != nullptr);
     ASSERT_TRUE(WindowRegistry::instance().show(WindowKind::QueryCheckProxy).has_value());
     TFrmQueryCheckProxy *w = TFrmQueryCheckProxy::Instance();
     ASSERT_NE(w, nullptr);

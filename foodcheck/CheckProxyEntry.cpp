@@ -15,15 +15,15 @@
 #include <cmath>
 
 namespace {
-const QString Proxies = QStringLiteral("T_CheckProxy");
-const QString Samples = QStringLiteral("T_CheckProxySample");
-const QString Details = QStringLiteral("T_CheckProxyDetails");
-const QString KeyField = QStringLiteral("CheckProxyID");
+const QString ProxyTable = QStringLiteral("T_CheckProxy");
+const QString ProxySampleTable = QStringLiteral("T_CheckProxySample");
+const QString ProxyItemTable = QStringLiteral("T_CheckProxyDetails");
+const QString ProxyKeyField = QStringLiteral("CheckProxyID");
 
 // The largest amount the money editor holds.
-constexpr double MaxFee = 922337203685477.5807;
+constexpr double MaxProxyFee = 922337203685477.5807;
 
-const QHash<QString, int> &widths(const QString &table)
+const QHash<QString, int> &proxyWidths(const QString &table)
 {
     static const QHash<QString, int> proxy = {
         {QStringLiteral("checkproxyid"), 45},  {QStringLiteral("checkproxyno"), 10},
@@ -52,22 +52,22 @@ const QHash<QString, int> &widths(const QString &table)
         {QStringLiteral("checkproject"), 50},   {QStringLiteral("checkstandard"), 80},
         {QStringLiteral("standardvalue"), 20},  {QStringLiteral("unit"), 10}};
     static const QHash<QString, int> none;
-    if (table.compare(Proxies, Qt::CaseInsensitive) == 0)
+    if (table.compare(ProxyTable, Qt::CaseInsensitive) == 0)
         return proxy;
-    if (table.compare(Samples, Qt::CaseInsensitive) == 0)
+    if (table.compare(ProxySampleTable, Qt::CaseInsensitive) == 0)
         return samples;
-    if (table.compare(Details, Qt::CaseInsensitive) == 0)
+    if (table.compare(ProxyItemTable, Qt::CaseInsensitive) == 0)
         return details;
     return none;
 }
 
-QString twoDigitYear(const QDate &today)
+QString proxyYear(const QDate &today)
 {
     return today.toString(QStringLiteral("yy"));
 }
 
 // The values of a column's "select distinct" without the empty one.
-QStringList distinct(const QString &table, const QString &column)
+QStringList proxyDistinct(const QString &table, const QString &column)
 {
     QStringList values =
         dmPublic->GetValueList(QStringLiteral("select distinct %1 from %2").arg(column, table), column);
@@ -76,7 +76,7 @@ QStringList distinct(const QString &table, const QString &column)
 }
 
 // Sets a text field cut to its column's width.
-void setText(TDataSet &ds, const QString &field, const QString &text)
+void setProxyText(TDataSet &ds, const QString &field, const QString &text)
 {
     ds.setFieldValue(field, CheckProxyRules::Fit(ds.table(), field, text));
 }
@@ -95,26 +95,26 @@ namespace CheckProxyRules {
 
 QString ProxyNoPrefix(const QDate &today, const QString &letter)
 {
-    return twoDigitYear(today) + letter;
+    return proxyYear(today) + letter;
 }
 
 QString NextProxyNo(const QDate &today, const QString &letter)
 {
     QString code;
-    dmPublic->NextCode(Proxies, QStringLiteral("CheckProxyNo"), code, 3, ProxyNoPrefix(today, letter));
+    dmPublic->NextCode(ProxyTable, QStringLiteral("CheckProxyNo"), code, 3, ProxyNoPrefix(today, letter));
     return code;
 }
 
 QString SampleNoPrefix(const QString &checkProxyNo, const QDate &today)
 {
     return (checkProxyNo.contains(QLatin1Char('A')) ? QStringLiteral("A") : QStringLiteral("B")) +
-           twoDigitYear(today);
+           proxyYear(today);
 }
 
 QString NextSampleNo(const QString &checkProxyNo, const QDate &today)
 {
     QString code;
-    dmPublic->NextCode(Samples, QStringLiteral("SampleNo"), code, 4, SampleNoPrefix(checkProxyNo, today));
+    dmPublic->NextCode(ProxySampleTable, QStringLiteral("SampleNo"), code, 4, SampleNoPrefix(checkProxyNo, today));
     return code;
 }
 
@@ -126,14 +126,14 @@ std::optional<QString> FeeText(const QString &typed)
     const std::optional<double> value = NumberText::toDouble(t);
     if (!value)
         return std::nullopt;
-    if (std::fabs(*value) > MaxFee)
+    if (std::fabs(*value) > MaxProxyFee)
         return QStringLiteral("0");
     return NumberText::general(NumberText::rounded(*value, 4));
 }
 
 int ColumnWidth(const QString &table, const QString &column)
 {
-    return widths(table).value(column.toLower());
+    return proxyWidths(table).value(column.toLower());
 }
 
 QString Fit(const QString &table, const QString &column, const QString &text)
@@ -155,7 +155,7 @@ bool Delete(const QString &checkProxyID)
         MyApp::ShowError(work.errorText());
         return false;
     }
-    for (const QString &table : {Samples, Details, Proxies})
+    for (const QString &table : {ProxySampleTable, ProxyItemTable, ProxyTable})
         if (!dmPublic->ExecSQL(QStringLiteral("delete from %1 where CheckProxyID = ?").arg(table), true,
                                {checkProxyID}))
             return false;
@@ -187,7 +187,7 @@ bool PrintDocument(const QString &checkProxyID, const CheckProxyReports &reports
 
 QStringList Clients()
 {
-    return distinct(Proxies, QStringLiteral("ProxyCompany"));
+    return proxyDistinct(ProxyTable, QStringLiteral("ProxyCompany"));
 }
 
 }  // namespace CheckProxyStore
@@ -197,9 +197,9 @@ QStringList Clients()
 TCheckProxyEntry::TCheckProxyEntry(QObject *parent)
     : QObject(parent)
 {
-    qryCheckProxy.setTable(Proxies);
-    qrySampleInfo.setTable(Samples);
-    qryProxyDetails.setTable(Details);
+    qryCheckProxy.setTable(ProxyTable);
+    qrySampleInfo.setTable(ProxySampleTable);
+    qryProxyDetails.setTable(ProxyItemTable);
 
     qryCheckProxy.beforePost = [](TDataSet &ds) {
         // The money editor's rule also for a fee that reached the record another way.
@@ -211,7 +211,7 @@ TCheckProxyEntry::TCheckProxyEntry(QObject *parent)
     connect(&qryCheckProxy, &TDataSet::currentRowChanged, this, &TCheckProxyEntry::openDetails);
 
     qrySampleInfo.afterInsert = [this](TDataSet &ds) {
-        ds.setFieldValue(KeyField, ProxyID());
+        ds.setFieldValue(ProxyKeyField, ProxyID());
         ds.setFieldValue(QStringLiteral("SampleNo"),
                          CheckProxyRules::NextSampleNo(qryCheckProxy.fieldText(QStringLiteral("CheckProxyNo")),
                                                        Clock::now().date()));
@@ -229,7 +229,7 @@ TCheckProxyEntry::TCheckProxyEntry(QObject *parent)
     };
     qryProxyDetails.afterInsert = [this](TDataSet &ds) {
         ds.setFieldValue(QStringLiteral("ProxyDetailsID"), MyApp::NewGuidString());
-        ds.setFieldValue(KeyField, ProxyID());
+        ds.setFieldValue(ProxyKeyField, ProxyID());
     };
     qryProxyDetails.beforePost = [](TDataSet &ds) {
         if (ds.fieldText(QStringLiteral("CheckProject")).trimmed().isEmpty()) {
@@ -242,7 +242,7 @@ TCheckProxyEntry::TCheckProxyEntry(QObject *parent)
 
 QString TCheckProxyEntry::ProxyID() const
 {
-    return qryCheckProxy.fieldText(KeyField);
+    return qryCheckProxy.fieldText(ProxyKeyField);
 }
 
 bool TCheckProxyEntry::HasStoredProxy() const
@@ -291,7 +291,7 @@ bool TCheckProxyEntry::NewProxy(const QString &letter)
     TDataSet &ds = qryCheckProxy;
     if (!ds.append())
         return false;
-    ds.setFieldValue(KeyField, key);
+    ds.setFieldValue(ProxyKeyField, key);
     ds.setFieldValue(QStringLiteral("CheckProxyNo"), CheckProxyRules::NextProxyNo(today, letter));
     ds.setFieldValue(QStringLiteral("CheckType"), letter == QLatin1String("A") ? QStringLiteral("委托")
                                                                                : QStringLiteral("监督"));
@@ -318,10 +318,10 @@ TCheckProxyEntry::Lists TCheckProxyEntry::ReadLists()
 {
     Lists l;
     l.clients = CheckProxyStore::Clients();
-    l.producers = distinct(Proxies, QStringLiteral("Producer"));
-    l.resultStandards = distinct(Proxies, QStringLiteral("ResultStandard"));
-    l.checkUnits = distinct(QStringLiteral("T_CHECKUNIT"), QStringLiteral("CheckUnit"));
-    l.sampleStates = distinct(Proxies, QStringLiteral("SampleState"));
+    l.producers = proxyDistinct(ProxyTable, QStringLiteral("Producer"));
+    l.resultStandards = proxyDistinct(ProxyTable, QStringLiteral("ResultStandard"));
+    l.checkUnits = proxyDistinct(QStringLiteral("T_CHECKUNIT"), QStringLiteral("CheckUnit"));
+    l.sampleStates = proxyDistinct(ProxyTable, QStringLiteral("SampleState"));
     return l;
 }
 
@@ -370,7 +370,7 @@ void TCheckProxyEntry::DeleteSample()
 void TCheckProxyEntry::TakeSpecies(const QString &name)
 {
     if (!name.isEmpty() && qrySampleInfo.currentRow() >= 0)
-        setText(qrySampleInfo, QStringLiteral("SampleName"), name);
+        setProxyText(qrySampleInfo, QStringLiteral("SampleName"), name);
 }
 
 bool TCheckProxyEntry::AddItem()
@@ -395,7 +395,7 @@ void TCheckProxyEntry::TakeProject(const QStringList &values)
     const QStringList fields = {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
                                 QStringLiteral("StandardValue"), QStringLiteral("Unit")};
     for (int i = 0; i < fields.size(); ++i)
-        setText(qryProxyDetails, fields[i], values.value(i));
+        setProxyText(qryProxyDetails, fields[i], values.value(i));
 }
 
 bool TCheckProxyEntry::PostPendingItem()

@@ -6,12 +6,12 @@
 #include "foundation/Savepoint.h"
 
 namespace {
-const QString ModelID = QStringLiteral("ModelID");
-const QString ItemFields[] = {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+const QString TemplateKey = QStringLiteral("ModelID");
+const QString TemplateItemFields[] = {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
                               QStringLiteral("StandardValue"), QStringLiteral("Unit"),
                               QStringLiteral("CheckProjectType")};
 
-void labelItems(TDataSet &ds)
+void labelTemplateItems(TDataSet &ds)
 {
     ds.setTable(QStringLiteral("t_modelitem"));
     ds.setFieldLabel(QStringLiteral("CheckProject"), QStringLiteral("检测项目"));
@@ -26,11 +26,11 @@ CheckTemplates::CheckTemplates(TDictionary &dictionary, QObject *parent)
     : QObject(parent)
     , dict_(dictionary)
 {
-    labelItems(items_);
-    labelItems(allItems_);
+    labelTemplateItems(items_);
+    labelTemplateItems(allItems_);
     dict_.beforeSave = [this] { return checkTemplate(); };
 
-    items_.afterInsert = [this](TDataSet &ds) { ds.setFieldValue(ModelID, currentModelId()); };
+    items_.afterInsert = [this](TDataSet &ds) { ds.setFieldValue(TemplateKey, currentModelId()); };
     items_.beforePost = [](TDataSet &ds) {
         if (ds.fieldText(QStringLiteral("CheckProject")).trimmed().isEmpty()) {
             MyApp::ShowWarning(QStringLiteral("请填写检测项目名称"));
@@ -56,7 +56,7 @@ CheckTemplates::~CheckTemplates()
 
 QVariant CheckTemplates::currentModelId() const
 {
-    return dict_.qryMain().fieldValue(ModelID);
+    return dict_.qryMain().fieldValue(TemplateKey);
 }
 
 void CheckTemplates::openItems(const QVariant &modelId)
@@ -171,7 +171,7 @@ void CheckTemplates::TakePickedItem(const QStringList &values)
         return;
     dict_.qryMain().edit();
     for (int i = 0; i < 5; ++i)
-        items_.setFieldValue(ItemFields[i], values.value(i));
+        items_.setFieldValue(TemplateItemFields[i], values.value(i));
     adding_ = false;
 }
 

@@ -455,7 +455,7 @@ QList<DictionaryDescriptor> build()
     }
     {
         // The template's items are kept by CheckTemplates, which the template window owns.
-        DictionaryDescriptor d{K::CheckModel, QStringLiteral("TFrmCheckModelDict"), QStringLiteral("检测模板维护"),
+        DictionaryDescriptor d{DK::CheckModel, QStringLiteral("TFrmCheckModelDict"), QStringLiteral("检测模板维护"),
                                QStringLiteral("t_checkmodel")};
         d.fields = {F(QStringLiteral("ModelID"), QStringLiteral("模板编号"), 0, E::ReadOnly),
                     F(QStringLiteral("ModelName"), QStringLiteral("模板名称"), 50), Lock()};
@@ -466,7 +466,7 @@ QList<DictionaryDescriptor> build()
         add(d);
     }
     {
-        DictionaryDescriptor d{K::Client, QStringLiteral("TfrmBaseClient"), QStringLiteral("经营户"),
+        DictionaryDescriptor d{DK::Client, QStringLiteral("TfrmBaseClient"), QStringLiteral("经营户"),
                                QStringLiteral("Client")};
         DictField sex = F(QStringLiteral("Sex"), QStringLiteral("性别"), 2, E::PickList);
         sex.items = {QStringLiteral("男"), QStringLiteral("女")};

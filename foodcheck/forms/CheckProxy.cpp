@@ -22,27 +22,28 @@
 std::function<void(TFrmCheckProxy &)> TFrmCheckProxy::beforeExec;
 
 namespace {
-using K = TcxEditorKind;
-const QString Proxies = QStringLiteral("T_CheckProxy");
+using ProxyEditor = TcxEditorKind;
+const QString ProxyFormTable = QStringLiteral("T_CheckProxy");
 
 // A row of an entrustment field; text editors hold at most the column's width in characters.
-TcxRowEditor *addRow(TcxVerticalGrid *grid, const QString &row, const QString &caption, K kind, const QString &field)
+TcxRowEditor *addProxyRow(TcxVerticalGrid *grid, const QString &row, const QString &caption, ProxyEditor kind,
+                          const QString &field)
 {
     TcxRowEditor *e = grid->addDBEditorRow(row, caption, kind, field)->editor();
-    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(Proxies, field) > 0)
-        line->setMaxLength(CheckProxyRules::ColumnWidth(Proxies, field));
+    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(ProxyFormTable, field) > 0)
+        line->setMaxLength(CheckProxyRules::ColumnWidth(ProxyFormTable, field));
     return e;
 }
 
-TcxRowEditor *addEditor(TcxCustomRow *row, K kind, const QString &field)
+TcxRowEditor *addProxyEditor(TcxCustomRow *row, ProxyEditor kind, const QString &field)
 {
     TcxRowEditor *e = row->addEditor(kind, field);
-    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(Proxies, field) > 0)
-        line->setMaxLength(CheckProxyRules::ColumnWidth(Proxies, field));
+    if (QLineEdit *line = e->lineEdit(); line && CheckProxyRules::ColumnWidth(ProxyFormTable, field) > 0)
+        line->setMaxLength(CheckProxyRules::ColumnWidth(ProxyFormTable, field));
     return e;
 }
 
-QPushButton *button(QWidget *parent, QHBoxLayout *layout, const char *name, const QString &caption)
+QPushButton *proxyButton(QWidget *parent, QHBoxLayout *layout, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -52,7 +53,7 @@ QPushButton *button(QWidget *parent, QHBoxLayout *layout, const char *name, cons
 }
 
 // The editors of a detail grid: each text column limited to its width.
-TButtonCellDelegate *cellEditors(QTableView *grid, const QString &table, const QStringList &fields)
+TButtonCellDelegate *proxyCellEditors(QTableView *grid, const QString &table, const QStringList &fields)
 {
     auto *editors = new TButtonCellDelegate(grid);
     for (const QString &field : fields)
@@ -94,19 +95,19 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     auto *sv = new QVBoxLayout(samples);
     sv->addWidget(cxGridSample);
     auto *sb = new QHBoxLayout;
-    btnAddSample = button(samples, sb, "btnAddSample", QStringLiteral("增加"));
-    btnDelSample = button(samples, sb, "btnDelSample", QStringLiteral("删除"));
-    btnSaveSample = button(samples, sb, "btnSaveSample", QStringLiteral("保存"));
+    btnAddSample = proxyButton(samples, sb, "btnAddSample", QStringLiteral("增加"));
+    btnDelSample = proxyButton(samples, sb, "btnDelSample", QStringLiteral("删除"));
+    btnSaveSample = proxyButton(samples, sb, "btnSaveSample", QStringLiteral("保存"));
     sb->addStretch();
     sv->addLayout(sb);
     auto *items = new QGroupBox(QStringLiteral("检测项目"), this);
     auto *iv = new QVBoxLayout(items);
     iv->addWidget(cxGridProject);
     auto *ib = new QHBoxLayout;
-    btnAddItem = button(items, ib, "btnAddItem", QStringLiteral("增加"));
-    btnDelItem = button(items, ib, "btnDelItem", QStringLiteral("删除"));
-    btnSelModel = button(items, ib, "btnSelModel", QStringLiteral("选择模板"));
-    btnSaveProject = button(items, ib, "btnSaveProject", QStringLiteral("保存"));
+    btnAddItem = proxyButton(items, ib, "btnAddItem", QStringLiteral("增加"));
+    btnDelItem = proxyButton(items, ib, "btnDelItem", QStringLiteral("删除"));
+    btnSelModel = proxyButton(items, ib, "btnSelModel", QStringLiteral("选择模板"));
+    btnSaveProject = proxyButton(items, ib, "btnSaveProject", QStringLiteral("保存"));
     ib->addStretch();
     iv->addLayout(ib);
     auto *details = new QHBoxLayout;
@@ -115,14 +116,14 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     v->addLayout(details, 3);
 
     auto *bottom = new QHBoxLayout;
-    btnNew1 = button(this, bottom, "btnNew1", QStringLiteral("新增委托"));
-    btnNew2 = button(this, bottom, "btnNew2", QStringLiteral("新增监督"));
-    btnSave = button(this, bottom, "btnSave", QStringLiteral("保存"));
-    btnDelete = button(this, bottom, "btnDelete", QStringLiteral("删除"));
-    btnWord = button(this, bottom, "btnWord", QStringLiteral("委托书"));
-    btnNoticeBill = button(this, bottom, "btnNoticeBill", QStringLiteral("任务通知单"));
+    btnNew1 = proxyButton(this, bottom, "btnNew1", QStringLiteral("新增委托"));
+    btnNew2 = proxyButton(this, bottom, "btnNew2", QStringLiteral("新增监督"));
+    btnSave = proxyButton(this, bottom, "btnSave", QStringLiteral("保存"));
+    btnDelete = proxyButton(this, bottom, "btnDelete", QStringLiteral("删除"));
+    btnWord = proxyButton(this, bottom, "btnWord", QStringLiteral("委托书"));
+    btnNoticeBill = proxyButton(this, bottom, "btnNoticeBill", QStringLiteral("任务通知单"));
     bottom->addStretch();
-    btnClose = button(this, bottom, "btnClose", QStringLiteral("关闭"));
+    btnClose = proxyButton(this, bottom, "btnClose", QStringLiteral("关闭"));
     v->addLayout(bottom);
     resize(900, 860);
 
@@ -167,30 +168,31 @@ void TFrmCheckProxy::buildRows()
     struct Row {
         TcxVerticalGrid *grid;
         const char *caption;
-        K kind;
+        ProxyEditor kind;
         const char *field;
         QStringList items;
     };
     TcxVerticalGrid *p1 = cxvgProxy1, *p2 = cxvgProxy2, *m = cxvgMain;
     const Row head[] = {
-        {p1, "委托单位", K::PickList, "ProxyCompany", {}},
-        {p1, "委托单位地址", K::Text, "ProxyAddr", {}},
-        {p1, "联系人", K::Text, "ProxyLinkman", {}},
-        {p1, "受检单位", K::Text, "Company", {}},
-        {p1, "生产单位", K::PickList, "Producer", {}},
-        {p2, "电话", K::Text, "ProxyTel", {}},
-        {p2, "传真", K::Text, "ProxyFax", {}},
-        {p2, "邮编", K::Text, "ProxyZip", {}},
-        {p2, "受检单位地址", K::Text, "CompanyAddr", {}},
-        {p2, "生产单位地址", K::Text, "ProducerAddr", {}},
-        {m, "样品状态", K::PickList, "SampleState", {}},
-        {m, "保质期", K::Text, "ValidPeriod", {}},
-        {m, "样品包装", K::PickList, "SamplePackage",
+        {p1, "委托单位", ProxyEditor::PickList, "ProxyCompany", {}},
+        {p1, "委托单位地址", ProxyEditor::Text, "ProxyAddr", {}},
+        {p1, "联系人", ProxyEditor::Text, "ProxyLinkman", {}},
+        {p1, "受检单位", ProxyEditor::Text, "Company", {}},
+        {p1, "生产单位", ProxyEditor::PickList, "Producer", {}},
+        {p2, "电话", ProxyEditor::Text, "ProxyTel", {}},
+        {p2, "传真", ProxyEditor::Text, "ProxyFax", {}},
+        {p2, "邮编", ProxyEditor::Text, "ProxyZip", {}},
+        {p2, "受检单位地址", ProxyEditor::Text, "CompanyAddr", {}},
+        {p2, "生产单位地址", ProxyEditor::Text, "ProducerAddr", {}},
+        {m, "样品状态", ProxyEditor::PickList, "SampleState", {}},
+        {m, "保质期", ProxyEditor::Text, "ValidPeriod", {}},
+        {m, "样品包装", ProxyEditor::PickList, "SamplePackage",
          {QStringLiteral("塑料袋"), QStringLiteral("塑料瓶"), QStringLiteral("玻璃瓶"), QStringLiteral("其他")}},
     };
     auto add = [](const Row &r) {
         const QString field = QLatin1String(r.field);
-        TcxRowEditor *e = addRow(r.grid, r.grid->objectName() + field, QString::fromUtf8(r.caption), r.kind, field);
+        TcxRowEditor *e =
+            addProxyRow(r.grid, r.grid->objectName() + field, QString::fromUtf8(r.caption), r.kind, field);
         if (!r.items.isEmpty())
             e->setItems(r.items);
         return e;
@@ -198,34 +200,34 @@ void TFrmCheckProxy::buildRows()
     for (const Row &r : head)
         add(r);
     auto *spec = m->addDBMultiEditorRow(QStringLiteral("cxvgMainSpec"), QStringLiteral("规格"));
-    addEditor(spec, K::Text, QStringLiteral("Spec"));
-    addEditor(spec, K::Text, QStringLiteral("Mark"))->widget()->setToolTip(QStringLiteral("商标"));
-    addEditor(spec, K::Text, QStringLiteral("Level"))->widget()->setToolTip(QStringLiteral("等级"));
+    addProxyEditor(spec, ProxyEditor::Text, QStringLiteral("Spec"));
+    addProxyEditor(spec, ProxyEditor::Text, QStringLiteral("Mark"))->widget()->setToolTip(QStringLiteral("商标"));
+    addProxyEditor(spec, ProxyEditor::Text, QStringLiteral("Level"))->widget()->setToolTip(QStringLiteral("等级"));
     auto *produced = m->addDBMultiEditorRow(QStringLiteral("cxvgMainProduceDate"), QStringLiteral("生产日期"));
-    addEditor(produced, K::Date, QStringLiteral("ProduceDate"));
-    addEditor(produced, K::Text, QStringLiteral("BatchNo"))->widget()->setToolTip(QStringLiteral("批号"));
+    addProxyEditor(produced, ProxyEditor::Date, QStringLiteral("ProduceDate"));
+    addProxyEditor(produced, ProxyEditor::Text, QStringLiteral("BatchNo"))->widget()->setToolTip(QStringLiteral("批号"));
     const Row rest[] = {
-        {m, "保存的特殊要求", K::Text, "SampleStore", {}},
-        {m, "样品处置", K::PickList, "SampleDeal", {QStringLiteral("全部取回"), QStringLiteral("委托检验单位处理")}},
-        {m, "接样人", K::Text, "Getter", {}},
-        {m, "接样日期", K::Date, "GetDate", {}},
-        {m, "检验性质", K::Text, "CheckType", {}},
-        {m, "检测依据", K::PickList, "CheckStandard",
+        {m, "保存的特殊要求", ProxyEditor::Text, "SampleStore", {}},
+        {m, "样品处置", ProxyEditor::PickList, "SampleDeal", {QStringLiteral("全部取回"), QStringLiteral("委托检验单位处理")}},
+        {m, "接样人", ProxyEditor::Text, "Getter", {}},
+        {m, "接样日期", ProxyEditor::Date, "GetDate", {}},
+        {m, "检验性质", ProxyEditor::Text, "CheckType", {}},
+        {m, "检测依据", ProxyEditor::PickList, "CheckStandard",
          {QStringLiteral("客户指定检测依据的标准或其他方法"), QStringLiteral("由本所选定合适标准"),
           QStringLiteral("同意用本所确定的非标准方法")}},
-        {m, "分包项目", K::Text, "GiveProject", {}},
-        {m, "分包意见", K::Text, "GiveAdvice", {}},
-        {m, "检验结论", K::PickList, "Result", {QStringLiteral("提供实测值不下结论"), QStringLiteral("提供实测值下结论")}},
-        {m, "判定依据", K::PickList, "ResultStandard", {}},
-        {m, "交付方式", K::PickList, "PayWay",
+        {m, "分包项目", ProxyEditor::Text, "GiveProject", {}},
+        {m, "分包意见", ProxyEditor::Text, "GiveAdvice", {}},
+        {m, "检验结论", ProxyEditor::PickList, "Result", {QStringLiteral("提供实测值不下结论"), QStringLiteral("提供实测值下结论")}},
+        {m, "判定依据", ProxyEditor::PickList, "ResultStandard", {}},
+        {m, "交付方式", ProxyEditor::PickList, "PayWay",
          {QStringLiteral("自取"), QStringLiteral("代邮"), QStringLiteral("传真"), QStringLiteral("其他")}},
-        {m, "交付日期", K::Date, "PayDate", {}},
-        {m, "是否留样", K::CheckBox, "IsKeepSample", {}},
-        {m, "加急", K::CheckBox, "IsQuick", {}},
-        {m, "报告份数", K::Number, "ReportNum", {}},
-        {m, "检测费用", K::Text, "CheckFee", {}},
-        {m, "约定事项", K::Text, "Descript", {}},
-        {m, "检测单位", K::PickList, "CheckUnit", {}},
+        {m, "交付日期", ProxyEditor::Date, "PayDate", {}},
+        {m, "是否留样", ProxyEditor::CheckBox, "IsKeepSample", {}},
+        {m, "加急", ProxyEditor::CheckBox, "IsQuick", {}},
+        {m, "报告份数", ProxyEditor::Number, "ReportNum", {}},
+        {m, "检测费用", ProxyEditor::Text, "CheckFee", {}},
+        {m, "约定事项", ProxyEditor::Text, "Descript", {}},
+        {m, "检测单位", ProxyEditor::PickList, "CheckUnit", {}},
     };
     for (const Row &r : rest)
         add(r);
@@ -254,8 +256,9 @@ void TFrmCheckProxy::buildGrids()
     samples.setFieldLabel(QStringLiteral("SampleNum"), QStringLiteral("样品数量"));
     BindDataSetGrid(cxGridSample, &samples);
     HideDataSetColumns(cxGridSample, &samples, {QStringLiteral("AutoID"), QStringLiteral("CheckProxyID")});
-    sampleEditors_ = cellEditors(cxGridSample, QStringLiteral("T_CheckProxySample"),
-                                 {QStringLiteral("SampleName"), QStringLiteral("SampleNo"), QStringLiteral("SampleNum")});
+    sampleEditors_ = proxyCellEditors(cxGridSample, QStringLiteral("T_CheckProxySample"),
+                                      {QStringLiteral("SampleName"), QStringLiteral("SampleNo"),
+                                       QStringLiteral("SampleNum")});
     sampleEditors_->setButtons(QStringLiteral("SampleName"), 1);
     connect(sampleEditors_, &TButtonCellDelegate::buttonClicked, this, [this](int row, const QString &, int) {
         if (entry_.qrySampleInfo.setCurrentRow(row))
@@ -272,7 +275,7 @@ void TFrmCheckProxy::buildGrids()
     BindDataSetGrid(cxGridProject, &items);
     HideDataSetColumns(cxGridProject, &items,
                        {QStringLiteral("ProxyDetailsID"), QStringLiteral("CheckProxyID"), QStringLiteral("OrderNo")});
-    itemEditors_ = cellEditors(cxGridProject, QStringLiteral("T_CheckProxyDetails"),
+    itemEditors_ = proxyCellEditors(cxGridProject, QStringLiteral("T_CheckProxyDetails"),
                                {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
                                 QStringLiteral("StandardValue"), QStringLiteral("Unit")});
     itemEditors_->setButtons(QStringLiteral("CheckProject"), 1);

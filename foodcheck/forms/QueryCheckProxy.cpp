@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 namespace {
-// The columns of the list with their captions, in the table's order.
-const QList<std::pair<const char *, const char *>> &columns()
+// The proxyListColumns of the list with their captions, in the table's order.
+const QList<std::pair<const char *, const char *>> &proxyListColumns()
 {
     static const QList<std::pair<const char *, const char *>> all = {
         {"CheckProxyID", "委托书标识"}, {"CheckProxyNo", "委托书编号"}, {"ProxyCompany", "委托单位"}, {"ProxyTel", "电话"},
@@ -30,7 +30,7 @@ const QList<std::pair<const char *, const char *>> &columns()
     return all;
 }
 
-QComboBox *choices(const QString &name, const QStringList &items)
+QComboBox *proxyChoices(const QString &name, const QStringList &items)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(name);
@@ -39,7 +39,7 @@ QComboBox *choices(const QString &name, const QStringList &items)
     return combo;
 }
 
-TcxDateEdit *dateField(const QString &name)
+TcxDateEdit *proxyDateField(const QString &name)
 {
     auto *date = new TcxDateEdit;
     date->setObjectName(name);
@@ -57,21 +57,21 @@ TFrmQueryCheckProxy::TFrmQueryCheckProxy(QWidget *owner)
     cmbProxyCompany->setObjectName(QStringLiteral("cmbProxyCompany"));
     cmbProxyCompany->setEditable(true);
     AddQueryControl(QStringLiteral("委托单位"), cmbProxyCompany);
-    deBeginGet = dateField(QStringLiteral("deBeginGet"));
+    deBeginGet = proxyDateField(QStringLiteral("deBeginGet"));
     AddQueryControl(QStringLiteral("接样日期"), deBeginGet);
-    deEndGet = dateField(QStringLiteral("deEndGet"));
+    deEndGet = proxyDateField(QStringLiteral("deEndGet"));
     AddQueryControl(QStringLiteral("至"), deEndGet);
-    cmbCheckType = choices(QStringLiteral("cmbCheckType"), CheckProxyQuery::CheckTypes());
+    cmbCheckType = proxyChoices(QStringLiteral("cmbCheckType"), CheckProxyQuery::CheckTypes());
     AddQueryControl(QStringLiteral("检验性质"), cmbCheckType);
-    cmbCheckStandard = choices(QStringLiteral("cmbCheckStandard"), CheckProxyQuery::CheckStandards());
+    cmbCheckStandard = proxyChoices(QStringLiteral("cmbCheckStandard"), CheckProxyQuery::CheckStandards());
     AddQueryControl(QStringLiteral("检测依据"), cmbCheckStandard);
-    cmbPayWay = choices(QStringLiteral("cmbPayWay"), CheckProxyQuery::PayWays());
+    cmbPayWay = proxyChoices(QStringLiteral("cmbPayWay"), CheckProxyQuery::PayWays());
     AddQueryControl(QStringLiteral("交付方式"), cmbPayWay);
-    cmbIsQuick = choices(QStringLiteral("cmbIsQuick"), CheckProxyQuery::QuickChoices());
+    cmbIsQuick = proxyChoices(QStringLiteral("cmbIsQuick"), CheckProxyQuery::QuickChoices());
     AddQueryControl(QStringLiteral("加急"), cmbIsQuick);
-    deBeginPay = dateField(QStringLiteral("deBeginPay"));
+    deBeginPay = proxyDateField(QStringLiteral("deBeginPay"));
     AddQueryControl(QStringLiteral("交付日期"), deBeginPay);
-    deEndPay = dateField(QStringLiteral("deEndPay"));
+    deEndPay = proxyDateField(QStringLiteral("deEndPay"));
     AddQueryControl(QStringLiteral("至"), deEndPay);
 
     for (QToolButton *b : {tbSend, tbPrint, tbPrintAll})
@@ -80,7 +80,7 @@ TFrmQueryCheckProxy::TFrmQueryCheckProxy(QWidget *owner)
     gauge->setVisible(false);
 
     QStringList shown;
-    for (const auto &[field, caption] : columns()) {
+    for (const auto &[field, caption] : proxyListColumns()) {
         shown << QLatin1String(field);
         ADOQuery1->setCaption(QLatin1String(field), QString::fromUtf8(caption));
     }

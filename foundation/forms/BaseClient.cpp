@@ -11,7 +11,7 @@
 
 namespace {
 // A line editor of a row of the edit page.
-QLineEdit *rowLine(TcxVerticalGrid *grid, const QString &row)
+QLineEdit *clientRowLine(TcxVerticalGrid *grid, const QString &row)
 {
     TcxCustomRow *r = grid->row(row);
     return r ? r->editor()->lineEdit() : nullptr;
@@ -34,7 +34,7 @@ TfrmBaseClient::TfrmBaseClient(QWidget *owner)
     connect(btnQuery, &QPushButton::clicked, this, &TfrmBaseClient::btnQueryClick);
 
     // Digits only (the last of 18 may be the check character X); the age has up to three digits.
-    if (QLineEdit *card = rowLine(cxDBVerticalGrid1, QStringLiteral("rowResidentCard"))) {
+    if (QLineEdit *card = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowResidentCard"))) {
         card->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("\\d{0,17}|\\d{17}[0-9Xx]")), card));
         connect(card, &QLineEdit::textEdited, this, [this] { cardEdited_ = true; });
@@ -43,7 +43,7 @@ TfrmBaseClient::TfrmBaseClient(QWidget *owner)
                 ResidentCardChanged();
         });
     }
-    if (QLineEdit *age = rowLine(cxDBVerticalGrid1, QStringLiteral("rowAge")))
+    if (QLineEdit *age = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowAge")))
         age->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), age));
 }
 
@@ -56,9 +56,9 @@ void TfrmBaseClient::btnQueryClick()
 void TfrmBaseClient::ResidentCardChanged()
 {
     cardEdited_ = false;
-    QLineEdit *card = rowLine(cxDBVerticalGrid1, QStringLiteral("rowResidentCard"));
+    QLineEdit *card = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowResidentCard"));
     if (!card || !MarketClients::ApplyIdentityCard(qryMain(), card->text()))
         return;
-    if (QLineEdit *licence = rowLine(cxDBVerticalGrid1, QStringLiteral("rowBusinessLicense")))
+    if (QLineEdit *licence = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowBusinessLicense")))
         licence->setFocus();
 }

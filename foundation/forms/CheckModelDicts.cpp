@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ModelID = QStringLiteral("ModelID");
-const QStringList KeyColumns = {ModelID, QStringLiteral("ModelItemID")};
+const QString TemplateKeyField = QStringLiteral("ModelID");
+const QStringList TemplateKeyColumns = {TemplateKeyField, QStringLiteral("ModelItemID")};
 }  // namespace
 
 TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
@@ -29,7 +29,7 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
     cxGridPrjlv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridPrjlv->horizontalHeader()->setStretchLastSection(true);
     cxGridPrjlv->setMaximumHeight(160);
-    HideDataSetColumns(cxGridPrjlv, &templates_.allItems(), KeyColumns);
+    HideDataSetColumns(cxGridPrjlv, &templates_.allItems(), TemplateKeyColumns);
     tsBrowse->layout()->addWidget(cxGridPrjlv);
 
     // The edit page: the template's items under its rows.
@@ -42,7 +42,7 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
     cxGridPrj = new QTableView(block);
     cxGridPrj->setObjectName(QStringLiteral("cxGridPrj"));
     BindDataSetGrid(cxGridPrj, &templates_.items());
-    HideDataSetColumns(cxGridPrj, &templates_.items(), KeyColumns);
+    HideDataSetColumns(cxGridPrj, &templates_.items(), TemplateKeyColumns);
     itemEditors_ = new TButtonCellDelegate(this);
     cxGridPrj->setItemDelegate(itemEditors_);
     auto *buttons = new QHBoxLayout;
@@ -81,9 +81,9 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
             });
 
     TDataSet &all = templates_.allItems();
-    connect(&all, &TDataSet::opened, this, [this] { showDetailOf(qryMain().fieldValue(ModelID)); });
+    connect(&all, &TDataSet::opened, this, [this] { showDetailOf(qryMain().fieldValue(TemplateKeyField)); });
     connect(&qryMain(), &TDataSet::currentRowChanged, this,
-            [this] { showDetailOf(qryMain().fieldValue(ModelID)); });
+            [this] { showDetailOf(qryMain().fieldValue(TemplateKeyField)); });
 
     connect(&templates_, &CheckTemplates::refused, this, [this](CheckTemplates::Focus focus) {
         if (focus == CheckTemplates::Focus::AddItems) {
@@ -98,7 +98,7 @@ TFrmCheckModelDict::~TFrmCheckModelDict() = default;
 
 void TFrmCheckModelDict::showDetailOf(const QVariant &modelId)
 {
-    const int column = templates_.allItems().fieldIndex(ModelID);
+    const int column = templates_.allItems().fieldIndex(TemplateKeyField);
     if (column < 0)
         return;
     detail_.setFilterKeyColumn(column);
@@ -176,7 +176,7 @@ bool ChooseCheckTemplate(QWidget *owner, QWidget *anchor, QString &modelId)
 {
     QStringList values;
     if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckModel, owner, QStringLiteral("ModelName"),
-                                              {ModelID}, values, anchor, QStringLiteral("IsLock=0")) ||
+                                              {TemplateKeyField}, values, anchor, QStringLiteral("IsLock=0")) ||
         values.value(0).isEmpty())
         return false;
     modelId = values.value(0);

@@ -10,13 +10,13 @@
 #include <QToolButton>
 
 namespace {
-QString fieldOf(const QModelIndex &index)
+QString cellField(const QModelIndex &index)
 {
     const auto *ds = qobject_cast<const TDataSet *>(index.model());
     return ds ? ds->fieldNames().value(index.column()).toLower() : QString();
 }
 
-QLineEdit *lineOf(QWidget *editor)
+QLineEdit *cellLine(QWidget *editor)
 {
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         return line;
@@ -32,7 +32,7 @@ TButtonCellDelegate::TButtonCellDelegate(QObject *parent)
 QWidget *TButtonCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                            const QModelIndex &index) const
 {
-    const QString field = fieldOf(index);
+    const QString field = cellField(index);
     const int count = buttons_.value(field);
     auto *line = new QLineEdit;
     if (maxLength_.contains(field))
@@ -68,14 +68,14 @@ QWidget *TButtonCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
 
 void TButtonCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (QLineEdit *line = lineOf(editor))
+    if (QLineEdit *line = cellLine(editor))
         line->setText(TDataSet::ValueText(index.data(Qt::EditRole)));
 }
 
 void TButtonCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     // Only what the user typed: a value a picker set while the editor was open stays.
-    QLineEdit *line = lineOf(editor);
+    QLineEdit *line = cellLine(editor);
     if (line && line->isModified() && line->text() != TDataSet::ValueText(index.data(Qt::EditRole)))
         model->setData(index, line->text());
 }

@@ -26,13 +26,13 @@
 
 namespace {
 
-template <typename Form> void whenShown(std::function<void(Form &)> steps)
+template <typename Form> void whenProxyShown(std::function<void(Form &)> steps)
 {
     Form::beforeExec = [steps](Form &form) { QTimer::singleShot(0, &form, [&form, steps] { steps(form); }); };
 }
 
 // The picker that opens next chooses its row `row` (or is cancelled for -1).
-void pickNext(int row)
+void pickNextRow(int row)
 {
     TFrmPublicEdit::beforeExec = [row](TFrmPublicEdit &picker) {
         QTimer::singleShot(0, &picker, [&picker, row] {
@@ -47,12 +47,14 @@ void pickNext(int row)
 }
 
 // The report calls a window made, as text.
-struct Recorder {
+struct ReportRecorder {
     QStringList calls;
     CheckProxyReports reports()
     {
         CheckProxyReports r;
-        r.consign = [this](const QString &id, const QString &unit) { calls << QStringLiteral("consign ") + id + ' ' + unit; };
+        r.consign = [this](const QString &id, const QString &unit) {
+            calls << QStringLiteral("consign ") + id + ' ' + unit;
+        };
         r.notice = [this](const QString &id) { calls << QStringLiteral("notice ") + id; };
         r.sampleRegist = [this](const QString &prefix, const QString &from, const QString &to, int perRow) {
             calls << QStringLiteral("sheet %1 %2 %3 %4").arg(prefix, from, to).arg(perRow);
@@ -224,9 +226,9 @@ TEST_F(CheckProxyTest, EntrustmentMadeFilledPrintedAndDeleted)
     exec(QStringLiteral("INSERT INTO t_checkmodel (ModelID, ModelName, IsLock) VALUES (7, '饮料常规', 0)"));
     exec(QStringLiteral("INSERT INTO t_modelitem (ModelID, CheckProject, CheckStandard, StandardValue, Unit) VALUES "
                         "(7, '甜蜜素', 'GB 2760', '0.65', 'g/kg'), (7, '糖精钠', 'GB 2760', '0.15', 'g/kg')"));
-    Recorder recorder;
+    ReportRecorder recorder;
     QString key;
-    whenShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+    whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
         TCheckProxyEntry &e = form.entry();
         e.reports = recorder.reports();
         // A new entrustment is stored at once with its defaults and stays in editing.
@@ -244,7 +246,8 @@ TEST_F(CheckProxyTest, EntrustmentMadeFilledPrintedAndDeleted)
         EXPECT_EQ(form.editor(QStringLiteral("cxvgMainGetDate"))->displayText(), QStringLiteral("2026-03-05"));
         // The lists were read when the dialog was shown; a client from the list brings his particulars.
         EXPECT_TRUE(form.editor(QStringLiteral("cxvgMainCheckUnit"))->items().contains(QStringLiteral("城东检测站")));
-        EXPECT_EQ(form.editor(QStringLiteral("cxvgMainResultStandard"))->items(), QStringList{QStringLiteral("GB 2762")});
+        EXPECT_EQ(form.editor(QStringLiteral("cxvgMainResultStandard"))->items(),
+                  QStringList{QStringLiteral("GB 2762")});
         typeInto(form.editor(QStringLiteral("cxvgProxy1ProxyCompany")), QStringLiteral("城东超市"));
         EXPECT_EQ(e.qryCheckProxy.fieldText(QStringLiteral("ProxyLinkman")), QStringLiteral("王五"));
         EXPECT_EQ(form.editor(QStringLiteral("cxvgProxy2ProxyZip"))->displayText(), QStringLiteral("310000"));
@@ -263,7 +266,7 @@ TEST_F(CheckProxyTest, EntrustmentMadeFilledPrintedAndDeleted)
         form.btnSaveSample->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("样品名称不能为空！"));
         EXPECT_EQ(e.qrySampleInfo.state(), TDataSet::State::Insert);
-        pickNext(0);
+        pickNextRow(0);
         form.SampleNameButtonClick();
         e.qrySampleInfo.setFieldValue(QStringLiteral("SampleNo"), QString());
         form.btnSaveSample->click();
@@ -282,17 +285,17 @@ TEST_F(CheckProxyTest, EntrustmentMadeFilledPrintedAndDeleted)
         form.btnAddItem->click();
         form.btnSaveProject->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("检测项目不能为空！"));
-        pickNext(0);
+        pickNextRow(0);
         form.CheckProjectButtonClick();
         form.btnSaveProject->click();
         EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || ' ' || Unit) from T_CheckProxyDetails")),
                   QStringLiteral("铅 mg/kg"));
-        pickNext(0);
+        pickNextRow(0);
         presenter.answer(true);   // "保留现有项目"
         form.btnSelModel->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("保留现有项目"));
         EXPECT_EQ(e.qryProxyDetails.recordCount(), 3);
-        pickNext(0);
+        pickNextRow(0);
         presenter.answer(false);
         form.btnSelModel->click();
         EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject) from (select CheckProject from "
@@ -355,7 +358,7 @@ TEST_F(CheckProxyTest, UnknownKeyOpensAnEmptyDialogThatRefusesSamplesAndItems)
 {
     proxy("{known}", "26A001", {{"ProxyCompany", "城东超市"}});
     for (const QString &key : {QStringLiteral("{unknown}"), QStringLiteral("%"), QStringLiteral("x' or '1'='1")}) {
-        whenShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+        whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
             EXPECT_EQ(form.edtProxyNo->text(), QString());
             EXPECT_EQ(form.entry().qryCheckProxy.recordCount(), 0);
             form.btnAddSample->click();
@@ -405,7 +408,7 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     EXPECT_EQ(TFrmQueryCheckProxy::Instance(), w);   // one window
 
     // A filter; the document of the current row.
-    Recorder recorder;
+    ReportRecorder recorder;
     w->reports = recorder.reports();
     w->cmbProxyCompany->setEditText(QStringLiteral("城东"));
     w->btnQuery->click();
@@ -418,13 +421,13 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     w->btnQuery->click();
     w->setCurrentRow(1);
     QString opened;
-    whenShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+    whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
         opened = form.edtProxyNo->text();
         form.close();
     });
     w->tbEdit->click();
     EXPECT_EQ(opened, QStringLiteral("26A002"));
-    whenShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+    whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
         typeInto(form.editor(QStringLiteral("cxvgProxy1ProxyCompany")), QStringLiteral("北郊农场"));
         form.close();
     });
@@ -450,9 +453,9 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
 TEST_F(CheckProxyTest, SheetDialogPrintsAndRemembersItsLastNumber)
 {
     SampleRegSheet::StoreLastNo(QStringLiteral("260015"));
-    Recorder recorder;
+    ReportRecorder recorder;
     RegisterFoodCheckWindows();
-    whenShown<TFrmSampleReg>([&](TFrmSampleReg &form) {
+    whenProxyShown<TFrmSampleReg>([&](TFrmSampleReg &form) {
         form.reports = recorder.reports();
         EXPECT_EQ(form.windowTitle(), QStringLiteral("样品登记表"));
         EXPECT_EQ(form.edtBeginNo->text(), QStringLiteral("260016"));
@@ -477,7 +480,7 @@ TEST_F(CheckProxyTest, SheetDialogPrintsAndRemembersItsLastNumber)
 
     // A stored number that does not end in four digits offers nothing.
     SampleRegSheet::StoreLastNo(QStringLiteral("26-A"));
-    whenShown<TFrmSampleReg>([](TFrmSampleReg &form) {
+    whenProxyShown<TFrmSampleReg>([](TFrmSampleReg &form) {
         EXPECT_EQ(form.edtBeginNo->text(), QString());
         EXPECT_EQ(form.edtEndNo->text(), QString());
         form.btnCancel->click();

@@ -20,17 +20,12 @@
 
 namespace {
 // What the user types into a row of the edit page.
-void typeRow(TFrmPublicEdit &form, const char *row, const QString &text)
+void typeEditRow(TFrmPublicEdit &form, const char *row, const QString &text)
 {
     auto *line = form.findChild<QLineEdit *>(QLatin1String(row) + QStringLiteral("0"));
     ASSERT_NE(line, nullptr) << row;
     line->setText(text);
     emit line->textEdited(text);
-}
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
 }
 }  // namespace
 
@@ -83,7 +78,7 @@ TEST_F(CheckTemplatesTest, NewTemplateNeedsItemsAndAddingSavesItFirst)
         EXPECT_EQ(form.windowTitle(), QStringLiteral("检测模板维护"));
         EXPECT_FALSE(form.pnlQuery->isVisible());
         form.tbAdd->click();
-        typeRow(form, "rowModelName", QStringLiteral("蔬菜常规"));
+        typeEditRow(form, "rowModelName", QStringLiteral("蔬菜常规"));
         // Saved without items: refused, with the focus on "添加".
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请为模板添加检测项目"));
@@ -140,11 +135,11 @@ TEST_F(CheckTemplatesTest, NewTemplateNeedsItemsAndAddingSavesItFirst)
 
         // A second new template of an existing name (any case) is refused.
         form.tbAdd->click();
-        typeRow(form, "rowModelName", QStringLiteral("  "));
+        typeEditRow(form, "rowModelName", QStringLiteral("  "));
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请填写模板名称"));
         exec(QStringLiteral("insert into t_checkmodel (ModelName, IsLock) values ('Fruit', 0)"));
-        typeRow(form, "rowModelName", QStringLiteral("FRUIT"));
+        typeEditRow(form, "rowModelName", QStringLiteral("FRUIT"));
         form.btnAddprj->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("模板已存在"));
         EXPECT_FALSE(form.templates().isAddingItems());
@@ -174,7 +169,7 @@ TEST_F(CheckTemplatesTest, DeletingOneOfTwoTemplatesNamedAlikeKeepsTheOthersItem
         // Renaming is not checked: the second template takes the first one's name.
         form.qryMain().setCurrentRow(1);
         form.tbEdit->click();
-        typeRow(form, "rowModelName", QStringLiteral("肉类"));
+        typeEditRow(form, "rowModelName", QStringLiteral("肉类"));
         form.tbSave->click();
         EXPECT_EQ(scalar(QStringLiteral("select ModelName from t_checkmodel where ModelID = 2")),
                   QStringLiteral("肉类"));
@@ -303,16 +298,16 @@ TEST_F(CheckTemplatesTest, SellerSavedTwiceRegistersOneInspectedCompany)
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请输入经营户名称！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("信息提示"));
-        typeRow(form, "rowNames", QStringLiteral("张三"));
+        typeEditRow(form, "rowNames", QStringLiteral("张三"));
         // A wrong identity-card number is warned about when the row is left; a saved wrong length is refused.
-        typeRow(form, "rowResidentCard", QStringLiteral("12345"));
+        typeEditRow(form, "rowResidentCard", QStringLiteral("12345"));
         form.ResidentCardChanged();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("输入的身份证号码无效！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("警告"));
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("输入的身份证号码无效！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("信息提示"));
-        typeRow(form, "rowResidentCard", QStringLiteral("110101198504071254"));
+        typeEditRow(form, "rowResidentCard", QStringLiteral("110101198504071254"));
         form.ResidentCardChanged();
         EXPECT_EQ(sellers.fieldText(QStringLiteral("Sex")), QStringLiteral("男"));
         EXPECT_EQ(sellers.fieldText(QStringLiteral("Age")), QStringLiteral("41"));
@@ -320,7 +315,7 @@ TEST_F(CheckTemplatesTest, SellerSavedTwiceRegistersOneInspectedCompany)
         EXPECT_EQ(sellers.state(), TDataSet::State::Browse);
         // Saved again: still one company of that name.
         form.tbEdit->click();
-        typeRow(form, "rowBusinessLicense", QStringLiteral("L-9"));
+        typeEditRow(form, "rowBusinessLicense", QStringLiteral("L-9"));
         form.tbSave->click();
         form.close();
     });

@@ -80,6 +80,9 @@ function(add_app_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # A fixture in an anonymous namespace is the norm for tests; batched into one unit, GCC would warn about every
+  # test derived from one, which hides the warnings that matter.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()

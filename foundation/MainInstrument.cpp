@@ -58,3 +58,8 @@ void SettingsInstrument::PollYXXPR8T() { noComponent("PollYXXPR8T"); }
 void SettingsInstrument::SendYXXPR8TBlank() { noComponent("SendYXXPR8TBlank"); }
 void SettingsInstrument::SendYXXPR8TConnect() { noComponent("SendYXXPR8TConnect"); }
 void SettingsInstrument::NumberSeriesTester(int) { noComponent("NumberSeriesTester"); }
+void SettingsInstrument::LinkOptizen2120() { noComponent("LinkOptizen2120"); }
+void SettingsInstrument::LinkOptizen2120A() { noComponent("LinkOptizen2120A"); }
+void SettingsInstrument::MeasureOptizen2120(const QString &, const QString &) { noComponent("MeasureOptizen2120"); }
+void SettingsInstrument::MeasureOptizen2120A(const QString &, const QString &) { noComponent("MeasureOptizen2120A"); }
+void SettingsInstrument::QueryOptizen2120AUnit(const QString &) { noComponent("QueryOptizen2120AUnit"); }

@@ -49,6 +49,15 @@ public:
     virtual void PollYXXPR8T() = 0;
     virtual void SendYXXPR8TBlank() = 0;
     virtual void SendYXXPR8TConnect() = 0;
+    // The Optizen photometers' panel commands. The links throw (ECheckdateError) when the component is inactive or
+    // set to another model; while a command waits for its reply nothing more is sent.
+    virtual void LinkOptizen2120() = 0;
+    virtual void LinkOptizen2120A() = 0;
+    virtual void MeasureOptizen2120(const QString &item, const QString &channels) = 0;
+    virtual void MeasureOptizen2120A(const QString &item, const QString &channels) = 0;
+    virtual void QueryOptizen2120AUnit(const QString &item) = 0;
+    virtual bool OptizenPending() = 0;
+    virtual void ClearOptizenPending() = 0;
 
     // Gives the one four-channel tester on the line the series address of tester 1 or 2: the link is reopened as a
     // series of testers and the numbering starts; its result arrives as the component's series set-result event.
@@ -103,6 +112,13 @@ public:
     void SendYXXPR8TBlank() override;
     void SendYXXPR8TConnect() override;
     void NumberSeriesTester(int number) override;
+    void LinkOptizen2120() override;
+    void LinkOptizen2120A() override;
+    void MeasureOptizen2120(const QString &item, const QString &channels) override;
+    void MeasureOptizen2120A(const QString &item, const QString &channels) override;
+    void QueryOptizen2120AUnit(const QString &item) override;
+    bool OptizenPending() override { return false; }
+    void ClearOptizenPending() override {}
 
 private:
     bool active_ = false;

@@ -152,6 +152,21 @@ QVector<ImportEntry> ReadImportMenu()
     return entries;
 }
 
+QString ImportLabel(const QString &caption)
+{
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    return close < 0 ? QString() : text.left(close + 1);
+}
+
+QString ImportFileFilter(int tag, const QString &label)
+{
+    if (tag == 1)
+        return label + QStringLiteral(" Access File(*.mdb)|*.mdb");
+    return label + QStringLiteral(" Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+}
+
 GaugeTick UploadGaugeTick(int position, int maximum, qint64 chipsSent, qint64 chipsTotal)
 {
     GaugeTick tick;

@@ -49,6 +49,13 @@ struct ImportEntry {
 // The instrument entries of the import menu from Equipments.ini of the program folder.
 QVector<ImportEntry> ReadImportMenu();
 
+// The instrument's name in an import entry's caption: every "&" removed, cut after the first ")" (empty without
+// one).
+QString ImportLabel(const QString &caption);
+// The open dialog's filter for an instrument's export file: tag 0 workbooks (.xls, and .xlsx as well), tag 1
+// Access files.
+QString ImportFileFilter(int tag, const QString &label);
+
 // One tick of the upload gauge: returns whether the upload is over (the gauge was full), and the new position.
 struct GaugeTick {
     bool finished = false;

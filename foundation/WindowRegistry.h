@@ -118,6 +118,9 @@ inline const QString StationWebSite = QStringLiteral("GetWebSite");  // returns 
 inline const QString ImportCheckRecordsExcel = QStringLiteral("ImportCheckRecordsExcel");  // [check type "1"/"2"]
 inline const QString LoadInstrumentFile = QStringLiteral("LoadInstrumentFile");  // [tag, instrument name]
 inline const QString ImportJiDaText = QStringLiteral("ImportJiDaText");
+// The import window of an instrument's export file: [kind (the entry's tag), file name, device name]; modal,
+// returns when the window has closed and throws when it cannot be created.
+inline const QString LoadOData = QStringLiteral("ShowLoadODataForm");
 inline const QString ReadQELDRecords = QStringLiteral("actLoadQELDData");
 inline const QString ReadPR202Records = QStringLiteral("ActPR202LoadFromDevice");
 inline const QString LinkGDYN308S = QStringLiteral("actLoadGDYN308S");

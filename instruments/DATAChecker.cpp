@@ -15,6 +15,7 @@
 #include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/KHBSt360.h"
 #include "instruments/drivers/MK3.h"
+#include "instruments/drivers/Optizen.h"
 #include "instruments/drivers/Plate.h"
 #include "instruments/drivers/Pr202.h"
 #include "instruments/drivers/SF510.h"
@@ -647,6 +648,61 @@ void TgzDATAChecker::PollKRVZ517H()
         if (Driver *d = driver())
             d->pollTick(*this);
     });
+}
+
+// ---- Optizen photometers ---------------------------------------------------------------------------------------
+
+OptizenDriver &TgzDATAChecker::optizen(TDriverType type)
+{
+    return *static_cast<OptizenDriver *>(driverFor(type));
+}
+
+void TgzDATAChecker::requireOptizenLink(TDriverType type) const
+{
+    if (!active_)
+        throw ECheckdateError(QStringLiteral("The Driver Doesn't active!"));
+    if (driverType_ != type)
+        throw ECheckdateError(QStringLiteral("仪器类型设置错误！"));
+}
+
+void TgzDATAChecker::LinkOptizen2120()
+{
+    requireOptizenLink(TDriverType::Optizen2120);
+    optizen(TDriverType::Optizen2120).link(*this);
+}
+
+void TgzDATAChecker::LinkOptizen2120A()
+{
+    requireOptizenLink(TDriverType::Optizen2120A);
+    optizen(TDriverType::Optizen2120A).link(*this);
+}
+
+void TgzDATAChecker::MeasureOptizen2120(const QString &Item, const QString &Channels)
+{
+    optizen(TDriverType::Optizen2120).measure(*this, Item, Channels);
+}
+
+void TgzDATAChecker::MeasureOptizen2120A(const QString &Item, const QString &Channels)
+{
+    optizen(TDriverType::Optizen2120A).measure(*this, Item, Channels);
+}
+
+void TgzDATAChecker::QueryOptizen2120AUnit(const QString &Text)
+{
+    optizen(TDriverType::Optizen2120A).queryUnit(*this, Text);
+}
+
+bool TgzDATAChecker::OptizenPending()
+{
+    if (driverType_ != TDriverType::Optizen2120 && driverType_ != TDriverType::Optizen2120A)
+        return false;
+    return optizen(driverType_).pending();
+}
+
+void TgzDATAChecker::ClearOptizenPending()
+{
+    optizen(TDriverType::Optizen2120).clearPending();
+    optizen(TDriverType::Optizen2120A).clearPending();
 }
 
 // ---- what arrives ---------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class HidLink;
 class HidBackend;
 class AdCardPorts;
 class PacedSendQueue;
+class OptizenDriver;
 
 class TgzDATAChecker : public QObject, public TDATACheckerEvents, private DriverHost
 {
@@ -127,6 +128,18 @@ public:
     void ReadPR202C10Results();
     // The KRVZ517H poll: every open channel asked, 100 ms apart (the poll timer's work).
     void PollKRVZ517H();
+    // The Optizen photometers (instruments/drivers/Optizen). The links throw ECheckdateError "The Driver Doesn't
+    // active!" while inactive and "仪器类型设置错误！" for another driver type. While a link or measurement waits for
+    // its reply, links, measurements and unit queries send nothing; the 2120A link sets no wait, its unit query
+    // keeps a flag of its own.
+    void LinkOptizen2120();
+    void LinkOptizen2120A();
+    void MeasureOptizen2120(const QString &Item, const QString &Channels);
+    void MeasureOptizen2120A(const QString &Item, const QString &Channels);
+    void QueryOptizen2120AUnit(const QString &Text);
+    // Whether the current Optizen model waits for a reply (false for other driver types).
+    bool OptizenPending();
+    void ClearOptizenPending();
 
     // The timer ticks (public so that tests drive them with a set clock).
     void WatchdogTimer();
@@ -197,6 +210,8 @@ private:
     void readPr202(TDriverType type, const QString &wrongType);
     template <typename F> void guarded(F &&work);
     bool usesUdp() const;
+    OptizenDriver &optizen(TDriverType type);
+    void requireOptizenLink(TDriverType type) const;
     int lastChannel() const;
 
     int numPerGet_ = 10;

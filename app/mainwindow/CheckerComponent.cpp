@@ -139,6 +139,20 @@ void CheckerComponent::SendSF510Read(int mode) { checker_->SendSF510Read(mode); 
 void CheckerComponent::SendSF510Stop() { checker_->SendSF510Stop(); }
 void CheckerComponent::SendSF510Shake(int mode, int time) { checker_->SendSF510Shake(mode, time); }
 
+void CheckerComponent::LinkOptizen2120() { checker_->LinkOptizen2120(); }
+void CheckerComponent::LinkOptizen2120A() { checker_->LinkOptizen2120A(); }
+void CheckerComponent::MeasureOptizen2120(const QString &item, const QString &channels)
+{
+    checker_->MeasureOptizen2120(item, channels);
+}
+void CheckerComponent::MeasureOptizen2120A(const QString &item, const QString &channels)
+{
+    checker_->MeasureOptizen2120A(item, channels);
+}
+void CheckerComponent::QueryOptizen2120AUnit(const QString &item) { checker_->QueryOptizen2120AUnit(item); }
+bool CheckerComponent::OptizenPending() { return checker_->OptizenPending(); }
+void CheckerComponent::ClearOptizenPending() { checker_->ClearOptizenPending(); }
+
 void CheckerComponent::NumberSeriesTester(int number)
 {
     if (checker_->Active())

@@ -51,6 +51,13 @@ public:
     void SendYXXPR8TBlank() override;
     void SendYXXPR8TConnect() override;
     void NumberSeriesTester(int number) override;
+    void LinkOptizen2120() override;
+    void LinkOptizen2120A() override;
+    void MeasureOptizen2120(const QString &item, const QString &channels) override;
+    void MeasureOptizen2120A(const QString &item, const QString &channels) override;
+    void QueryOptizen2120AUnit(const QString &item) override;
+    bool OptizenPending() override;
+    void ClearOptizenPending() override;
 
     void SendText(const QString &text) override;
     void SendGDYN308SLink() override;

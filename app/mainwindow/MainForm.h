@@ -70,6 +70,18 @@ public:
     void actLoadQELDDataExecute();
     void actLoadYXXPR8TExecute();
     void ActPR202LoadFromDeviceExecute();
+    // The records that instruments hand over finished (the registry's store kinds call these): stored as
+    // food-check records, then shown in the other-methods query. Optizen readings are stored only while that query
+    // is open; QELD-10 and ANC records open it.
+    void DATAChecker1ReceiveOptizen2120Data(const QString &item, const QString &channel, const QString &data,
+                                            const QString &unit);
+    void DATAChecker1ReceiveQELD10CheckData(const QString &project, const QString &time, const QString &sampleNo,
+                                            double value);
+    void DATAChecker1ReceiveANCCheckData(const QString &project, const QString &time, const QString &sampleNo,
+                                         const QString &value);
+    // An entry of the import menu (actLoad): the instrument's export file through its import window; the text
+    // entries run the text import.
+    void LoadInstrumentFile(int tag, const QString &caption);
     // A KRVZ517H memory read starts: its results are numbered from 1 again (their channel).
     void BeginStoredResultRead() { storedResultPosition_ = 0; }
 
@@ -159,6 +171,9 @@ private:
     bool guardedInstrumentCall(const QString &category, const std::function<void()> &call);
     void resetSerialLink();
     void showAutoSaveHistory(int provider);
+    void openOtherMethodsQuery();
+    enum class RecordRefresh { None, Optizen, QELD, ANC };
+    void refreshOtherMethodsQuery(RecordRefresh kind, const QString &key = {});
 
     void DATAChecker1ReceiveCheckdata(int channel, double &x, double &y);
     void DATAChecker1ReceiveCheckResult(double value, const QDateTime &date, int number);
@@ -197,4 +212,7 @@ private:
     int storedResultPosition_ = 0;
     qint64 lastStoredResultMs_ = -1;
     int pendingAutoSaveProvider_ = -1;
+    // The other-methods query is reopened once per burst of stored records (the ANC records of the burst by key).
+    RecordRefresh pendingRefresh_ = RecordRefresh::None;
+    QStringList refreshKeys_;
 };

@@ -13,8 +13,9 @@
 //   ShowDNM9602CheckForm   ReceivePlateData(QVector<double>, int)
 //   ShowYXXPR8TCheck       ReceiveYXXPR8TData(QVector<double>), HandleCommandSuccess()
 //   ShowGDYNLoadDataForm   AddLoadedRecords(QStringList, int)
-//   ShowQueryCheckOthersForm  property OptizenMode (bool), property OptizenUnit (QString), StartOptizenMeasurement(),
-//                          QueryOptizenItemUnit(); child button "btnBeginCheck"
+//   ShowQueryCheckOthersForm  property OptizenMode (bool), property OptizenUnit (QString), property OptizenItemName
+//                          (QString), StartOptizenMeasurement(), QueryOptizenItemUnit(), ReopenQuery(QString select,
+//                          QVariantList values) (MainFormRecords.cpp); child button "btnBeginCheck"
 #include "app/mainwindow/MainForm.h"
 
 #include "foundation/ChannelWindow.h"

@@ -7,6 +7,7 @@
 #include "exchange/forms/RegisterExchangeWindows.h"
 #include "exchange/forms/VeltroMessages.h"
 #include "exchange/quenvaleDataTrans.h"
+#include "foodcheck/JiDaTextImport.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/DatabaseMaintenance.h"
 #include "foundation/Dictionary.h"
@@ -139,6 +140,38 @@ void registerDownloads(WindowRegistry &registry)
                           [](QObject *, const QVariantList &) { return QVariant(StationWebSite()); });
 }
 
+// The main window's stored records of instruments and its imports.
+void registerMainWindowRecords(WindowRegistry &registry)
+{
+    registry.registerShow(WindowKind::StoreOptizen2120Data, [](QObject *owner, const QVariantList &a) {
+        if (auto *w = qobject_cast<TfrmMain *>(owner))
+            w->DATAChecker1ReceiveOptizen2120Data(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(),
+                                                  a.value(3).toString());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::StoreQELD10CheckData, [](QObject *owner, const QVariantList &a) {
+        if (auto *w = qobject_cast<TfrmMain *>(owner))
+            w->DATAChecker1ReceiveQELD10CheckData(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(),
+                                                  a.value(3).toDouble());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::StoreANCCheckData, [](QObject *owner, const QVariantList &a) {
+        if (auto *w = qobject_cast<TfrmMain *>(owner))
+            w->DATAChecker1ReceiveANCCheckData(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(),
+                                               a.value(3).toString());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::LoadInstrumentFile, [](QObject *owner, const QVariantList &a) {
+        if (auto *w = qobject_cast<TfrmMain *>(owner))
+            w->LoadInstrumentFile(a.value(0).toInt(), a.value(1).toString());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::ImportJiDaText, [](QObject *owner, const QVariantList &) {
+        JiDaText::Run(owner);
+        return QVariant();
+    });
+}
+
 }  // namespace
 
 void RegisterProgramWindows()
@@ -156,4 +189,5 @@ void RegisterProgramWindows()
     RegisterInstrumentWindows(registry);
     RegisterExchangeWindows(registry);
     registerDownloads(registry);
+    registerMainWindowRecords(registry);
 }

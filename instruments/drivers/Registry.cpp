@@ -1,4 +1,5 @@
 // The driver families that have landed, one line each.
+#include "instruments/drivers/Anc.h"
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/Driver.h"
 #include "instruments/drivers/Dy1000.h"
@@ -13,6 +14,7 @@
 #include "instruments/drivers/MK3.h"
 #include "instruments/drivers/NORVEXM96.h"
 #include "instruments/drivers/NorvexPs.h"
+#include "instruments/drivers/Optizen.h"
 #include "instruments/drivers/Outer.h"
 #include "instruments/drivers/Pr202.h"
 #include "instruments/drivers/Qeld.h"
@@ -21,6 +23,7 @@
 #include "instruments/drivers/RuiXin.h"
 #include "instruments/drivers/SF510.h"
 #include "instruments/drivers/SafeDa.h"
+#include "instruments/drivers/Spr88.h"
 #include "instruments/drivers/Xmla.h"
 #include "instruments/drivers/Yxxpr8t.h"
 
@@ -52,6 +55,9 @@ const std::vector<DriverFamily> &driverFamilies()
         {"Rp410", {TDriverType::RP410}, &makeRp410Driver},
         {"Pr202", {TDriverType::PR202, TDriverType::PR202C10}, &makePr202Driver},
         {"Dy1000", {TDriverType::DY1000}, &makeDy1000Driver},
+        {"Optizen", {TDriverType::Optizen2120, TDriverType::Optizen2120A}, &makeOptizenDriver},
+        {"Spr88", {TDriverType::SPR88C, TDriverType::SPR88}, &makeSpr88Driver},
+        {"Anc", {TDriverType::ANC}, &makeAncDriver},
     };
     return families;
 }

@@ -80,6 +80,24 @@ struct FakeComponent : InstrumentComponent {
     void PollYXXPR8T() override { command(QStringLiteral("PollYXXPR8T")); }
     void SendYXXPR8TBlank() override { command(QStringLiteral("SendYXXPR8TBlank")); }
     void SendYXXPR8TConnect() override { command(QStringLiteral("SendYXXPR8TConnect")); }
+    void LinkOptizen2120() override { command(QStringLiteral("LinkOptizen2120")); }
+    void LinkOptizen2120A() override { command(QStringLiteral("LinkOptizen2120A")); }
+    void MeasureOptizen2120(const QString &item, const QString &channels) override
+    {
+        command(QStringLiteral("MeasureOptizen2120 %1 %2").arg(item, channels));
+    }
+    void MeasureOptizen2120A(const QString &item, const QString &channels) override
+    {
+        command(QStringLiteral("MeasureOptizen2120A %1 %2").arg(item, channels));
+    }
+    void QueryOptizen2120AUnit(const QString &item) override { command(QStringLiteral("QueryOptizen2120AUnit ") + item); }
+    bool OptizenPending() override { return optizenPending; }
+    void ClearOptizenPending() override
+    {
+        calls << QStringLiteral("ClearOptizenPending");
+        optizenPending = false;
+    }
+    bool optizenPending = false;
     void SendGDYN308SLink() override { command(QStringLiteral("SendGDYN308SLink")); }
     void ReadQELDRecords(const QString &from, const QString &to) override
     {

@@ -265,3 +265,17 @@ TEST(PacedSequence, OneStepPerPauseThenFinish)
     EXPECT_FALSE(seq.running());
     EXPECT_FALSE(seq.timer().isActive());
 }
+
+TEST(MainWindowRules, ImportEntryLabelAndFilter)
+{
+    const std::pair<const char *, const char *> labels[] = {
+        {"&SF-510(酶标仪)数据", "SF-510(酶标仪)"},
+        {"DY(A&B)(2)", "DY(AB)"},  // cut after the first ")"
+        {"DY-3000", ""},
+        {"", ""},
+    };
+    for (const auto &[caption, label] : labels)
+        EXPECT_EQ(ImportLabel(QString::fromUtf8(caption)), QString::fromUtf8(label)) << caption;
+    EXPECT_EQ(ImportFileFilter(0, "X(1)"), "X(1) Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(ImportFileFilter(1, "X(1)"), "X(1) Access File(*.mdb)|*.mdb");
+}

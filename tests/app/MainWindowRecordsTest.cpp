@@ -1,0 +1,226 @@
+// The main window's stored records and its import entries: ANC datagrams over loopback UDP become food-check
+// records, Optizen readings are stored only while the other-methods query is open, the query is reopened once per
+// burst, and the import menu's entries open the import window of an instrument's file.
+#include "app/mainwindow/CheckerComponent.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/RegisterWindows.h"
+#include "foundation/Clock.h"
+#include "foundation/Gbk.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/MdiHost.h"
+#include "instruments/DATAChecker.h"
+#include "instruments/links/UdpLink.h"
+#include "tests/app/FakeComponent.h"
+#include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/PtyPeer.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QUdpSocket>
+#include <stdexcept>
+
+// The other-methods query as the main window sees it: its Optizen properties and the entry point it reopens on.
+class RecordsQueryWindow : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool OptizenMode MEMBER OptizenMode)
+    Q_PROPERTY(QString OptizenUnit MEMBER OptizenUnit)
+    Q_PROPERTY(QString OptizenItemName MEMBER OptizenItemName)
+public:
+    Q_INVOKABLE void ReopenQuery(const QString &select, const QVariantList &values)
+    {
+        selects << select;
+        valueLists << values;
+    }
+    bool OptizenMode = false;
+    QString OptizenUnit;
+    QString OptizenItemName;
+    QStringList selects;
+    QList<QVariantList> valueLists;
+};
+
+class MainWindowRecordsTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db();
+        Clock::setNow(QDateTime(QDate(2026, 6, 2), QTime(14, 0)));
+        MyApp::SetUserID("u1");
+        MyApp::SetUserName("赵六");
+        WindowRegistry::instance().clear();
+        RegisterProgramWindows();
+        WindowRegistry::instance().registerShow(WindowKind::QueryCheckOthers, [this](QObject *, const QVariantList &) {
+            query = new RecordsQueryWindow;
+            MdiHost::add(query);
+            WindowRegistry::instance().markOpen(WindowKind::QueryCheckOthers, query);
+            ++queriesMade;
+            return QVariant();
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+    TfrmMain &openWith(int driver)
+    {
+        MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), driver);
+        auto c = std::make_unique<FakeComponent>();
+        fake = c.get();
+        window = std::make_unique<TfrmMain>(std::move(c));
+        window->show();
+        return *window;
+    }
+    int count(const QString &table) { return db().Scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+    QString sampleNames()
+    {
+        return db().Scalar(QStringLiteral("select group_concat(SampleName, ',') from (select SampleName from "
+                                          "T_FoodCheck order by BillNo)"));
+    }
+
+    std::unique_ptr<TfrmMain> window;
+    FakeComponent *fake = nullptr;
+    QPointer<RecordsQueryWindow> query;
+    int queriesMade = 0;
+};
+
+TEST_F(MainWindowRecordsTest, AncDatagramsOverUdpBecomeRecordsShownInTheQuery)
+{
+    MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), 25);
+    MyReg::WriteSystemInteger(QStringLiteral("SocketPort"), 0);
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    TgzDATAChecker &checker = dynamic_cast<CheckerComponent &>(window->component()).checker();
+    ASSERT_TRUE(checker.Active());
+    const quint16 port = checker.udpLink().localPort();
+
+    QUdpSocket tester;
+    const QByteArray project = QString("瘦肉精").toUtf8();
+    tester.writeDatagram("FF\x01S001&" + QString("阴性").toUtf8() + "&2026-06-02 13:05:00&" + project + "&",
+                         QHostAddress::LocalHost, port);
+    tester.writeDatagram("FF\x01S002&" + QString("阳性").toUtf8() + "&2026-06-02 13:06:00&" + project + "&",
+                         QHostAddress::LocalHost, port);
+    tester.writeDatagram("FF\x01S003&1.0&", QHostAddress::LocalHost, port);  // short of its fields: not stored
+    ASSERT_TRUE(spinUntil([&] { return count("T_FoodCheck") == 2 && query && !query->selects.isEmpty(); }));
+    spinFor(50);
+    EXPECT_EQ(count("T_FoodCheck"), 2);
+    EXPECT_EQ(count("T_FoodCheckItem"), 2);
+    EXPECT_EQ(sampleNames(), "S001号尿样,S002号尿样");
+    EXPECT_EQ(db().Scalar("select group_concat(CheckVerdict || '/' || CheckProject || '/' || BillNo || '/' || "
+                          "CheckUser, ',') from (select * from T_FoodCheck order by BillNo)"),
+              "阴性/瘦肉精/J260001/赵六,阳性/瘦肉精/J260002/赵六");
+    EXPECT_EQ(queriesMade, 1);  // opened by the first record, then kept
+    // The query shows the stored records by their keys.
+    const QVariantList keys = query->valueLists.last();
+    EXPECT_EQ(keys.size(), query->selects.size() == 1 ? 2 : 1);
+    EXPECT_TRUE(query->selects.last().contains("f.FoodCheckID in ("));
+    EXPECT_EQ(db().Scalar("select SampleName from T_FoodCheck where FoodCheckID = ?", {keys.last()}), "S002号尿样");
+}
+
+TEST_F(MainWindowRecordsTest, OptizenReadingsAreStoredOnlyWhileTheQueryIsOpen)
+{
+    TfrmMain &w = openWith(8);
+    QAction *history = w.action("actCheckOthersHistory");
+    history->setEnabled(false);
+    fake->handlers.OnReceiveOptizen2120Data("农药残留", "1", "45.1", "%");
+    EXPECT_TRUE(history->isEnabled());
+    EXPECT_EQ(count("T_FoodCheck"), 0);
+
+    WindowRegistry::instance().show(WindowKind::QueryCheckOthers, &w);
+    ASSERT_TRUE(query);
+    for (const char *channel : {"2", "3", "4"})
+        fake->handlers.OnReceiveOptizen2120Data("农药残留", channel, "45.1", "%");
+    spinFor(20);
+    EXPECT_EQ(sampleNames(), "第2通道样品,第3通道样品,第4通道样品");
+    ASSERT_EQ(query->selects.size(), 1);  // one refresh for the reply's three readings
+    EXPECT_TRUE(query->selects[0].contains("like '%通道样品'"));
+    EXPECT_EQ(query->valueLists[0], (QVariantList{"2026-06-02", "2026-06-03"}));
+
+    // The 2120A's readings take the item name and unit the panel holds.
+    w.ShownDeviceIndicator = 24;
+    query->OptizenItemName = "硝酸盐";
+    query->OptizenUnit = "<mg/kg>";
+    fake->handlers.OnReceiveOptizen2120Data("2010", "5", "0.8", "");
+    EXPECT_EQ(db().Scalar("select f.CheckProject || '/' || i.Unit || '/' || i.ResultValue from T_FoodCheck f join "
+                          "T_FoodCheckItem i on i.FoodCheckID = f.FoodCheckID where f.SampleName = '第5通道样品'"),
+              "硝酸盐/<mg/kg>/0.8");
+}
+
+TEST_F(MainWindowRecordsTest, QELDRecordsOpenTheQueryAndRefreshItOncePerBurst)
+{
+    TfrmMain &w = openWith(27);
+    w.timer(3)->start();
+    fake->handlers.OnReceiveQELD10CheckData("甲醛", "2026-06-01 08:00:00", "1", 0.125);
+    fake->handlers.OnReceiveQELD10CheckData("甲醛", "2026-06-01 08:01:00", "2", 3.456);
+    EXPECT_FALSE(w.timer(3)->isActive());
+    ASSERT_TRUE(query);
+    EXPECT_EQ(queriesMade, 1);
+    spinFor(20);
+    ASSERT_EQ(query->selects.size(), 1);
+    EXPECT_TRUE(query->selects[0].contains("as CheckProjecti"));
+    EXPECT_EQ(query->valueLists[0], (QVariantList{"2026-05-30", "2026-06-03"}));
+    EXPECT_EQ(db().Scalar("select group_concat(ResultValue, ',') from (select ResultValue from T_FoodCheckItem "
+                          "order by ResultValue)"),
+              "0.13,3.46");
+}
+
+TEST_F(MainWindowRecordsTest, ImportEntriesOpenTheImportWindowOfTheirInstrument)
+{
+    writeFile("Equipments.ini", Gbk::encode("[LoadExcel]\r\nEquipments=&SF-510(酶标仪)数据,DY3000\r\n"
+                                            "[LoadAccess]\r\nEquipments=GDYQ(501)\r\n[LoadText]\r\nEquipments=吉大(文本)\r\n"));
+    QList<QVariantList> imports;
+    bool failCreation = false;
+    WindowRegistry::instance().registerShow(WindowKind::LoadOData, [&](QObject *owner, const QVariantList &args) {
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);  // the hourglass while it opens
+        EXPECT_EQ(owner, window.get());
+        if (failCreation)
+            throw std::runtime_error("the file is no workbook");
+        imports << args;
+        return QVariant();
+    });
+    TfrmMain &w = openWith(2);
+    const auto entry = [&](const QString &caption) {
+        for (QAction *a : w.menu("mnuImport")->actions())
+            if (a->text() == caption)
+                return a;
+        QStringList all;
+        for (QAction *a : w.menu("mnuImport")->actions())
+            all << a->text();
+        ADD_FAILURE() << caption.toStdString() << " not in " << all.join("/").toStdString();
+        return static_cast<QAction *>(nullptr);
+    };
+    presenter.clear();
+
+    presenter.answerFile(path("plate.xls"));
+    entry("&SF-510(酶标仪)数据")->trigger();
+    presenter.answerFile(QString());  // cancelled: nothing opens
+    entry("DY3000")->trigger();
+    presenter.answerFile(path("records.mdb"));
+    entry("GDYQ(501)")->trigger();
+    EXPECT_EQ(imports, (QList<QVariantList>{{0, path("plate.xls"), "SF-510(酶标仪)"}, {1, path("records.mdb"), "GDYQ(501)"}}));
+    ASSERT_EQ(presenter.fileRequests.size(), 3);
+    EXPECT_EQ(presenter.fileRequests[0].filter, "SF-510(酶标仪) Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(presenter.fileRequests[1].filter, " Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(presenter.fileRequests[2].filter, "GDYQ(501) Access File(*.mdb)|*.mdb");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    failCreation = true;
+    presenter.answerFile(path("plate.xls"));
+    entry("&SF-510(酶标仪)数据")->trigger();
+    EXPECT_EQ(presenter.texts(), QStringList{"文件打开失败，请重试"});
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).category, "LoadExclError");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The text entries run the text import.
+    presenter.answerFile(QString());
+    entry("吉大(文本)")->trigger();
+    EXPECT_EQ(presenter.fileRequests.last().filter, "文本文档(*.txt)|*.txt");
+}
+
+#include "MainWindowRecordsTest.moc"

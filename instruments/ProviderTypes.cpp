@@ -26,14 +26,26 @@ QString DisplayName(const QString &code)
     return code;
 }
 
+namespace {
+const std::array<const char *, 16> ProviderKindCodes{"QCARD", "OTHERS", "RP410",   "PR202",   "RUIXIN", "SPR88C",
+                                                     "SPR88", "MK3",    "YXXPR8T", "GDYN",    "HZTM96H", "SF510",
+                                                     "KRVZ517H", "XMLA", "DY1000", "SAFTDAXT16KJ2"};
+}  // namespace
+
 QString CodeForKind(int kind)
 {
-    static const std::array<const char *, 16> codes{"QCARD", "OTHERS", "RP410",   "PR202",   "RUIXIN", "SPR88C",
-                                                    "SPR88", "MK3",    "YXXPR8T", "GDYN",    "HZTM96H", "SF510",
-                                                    "KRVZ517H", "XMLA", "DY1000", "SAFTDAXT16KJ2"};
-    if (kind >= 1 && kind <= int(codes.size()))
-        return QLatin1String(codes[size_t(kind - 1)]);
+    if (kind >= 1 && kind <= int(ProviderKindCodes.size()))
+        return QLatin1String(ProviderKindCodes[size_t(kind - 1)]);
     return QStringLiteral("TAVONT");
+}
+
+int KindForCode(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    for (size_t i = 0; i < ProviderKindCodes.size(); ++i)
+        if (trimmed.compare(QLatin1String(ProviderKindCodes[i]), Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    return 0;
 }
 
 }  // namespace ProviderTypes

@@ -11,4 +11,7 @@ const QStringList &ProviderTypeNames();
 QString DisplayName(const QString &code);
 // The code a provider kind stands for: 1 "QCARD" ... 16 "SAFTDAXT16KJ2"; 0 and any other number "TAVONT".
 QString CodeForKind(int kind);
+// The provider kind of a stored code (compared without regard to case), the inverse of CodeForKind; 0 for "TAVONT"
+// and any code without a kind, so that an edited row keeps its type.
+int KindForCode(const QString &code);
 }  // namespace ProviderTypes

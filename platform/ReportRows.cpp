@@ -1,6 +1,6 @@
-#include "reports/ReportLayout.h"
+#include "platform/ReportRows.h"
 
-namespace reportslib {
+namespace ReportRows {
 
 Band textLine(double width, const QString &text, const ReportFont &font, int align, double height)
 {
@@ -40,4 +40,4 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-}  // namespace reportslib
+}  // namespace ReportRows

@@ -1,0 +1,308 @@
+#include "pesticide/ResultHistory.h"
+
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/ExcelExchange.h"
+#include "foundation/Gbk.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+#include "foundation/QueryListModel.h"
+#include "instruments/ProviderTypes.h"
+#include "pesticide/PesticideSettings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ResultHistory {
+
+namespace {
+const QString HistoryTimeColumn = QStringLiteral("T_VRESULT.TIMEDO");
+
+QString settingText(const char *name, const char *def)
+{
+    return MyReg::ReadString(PesticideSettings::Section(), QLatin1String(name), false, QLatin1String(def));
+}
+}  // namespace
+
+QStringList ProviderChoices()
+{
+    return {QStringLiteral("TAVONORVEX系列检测仪"), QuickCardName, QStringLiteral("其它速测仪"),
+            QStringLiteral("RP410"), QStringLiteral("热电MK3"), QStringLiteral("全部")};
+}
+
+double ReadWindowThreshold()
+{
+    const QString text = settingText("RateNow", "50");
+    if (const std::optional<qint64> whole = NumberText::toInteger(text.trimmed()))
+        return double(*whole);
+    return PesticideSettings::ParsePassRateThreshold(text);
+}
+
+double ReadVerdictThreshold()
+{
+    return PesticideSettings::ReadPassRateThreshold();
+}
+
+QString VerdictText(double rate, double threshold)
+{
+    return PesticideSettings::IsPassed(rate, threshold) ? QStringLiteral("合格") : QStringLiteral("不合格");
+}
+
+QueryCondition Condition(const Filter &f, double threshold)
+{
+    QueryCondition c;
+    c.fromDate(HistoryTimeColumn, f.begin);
+    c.toDate(HistoryTimeColumn, f.end);
+    // The little kind is picked from its dictionary, so it is compared whole (without regard to case).
+    if (!f.littleKindID.trimmed().isEmpty())
+        c.equals(QStringLiteral("sk.LittleKind"), f.littleKind.trimmed());
+    if (QueryCondition::IsChosen(f.specials))
+        c.equals(QStringLiteral("T_VRESULT.SpecialsID"), f.specialsID.trimmed());
+    c.equalsIfChosen(QStringLiteral("T_VRESULT.ICTNames"), f.companyType);
+    c.containsIfChosen(QStringLiteral("T_VRESULT.COMPANY"), f.company);
+    if (f.rateIndex == 0)
+        c.add(QStringLiteral("T_VRESULT.RATE < ?"), {threshold});
+    else if (f.rateIndex == 1)
+        c.add(QStringLiteral("T_VRESULT.RATE >= ?"), {threshold});
+    c.equalsIfChosen(QStringLiteral("T_VRESULT.CHECKUNIT"), f.checkUnit);
+    c.containsIfChosen(QStringLiteral("T_VRESULT.PRODUCER"), f.producer);
+    c.containsIfChosen(QStringLiteral("p.ProducePlace"), f.region);
+    c.equalsIfChosen(QStringLiteral("T_VRESULT.UserID"), f.userID);
+    if (f.sendIndex == 0)
+        c.add(QStringLiteral("T_VRESULT.ISSEND = 1"));
+    else if (f.sendIndex == 1)
+        c.add(QStringLiteral("T_VRESULT.ISSEND = 0 or T_VRESULT.ISSEND is null"));
+    if (f.placeTypeIndex == 0)
+        c.add(QStringLiteral("p.ProducePlaceType = 1"));
+    else if (f.placeTypeIndex == 1)
+        c.add(QStringLiteral("p.ProducePlaceType = 2"));
+    static const QStringList codes{QStringLiteral("TAVONT"), QuickCardCode, QStringLiteral("OTHERS"),
+                                   QStringLiteral("RP410"), QStringLiteral("MK3")};
+    if (QueryCondition::IsChosen(f.providerText) && f.providerIndex >= 0 && f.providerIndex < codes.size()) {
+        const QString code = codes[f.providerIndex];
+        if (code == QLatin1String("OTHERS"))
+            // Every other instrument; a result without a type is none of them.
+            c.add(QStringLiteral("T_VRESULT.PROVIDERTYPE <> ? and T_VRESULT.PROVIDERTYPE <> ? and "
+                                 "T_VRESULT.PROVIDERTYPE <> ?"),
+                  {QStringLiteral("TAVONT"), QuickCardCode, QStringLiteral("RP410")});
+        else
+            c.equals(QStringLiteral("T_VRESULT.PROVIDERTYPE"), code);
+    }
+    return c;
+}
+
+QString Joins()
+{
+    return QStringLiteral("T_VRESULT"
+                          " LEFT JOIN T_PRODUCEPLACE AS p ON p.ProducePlaceID = T_VRESULT.ProducePlaceID"
+                          " LEFT JOIN T_SPECIALS AS s ON s.SpecialsID = T_VRESULT.SpecialsID"
+                          " LEFT JOIN T_USERINFO AS u ON u.UserID = T_VRESULT.UserID"
+                          " LEFT JOIN T_LittleKind AS sk ON sk.LittleKindID = s.LittleKindID"
+                          " LEFT JOIN T_UseUnit AS uu ON uu.UseUnitID = T_VRESULT.UseUnitID");
+}
+
+QString Select(const QueryCondition &condition)
+{
+    return QStringLiteral("SELECT T_VRESULT.*, s.Specials, sk.LittleKind AS specialskind, p.ProducePlace, "
+                          "p.ProducePlaceType, u.UserName, uu.UseUnitName AS UseUnitName FROM ") +
+           Joins() + condition.where() + QStringLiteral(" ORDER BY T_VRESULT.TIMEDO DESC, T_VRESULT.Channel");
+}
+
+QueryCondition RowsOf(const QueryCondition &condition)
+{
+    QueryCondition rows;
+    if (condition.isEmpty())
+        return rows;
+    rows.add(QStringLiteral("VRESULTID IN (SELECT T_VRESULT.VRESULTID FROM ") + Joins() + condition.where() +
+                 QLatin1Char(')'),
+             condition.values());
+    return rows;
+}
+
+QString ProviderDisplay(const QString &code)
+{
+    const QString name = ProviderTypes::DisplayName(code);
+    return name.isEmpty() || name == code ? QStringLiteral("TAVO") : name;
+}
+
+bool IsQuickCardName(const QString &display)
+{
+    return display == QuickCardName;
+}
+
+int EditKind(const QString &providerType)
+{
+    return ProviderTypes::KindForCode(providerType);
+}
+
+bool CanDeleteRow(const QString &providerType)
+{
+    const QString code = providerType.trimmed().toUpper();
+    return code == QuickCardCode || code == QLatin1String("OTHERS");
+}
+
+namespace {
+bool deleteWith(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(dmPublic->adoConn());
+    if (TdmPublic::ExecBound(q, sql, values))
+        return true;
+    Mylog::WriteQuietly(q.lastError().text(), QStringLiteral("DeleteRecordError"));
+    return false;
+}
+}  // namespace
+
+bool DeleteOldResults(bool quickCards)
+{
+    const QString cut = DateText::FormatDate(Clock::now().date().addDays(-60));
+    if (quickCards)
+        return deleteWith(QStringLiteral("delete from T_VRESULT where PROVIDERTYPE = ? and TIMEDO < ?"),
+                          {QuickCardCode, cut});
+    // Results without a type came from the instruments.
+    return deleteWith(
+        QStringLiteral("delete from T_VRESULT where (PROVIDERTYPE <> ? or PROVIDERTYPE IS NULL) and TIMEDO < ?"),
+        {QuickCardCode, cut});
+}
+
+bool DeleteRow(qint64 vresultId)
+{
+    return deleteWith(QStringLiteral("delete from T_VRESULT where VRESULTID = ?"), {vresultId});
+}
+
+QString PrintDate(const QVariant &stored)
+{
+    const std::optional<QDateTime> moment = DateText::Parse(stored.toString());
+    if (!moment)
+        return {};
+    return moment->toString(QStringLiteral("yyyy 年 MM 月 dd 日"));
+}
+
+namespace {
+const QStringList BatchPrintNames{
+    QStringLiteral("Temperature"),   QStringLiteral("Humidity"),        QStringLiteral("CheckUnit"),
+    QStringLiteral("specials"),      QStringLiteral("produceplace"),    QStringLiteral("company"),
+    QStringLiteral("rate"),          QStringLiteral("Vresult"),         QStringLiteral("username"),
+    QStringLiteral("timedo"),        QStringLiteral("SongjianDate"),    QStringLiteral("SongjianBasenum"),
+    QStringLiteral("SongjianBaseUnit"), QStringLiteral("RecheckNo")};
+
+// One row's 14 values in the batch report's order.
+QStringList printValues(const QueryListModel &list, int row, double threshold, const QString &temperature,
+                        const QString &humidity, bool rateDash)
+{
+    const double rate = list.value(row, QStringLiteral("RATE")).toDouble();
+    const bool quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
+    return {temperature,
+            humidity,
+            list.text(row, QStringLiteral("CHECKUNIT")),
+            list.text(row, QStringLiteral("Specials")),
+            list.text(row, QStringLiteral("ProducePlace")),
+            list.text(row, QStringLiteral("COMPANY")),
+            rateDash && quickCard ? QStringLiteral("——") : list.text(row, QStringLiteral("RATE")),
+            VerdictText(rate, threshold),
+            list.text(row, QStringLiteral("UserName")),
+            PrintDate(list.value(row, QStringLiteral("TIMEDO"))),
+            PrintDate(list.value(row, QStringLiteral("SONGJIANDATE"))),
+            list.text(row, QStringLiteral("SONGJIANBASENUM")),
+            list.text(row, QStringLiteral("UseUnitName")),
+            // The report's "RecheckNo" prints the sample number.
+            list.text(row, QStringLiteral("SampleNo"))};
+}
+}  // namespace
+
+PrintRequest PrintRow(const QueryListModel &list, int row, double threshold)
+{
+    PrintRequest r;
+    const QString temperature = settingText("Temperature", "25");
+    const QString humidity = settingText("Humidity", "40");
+    const QStringList v = printValues(list, row, threshold, temperature, humidity, false);
+    r.quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
+    if (!r.quickCard) {
+        r.names = BatchPrintNames;
+        r.values = {v};
+        return r;
+    }
+    // The single result report names the amount, unit and date in its own order; every value is a text literal.
+    r.names = BatchPrintNames.mid(0, 10);
+    r.names << QStringLiteral("Songjianbasenum") << QStringLiteral("SongjianbaseUnit") << QStringLiteral("SongjianDate")
+            << QStringLiteral("RecheckNo");
+    const QStringList ordered = v.mid(0, 10) + QStringList{v[11], v[12], v[10], v[13]};
+    QStringList quoted;
+    for (const QString &value : ordered)
+        quoted << QLatin1Char('\'') + value + QLatin1Char('\'');
+    r.values = {quoted};
+    return r;
+}
+
+PrintRequest PrintAll(QueryListModel &list, double threshold)
+{
+    PrintRequest r;
+    r.names = BatchPrintNames;
+    const QString temperature = settingText("Temperature", "25");
+    const QString humidity = settingText("Humidity", "40");
+    list.fetchAll();
+    for (int row = 0; row < list.fetchedCount(); ++row)
+        r.values << printValues(list, row, threshold, temperature, humidity, true);
+    return r;
+}
+
+QStringList StatParameters(const QDate &begin, const QDate &end, const QString &specials, const QString &checkUnit,
+                           const QString &company, const QString &rate, const QString &checker)
+{
+    return {begin.isValid() ? begin.toString(QStringLiteral("yyyy-MM-dd 00:00:00")) : QString(),
+            end.isValid() ? end.toString(QStringLiteral("yyyy-MM-dd 23:59:59")) : QString(),
+            specials, checkUnit, company, rate, checker};
+}
+
+WordNumbers CountPassed(const QueryCondition &rows, double threshold)
+{
+    WordNumbers n;
+    QSqlQuery q(dmPublic->adoConn());
+    QVariantList values{threshold};
+    values += rows.values();
+    if (TdmPublic::ExecBound(q,
+                             QStringLiteral("select count(*), coalesce(sum(case when RATE < ? then 1 else 0 end), 0) "
+                                            "from T_VRESULT") + rows.where(),
+                             values) &&
+        q.next()) {
+        n.total = q.value(0).toInt();
+        n.ok = q.value(1).toInt();
+    }
+    n.okRate = n.total > 0 ? QString::asprintf("%.2f", n.ok * 100.0 / n.total) : QStringLiteral("100");
+    return n;
+}
+
+QStringList WordVariables(double threshold, const QStringList &p, const QString &company, const QString &specials,
+                          const QString &checkUnit, const QString &checker, const WordNumbers &n)
+{
+    return {QStringLiteral("standardrate=") + NumberText::general(threshold),
+            QStringLiteral("startd=") + p.value(0),
+            QStringLiteral("endd=") + p.value(1),
+            QStringLiteral("company=") + company.trimmed(),
+            QStringLiteral("specials=") + specials.trimmed(),
+            QStringLiteral("checkunit=") + checkUnit.trimmed(),
+            QStringLiteral("users=") + checker.trimmed(),
+            QStringLiteral("oknum=") + QString::number(n.ok),
+            QStringLiteral("badnum=") + QString::number(n.total - n.ok),
+            QStringLiteral("totalnum=") + QString::number(n.total),
+            QStringLiteral("okrate=") + n.okRate};
+}
+
+QByteArray TextExport(QueryListModel &list)
+{
+    list.fetchAll();
+    QByteArray out;
+    const QChar tab(QLatin1Char('\t'));
+    for (int row = 0; row < list.fetchedCount(); ++row) {
+        const std::optional<QDateTime> done = DateText::Parse(list.text(row, QStringLiteral("TIMEDO")));
+        const QString line = list.text(row, QStringLiteral("VRESULTID")) + tab + list.text(row, QStringLiteral("RATE")) +
+                             tab + (done ? done->toString(QStringLiteral("yyyyMMdd hh:mm")) : QString()) + tab +
+                             list.text(row, QStringLiteral("Specials")) + tab + list.text(row, QStringLiteral("COMPANY")) +
+                             tab + tab + QStringLiteral("\r\n");
+        out += Gbk::encode(line);
+    }
+    return out;
+}
+
+}  // namespace ResultHistory

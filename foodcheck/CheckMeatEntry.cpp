@@ -30,17 +30,6 @@ QString datePart(const QString &stored)
 
 }  // namespace
 
-QStringList TCheckMeatEntry::SampleNames()
-{
-    return {QStringLiteral("猪尿"), QStringLiteral("猪肉"), QStringLiteral("猪肾"), QStringLiteral("猪肝"),
-            QStringLiteral("其它")};
-}
-
-QList<QPair<int, QString>> TCheckMeatEntry::HabitTypes()
-{
-    return {{0, QStringLiteral("本市")}, {1, QStringLiteral("本省外市")}, {2, QStringLiteral("外省")}};
-}
-
 QStringList TCheckMeatEntry::CheckProjects()
 {
     return {QStringLiteral("莱克多巴胺"), QStringLiteral("盐酸克伦特罗")};
@@ -63,10 +52,7 @@ void TCheckMeatEntry::Show()
     units = EntryLists::UseUnits(QStringLiteral("1"));
     values.baseUnit = values.dealUnit = units.isEmpty() ? QString() : units.first().first;
     companyTypes = EntryLists::InspectedCompanyTypes();
-    verdicts.clear();
-    for (const auto &verdict : EntryLists::CheckVerdicts())
-        verdicts << qMakePair(verdict.first, verdict.first == FoodCheck::VerdictPass ? QStringLiteral("阴性")
-                                                                                     : QStringLiteral("阳性"));
+    verdicts = EntryLists::NegativePositiveVerdicts();
     disposeResults = EntryLists::DisposeResults();
 }
 

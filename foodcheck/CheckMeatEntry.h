@@ -55,8 +55,6 @@ public:
     QStringList companyTypes;
     QList<QPair<int, QString>> verdicts;  // (VerdictID, "阴性" for 1, "阳性" for any other)
     QStringList disposeResults;
-    static QStringList SampleNames();
-    static QList<QPair<int, QString>> HabitTypes();
     static QStringList CheckProjects();
     static QStringList CheckMethods();
     static QStringList CheckModes();

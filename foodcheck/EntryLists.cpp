@@ -1,5 +1,7 @@
 #include "foodcheck/EntryLists.h"
 
+#include "foodcheck/FoodCheckRecord.h"
+
 #include "foundation/AppError.h"
 #include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
@@ -126,6 +128,26 @@ QList<QPair<int, QString>> CheckVerdicts()
 {
     return pairs<int, QString>(QStringLiteral("select VerdictID, VerdictName from T_CheckVerdict "
                                               "where IsLock is null or IsLock=0 order by rowid"));
+}
+
+QList<QPair<int, QString>> NegativePositiveVerdicts()
+{
+    QList<QPair<int, QString>> out;
+    for (const auto &verdict : CheckVerdicts())
+        out << qMakePair(verdict.first, verdict.first == FoodCheck::VerdictPass ? QStringLiteral("阴性")
+                                                                                : QStringLiteral("阳性"));
+    return out;
+}
+
+QStringList LivestockSampleNames()
+{
+    return {QStringLiteral("猪尿"), QStringLiteral("猪肉"), QStringLiteral("猪肾"), QStringLiteral("猪肝"),
+            QStringLiteral("其它")};
+}
+
+QList<QPair<int, QString>> HabitTypes()
+{
+    return {{0, QStringLiteral("本市")}, {1, QStringLiteral("本省外市")}, {2, QStringLiteral("外省")}};
 }
 
 QString FirstVerdictID()

@@ -30,6 +30,13 @@ QStringList InspectedCompanyTypes();
 QStringList DisposeResults();
 // The unlocked verdicts in table order: (VerdictID, VerdictName).
 QList<QPair<int, QString>> CheckVerdicts();
+// The unlocked verdicts in table order as the livestock tests name them: (VerdictID, "阴性" for a pass, "阳性" for
+// any other).
+QList<QPair<int, QString>> NegativePositiveVerdicts();
+// The samples of the livestock tests (clenbuterol, microplate): "猪尿", "猪肉", "猪肾", "猪肝", "其它".
+QStringList LivestockSampleNames();
+// The habitat types (HabitType): 0 "本市", 1 "本省外市", 2 "外省".
+QList<QPair<int, QString>> HabitTypes();
 // The items of a check template in its order: CheckProject, CheckStandard, StandardValue, Unit and
 // CheckProjectType by column.
 QList<QMap<QString, QString>> TemplateItems(const QString &modelId);

@@ -22,6 +22,7 @@
 #include "foundation/forms/Wait.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "instruments/forms/TMYQ808GCheck.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "pesticide/forms/RegisterContrastLibrary.h"
@@ -185,6 +186,7 @@ void RegisterProgramWindows()
     RegisterChannelWindows(registry);
     RegisterContrastLibrary();
     RegisterFoodCheckWindows();
+    RegisterMicroplateWindows();
     RegisterTMYQ808GWindows(registry);
     RegisterInstrumentWindows(registry);
     RegisterExchangeWindows(registry);

@@ -1,5 +1,7 @@
 #include "foodcheck/forms/CheckMeatResult.h"
 
+#include "foodcheck/EntryLists.h"
+
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
@@ -116,7 +118,7 @@ void TFrmCheckMeatResult::buildRows()
         ->setTag(TEnvironmentSave::RememberTag);
     single("cxvgCheckMeatSampleNo", QStringLiteral("样品编号"), K::Text)->editor()->setMaxBytes(20);
     auto *sample = single("cxvgCheckMeatSampleName", QStringLiteral("样品名称"), K::PickList);
-    sample->editor()->setItems(TCheckMeatEntry::SampleNames());
+    sample->editor()->setItems(EntryLists::LivestockSampleNames());
     sample->setTag(TEnvironmentSave::RememberTag);
     auto *cards = multi("cxvgCheckMeatMERCardNo", QStringLiteral("耳标号码"), {K::Text, K::Text},
                         QStringLiteral("检疫证号码"));
@@ -124,7 +126,7 @@ void TFrmCheckMeatResult::buildRows()
     cards->editor(1)->setMaxBytes(30);
     auto *habit = multi("cxvgCheckMeatHabitAndType", QStringLiteral("产地类型"), {K::ImagePickList, K::ButtonEdit},
                         QStringLiteral("产地"));
-    for (const auto &type : TCheckMeatEntry::HabitTypes())
+    for (const auto &type : EntryLists::HabitTypes())
         habit->editor(0)->addImageItem(type.first, type.second);
     habit->editor(0)->setFixedList(true);
     multi("cxvgCheckMeatMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, QStringLiteral("时间"));

@@ -18,7 +18,7 @@
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/ContrastCurveLibrary.h"
 #include "pesticide/forms/CurveChart.h"
-#include "pesticide/forms/MainWindowLink.h"
+#include "foundation/forms/MainWindowLink.h"
 #include "pesticide/forms/SetCheckTimer.h"
 
 #include <QAction>

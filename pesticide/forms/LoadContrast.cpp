@@ -6,7 +6,7 @@
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/CurveChart.h"
-#include "pesticide/forms/MainWindowLink.h"
+#include "foundation/forms/MainWindowLink.h"
 
 #include <QApplication>
 #include <QChart>

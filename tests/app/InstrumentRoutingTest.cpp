@@ -9,17 +9,26 @@
 #include "foundation/PacedSequence.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/VerticalGrid.h"
 #include "instruments/DATAChecker.h"
+#include "microplate/forms/CheckMBYResult.h"
+#include "microplate/forms/DNM9602Check.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QBrush>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -343,6 +352,47 @@ TEST_F(InstrumentRoutingTest, PlateReadPollsUntilTheReaderAnswers)
 
     w.DisconnectInstrument();
     EXPECT_EQ(fake->calls.last(), "SendDNM9602Release");
+}
+
+// The whole way of a DNM-9602 plate: routed to the reader's window, evaluated, one sample pair completed in the
+// microplate result entry and stored as one record with one item, the pair then marked as saved.
+TEST_F(InstrumentRoutingTest, ADNM9602PlateEndsAsAStoredSample)
+{
+    RegisterMicroplateWindows();
+    TfrmMain &w = open(17);
+    w.findChild<QAction *>(QStringLiteral("actDNM9602"))->trigger();
+    auto *dnm = qobject_cast<TFrmDNM9602Check *>(WindowRegistry::instance().window(WindowKind::DNM9602Check));
+    ASSERT_NE(dnm, nullptr);
+    EXPECT_NE(dnm->parentWidget(), nullptr);  // inside its MDI sub-window
+
+    QRandomGenerator random(11);
+    w.StartInstrumentRead();
+    events().OnReceiveDNM9602Data(DNM9602Plate::TestPlate(random), 96);
+    EXPECT_FALSE(w.timer(4)->isActive());
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("StatusBar1Panel4"))->text(),
+              QStringLiteral("Slope:0.4782, Ordinate at zero:3.3875"));
+    QAbstractItemModel *grid = dnm->strgrdData->model();
+    EXPECT_EQ(grid->index(4, 3).data().toString(), QStringLiteral("0.395\n样品4\n0.16"));
+
+    TfrmCheckMBYResult::beforeExec = [](TfrmCheckMBYResult &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            form.editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 0)->setDisplayText(QStringLiteral("肉类"));
+            form.editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 1)->setDisplayText(QStringLiteral("猪肉"));
+            form.editor(QStringLiteral("cxvgCheckMBYSampleName"))->setDisplayText(QStringLiteral("猪尿"));
+            form.editor(QStringLiteral("cxvgCheckMBYSampleNo"))->setDisplayText(QStringLiteral("P04"));
+            form.editor(QStringLiteral("cxvgCheckMBYCheckProject"))->setDisplayText(QStringLiteral("克伦特罗"));
+            form.btnSave->click();
+        });
+    };
+    emit dnm->strgrdData->clicked(grid->index(4, 4));
+    dnm->actSaveAll->trigger();
+    TfrmCheckMBYResult::beforeExec = {};
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功!")});
+    EXPECT_EQ(db().Scalar("select count(*) from T_FoodCheck where BillNo = 'P04' and CheckType = 1"), "1");
+    EXPECT_EQ(db().Scalar("select ResultValue || '|' || SampleA from T_FoodCheckItem"), "0.16|0.364|0.395|0.332");
+    emit dnm->strgrdData->clicked(grid->index(1, 3));
+    EXPECT_EQ(grid->index(4, 3).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(204, 204, 255));
+    EXPECT_EQ(grid->index(4, 4).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(204, 204, 255));
 }
 
 TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)

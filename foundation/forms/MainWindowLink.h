@@ -1,9 +1,9 @@
 #pragma once
-// What a channel window does to the main window: uncheck its channel action, tile the channel windows and show
-// the running values in the main status bar; and which page of 32-channel windows is visible. The main window is
-// found by its component names (the form "frmMain", the actions "actFirst" .. "actEighth" and
-// "WindowTileVertical1", the panel "StatusBar1Panel4", the page control "PageControl32Chl"), so the channel
-// windows need no link to it; without a main window every call does nothing.
+// What the test windows (pesticide channels, microplate readers) do to the main window: uncheck a channel action,
+// tile the channel windows, show running values in the main status bar; and which page of 32-channel windows is
+// visible. The main window is found by its component names (the form "frmMain", the actions "actFirst" ..
+// "actEighth" and "WindowTileVertical1", the panels "StatusBar1Panel1" .., the page control "PageControl32Chl"), so
+// the windows need no link to it; without a main window every call does nothing.
 #include <QString>
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "pesticide/forms/MainWindowLink.h"
+#include "foundation/forms/MainWindowLink.h"
 
 #include <QAction>
 #include <QApplication>

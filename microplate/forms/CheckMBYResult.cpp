@@ -1,0 +1,300 @@
+#include "microplate/forms/CheckMBYResult.h"
+
+#include "foodcheck/EntryLists.h"
+
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+std::function<void(TfrmCheckMBYResult &)> TfrmCheckMBYResult::beforeExec;
+
+namespace {
+
+using MbyKind = TcxEditorKind;
+
+struct MbyBinding {
+    const char *row;
+    int index;
+    QString CheckMBYValues::*field;
+};
+
+const MbyBinding MbyBindings[] = {
+    {"cxvgCheckMBYMERSampleKind", 0, &CheckMBYValues::greatKind},
+    {"cxvgCheckMBYMERSampleKind", 1, &CheckMBYValues::littleKind},
+    {"cxvgCheckMBYSampleNo", 0, &CheckMBYValues::billNo},
+    {"cxvgCheckMBYSampleName", 0, &CheckMBYValues::sampleName},
+    {"cxvgCheckMBYHabitAndType", 0, &CheckMBYValues::habitType},
+    {"cxvgCheckMBYHabitAndType", 1, &CheckMBYValues::habitat},
+    {"cxvgCheckMBYMERTimeDo", 0, &CheckMBYValues::checkDate},
+    {"cxvgCheckMBYMERTimeDo", 1, &CheckMBYValues::checkTime},
+    {"cxvgCheckMBYMERBaseNum", 0, &CheckMBYValues::baseAmount},
+    {"cxvgCheckMBYMERBaseNum", 1, &CheckMBYValues::baseUnit},
+    {"cxvgCheckMBYEditorRow7", 0, &CheckMBYValues::sampleSource},
+    {"cxvgCheckMBYSampleAddr", 0, &CheckMBYValues::sampleAddr},
+    {"cxvgCheckMBYSampleDate", 0, &CheckMBYValues::sampleDate},
+    {"cxvgCheckMBYMERCompany", 0, &CheckMBYValues::company},
+    {"cxvgCheckMBYMERCompany", 1, &CheckMBYValues::companyType},
+    {"cxvgCheckMBYMERProducer", 0, &CheckMBYValues::producer},
+    {"cxvgCheckMBYMERProducer", 1, &CheckMBYValues::produceDate},
+    {"cxvgCheckMBYChecker", 0, &CheckMBYValues::checker},
+    {"cxvgCheckMBYReagent", 0, &CheckMBYValues::reagent},
+    {"cxvgCheckMBYRgtPoduce", 0, &CheckMBYValues::rgtProduce},
+    {"cxvgCheckMBYRgtBatch", 0, &CheckMBYValues::rgtBatch},
+    {"cxvgCheckMBYCheckProject", 0, &CheckMBYValues::checkProject},
+    {"cxvgCheckMBYCheckStandard", 0, &CheckMBYValues::checkStandard},
+    {"cxvgCheckMBYStandardValue", 0, &CheckMBYValues::standardValue},
+    {"cxvgCheckMBYStandardA", 0, &CheckMBYValues::standardA},
+    {"cxvgCheckMBYDilute", 0, &CheckMBYValues::dilute},
+    {"cxvgCheckMBYSampleA", 0, &CheckMBYValues::sampleA},
+    {"cxvgCheckMBYResultValue", 0, &CheckMBYValues::resultValue},
+    {"cxvgCheckMBYCheckResult", 0, &CheckMBYValues::verdict},
+    {"cxvgCheckMBYDealResult", 0, &CheckMBYValues::dealResult},
+    {"cxvgCheckMBYMERDealNumber", 0, &CheckMBYValues::dealAmount},
+    {"cxvgCheckMBYMERDealNumber", 1, &CheckMBYValues::dealUnit},
+    {"cxvgCheckMBYDescript", 0, &CheckMBYValues::remark},
+    {"cxvgCheckMBYFK", 0, &CheckMBYValues::fk},
+    {"cxvgCheckMBYFZ", 0, &CheckMBYValues::fz},
+};
+
+// The rows that repeat from one sample of a plate to the next, kept for the next entry.
+const char *const MbyRememberedRows[] = {
+    "cxvgCheckMBYMERSampleKind", "cxvgCheckMBYSampleName", "cxvgCheckMBYHabitAndType", "cxvgCheckMBYSampleAddr",
+    "cxvgCheckMBYMERCompany",    "cxvgCheckMBYMERProducer", "cxvgCheckMBYChecker",     "cxvgCheckMBYReagent",
+    "cxvgCheckMBYRgtPoduce",     "cxvgCheckMBYRgtBatch",
+};
+
+// The text of a row as the entry keeps it (an image list by the value of its item).
+QString mbyTextOf(const TcxRowEditor *e)
+{
+    return e->kind() == MbyKind::ImagePickList ? e->value().toString() : e->displayText();
+}
+
+QPointer<TfrmCheckMBYResult> &mbyOpenEntry()
+{
+    static QPointer<TfrmCheckMBYResult> open;
+    return open;
+}
+
+}  // namespace
+
+TfrmCheckMBYResult::TfrmCheckMBYResult(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmCheckMBYResult"));
+    setWindowTitle(QStringLiteral("检测结果"));
+    auto *v = new QVBoxLayout(this);
+    cxvgCheckMBY = new TcxVerticalGrid(this);
+    cxvgCheckMBY->setObjectName(QStringLiteral("cxvgCheckMBY"));
+    v->addWidget(cxvgCheckMBY, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnSave->setAutoDefault(false);
+    btnExit->setAutoDefault(false);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnExit);
+    v->addLayout(buttons);
+    resize(460, 720);
+    buildRows();
+    connect(btnSave, &QPushButton::clicked, this, &TfrmCheckMBYResult::btnSaveClick);
+    connect(btnExit, &QPushButton::clicked, this, &TfrmCheckMBYResult::btnExitClick);
+}
+
+TfrmCheckMBYResult::~TfrmCheckMBYResult() = default;
+
+void TfrmCheckMBYResult::buildRows()
+{
+    TcxVerticalGrid *g = cxvgCheckMBY;
+    auto multi = [g](const char *name, const QString &caption, std::initializer_list<MbyKind> kinds,
+                     const QString &tip) {
+        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
+        for (MbyKind k : kinds)
+            row->addEditor(k);
+        row->editor(1)->widget()->setToolTip(tip);
+        return row;
+    };
+    auto single = [g](const char *name, const QString &caption, MbyKind kind) {
+        return g->addEditorRow(QLatin1String(name), caption, kind);
+    };
+    auto category = [g](const char *name, const QString &caption) { g->addMultiEditorRow(QLatin1String(name), caption); };
+
+    category("cxvgCheckMBYCategoryRow1", QStringLiteral("检测信息"));
+    multi("cxvgCheckMBYMERSampleKind", QStringLiteral("样品大类"), {MbyKind::PickList, MbyKind::PickList},
+          QStringLiteral("样品小类"));
+    single("cxvgCheckMBYSampleNo", QStringLiteral("样品编号"), MbyKind::Text)->editor()->setMaxBytes(20);
+    auto *sample = single("cxvgCheckMBYSampleName", QStringLiteral("样品名称"), MbyKind::PickList);
+    sample->editor()->setItems(EntryLists::LivestockSampleNames());
+    sample->editor()->setMaxBytes(40);
+    auto *habit = multi("cxvgCheckMBYHabitAndType", QStringLiteral("产地类型"),
+                        {MbyKind::ImagePickList, MbyKind::Text}, QStringLiteral("产地"));
+    for (const auto &type : EntryLists::HabitTypes())
+        habit->editor(0)->addImageItem(type.first, type.second);
+    habit->editor(0)->setFixedList(true);
+    multi("cxvgCheckMBYMERTimeDo", QStringLiteral("检测日期"), {MbyKind::Date, MbyKind::Time}, QStringLiteral("时间"));
+    auto *base = multi("cxvgCheckMBYMERBaseNum", QStringLiteral("抽样基数"), {MbyKind::Text, MbyKind::PickList},
+                       QStringLiteral("单位"));
+    base->editor(0)->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), base->editor(0)->widget()));
+    single("cxvgCheckMBYEditorRow7", QStringLiteral("样品来源"), MbyKind::Text);
+    single("cxvgCheckMBYSampleAddr", QStringLiteral("抽样地点"), MbyKind::Text);
+    single("cxvgCheckMBYSampleDate", QStringLiteral("送检日期"), MbyKind::Date);
+    auto *company = multi("cxvgCheckMBYMERCompany", QStringLiteral("被检单位"), {MbyKind::Text, MbyKind::PickList},
+                          QStringLiteral("单位性质"));
+    company->editor(0)->setMaxBytes(80);
+    auto *producer = multi("cxvgCheckMBYMERProducer", QStringLiteral("生产单位"), {MbyKind::Text, MbyKind::Date},
+                           QStringLiteral("生产日期"));
+    producer->editor(0)->setMaxBytes(50);
+    single("cxvgCheckMBYChecker", QStringLiteral("检测人"), MbyKind::Text);
+
+    category("cxvgCheckMBYCategoryRow2", QStringLiteral("试剂"));
+    single("cxvgCheckMBYReagent", QStringLiteral("试剂名称"), MbyKind::Text);
+    single("cxvgCheckMBYRgtPoduce", QStringLiteral("试剂生产厂家"), MbyKind::Text);
+    single("cxvgCheckMBYRgtBatch", QStringLiteral("试剂生产批号"), MbyKind::Text);
+
+    category("cxvgCheckMBYCategoryRow3", QStringLiteral("检测结果"));
+    single("cxvgCheckMBYCheckProject", QStringLiteral("检测项目"), MbyKind::ButtonEdit);
+    single("cxvgCheckMBYCheckStandard", QStringLiteral("检测依据"), MbyKind::Text);
+    single("cxvgCheckMBYStandardValue", QStringLiteral("判定标准"), MbyKind::Text);
+    single("cxvgCheckMBYStandardA", QStringLiteral("标准浓度吸光度"), MbyKind::Text)->setVisible(false);
+    single("cxvgCheckMBYDilute", QStringLiteral("稀释倍数"), MbyKind::Number)->setVisible(false);
+    single("cxvgCheckMBYSampleA", QStringLiteral("样品吸光度"), MbyKind::Text)->setVisible(false);
+    single("cxvgCheckMBYResultValue", QStringLiteral("检测结果"), MbyKind::Text);
+    single("cxvgCheckMBYCheckResult", QStringLiteral("检测结论"), MbyKind::ImagePickList)->editor()->setFixedList(true);
+    single("cxvgCheckMBYDealResult", QStringLiteral("处理结果"), MbyKind::PickList);
+    multi("cxvgCheckMBYMERDealNumber", QStringLiteral("处理数量"), {MbyKind::Text, MbyKind::PickList},
+          QStringLiteral("单位"));
+
+    category("cxvgCheckMBYCategoryRow4", QStringLiteral("其它信息"));
+    single("cxvgCheckMBYDescript", QStringLiteral("备注"), MbyKind::Text)->editor()->setMaxBytes(100);
+    single("cxvgCheckMBYFK", QStringLiteral("斜率"), MbyKind::Number);
+    single("cxvgCheckMBYFZ", QStringLiteral("截距"), MbyKind::Number);
+
+    for (const char *name : MbyRememberedRows)
+        row(QLatin1String(name))->setTag(TEnvironmentSave::RememberTag);
+
+    connect(editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 0), &TcxRowEditor::edited, this, [this] {
+        ReadRows();
+        entry_.GreatKindChanged(entry_.values.greatKind);
+        editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 1)->setItems(entry_.littleKinds);
+        WriteRows();
+    });
+    connect(editor(QStringLiteral("cxvgCheckMBYCheckProject")), &TcxRowEditor::buttonClicked, this,
+            &TfrmCheckMBYResult::cxvgCheckMBYCheckProjectEditPropertiesButtonClick);
+}
+
+TcxCustomRow *TfrmCheckMBYResult::row(const QString &name) const
+{
+    return cxvgCheckMBY->row(name);
+}
+
+TcxRowEditor *TfrmCheckMBYResult::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TfrmCheckMBYResult::ReadRows()
+{
+    for (const MbyBinding &b : MbyBindings)
+        entry_.values.*b.field = mbyTextOf(editor(QLatin1String(b.row), b.index));
+}
+
+void TfrmCheckMBYResult::WriteRows()
+{
+    for (const MbyBinding &b : MbyBindings)
+        editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.values.*b.field);
+}
+
+void TfrmCheckMBYResult::fillLists()
+{
+    QStringList greatKinds;
+    for (const TStringsAssistant &item : entry_.greatKinds)
+        greatKinds << item.Name;
+    editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 0)->setItems(greatKinds);
+    editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 1)->setItems(entry_.littleKinds);
+    QStringList units;
+    for (const auto &unit : entry_.units)
+        units << unit.first;
+    editor(QStringLiteral("cxvgCheckMBYMERBaseNum"), 1)->setItems(units);
+    editor(QStringLiteral("cxvgCheckMBYMERDealNumber"), 1)->setItems(units);
+    editor(QStringLiteral("cxvgCheckMBYMERCompany"), 1)->setItems(entry_.companyTypes);
+    TcxRowEditor *verdicts = editor(QStringLiteral("cxvgCheckMBYCheckResult"));
+    verdicts->clearImageItems();
+    for (const auto &verdict : entry_.verdicts)
+        verdicts->addImageItem(verdict.first, verdict.second);
+    editor(QStringLiteral("cxvgCheckMBYDealResult"))->setItems(entry_.disposeResults);
+}
+
+void TfrmCheckMBYResult::FormShow()
+{
+    entry_.NewRecord();
+    WriteRows();
+    // The remembered rows come over the new record's defaults; the fixed values below come over them.
+    TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
+    ReadRows();
+    entry_.FinishNewRecord();
+    fillLists();
+    WriteRows();
+}
+
+bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &standardsText, const QString &sampleText,
+                                            double concentration, double slope, double intercept)
+{
+    if (mbyOpenEntry())
+        return false;
+    TfrmCheckMBYResult form(owner);
+    mbyOpenEntry() = &form;
+    form.entry_.SetSample(standardsText, sampleText, concentration, slope, intercept);
+    form.FormShow();
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TfrmCheckMBYResult::btnSaveClick()
+{
+    ReadRows();
+    switch (entry_.Save()) {
+    case TCheckMBYEntry::SaveOutcome::Saved:
+        TEnvironmentSave::SaveFormEnvironment(this);
+        accept();
+        return;
+    case TCheckMBYEntry::SaveOutcome::Refused:
+        if (TcxRowEditor *e = entry_.focusRow().isEmpty() ? nullptr : editor(entry_.focusRow()))
+            e->widget()->setFocus();
+        return;
+    case TCheckMBYEntry::SaveOutcome::Failed:
+        return;
+    }
+}
+
+void TfrmCheckMBYResult::btnExitClick()
+{
+    // Nothing was written before the save.
+    reject();
+}
+
+void TfrmCheckMBYResult::cxvgCheckMBYCheckProjectEditPropertiesButtonClick()
+{
+    ReadRows();
+    QStringList got;
+    const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                             QStringLiteral("StandardValue"), QStringLiteral("Unit")};
+    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
+                                              fields, got, editor(QStringLiteral("cxvgCheckMBYCheckProject"))->widget()))
+        return;
+    entry_.values.checkProject = got.value(0);
+    entry_.values.checkStandard = got.value(1);
+    entry_.values.standardValue = got.value(2);
+    WriteRows();
+}

@@ -1,0 +1,16 @@
+#include "microplate/forms/RegisterMicroplateWindows.h"
+
+#include "microplate/forms/DNM9602Check.h"
+
+#include "foundation/WindowRegistry.h"
+
+#include <QVariant>
+#include <QWidget>
+
+void RegisterMicroplateWindows()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    registry.registerShow(WindowKind::DNM9602Check, [](QObject *owner, const QVariantList &) {
+        return QVariant::fromValue<QObject *>(TFrmDNM9602Check::ShowDNM9602CheckForm(qobject_cast<QWidget *>(owner)));
+    });
+}

@@ -18,13 +18,7 @@ namespace {
 
 using K = TcxEditorKind;
 
-struct MeatBinding {
-    const char *row;
-    int index;
-    QString CheckMeatValues::*field;
-};
-
-const MeatBinding MeatBindings[] = {
+const TcxTextBinding<CheckMeatValues> MeatBindings[] = {
     {"cxvgCheckMeatMERSampleKind", 0, &CheckMeatValues::greatKind},
     {"cxvgCheckMeatMERSampleKind", 1, &CheckMeatValues::littleKind},
     {"cxvgCheckMeatSampleNo", 0, &CheckMeatValues::billNo},
@@ -56,12 +50,6 @@ const MeatBinding MeatBindings[] = {
     {"cxvgCheckMeatMERDealNumber", 1, &CheckMeatValues::dealUnit},
     {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
 };
-
-// The text of a row as the entry keeps it (a list of values by the value of its item).
-QString textOf(const TcxRowEditor *e)
-{
-    return e->kind() == K::ImagePickList ? e->value().toString() : e->displayText();
-}
 
 }  // namespace
 
@@ -199,14 +187,12 @@ TcxRowEditor *TFrmCheckMeatResult::editor(const QString &rowName, int index) con
 
 void TFrmCheckMeatResult::ReadRows()
 {
-    for (const MeatBinding &b : MeatBindings)
-        entry_.values.*b.field = textOf(editor(QLatin1String(b.row), b.index));
+    ReadTextBindings(cxvgCheckMeat, MeatBindings, entry_.values);
 }
 
 void TFrmCheckMeatResult::WriteRows()
 {
-    for (const MeatBinding &b : MeatBindings)
-        editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.values.*b.field);
+    WriteTextBindings(cxvgCheckMeat, MeatBindings, entry_.values);
 }
 
 void TFrmCheckMeatResult::fillUnitLists()

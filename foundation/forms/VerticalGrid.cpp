@@ -543,6 +543,11 @@ void TcxVerticalGrid::editorEdited(TcxRowEditor *editor)
 
 // ---- value readers
 
+QString EntryTextOf(const TcxRowEditor *editor)
+{
+    return editor->kind() == TcxEditorKind::ImagePickList ? editor->value().toString() : editor->displayText();
+}
+
 QString FormatRowValue(const QVariant &value, const QString &letter)
 {
     const QChar l = letter.isEmpty() ? QLatin1Char('s') : letter.at(0);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <functional>
 
 class QGridLayout;
@@ -200,3 +202,27 @@ QString GetDBMultiEditorRowText(const TcxDBMultiEditorRow *row, int editorIndex,
 // the description column's text. Errors are swallowed; the items then hold the rows read so far.
 void FillImageComboItems(TcxRowEditor *editor, const QString &valueColumn, const QString &descriptionColumn,
                          const QString &sql, const QVariantList &params = {});
+
+// The entries that keep their rows as texts of a plain values object (the form binds, the object checks and saves).
+// An editor's text as such an entry keeps it: an image list by the value of its item, any other editor by the text
+// it shows; setDisplayText takes it back.
+QString EntryTextOf(const TcxRowEditor *editor);
+// One editor of a named row bound to a text field of the values object.
+template <class Values>
+struct TcxTextBinding {
+    const char *row;
+    int index;
+    QString Values::*field;
+};
+template <class Values, std::size_t N>
+void ReadTextBindings(const TcxVerticalGrid *grid, const TcxTextBinding<Values> (&bindings)[N], Values &values)
+{
+    for (const TcxTextBinding<Values> &b : bindings)
+        values.*b.field = EntryTextOf(grid->row(QLatin1String(b.row))->editor(b.index));
+}
+template <class Values, std::size_t N>
+void WriteTextBindings(const TcxVerticalGrid *grid, const TcxTextBinding<Values> (&bindings)[N], const Values &values)
+{
+    for (const TcxTextBinding<Values> &b : bindings)
+        grid->row(QLatin1String(b.row))->editor(b.index)->setDisplayText(values.*b.field);
+}

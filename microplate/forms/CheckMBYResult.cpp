@@ -19,13 +19,7 @@ namespace {
 
 using MbyKind = TcxEditorKind;
 
-struct MbyBinding {
-    const char *row;
-    int index;
-    QString CheckMBYValues::*field;
-};
-
-const MbyBinding MbyBindings[] = {
+const TcxTextBinding<CheckMBYValues> MbyBindings[] = {
     {"cxvgCheckMBYMERSampleKind", 0, &CheckMBYValues::greatKind},
     {"cxvgCheckMBYMERSampleKind", 1, &CheckMBYValues::littleKind},
     {"cxvgCheckMBYSampleNo", 0, &CheckMBYValues::billNo},
@@ -69,12 +63,6 @@ const char *const MbyRememberedRows[] = {
     "cxvgCheckMBYMERCompany",    "cxvgCheckMBYMERProducer", "cxvgCheckMBYChecker",     "cxvgCheckMBYReagent",
     "cxvgCheckMBYRgtPoduce",     "cxvgCheckMBYRgtBatch",
 };
-
-// The text of a row as the entry keeps it (an image list by the value of its item).
-QString mbyTextOf(const TcxRowEditor *e)
-{
-    return e->kind() == MbyKind::ImagePickList ? e->value().toString() : e->displayText();
-}
 
 QPointer<TfrmCheckMBYResult> &mbyOpenEntry()
 {
@@ -205,14 +193,12 @@ TcxRowEditor *TfrmCheckMBYResult::editor(const QString &rowName, int index) cons
 
 void TfrmCheckMBYResult::ReadRows()
 {
-    for (const MbyBinding &b : MbyBindings)
-        entry_.values.*b.field = mbyTextOf(editor(QLatin1String(b.row), b.index));
+    ReadTextBindings(cxvgCheckMBY, MbyBindings, entry_.values);
 }
 
 void TfrmCheckMBYResult::WriteRows()
 {
-    for (const MbyBinding &b : MbyBindings)
-        editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.values.*b.field);
+    WriteTextBindings(cxvgCheckMBY, MbyBindings, entry_.values);
 }
 
 void TfrmCheckMBYResult::fillLists()

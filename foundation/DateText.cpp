@@ -19,6 +19,17 @@ QString FormatDate(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString FormatDisplay(const QDateTime &moment)
+{
+    return moment.time() == QTime(0, 0) ? FormatDate(moment.date()) : Format(moment);
+}
+
+QString DisplayText(const QString &stored)
+{
+    const auto moment = Parse(stored);
+    return moment ? FormatDisplay(*moment) : stored;
+}
+
 std::optional<QDateTime> Parse(const QString &text)
 {
     static const QRegularExpression separated(QStringLiteral(

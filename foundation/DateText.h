@@ -9,6 +9,10 @@
 namespace DateText {
 QString Format(const QDateTime &moment);  // "yyyy-MM-dd hh:mm:ss"
 QString FormatDate(const QDate &date);    // "yyyy-MM-dd"
+// As tables and documents print a date-time: the date alone at midnight, else "yyyy-MM-dd hh:mm:ss".
+QString FormatDisplay(const QDateTime &moment);
+// A stored date-time text printed that way; a text that is no date stays as it is.
+QString DisplayText(const QString &stored);
 std::optional<QDateTime> Parse(const QString &text);
 // The stored form of a text, or an empty text when it is no date.
 QString NormalizeDateTime(const QString &text);

@@ -24,9 +24,7 @@ QString dateTimeText(const QDateTime &moment)
 {
     if (moment.date() == NoDate)
         return moment.time().toString(QStringLiteral("hh:mm:ss"));
-    if (moment.time() == QTime(0, 0))
-        return DateText::FormatDate(moment.date());
-    return DateText::Format(moment);
+    return DateText::FormatDisplay(moment);
 }
 
 QString cellText(const Spreadsheet::Cell &cell)

@@ -7,10 +7,12 @@
 #include "platform/ReportViewer.h"
 #include "platform/forms/QtChartRenderer.h"
 #include "platform/forms/ReportPreview.h"
+#include "reports/ProxyDocuments.h"
 #include "reports/ReportLib.h"
 #include "reports/RpCheckResult.h"
 #include "reports/RpCheckStat.h"
 #include "reports/RpMarketCT.h"
+#include "reports/forms/CheckTranDlg.h"
 
 #include <QApplication>
 #include <exception>
@@ -215,10 +217,32 @@ NORVEX_EXPORT void ShowRpCardTicket(const char *sellerName)
     guarded("ShowRpCardTicket", [&] { reportslib::ShowRpCardTicket(ReportBoundary::narrow(sellerName)); });
 }
 
-// The entrustment dialog, the sample registration sheet and the check report documents: exported with their final
-// signatures; their documents come with later work.
+// Entrustments: the task dialog with its notice, the sample registration sheet, the check report (no caller in the
+// program) and the consignment form.
 
-NORVEX_EXPORT void ShowSampleRegistTable(const char *, const char *, const char *, int32_t) {}
-NORVEX_EXPORT void ShowRpCheckTran(const char *) {}
-NORVEX_EXPORT void ShowRpGCCheckReport(const char *, const char *, bool) {}
-NORVEX_EXPORT void ShowCheckConsign(const char *, const char *) {}
+NORVEX_EXPORT void ShowSampleRegistTable(const char *prefix, const char *fromNo, const char *toNo, int32_t perRow)
+{
+    guarded("ShowSampleRegistTable", [&] {
+        reportslib::ShowSampleRegistTable(ReportBoundary::narrow(prefix), ReportBoundary::narrow(fromNo),
+                                          ReportBoundary::narrow(toNo), perRow);
+    });
+}
+
+NORVEX_EXPORT void ShowRpCheckTran(const char *checkProxyID)
+{
+    guarded("ShowRpCheckTran", [&] { reportslib::ShowRpCheckTran(ReportBoundary::narrow(checkProxyID)); });
+}
+
+NORVEX_EXPORT void ShowRpGCCheckReport(const char *id, const char *reportNo, bool byProxy)
+{
+    guarded("ShowRpGCCheckReport", [&] {
+        reportslib::ShowRpGCCheckReport(ReportBoundary::narrow(id), ReportBoundary::narrow(reportNo), byProxy);
+    });
+}
+
+NORVEX_EXPORT void ShowCheckConsign(const char *checkProxyID, const char *checkUnitID)
+{
+    guarded("ShowCheckConsign", [&] {
+        reportslib::ShowCheckConsign(ReportBoundary::narrow(checkProxyID), ReportBoundary::narrow(checkUnitID));
+    });
+}

@@ -180,25 +180,27 @@ bool TdmPublic::OpenDataSet(QSqlQuery &query, const QString &sql, const QVariant
     return false;
 }
 
+QStringList TdmPublic::FieldTexts(const QString &sql, const QString &fieldName, const QString &emptyText,
+                                  const QVariantList &params)
+{
+    QStringList texts;
+    QSqlQuery q;
+    if (!OpenQuery(q, sql, true, params))
+        return texts;
+    while (q.next()) {
+        const QString text = q.value(fieldName).toString();
+        texts << (text.isEmpty() ? emptyText : text);
+    }
+    return texts;
+}
+
 QString TdmPublic::JoinFieldValues(const QString &sql, const QString &fieldName, int breakRow,
                                    const QString &emptyText, const QVariantList &params)
 {
-    QString list;
-    QSqlQuery q;
-    if (!OpenQuery(q, sql, true, params))
-        return list;
-    int i = 0;
-    while (q.next()) {
-        ++i;
-        QString text = q.value(fieldName).toString();
-        if (text.isEmpty())
-            text = emptyText;
-        list += QLatin1Char('\'') + text + QLatin1Char('\'');
-        list += (breakRow != 0 && i == breakRow) ? QStringLiteral("\r\n") : QStringLiteral(",");
-    }
-    if (!list.isEmpty())
-        list.chop(1);
-    return list;
+    QStringList quoted = FieldTexts(sql, fieldName, emptyText, params);
+    for (QString &text : quoted)
+        text = QLatin1Char('\'') + text + QLatin1Char('\'');
+    return JoinValues(quoted, breakRow, QStringLiteral(","));
 }
 
 QString TdmPublic::ExportToExcel(const QStringList &labels, const QList<QStringList> &rows, const QString &title)

@@ -38,6 +38,9 @@ public:
     void GetFieldValue(const QString &sql, const QString &fieldName, QString &value, const QVariantList &params = {});
     // Shows "错误提示" and logs "FillDatasetError" on failure.
     bool OpenDataSet(QSqlQuery &query, const QString &sql, const QVariantList &params = {});
+    // The field's texts of every row, emptyText for an empty text; none when the statement fails.
+    QStringList FieldTexts(const QString &sql, const QString &fieldName, const QString &emptyText,
+                           const QVariantList &params = {});
     // The field's texts of every row as "'a','b',..." with a line break after the breakRow-th value (once) and
     // emptyText for empty texts; empty when the statement fails.
     QString JoinFieldValues(const QString &sql, const QString &fieldName, int breakRow, const QString &emptyText,

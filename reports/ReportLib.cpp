@@ -73,6 +73,17 @@ QString EmptyFieldMark(const QString &text)
     return t.isEmpty() || t == QLatin1String("0") ? QStringLiteral("───") : text;
 }
 
+QString JoinValues(const QStringList &values, int breakRow, const QString &separator)
+{
+    QString list;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            list += breakRow > 0 && i == breakRow ? QStringLiteral("\r\n") : separator;
+        list += values[i];
+    }
+    return list;
+}
+
 QString TimeStamp()
 {
     return Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz"));

@@ -2,6 +2,7 @@
 // What every report of the library shares: its start and exit around each call, the pass threshold of inhibition
 // rates, the empty-field mark of Word documents, the time stamp of generated files and the plain message box.
 #include <QString>
+#include <QStringList>
 
 struct ReportHost;
 
@@ -22,6 +23,9 @@ QString Verdict(double rate);
 
 // For Word documents: a text that is empty or "0" after trimming becomes "───".
 QString EmptyFieldMark(const QString &text);
+// The values joined with separator, a line break ("\r\n") in place of the separator after the breakRow-th value
+// (breakRow 0: no break). The lists of the Word documents.
+QString JoinValues(const QStringList &values, int breakRow, const QString &separator);
 // "yyMMddhhmmsszzz" of the clock's current moment.
 QString TimeStamp();
 // The folder of generated documents: TMP/ of the program folder (the one folder the program and the library

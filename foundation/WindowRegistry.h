@@ -49,6 +49,8 @@ private:
 namespace WindowKind {
 inline const QString CheckPesticideChild = QStringLiteral("ShowCheckPesticideChild");  // [channel]; owner: parent
 inline const QString MBYCheck = QStringLiteral("ShowMBYCheckForm");
+// The microplate record query (owner: the main window).
+inline const QString MBYCheckQuery = QStringLiteral("ShowMBYCheckQuery");
 inline const QString AutoSaveHistory = QStringLiteral("ShowAutoSaveHistory");  // [provider]
 inline const QString Optizen2120 = QStringLiteral("ShowOptizen2120Form");
 inline const QString SPR88Check = QStringLiteral("ShowSPR88Check");

@@ -165,4 +165,9 @@ public:
     void AssignSampleWells();
     // The wells of sample [i][j] under the current scheme's layout, in order.
     QVector<MatrixCell> SampleWells(int i, int j) const;
+
+    // Stores the test on the main connection: one T_CheckRecord row (scheme, the 96 ODs, the time, the validity)
+    // and, for every sample with a number, a T_FoodCheck record with its T_FoodCheckItem. Whole or not at all:
+    // any failure stores nothing, logs the failing sample under "SaveMBYTest" and answers false.
+    bool SaveMBYTest() const;
 };

@@ -9,7 +9,7 @@
 //   ShowSPR88Check         ReceiveSPR88CData(QVector<double>), ReceiveSPR88Data(QStringList, int); child QTimer "Timer1"
 //   ShowMK3Check           ReceivePlateData(QVector<double>, int), HandleCommandSuccess(), HandleDataError(),
 //                          HandleNoData()
-//   ShowMBYCheckForm       ReceivePlateData(QVector<double>, int), HandleCommandSuccess()
+//   ShowMBYCheckForm       ReceivePlateData(QVector<double>, int), HandleCommandSuccess(), HandleReadError(QString)
 //   ShowDNM9602CheckForm   ReceivePlateData(QVector<double>, int)
 //   ShowYXXPR8TCheck       ReceiveYXXPR8TData(QVector<double>), HandleCommandSuccess()
 //   ShowGDYNLoadDataForm   AddLoadedRecords(QStringList, int)
@@ -338,6 +338,12 @@ void TfrmMain::bindInstrumentEvents()
     };
     e.OnReceiveDG5033AData = toEnzymeWindow;
     e.OnReceiveKHBST360Data = toEnzymeWindow;
+    // A KHB ST-360 plate that cannot be read ends in the component's error path (already logged); the enzyme
+    // window tells the user, who would otherwise wait for a plate that never comes.
+    e.OnInstrumentError = [this](const QString &text) {
+        if (driverOf(*instrument_) == D::KHBSt360)
+            callWindow(WindowKind::MBYCheck, "HandleReadError", Q_ARG(QString, text));
+    };
     const auto toWellWindow = [](const QVector<double> &values, int count) {
         callWindow(WindowKind::MK3Check, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count));
     };

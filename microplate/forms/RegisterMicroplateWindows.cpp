@@ -1,6 +1,7 @@
 #include "microplate/forms/RegisterMicroplateWindows.h"
 
 #include "microplate/forms/DNM9602Check.h"
+#include "microplate/forms/MBYCheck.h"
 
 #include "foundation/WindowRegistry.h"
 
@@ -10,6 +11,9 @@
 void RegisterMicroplateWindows()
 {
     WindowRegistry &registry = WindowRegistry::instance();
+    registry.registerShow(WindowKind::MBYCheck, [](QObject *owner, const QVariantList &) {
+        return QVariant::fromValue<QObject *>(TfrmMBYCheck::ShowMBYCheckForm(qobject_cast<QWidget *>(owner)));
+    });
     registry.registerShow(WindowKind::DNM9602Check, [](QObject *owner, const QVariantList &) {
         return QVariant::fromValue<QObject *>(TFrmDNM9602Check::ShowDNM9602CheckForm(qobject_cast<QWidget *>(owner)));
     });

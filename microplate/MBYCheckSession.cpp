@@ -1,0 +1,277 @@
+#include "microplate/MBYCheckSession.h"
+
+#include "foundation/NumberText.h"
+#include "foundation/StrDeal.h"
+
+#include <cmath>
+
+MBYCheckSession::MBYCheckSession(MBYMod &model)
+    : model_(model)
+    , calc_(model)
+{
+}
+
+void MBYCheckSession::ResetForScheme()
+{
+    cells_.ResetForScheme(model_.Solution);
+    model_.SetSampleCount();
+}
+
+void MBYCheckSession::MarkEveryWellSample()
+{
+    MBYPlateCells::Snapshot cells = cells_.snapshot();
+    for (int r = 0; r < Plate::Rows; ++r)
+        for (int c = 0; c < Plate::Columns; ++c) {
+            TGridCell well;
+            well.Type = TGridCell::Sample;
+            cells[MBYPlateCells::SlotOfWell({r, c})] = well;
+        }
+    cells_.restore(cells);
+}
+
+std::optional<CellList> MBYCheckSession::WalkPositions(int count) const
+{
+    const stSysSolution &s = model_.Solution;
+    CellList positions;
+    if (count <= 0)
+        return positions;
+    if (!s.HasDefinedLayout())
+        return std::nullopt;
+    const bool concentration = s.ConcentrationMode();
+    const int down = concentration ? s.ColSNum : Plate::Rows;            // positions down a column group
+    const int across = concentration ? Plate::Columns : s.RowSNum;       // column groups
+    const int height = concentration ? Plate::Rows / s.ColSNum : 1;      // rows of one sample
+    const int width = concentration ? 1 : Plate::Columns / s.RowSNum;    // columns of one sample
+    for (int group = 0; group < across; ++group) {
+        for (int step = 0; step < down; ++step) {
+            const TGridCell *first = cells_.well({step * height, group * width});
+            if (first && first->Type != TGridCell::Sample && first->Type != TGridCell::Free)
+                continue;
+            positions.append({step, group});
+            if (positions.size() == count)
+                return positions;
+        }
+    }
+    return std::nullopt;
+}
+
+QString MBYCheckSession::NextSampleNo(const QString &current)
+{
+    const auto value = NumberText::toDouble(current);
+    if (!value || !(*value > 0))
+        return current;
+    const QString digits = current.trimmed();
+    if (!StrDeal::IsDigits(digits))
+        return NumberText::general(*value + 1);
+    // A whole number counts on exactly, however long it is.
+    QString next = digits;
+    int i = int(next.size()) - 1;
+    for (; i >= 0; --i) {
+        if (next[i] != u'9') {
+            next[i] = QChar(next[i].unicode() + 1);
+            break;
+        }
+        next[i] = u'0';
+    }
+    if (i < 0)
+        next.prepend(QLatin1Char('1'));
+    while (next.size() > 1 && next[0] == u'0')
+        next.remove(0, 1);
+    return next;
+}
+
+void MBYCheckSession::AssignSample(const MatrixCell &position, const sample &entry)
+{
+    if (position.Row >= model_.Samples.size() || position.Column >= model_.Samples[position.Row].size())
+        return;
+    sample &s = model_.Samples[position.Row][position.Column];
+    s.SampleNo = entry.SampleNo;
+    s.Reagent = entry.Reagent;
+    s.KitMaker = entry.KitMaker;
+    s.KitBatch = entry.KitBatch;
+    for (const MatrixCell &w : model_.SampleWells(position.Row, position.Column)) {
+        if (TGridCell *cell = cells_.well(w)) {
+            cell->Type = TGridCell::Sample;
+            cell->Label = entry.SampleNo;
+        }
+    }
+    cells_.refresh();
+}
+
+void MBYCheckSession::FreeSample(const MatrixCell &position)
+{
+    if (position.Row >= model_.Samples.size() || position.Column >= model_.Samples[position.Row].size())
+        return;
+    model_.Samples[position.Row][position.Column].SampleNo.clear();
+    for (const MatrixCell &w : model_.SampleWells(position.Row, position.Column)) {
+        if (TGridCell *cell = cells_.well(w)) {
+            cell->Type = TGridCell::Free;
+            cell->Label.clear();
+        }
+    }
+    cells_.refresh();
+}
+
+std::optional<MatrixCell> MBYCheckSession::SampleOfWell(const MatrixCell &well) const
+{
+    const stSysSolution &s = model_.Solution;
+    if (!s.HasDefinedLayout() || well.Row < 0 || well.Row >= Plate::Rows || well.Column < 0
+        || well.Column >= Plate::Columns)
+        return std::nullopt;
+    const MatrixCell position = s.ConcentrationMode()
+        ? MatrixCell{well.Row / (Plate::Rows / s.ColSNum), well.Column}
+        : MatrixCell{well.Row, well.Column / (Plate::Columns / s.RowSNum)};
+    if (position.Row >= model_.Samples.size() || position.Column >= model_.Samples[position.Row].size())
+        return std::nullopt;
+    return position;
+}
+
+std::optional<array2d> MBYCheckSession::ReadingMatrix(const QVector<double> &values, int count, bool rowByRow)
+{
+    if (values.size() != Plate::Wells || count != Plate::Wells)
+        return std::nullopt;
+    if (!rowByRow)
+        return Plate::FromSequence(values);
+    array2d plate(Plate::Rows, arrayd(Plate::Columns, 0.0));
+    for (int i = 0; i < Plate::Wells; ++i)
+        plate[i / Plate::Columns][i % Plate::Columns] = values[i];
+    return plate;
+}
+
+bool MBYCheckSession::oneWellPerSample() const
+{
+    return model_.Solution.ConcentrationMode() || model_.Solution.RowSNum > 7;
+}
+
+void MBYCheckSession::markSamplesUndecided()
+{
+    for (auto &row : model_.Samples)
+        for (sample &s : row) {
+            s.Undecided = true;
+            s.Verdict = 0;
+        }
+}
+
+MBYCheckSession::Outcome MBYCheckSession::TakeReading(const array2d &reading)
+{
+    const stSysSolution &solution = model_.Solution;
+    if (solution.IsTwiceOD == 1 && !waiting_) {
+        model_.ODMatrix = reading;
+        firstReading_ = reading;
+        waiting_ = true;
+        return Outcome::FirstReading;
+    }
+    try {
+        array2d od = reading;
+        if (solution.IsTwiceOD == 1) {
+            waiting_ = false;
+            for (int r = 0; r < Plate::Rows; ++r)
+                for (int c = 0; c < Plate::Columns; ++c)
+                    od[r][c] = calc_.EvaluateODExpression(firstReading_[r][c], reading[r][c]);
+        }
+        model_.ODMatrix = od;
+        const bool valid = calc_.RunMBYCalculation();
+        model_.AssignSampleWells();
+        if (!valid)
+            markSamplesUndecided();
+        else
+            calc_.ClassifySamples();
+
+        MBYPlateCells::Snapshot cells = cells_.snapshot();
+        for (int r = 0; r < Plate::Rows; ++r)
+            for (int c = 0; c < Plate::Columns; ++c) {
+                auto &cell = cells[MBYPlateCells::SlotOfWell({r, c})];
+                if (cell && cell->Type != TGridCell::Free)
+                    cell->Lines << NumberText::fixed(reading[r][c], 3);
+            }
+        if (valid)
+            judgeWells(cells, reading);
+        cells_.restore(cells);
+        return valid ? Outcome::Valid : Outcome::Invalid;
+    } catch (...) {
+        markSamplesUndecided();
+        throw;
+    }
+}
+
+void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading)
+{
+    const stSysSolution &solution = model_.Solution;
+    // Negative first, then positive: the later rule wins.
+    const auto judge = [&](TGridCell &cell) {
+        if (solution.ConcentrationMode()) {
+            if (calc_.TestMBYCondition(QStringLiteral("S > vB")))
+                cell.Type = TGridCell::JudgedNegative;
+            if (calc_.TestMBYCondition(QStringLiteral("S <= vB")))
+                cell.Type = TGridCell::JudgedPositive;
+            return;
+        }
+        if (calc_.TestMBYCondition(solution.NCExpression))
+            cell.Type = TGridCell::JudgedNegative;
+        if (calc_.TestMBYCondition(solution.PCExpression))
+            cell.Type = TGridCell::JudgedPositive;
+    };
+    if (oneWellPerSample()) {
+        for (int r = 0; r < Plate::Rows; ++r)
+            for (int c = 0; c < Plate::Columns; ++c) {
+                auto &cell = cells[MBYPlateCells::SlotOfWell({r, c})];
+                const auto position = SampleOfWell({r, c});
+                if (!cell || cell->Type != TGridCell::Sample || !position)
+                    continue;
+                const sample &s = model_.Samples[position->Row][position->Column];
+                if (s.Undecided)
+                    continue;
+                calc_.S = reading[r][c];
+                calc_.AS = s.Value;
+                judge(*cell);
+            }
+        return;
+    }
+    for (int i = 0; i < model_.Samples.size(); ++i)
+        for (int j = 0; j < model_.Samples[i].size(); ++j) {
+            const QVector<MatrixCell> wells = model_.SampleWells(i, j);
+            const sample &s = model_.Samples[i][j];
+            if (wells.isEmpty() || s.Undecided)
+                continue;
+            auto &cell = cells[MBYPlateCells::SlotOfWell(wells.first())];
+            if (!cell || cell->Type != TGridCell::Sample)
+                continue;
+            cell->Lines << NumberText::fixed(s.Value, 3);
+            calc_.S = s.Value;
+            calc_.AS = s.Value;
+            judge(*cell);
+        }
+}
+
+QString MBYCheckSession::InformationText() const
+{
+    QString text = calc_.Information;
+    if (!calc_.Note.isEmpty())
+        text += QStringLiteral("\r\n") + calc_.Note;
+    return text;
+}
+
+arrayPointF MBYCheckSession::FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,
+                                         const arrayPointF &curve)
+{
+    arrayPointF fitted;
+    if ((dataFitting != 2 && dataFitting != 3) || coefficients.size() < 2)
+        return fitted;
+    for (const QPointF &p : curve) {
+        const double x = p.x();
+        double y = 0;
+        if (dataFitting == 2) {
+            const double xs = logFormat == 9 ? std::log(x) : x;
+            y = coefficients[0] + coefficients[1] * xs;
+        } else {
+            double power = 1;
+            for (double c : coefficients) {
+                y += c * power;
+                power *= x;
+            }
+        }
+        if (std::isfinite(y))
+            fitted.append(QPointF(x, y));
+    }
+    return fitted;
+}

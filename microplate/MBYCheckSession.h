@@ -1,0 +1,81 @@
+#pragma once
+// What the enzyme-immunoassay window does, without its widgets: the grid of the loaded scheme, the assignment of
+// samples to wells, the two readings of a two-reading scheme and what a received plate writes into the cells. The
+// window binds the grid to Cells(), asks its dialogs and forwards the instrument's plates here.
+//
+// Judging the grid: with one well per sample (concentration mode, or 12 samples per row) every sample well is
+// judged on the reading just received (S; in the concentration mode against vB); with several wells per sample the
+// first well of each sample gets the sample's value and is judged on it. Only sample wells (type 0) are judged, so
+// a reading taken again appends a line to every cell and keeps the colours. Samples the calculation left undecided
+// stay unjudged.
+#include "microplate/MBYCalculate.h"
+#include "microplate/MBYModel.h"
+#include "microplate/MBYPlateCells.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+class MBYCheckSession
+{
+public:
+    explicit MBYCheckSession(MBYMod &model);
+
+    MBYMod &Model() { return model_; }
+    ModCalculate &Calc() { return calc_; }
+    MBYPlateCells &Cells() { return cells_; }
+    const MBYPlateCells &Cells() const { return cells_; }
+
+    // The entry whose number, reagent, kit maker and kit batch prefill the sample dialog.
+    sample CurrentEntry;
+
+    bool HasScheme() const { return !model_.SolutionName.isEmpty(); }
+    // The grid of the loaded scheme and an empty sample matrix.
+    void ResetForScheme();
+    // A stored test shown again: every plate cell a sample well, unlabelled.
+    void MarkEveryWellSample();
+
+    // The sample positions ([row][column group] in row mode, [row group][column] in the concentration mode) that
+    // "指定样品" gives `count` samples, walking from A1 down the rows and on to the next column group and passing
+    // over controls and standards (any type other than 0 and 9). nullopt when the walk leaves the plate first.
+    std::optional<CellList> WalkPositions(int count) const;
+    // The number after `current` when it reads as a positive number; otherwise `current` unchanged.
+    static QString NextSampleNo(const QString &current);
+    // The sample at the position takes the entry's number and kit data; its wells become sample wells labelled
+    // with the number.
+    void AssignSample(const MatrixCell &position, const sample &entry);
+    // The sample loses its number; its wells become free.
+    void FreeSample(const MatrixCell &position);
+    // The position of the sample that holds a well.
+    std::optional<MatrixCell> SampleOfWell(const MatrixCell &well) const;
+
+    // The 8 x 12 plate of a reading: column by column, or row by row (the MK-3 reader's order). nullopt unless
+    // there are exactly 96 values.
+    static std::optional<array2d> ReadingMatrix(const QVector<double> &values, int count, bool rowByRow);
+
+    enum class Outcome { FirstReading, Invalid, Valid };
+    // One plate reading. A two-reading scheme keeps its first reading and waits; the second (or the only) reading
+    // is calculated and written into the cells. Throws MBYCalcError (a formula that cannot be evaluated): the
+    // cells are left as they were and the samples undecided.
+    Outcome TakeReading(const array2d &reading);
+    bool WaitingForSecondReading() const { return waiting_; }
+    void CancelSecondReading() { waiting_ = false; }
+    // The memo's text after a reading: the run's information, then its note.
+    QString InformationText() const;
+
+    // The fitted line of the charts, for every curve point: the straight line (x' = ln x for LogFormat 9) or the
+    // cubic with all its coefficients. Points without a finite value are left out.
+    static arrayPointF FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,
+                                   const arrayPointF &curve);
+
+private:
+    bool oneWellPerSample() const;
+    void markSamplesUndecided();
+    void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
+
+    MBYMod &model_;
+    ModCalculate calc_;
+    MBYPlateCells cells_;
+    bool waiting_ = false;
+    array2d firstReading_;
+};

@@ -1,0 +1,7 @@
+#include "microplate/MBYSchemeNotifier.h"
+
+MBYSchemeNotifier &MBYSchemeNotifier::instance()
+{
+    static MBYSchemeNotifier notifier;
+    return notifier;
+}

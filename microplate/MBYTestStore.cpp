@@ -1,0 +1,136 @@
+// MBYMod::SaveMBYTest: a plate test stored as one T_CheckRecord row with a food-check record and item per sample.
+#include "microplate/MBYModel.h"
+
+#include "foodcheck/FoodCheckRecord.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+#include "foundation/Savepoint.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+const QString MBYTestStoreCategory = QStringLiteral("SaveMBYTest");
+
+struct MBYTestProject {
+    QString type, name, standard, standardValue;
+};
+
+MBYTestProject readMBYTestProject(const QString &checkProjectID)
+{
+    MBYTestProject project;
+    QSqlQuery q(dmPublic->Database());
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select CheckProjectType, CheckProject, CheckStandard, StandardValue "
+                                                "from T_CheckProject where CheckProjectID = ?"),
+                              {checkProjectID})
+        || !q.next())
+        return project;
+    project = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return project;
+}
+
+// Sets every value of a row; the first refusal's message, or empty.
+QString setMBYTestValues(FoodCheckRow &row, const QList<QPair<const char *, QVariant>> &values)
+{
+    for (const auto &[column, value] : values) {
+        const QString message = row.set(QLatin1String(column), value);
+        if (!message.isEmpty())
+            return message;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool MBYMod::SaveMBYTest() const
+{
+    const QDateTime now = Clock::now();
+    const QString checkDate = DateText::Format(now);
+    const QString recordID = MyApp::NewGuidString();
+
+    QStringList ods;
+    for (double v : Plate::ToSequence(ODMatrix))
+        ods << NumberText::fixed(v, 3);
+    QStringList standards;
+    for (const stStd &s : Standards)
+        standards << NumberText::general(s.Concentration) + QLatin1Char(':') + NumberText::general(s.OD);
+    const QString standardA = standards.join(QLatin1Char(','));
+    // A line: FZ the slope, FK the intercept; no line, no values.
+    const bool line = Coefficients.size() == 2;
+    const QVariant fz = line ? QVariant(NumberText::generalRounded(Coefficients[1])) : QVariant();
+    const QVariant fk = line ? QVariant(NumberText::generalRounded(Coefficients[0])) : QVariant();
+    const MBYTestProject project = readMBYTestProject(Solution.CheckProjectID);
+
+    Savepoint work(dmPublic->Database(), QStringLiteral("mbytest"));
+    if (!work.isActive()) {
+        Mylog::WriteQuietly(work.errorText(), MBYTestStoreCategory);
+        return false;
+    }
+    QSqlQuery q(dmPublic->Database());
+    if (!TdmPublic::ExecBound(q, QStringLiteral("insert into T_CheckRecord (CheckRecordID,Solutions,CKValues,"
+                                                "CheckDate,CKJudge) values (?,?,?,?,?)"),
+                              {recordID, SolutionName, ods.join(QLatin1Char(',')), checkDate, int(TestValidity)})) {
+        Mylog::WriteQuietly(q.lastError().text(), MBYTestStoreCategory);
+        return false;
+    }
+    for (const auto &row : Samples) {
+        for (const sample &s : row) {
+            if (s.SampleNo.isEmpty())
+                continue;
+            const int verdict = s.Undecided ? 0 : s.Verdict;
+            FoodCheckRecord record;
+            QString failure = setMBYTestValues(
+                record.record, {{"FoodCheckID", MyApp::NewGuidString()},
+                                {"CheckRecordID", recordID},
+                                {"BillNo", s.SampleNo},
+                                {"FarmID", MyApp::StationID(0)},
+                                {"CheckUser", MyApp::UserName()},
+                                {"CheckDate", checkDate},
+                                {"VerdictID", verdict},
+                                {"SampleName", QStringLiteral("其它")},
+                                {"Instrument", QStringLiteral("全自动酶标仪")},
+                                {"GreatKind", QStringLiteral("其它")},
+                                {"LittleKind", QStringLiteral("其它")},
+                                {"CheckType", 2},
+                                {"SampleType", 0}});
+            FoodCheckRow item(FoodCheckRow::Table::Item);
+            if (failure.isEmpty())
+                failure = setMBYTestValues(
+                    item, {{"CheckProjectType", project.type},
+                           {"CheckProject", project.name},
+                           {"CheckStandard", project.standard},
+                           {"StandardValue", project.standardValue},
+                           // No value of the scheme's model, no result: an OD is no concentration.
+                           {"ResultValue", s.Undecided ? QString() : NumberText::fixed(s.Value, 3)},
+                           {"SampleA", s.ODs},
+                           {"StandardA", standardA},
+                           {"VerdictID", verdict},
+                           {"FZ", fz},
+                           {"FK", fk},
+                           {"Dilute", NumberText::generalRounded(Solution.DiluteF)},
+                           {"Reagent", s.Reagent},
+                           {"RgtPoduce", s.KitMaker},
+                           {"RgtBatch", s.KitBatch}});
+            record.items.append(item);
+            if (failure.isEmpty() && !FoodCheckStore::Insert(record, &failure) && failure.isEmpty())
+                failure = QStringLiteral("记录写入失败");
+            if (!failure.isEmpty()) {
+                Mylog::WriteQuietly(QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, failure),
+                                    MBYTestStoreCategory);
+                return false;
+            }
+        }
+    }
+    if (!work.commit()) {
+        Mylog::WriteQuietly(work.errorText(), MBYTestStoreCategory);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,719 @@
+#include "microplate/forms/MBYCheck.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/MainInstrument.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/NumberText.h"
+#include "foundation/Mylog.h"
+#include "foundation/Presenter.h"
+#include "foundation/WinColor.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/MdiHost.h"
+#include "instruments/DATACheckerTypes.h"
+#include "microplate/MBYPlatePrint.h"
+#include "microplate/MBYSchemeNotifier.h"
+#include "microplate/forms/InputSample.h"
+#include "microplate/forms/PlateGridView.h"
+#include "microplate/forms/Solutions.h"
+#include "pesticide/PesticideSettings.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointF>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QToolButton *mbyCheckButton(QToolBar *bar, const char *name, const QString &text)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+QString mbyCheckErrorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    if (const auto *checker = dynamic_cast<const ECheckdateError *>(&e))
+        return checker->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Axes that show every point with a little room around it.
+void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString &xTitle, const QString &yTitle)
+{
+    auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    if (!x || !y)
+        return;
+    x->setTitleText(xTitle);
+    y->setTitleText(yTitle);
+    if (points.isEmpty())
+        return;
+    double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+    for (const QPointF &p : points) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    const double dx = x1 > x0 ? (x1 - x0) * 0.05 : 1, dy = y1 > y0 ? (y1 - y0) * 0.05 : 1;
+    x->setRange(x0 - dx, x1 + dx);
+    y->setRange(y0 - dy, y1 + dy);
+}
+
+}  // namespace
+
+TfrmMBYCheck::TfrmMBYCheck(QWidget *parent)
+    : QWidget(parent)
+    , session_(MBYMod::Instance())
+{
+    setObjectName(QStringLiteral("frmMBYCheck"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("酶联免疫检测"));
+    buildWindow();
+    fillSchemeMenu();
+    WindowRegistry::instance().markOpen(WindowKind::MBYCheck, this);
+    connect(&MBYSchemeNotifier::instance(), &MBYSchemeNotifier::solutionsChanged, this,
+            &TfrmMBYCheck::fillSchemeMenu);
+    connect(&MBYSchemeNotifier::instance(), &MBYSchemeNotifier::solutionReloaded, this, &TfrmMBYCheck::resetGrid);
+}
+
+TfrmMBYCheck::~TfrmMBYCheck()
+{
+    WindowRegistry::instance().markClosed(WindowKind::MBYCheck, this);
+}
+
+TfrmMBYCheck *TfrmMBYCheck::Instance()
+{
+    return qobject_cast<TfrmMBYCheck *>(WindowRegistry::instance().window(WindowKind::MBYCheck));
+}
+
+TfrmMBYCheck *TfrmMBYCheck::ShowMBYCheckForm(QWidget *)
+{
+    if (TfrmMBYCheck *open = Instance()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+            sub->showMaximized();
+        } else {
+            open->show();
+            open->activateWindow();
+        }
+        return open;
+    }
+    auto *window = new TfrmMBYCheck;
+    if (QMdiSubWindow *sub = MdiHost::add(window))
+        sub->showMaximized();
+    else
+        window->showMaximized();
+    return window;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building
+
+void TfrmMBYCheck::buildWindow()
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mnuSolutions = MainMenu1->addMenu(QStringLiteral("检测方案"));
+    mnuSolutions->setObjectName(QStringLiteral("mnuSolutions"));
+    mnuLoadSolution = mnuSolutions->addMenu(QStringLiteral("载入方案"));
+    mnuLoadSolution->setObjectName(QStringLiteral("mnuLoadSolution"));
+    actEditSolution = mnuSolutions->addAction(QStringLiteral("编辑方案"));
+    actEditSolution->setObjectName(QStringLiteral("actEditSolution"));
+    actImportSolution = mnuSolutions->addAction(QStringLiteral("导入方案"));
+    actImportSolution->setObjectName(QStringLiteral("actImportSolution"));
+    actMBYRecords = MainMenu1->addAction(QStringLiteral("酶免检测记录"));
+    actMBYRecords->setObjectName(QStringLiteral("actMBYRecords"));
+    v->setMenuBar(MainMenu1);
+    connect(actEditSolution, &QAction::triggered, this, &TfrmMBYCheck::EditSchemesClick);
+    connect(actImportSolution, &QAction::triggered, this, &TfrmMBYCheck::ImportSchemeClick);
+    connect(actMBYRecords, &QAction::triggered, this, &TfrmMBYCheck::RecordsClick);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolButton8 = mbyCheckButton(ToolBar1, "ToolButton8", QStringLiteral("连接仪器"));
+    ToolButton4 = mbyCheckButton(ToolBar1, "ToolButton4", QStringLiteral("断开联机"));
+    ToolButton1 = mbyCheckButton(ToolBar1, "ToolButton1", QStringLiteral("新试验"));
+    ToolButton6 = mbyCheckButton(ToolBar1, "ToolButton6", QStringLiteral("指定样品"));
+    ToolButton7 = mbyCheckButton(ToolBar1, "ToolButton7", QStringLiteral("振板"));
+    ToolButton7->setToolTip(QStringLiteral("不是所有仪器都有振板功能"));
+    ToolButton7->setEnabled(false);
+    ToolButton2 = mbyCheckButton(ToolBar1, "ToolButton2", QStringLiteral("读取数据"));
+    ToolButton3 = mbyCheckButton(ToolBar1, "ToolButton3", QStringLiteral("保存"));
+    ToolButton3->setEnabled(false);
+    ToolButton5 = mbyCheckButton(ToolBar1, "ToolButton5", QStringLiteral("打印"));
+    lblTimer = new QLabel(QStringLiteral("0"), ToolBar1);
+    lblTimer->setObjectName(QStringLiteral("lblTimer"));
+    lblTimer->setToolTip(QStringLiteral("取得第二次吸光度超时，请点击取消"));
+    lblTimer->setCursor(Qt::PointingHandCursor);
+    lblTimer->installEventFilter(this);
+    timerAction_ = ToolBar1->addWidget(lblTimer);
+    timerAction_->setVisible(false);
+    v->addWidget(ToolBar1);
+    connect(ToolButton8, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton8Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton4Click);
+    connect(ToolButton1, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton1Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton6Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton7Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton3Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &TfrmMBYCheck::ToolButton5Click);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto *dataPage = new QWidget(PageControl1);
+    dataPage->setObjectName(QStringLiteral("tsData"));
+    auto *dataLayout = new QVBoxLayout(dataPage);
+    strgrdData = new PlateGridView(&session_.Cells(), QStringLiteral("strgrdData"), dataPage);
+    dataLayout->addWidget(strgrdData, 1);
+    auto *legendLine = new QHBoxLayout;
+    const char *const legendNames[] = {"shpABS", "shpPC", "shpNC", "shpPS", "shpNS", "shpStd"};
+    const QStringList legendCaptions{QStringLiteral("空白对照"), QStringLiteral("阳性对照"), QStringLiteral("阴性对照"),
+                                     QStringLiteral("阳性样品"), QStringLiteral("阴性样品"), QStringLiteral("标准样品")};
+    for (int i = 0; i < 6; ++i) {
+        auto *swatch = new QLabel(dataPage);
+        swatch->setObjectName(QLatin1String(legendNames[i]));
+        swatch->setFixedSize(24, 16);
+        swatch->setFrameShape(QFrame::Box);
+        swatch->setAutoFillBackground(true);
+        legend << swatch;
+        legendLine->addWidget(swatch);
+        legendLine->addWidget(new QLabel(legendCaptions[i], dataPage));
+        legendLine->addSpacing(12);
+    }
+    legendLine->addStretch();
+    dataLayout->addLayout(legendLine);
+    PageControl1->addTab(dataPage, QStringLiteral("数据"));
+    PageControl1->addTab(buildChart("OrigenChart", OrigenSeries), QStringLiteral("原始图谱"));
+    PageControl1->addTab(buildChart("FittingChart", FittingSeries), QStringLiteral("拟合图谱"));
+    OrigenChart = qobject_cast<QChartView *>(PageControl1->widget(1));
+    FittingChart = qobject_cast<QChartView *>(PageControl1->widget(2));
+    v->addWidget(PageControl1, 1);
+    // Without a curve there is nothing to chart.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != 0 && !session_.Model().CurveFlag)
+            PageControl1->setCurrentIndex(0);
+    });
+    connect(strgrdData, &PlateGridView::cellReleased, this, &TfrmMBYCheck::GridMouseUp);
+
+    memoCalInfo = new QPlainTextEdit(this);
+    memoCalInfo->setObjectName(QStringLiteral("memoCalInfo"));
+    memoCalInfo->setReadOnly(true);
+    memoCalInfo->setMaximumHeight(160);
+    v->addWidget(memoCalInfo);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    for (int width : {150, 100, 50}) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(panels_.size()));
+        panel->setMinimumWidth(width);
+        StatusBar1->addWidget(panel, width == 50 ? 1 : 0);
+        panels_ << panel;
+    }
+    v->addWidget(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMBYCheck::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TfrmMBYCheck::Timer2Timer);
+    resize(1000, 700);
+}
+
+QChartView *TfrmMBYCheck::buildChart(const char *name, QLineSeries *&series)
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    series = new QLineSeries;
+    series->setObjectName(QLatin1String(name) + QStringLiteral("Series"));
+    series->setPointsVisible(true);
+    chart->addSeries(series);
+    auto *x = new QValueAxis;
+    auto *y = new QValueAxis;
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    auto *view = new QChartView(chart, PageControl1);
+    view->setObjectName(QLatin1String(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+void TfrmMBYCheck::fillSchemeMenu()
+{
+    mnuLoadSolution->clear();
+    for (const QString &name : MBYMod::ListSolutions()) {
+        // The name itself is the item's data: a caption is only shown ("&" would mark a shortcut).
+        QAction *item = mnuLoadSolution->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(name);
+        connect(item, &QAction::triggered, this, [this, name] { LoadSchemeClick(name); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Showing, the grid and the status
+
+void TfrmMBYCheck::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        formShow();
+    }
+}
+
+void TfrmMBYCheck::formShow()
+{
+    session_.Cells().Clear();
+    // The model outlives the window: a scheme it holds gets its grid.
+    if (session_.HasScheme())
+        resetGrid();
+    if (driverType() == int(TDriverType::MK3)
+        && command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+        Timer2->start();
+    setPanel(1, QStringLiteral("检测时间：%1分钟").arg(PesticideSettings::ReadAnalysisMinutes()));
+}
+
+void TfrmMBYCheck::resetGrid()
+{
+    stopWaiting();
+    ToolButton3->setEnabled(false);
+    session_.ResetForScheme();
+    const stSysSolution &s = session_.Model().Solution;
+    const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor};
+    for (int i = 0; i < legend.size(); ++i) {
+        QPalette p = legend[i]->palette();
+        p.setColor(QPalette::Window, WinColor::ToColor(colors[i]));
+        legend[i]->setPalette(p);
+    }
+}
+
+bool TfrmMBYCheck::CounterShown() const
+{
+    return timerAction_->isVisible();
+}
+
+QColor TfrmMBYCheck::LegendColor(int index) const
+{
+    return legend.value(index) ? legend[index]->palette().color(QPalette::Window) : QColor();
+}
+
+void TfrmMBYCheck::setPanel(int panel, const QString &text)
+{
+    panels_[panel]->setText(text);
+}
+
+QString TfrmMBYCheck::PanelText(int panel) const
+{
+    return panels_.value(panel) ? panels_[panel]->text() : QString();
+}
+
+bool TfrmMBYCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblTimer && event->type() == QEvent::MouseButtonRelease) {
+        lblTimerClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The reader
+
+MainInstrument &TfrmMBYCheck::instrument() const
+{
+    static SettingsInstrument none;
+    MainInstrument *attached = MainInstrument::attached();
+    return attached ? *attached : none;
+}
+
+int TfrmMBYCheck::driverType() const
+{
+    return instrument().DriverType();
+}
+
+bool TfrmMBYCheck::command(const QString &operation, const std::function<void(MainInstrument &)> &call)
+{
+    try {
+        call(instrument());
+        return true;
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(mbyCheckErrorText(e), operation);
+    } catch (...) {
+        Mylog::WriteQuietly(QStringLiteral("unknown error"), operation);
+    }
+    MyApp::ShowWarning(QStringLiteral("仪器连接失败，请确定仪器连接是否正常"));
+    return false;
+}
+
+void TfrmMBYCheck::ToolButton8Click()
+{
+    switch (TDriverType(driverType())) {
+    case TDriverType::MK3:
+        if (command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+            Timer2->start();
+        break;
+    case TDriverType::HZTM96H:
+        if (command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
+            ToolButton2->setEnabled(true);
+        Timer2->stop();
+        break;
+    case TDriverType::SF510:
+        ToolButton2->setEnabled(true);
+        Timer2->stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMBYCheck::HandleCommandSuccess()
+{
+    if (!Timer2->isActive())
+        return;
+    Timer2->stop();
+    setPanel(0, QStringLiteral("仪器正常联机"));
+    setPanel(2, QStringLiteral("请载入方案选择通道开始检测"));
+    ToolButton2->setEnabled(true);
+    ToolButton7->setEnabled(true);
+}
+
+void TfrmMBYCheck::Timer2Timer()
+{
+    Timer2->stop();
+    MyApp::ShowWarning(QStringLiteral("设置仪器计算机控制失败！请确认仪器连接是否正确"));
+    ToolButton2->setEnabled(false);
+    ToolButton7->setEnabled(false);
+    setPanel(0, QStringLiteral("仪器不能正常联机"));
+}
+
+void TfrmMBYCheck::ToolButton4Click()
+{
+    command(QStringLiteral("DisconnectInstrument"), [](MainInstrument &i) { i.DisconnectInstrument(); });
+    if (driverType() == int(TDriverType::MK3)) {
+        setPanel(0, QStringLiteral("仪器连接已断开"));
+        setPanel(2, QStringLiteral("请先连接仪器再开始检测"));
+        ToolButton2->setEnabled(false);
+        ToolButton7->setEnabled(false);
+    }
+}
+
+void TfrmMBYCheck::ToolButton7Click()
+{
+    if (driverType() != int(TDriverType::MK3))
+        return;
+    const QString parameter = MyReg::ReadSystemString(QStringLiteral("MK3Parameter"), QStringLiteral("1,10"));
+    command(QStringLiteral("SendMK3Shake"), [&](MainInstrument &i) { i.SendMK3Shake(parameter.right(2)); });
+}
+
+void TfrmMBYCheck::ToolButton2Click()
+{
+    if (!session_.HasScheme()) {
+        MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
+        return;
+    }
+    if (!session_.Model().HasAssignedSamples()) {
+        MyApp::ShowWarning(QStringLiteral("未指定样品孔位"));
+        return;
+    }
+    command(QStringLiteral("StartInstrumentRead"), [](MainInstrument &i) { i.StartInstrumentRead(); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The test
+
+void TfrmMBYCheck::ToolButton1Click()
+{
+    if (!session_.HasScheme()) {
+        MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
+        return;
+    }
+    resetGrid();
+    MyApp::ShowInfo(QStringLiteral("请选择样品布局后，开始检测"));
+    memoCalInfo->clear();
+}
+
+void TfrmMBYCheck::ToolButton6Click()
+{
+    if (!session_.HasScheme()) {
+        MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
+        return;
+    }
+    const auto answer =
+        Presenter::current().inputText(QStringLiteral("选择孔位"), QStringLiteral("样品数"), QStringLiteral("1"));
+    if (!answer)
+        return;
+    const auto count = NumberText::toInteger(*answer);
+    if (!count || *count <= 0) {
+        MyApp::ShowWarning(QStringLiteral("样品数必须是正整数"));
+        return;
+    }
+    // The whole walk first: a count the plate cannot take assigns nothing.
+    const auto positions = session_.WalkPositions(int(std::min<qint64>(*count, Plate::Wells + 1)));
+    if (!positions) {
+        MyApp::ShowWarning(QStringLiteral("载入方案有误，请检查方案中各参数设置"));
+        return;
+    }
+    for (const MatrixCell &position : *positions) {
+        session_.CurrentEntry.SampleNo = MBYCheckSession::NextSampleNo(session_.CurrentEntry.SampleNo);
+        sample chosen;
+        TfrmInputSample::ShowInputSample(this, session_.CurrentEntry, chosen);
+        session_.CurrentEntry = chosen;
+        session_.AssignSample(position, chosen);
+    }
+}
+
+void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton button)
+{
+    const auto well = MBYPlateCells::WellOf(gridRow, gridColumn);
+    if (!well)
+        return;
+    const TGridCell *cell = session_.Cells().well(*well);
+    if (!cell)
+        return;
+    const quint8 type = cell->Type;
+    if (type != TGridCell::Sample && type != TGridCell::JudgedPositive && type != TGridCell::JudgedNegative
+        && type != TGridCell::Free)
+        return;
+    const auto position = session_.SampleOfWell(*well);
+    if (!position)
+        return;
+    if (button == Qt::LeftButton) {
+        if (type == TGridCell::Free) {
+            sample chosen;
+            TfrmInputSample::ShowInputSample(this, session_.CurrentEntry, chosen);
+            session_.CurrentEntry = chosen;
+        }
+        if (!session_.CurrentEntry.SampleNo.isEmpty())
+            session_.AssignSample(*position, session_.CurrentEntry);
+    } else if (button == Qt::RightButton) {
+        session_.FreeSample(*position);
+    }
+}
+
+void TfrmMBYCheck::ReceivePlateData(const QVector<double> &values, int count)
+{
+    if (!session_.HasScheme()) {
+        MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
+        return;
+    }
+    // The MK-3 reader sends its plate line by line.
+    takeReading(values, count, driverType() == int(TDriverType::MK3));
+}
+
+void TfrmMBYCheck::ShowStoredTest(const QVector<double> &values)
+{
+    if (!session_.HasScheme()) {
+        MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
+        return;
+    }
+    resetGrid();
+    session_.MarkEveryWellSample();
+    memoCalInfo->clear();
+    takeReading(values, int(values.size()), false);
+    // A stored test is not stored again.
+    ToolButton3->setEnabled(false);
+}
+
+void TfrmMBYCheck::HandleReadError(const QString &text)
+{
+    MyApp::ShowWarning(QStringLiteral("读取检测数据出错\n") + text);
+}
+
+void TfrmMBYCheck::stopWaiting()
+{
+    Timer1->stop();
+    seconds_ = 0;
+    lblTimer->setText(QStringLiteral("0"));
+    timerAction_->setVisible(false);
+    session_.CancelSecondReading();
+}
+
+bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool rowByRow)
+{
+    const auto plate = MBYCheckSession::ReadingMatrix(values, count, rowByRow);
+    if (!plate) {
+        Mylog::WriteQuietly(QStringLiteral("A plate of %1 values (count %2) was refused").arg(values.size()).arg(count),
+                            QStringLiteral("ReceivePlateData"));
+        MyApp::ShowWarning(QStringLiteral("读取检测数据出错"));
+        return false;
+    }
+    MBYCheckSession::Outcome outcome;
+    try {
+        outcome = session_.TakeReading(*plate);
+    } catch (const std::exception &e) {
+        const QString text = mbyCheckErrorText(e);
+        Mylog::WriteQuietly(text, QStringLiteral("MBYCalculate"));
+        MyApp::ShowError(text);
+        if (!session_.WaitingForSecondReading())
+            stopWaiting();
+        // The samples no longer belong to what the model holds.
+        ToolButton3->setEnabled(false);
+        return false;
+    }
+    if (outcome == MBYCheckSession::Outcome::FirstReading) {
+        analysisMinutes_ = PesticideSettings::ReadAnalysisMinutes();
+        seconds_ = 0;
+        lblTimer->setText(QStringLiteral("0"));
+        timerAction_->setVisible(true);
+        Timer1->start();
+        return true;
+    }
+    stopWaiting();
+    if (outcome == MBYCheckSession::Outcome::Valid && session_.Model().CurveFlag)
+        drawCharts();
+    memoCalInfo->setPlainText(QString(session_.InformationText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    ToolButton3->setEnabled(true);
+    return true;
+}
+
+void TfrmMBYCheck::Timer1Timer()
+{
+    // The second reading is asked for once, when the count before this tick reaches the check time.
+    if (seconds_ == analysisMinutes_ * 60)
+        command(QStringLiteral("StartInstrumentRead"), [](MainInstrument &i) { i.StartInstrumentRead(); });
+    ++seconds_;
+    lblTimer->setText(QString::number(seconds_));
+}
+
+void TfrmMBYCheck::lblTimerClick()
+{
+    stopWaiting();
+}
+
+void TfrmMBYCheck::drawCharts()
+{
+    const stSysSolution &s = session_.Model().Solution;
+    if (s.DataFitting != 2 && s.DataFitting != 3)
+        return;
+    const ModCalculate &calc = session_.Calc();
+    const QList<QPointF> points(calc.CurvePoints.begin(), calc.CurvePoints.end());
+    const arrayPointF fitted = MBYCheckSession::FittedCurve(s.DataFitting, s.LogFormat, calc.Coefficients,
+                                                            calc.CurvePoints);
+    const QList<QPointF> line(fitted.begin(), fitted.end());
+    OrigenSeries->replace(points);
+    FittingSeries->replace(line);
+    mbyCheckFitAxes(OrigenChart->chart(), points, calc.XTitle, calc.YTitle);
+    mbyCheckFitAxes(FittingChart->chart(), line, calc.XTitle, calc.YTitle);
+}
+
+void TfrmMBYCheck::ToolButton3Click()
+{
+    MBYMod &model = session_.Model();
+    if (model.TestValidity != 0 && !MyApp::AskYesNo(QStringLiteral("不是有效的试验，是否要保存")))
+        return;
+    if (model.SaveMBYTest()) {
+        MyApp::ShowInfo(QStringLiteral("试验保存成功"));
+        ToolButton3->setEnabled(false);
+    } else {
+        MyApp::ShowWarning(QStringLiteral("试验保存失败"));
+    }
+}
+
+bool TfrmMBYCheck::PrintTo(QPagedPaintDevice &device)
+{
+    return MBYPlatePrint::Print(device, session_.Model().SolutionName, Clock::now(), session_.Cells(),
+                                strgrdData->columnPixels(), session_.Calc().Information);
+}
+
+void TfrmMBYCheck::ToolButton5Click()
+{
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setFullPage(true);
+    printer.setDocName(session_.Model().SolutionName);
+    if (!printer.isValid() || !PrintTo(printer)) {
+        Mylog::WriteQuietly(QStringLiteral("The plate cannot be printed: no usable printer"), QStringLiteral("PrintError"));
+        MyApp::ShowError(QStringLiteral("打印机设置错误，请检测您是否正确安装了打印机！"));
+        return;
+    }
+    MyApp::ShowInfo(QStringLiteral("打印完毕"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Menus
+
+void TfrmMBYCheck::LoadSchemeClick(const QString &name)
+{
+    if (!MyApp::AskYesNo(QStringLiteral("载入其它方案前请确认检测数据已保存，要继续吗")))
+        return;
+    if (!session_.Model().LoadSolution(name)) {
+        MyApp::ShowWarning(QStringLiteral("方案载入失败"));
+        return;
+    }
+    MyApp::ShowInfo(QStringLiteral("方案载入成功"));
+    resetGrid();
+}
+
+void TfrmMBYCheck::EditSchemesClick()
+{
+    TfrmSolutions::ShowSolutions(this);
+}
+
+void TfrmMBYCheck::ImportSchemeClick()
+{
+    FileRequest request;
+    request.title = QStringLiteral("导入方案");
+    request.filter = QStringLiteral("方案(*.ini)|*.ini");
+    const QString file = Presenter::current().openFileName(request);
+    if (file.isEmpty())
+        return;
+    const QString folder = MyApp::AppPath() + stSysSolution::Folder() + QLatin1Char('/');
+    const QString target = folder + QFileInfo(file).fileName();
+    // QFile::copy never overwrites: an existing scheme stays as it is.
+    if (!QDir().mkpath(folder) || !QFile::copy(file, target)) {
+        Mylog::WriteQuietly(QStringLiteral("%1 was not copied to %2").arg(file, target), QStringLiteral("ImportSolution"));
+        MyApp::ShowWarning(QStringLiteral("导入失败，此方案可能已存在"));
+        return;
+    }
+    MyApp::ShowInfo(QStringLiteral("方案导入成功"));
+    fillSchemeMenu();
+}
+
+void TfrmMBYCheck::RecordsClick()
+{
+    WindowRegistry::instance().show(WindowKind::MBYCheckQuery, window());
+}

@@ -1,0 +1,129 @@
+#pragma once
+// "酶联免疫检测": the scheme-driven plate test. The user loads a scheme, starts a test, assigns samples to wells,
+// reads the plate once or twice, sees every well's OD and the colours of the verdicts and saves the test. One
+// instance, a maximised MDI child of the main window; its logic is MBYCheckSession (microplate/MBYCheckSession.h).
+//
+// Entry points of the main window and the record query (marked open under WindowKind::MBYCheck):
+//   ReceivePlateData(values, count)  a plate of the readers; the MK-3 reader's plates come row by row, every
+//                                    other reader's column by column
+//   HandleCommandSuccess()           the MK-3 reader acknowledged a command
+//   HandleReadError(text)            a plate the KHB ST-360 reader sent could not be read
+//   ShowStoredTest(values)           a stored test shown again (column by column), every well a sample well and
+//                                    "保存" disabled
+#include "microplate/MBYCheckSession.h"
+
+#include <QColor>
+#include <QList>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class PlateGridView;
+class QAction;
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QMenu;
+class QMenuBar;
+class QPagedPaintDevice;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class MainInstrument;
+
+class TfrmMBYCheck : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmMBYCheck(QWidget *parent = nullptr);
+    ~TfrmMBYCheck() override;
+
+    // Creates the window when none is open, as a maximised MDI child, and shows it.
+    static TfrmMBYCheck *ShowMBYCheckForm(QWidget *owner);
+    // The open window, if any.
+    static TfrmMBYCheck *Instance();
+
+    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count);
+    Q_INVOKABLE void HandleCommandSuccess();
+    Q_INVOKABLE void HandleReadError(const QString &text);
+    Q_INVOKABLE void ShowStoredTest(const QVector<double> &values);
+
+    MBYCheckSession &session() { return session_; }
+
+    void ToolButton8Click();  // 连接仪器
+    void ToolButton4Click();  // 断开联机
+    void ToolButton1Click();  // 新试验
+    void ToolButton6Click();  // 指定样品
+    void ToolButton7Click();  // 振板
+    void ToolButton2Click();  // 读取数据
+    void ToolButton3Click();  // 保存
+    void ToolButton5Click();  // 打印
+    void lblTimerClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void LoadSchemeClick(const QString &name);
+    void EditSchemesClick();
+    void ImportSchemeClick();
+    void RecordsClick();
+    // A mouse button released over a cell of the plate grid.
+    void GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton button);
+    // The print of the grid onto a device set up for it; false when it cannot be painted on.
+    bool PrintTo(QPagedPaintDevice &device);
+
+    QString PanelText(int panel) const;
+    QColor LegendColor(int index) const;
+    int SecondsWaited() const { return seconds_; }
+    // The counter of the wait for the second reading is shown.
+    bool CounterShown() const;
+
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr, *ToolButton4 = nullptr,
+                *ToolButton5 = nullptr, *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton8 = nullptr;
+    QLabel *lblTimer = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *mnuSolutions = nullptr;
+    QMenu *mnuLoadSolution = nullptr;
+    QAction *actEditSolution = nullptr, *actImportSolution = nullptr, *actMBYRecords = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    PlateGridView *strgrdData = nullptr;
+    QList<QLabel *> legend;
+    QChartView *OrigenChart = nullptr;
+    QChartView *FittingChart = nullptr;
+    QLineSeries *OrigenSeries = nullptr;
+    QLineSeries *FittingSeries = nullptr;
+    QPlainTextEdit *memoCalInfo = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    QChartView *buildChart(const char *name, QLineSeries *&series);
+    void fillSchemeMenu();
+    void formShow();
+    void resetGrid();
+    void setPanel(int panel, const QString &text);
+    void stopWaiting();
+    // Takes a reading in the given order; false when it was refused or could not be calculated.
+    bool takeReading(const QVector<double> &values, int count, bool rowByRow);
+    void drawCharts();
+    MainInstrument &instrument() const;
+    int driverType() const;
+    // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
+    bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
+
+    MBYCheckSession session_;
+    QList<QLabel *> panels_;
+    QAction *timerAction_ = nullptr;
+    bool shown_ = false;
+    int seconds_ = 0;
+    int analysisMinutes_ = 3;
+};

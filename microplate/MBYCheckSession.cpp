@@ -161,14 +161,30 @@ MBYCheckSession::Outcome MBYCheckSession::TakeReading(const array2d &reading)
         waiting_ = true;
         return Outcome::FirstReading;
     }
+    if (solution.IsTwiceOD != 1)
+        return calculate(reading, reading);
+    waiting_ = false;
+    array2d od = reading;
     try {
-        array2d od = reading;
-        if (solution.IsTwiceOD == 1) {
-            waiting_ = false;
-            for (int r = 0; r < Plate::Rows; ++r)
-                for (int c = 0; c < Plate::Columns; ++c)
-                    od[r][c] = calc_.EvaluateODExpression(firstReading_[r][c], reading[r][c]);
-        }
+        for (int r = 0; r < Plate::Rows; ++r)
+            for (int c = 0; c < Plate::Columns; ++c)
+                od[r][c] = calc_.EvaluateODExpression(firstReading_[r][c], reading[r][c]);
+    } catch (...) {
+        markSamplesUndecided();
+        throw;
+    }
+    return calculate(od, reading);
+}
+
+MBYCheckSession::Outcome MBYCheckSession::TakeStoredReading(const array2d &ods)
+{
+    waiting_ = false;
+    return calculate(ods, ods);
+}
+
+MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const array2d &reading)
+{
+    try {
         model_.ODMatrix = od;
         const bool valid = calc_.RunMBYCalculation();
         model_.AssignSampleWells();

@@ -58,6 +58,9 @@ public:
     // is calculated and written into the cells. Throws MBYCalcError (a formula that cannot be evaluated): the
     // cells are left as they were and the samples undecided.
     Outcome TakeReading(const array2d &reading);
+    // A stored test's plate: its ODs were combined when it was read, so it is calculated as the only reading
+    // whatever the scheme, and any wait for a second reading ends.
+    Outcome TakeStoredReading(const array2d &ods);
     bool WaitingForSecondReading() const { return waiting_; }
     void CancelSecondReading() { waiting_ = false; }
     // The memo's text after a reading: the run's information, then its note.
@@ -72,6 +75,8 @@ private:
     bool oneWellPerSample() const;
     void markSamplesUndecided();
     void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
+    // Calculates the plate's ODs and writes the reading just received into the cells.
+    Outcome calculate(const array2d &od, const array2d &reading);
 
     MBYMod &model_;
     ModCalculate calc_;

@@ -3,6 +3,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/forms/BaseClient.h"
 #include "foundation/forms/CheckModelDicts.h"
+#include "foundation/forms/ToolBarButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,16 +28,6 @@ std::function<void(TFrmPublicEdit &)> TFrmPublicEdit::beforeExec;
 
 namespace {
 const char *TagProperty = "tag";
-
-QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &caption)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
 
 // A button on a tool bar is shown and hidden through its action.
 void setButtonVisible(QToolBar *bar, QToolButton *button, bool on)
@@ -141,15 +132,15 @@ void TFrmPublicEdit::buildWindow()
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tbAdd = toolButton(ToolBar1, QStringLiteral("tbAdd"), QStringLiteral("增加"));
-    tbEdit = toolButton(ToolBar1, QStringLiteral("tbEdit"), QStringLiteral("编辑"));
-    tbDelete = toolButton(ToolBar1, QStringLiteral("tbDelete"), QStringLiteral("删除"));
-    tbView = toolButton(ToolBar1, QStringLiteral("tbView"), QStringLiteral("查看"));
+    tbAdd = AddToolBarButton(ToolBar1, QStringLiteral("tbAdd"), QStringLiteral("增加"));
+    tbEdit = AddToolBarButton(ToolBar1, QStringLiteral("tbEdit"), QStringLiteral("编辑"));
+    tbDelete = AddToolBarButton(ToolBar1, QStringLiteral("tbDelete"), QStringLiteral("删除"));
+    tbView = AddToolBarButton(ToolBar1, QStringLiteral("tbView"), QStringLiteral("查看"));
     setButtonVisible(ToolBar1, tbView, false);
-    tbSave = toolButton(ToolBar1, QStringLiteral("tbSave"), QStringLiteral("保存"));
-    tbBrowse = toolButton(ToolBar1, QStringLiteral("tbBrowse"), QStringLiteral("浏览"));
-    tbClose = toolButton(ToolBar1, QStringLiteral("tbClose"), QStringLiteral("关闭"));
-    tbChoose = toolButton(ToolBar1, QStringLiteral("tbChoose"), QStringLiteral("选中"));
+    tbSave = AddToolBarButton(ToolBar1, QStringLiteral("tbSave"), QStringLiteral("保存"));
+    tbBrowse = AddToolBarButton(ToolBar1, QStringLiteral("tbBrowse"), QStringLiteral("浏览"));
+    tbClose = AddToolBarButton(ToolBar1, QStringLiteral("tbClose"), QStringLiteral("关闭"));
+    tbChoose = AddToolBarButton(ToolBar1, QStringLiteral("tbChoose"), QStringLiteral("选中"));
     v->addWidget(ToolBar1);
     connect(tbAdd, &QToolButton::clicked, this, &TFrmPublicEdit::tbAddClick);
     connect(tbEdit, &QToolButton::clicked, this, &TFrmPublicEdit::tbEditClick);

@@ -6,6 +6,7 @@
 #include "foundation/DateText.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/ToolBarButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,16 +35,6 @@ const QStringList Instructions = {
     QStringLiteral("弹出的窗口中补全样品大类、小类"),
     QStringLiteral("和检测结论后保存。"),
 };
-
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -80,9 +71,9 @@ void TFrmTMYQ808GCheck::buildWindow()
     v->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tbEdit = toolButton(ToolBar1, "tbEdit", QStringLiteral("数据入库"));
-    tbDelete = toolButton(ToolBar1, "tbDelete", QStringLiteral("删除"));
-    tbExit = toolButton(ToolBar1, "tbExit", QStringLiteral("退出"));
+    tbEdit = AddToolBarButton(ToolBar1, QStringLiteral("tbEdit"), QStringLiteral("数据入库"));
+    tbDelete = AddToolBarButton(ToolBar1, QStringLiteral("tbDelete"), QStringLiteral("删除"));
+    tbExit = AddToolBarButton(ToolBar1, QStringLiteral("tbExit"), QStringLiteral("退出"));
     v->addWidget(ToolBar1);
 
     auto *body = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "foundation/WinColor.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/ToolBarButton.h"
 #include "instruments/DATACheckerTypes.h"
 #include "microplate/MBYPlatePrint.h"
 #include "microplate/MBYSchemeNotifier.h"
@@ -49,16 +50,6 @@
 #include <exception>
 
 namespace {
-
-QToolButton *mbyCheckButton(QToolBar *bar, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
 
 QString mbyCheckErrorText(const std::exception &e)
 {
@@ -168,17 +159,17 @@ void TfrmMBYCheck::buildWindow()
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolButton8 = mbyCheckButton(ToolBar1, "ToolButton8", QStringLiteral("连接仪器"));
-    ToolButton4 = mbyCheckButton(ToolBar1, "ToolButton4", QStringLiteral("断开联机"));
-    ToolButton1 = mbyCheckButton(ToolBar1, "ToolButton1", QStringLiteral("新试验"));
-    ToolButton6 = mbyCheckButton(ToolBar1, "ToolButton6", QStringLiteral("指定样品"));
-    ToolButton7 = mbyCheckButton(ToolBar1, "ToolButton7", QStringLiteral("振板"));
+    ToolButton8 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton8"), QStringLiteral("连接仪器"));
+    ToolButton4 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton4"), QStringLiteral("断开联机"));
+    ToolButton1 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton1"), QStringLiteral("新试验"));
+    ToolButton6 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton6"), QStringLiteral("指定样品"));
+    ToolButton7 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton7"), QStringLiteral("振板"));
     ToolButton7->setToolTip(QStringLiteral("不是所有仪器都有振板功能"));
     ToolButton7->setEnabled(false);
-    ToolButton2 = mbyCheckButton(ToolBar1, "ToolButton2", QStringLiteral("读取数据"));
-    ToolButton3 = mbyCheckButton(ToolBar1, "ToolButton3", QStringLiteral("保存"));
+    ToolButton2 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("读取数据"));
+    ToolButton3 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton3"), QStringLiteral("保存"));
     ToolButton3->setEnabled(false);
-    ToolButton5 = mbyCheckButton(ToolBar1, "ToolButton5", QStringLiteral("打印"));
+    ToolButton5 = AddToolBarButton(ToolBar1, QStringLiteral("ToolButton5"), QStringLiteral("打印"));
     lblTimer = new QLabel(QStringLiteral("0"), ToolBar1);
     lblTimer->setObjectName(QStringLiteral("lblTimer"));
     lblTimer->setToolTip(QStringLiteral("取得第二次吸光度超时，请点击取消"));
@@ -541,7 +532,8 @@ void TfrmMBYCheck::ReceivePlateData(const QVector<double> &values, int count)
         return;
     }
     // The MK-3 reader sends its plate line by line.
-    takeReading(values, count, driverType() == int(TDriverType::MK3));
+    takeReading(values, count,
+                driverType() == int(TDriverType::MK3) ? PlateOrigin::RowByRow : PlateOrigin::ColumnByColumn);
 }
 
 void TfrmMBYCheck::ShowStoredTest(const QVector<double> &values)
@@ -553,7 +545,7 @@ void TfrmMBYCheck::ShowStoredTest(const QVector<double> &values)
     resetGrid();
     session_.MarkEveryWellSample();
     memoCalInfo->clear();
-    takeReading(values, int(values.size()), false);
+    takeReading(values, int(values.size()), PlateOrigin::Stored);
     // A stored test is not stored again.
     ToolButton3->setEnabled(false);
 }
@@ -572,9 +564,9 @@ void TfrmMBYCheck::stopWaiting()
     session_.CancelSecondReading();
 }
 
-bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool rowByRow)
+bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, PlateOrigin origin)
 {
-    const auto plate = MBYCheckSession::ReadingMatrix(values, count, rowByRow);
+    const auto plate = MBYCheckSession::ReadingMatrix(values, count, origin == PlateOrigin::RowByRow);
     if (!plate) {
         Mylog::WriteQuietly(QStringLiteral("A plate of %1 values (count %2) was refused").arg(values.size()).arg(count),
                             QStringLiteral("ReceivePlateData"));
@@ -583,7 +575,7 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool ro
     }
     MBYCheckSession::Outcome outcome;
     try {
-        outcome = session_.TakeReading(*plate);
+        outcome = origin == PlateOrigin::Stored ? session_.TakeStoredReading(*plate) : session_.TakeReading(*plate);
     } catch (const std::exception &e) {
         const QString text = mbyCheckErrorText(e);
         Mylog::WriteQuietly(text, QStringLiteral("MBYCalculate"));

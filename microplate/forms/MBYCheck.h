@@ -112,8 +112,11 @@ private:
     void resetGrid();
     void setPanel(int panel, const QString &text);
     void stopWaiting();
-    // Takes a reading in the given order; false when it was refused or could not be calculated.
-    bool takeReading(const QVector<double> &values, int count, bool rowByRow);
+    // Where a plate comes from: the readers (the MK-3 reader sends row by row) or a stored test, whose ODs were
+    // already combined and which is never a first of two readings.
+    enum class PlateOrigin { ColumnByColumn, RowByRow, Stored };
+    // Takes a plate; false when it was refused or could not be calculated.
+    bool takeReading(const QVector<double> &values, int count, PlateOrigin origin);
     void drawCharts();
     MainInstrument &instrument() const;
     int driverType() const;

@@ -349,6 +349,19 @@ TEST_F(MBYCheckWindowTest, ATestIsSavedAndAStoredTestShownAgain)
     EXPECT_EQ(cell(w, "A1").Label, QString());
     EXPECT_EQ(cell(w, "D5").Lines, QStringList{"0.700"});
     EXPECT_FALSE(w.ToolButton3->isEnabled());
+
+    // Its ODs were combined when it was read: a two-reading scheme shows them at once, with no wait.
+    loadScheme(QStringLiteral("save"), [](stSysSolution &s) {
+        windowRowMode(s);
+        s.IsTwiceOD = 1;
+        s.ODExpression = QStringLiteral("OD2-OD1");
+    });
+    w.ShowStoredTest(windowPlate(0.1, {{"D5", 0.7}}));
+    EXPECT_FALSE(w.CounterShown());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(cell(w, "D5").Type, TGridCell::JudgedPositive);
+    EXPECT_DOUBLE_EQ(MBYMod::Instance().ODMatrix[3][4], 0.7);
+    EXPECT_TRUE(reader.calls.isEmpty());
 }
 
 TEST_F(MBYCheckWindowTest, TheSchemeMenuLoadsAndImports)

@@ -1,0 +1,117 @@
+#include "microplate/MBYRecordQuery.h"
+
+#include "exchange/DataTransThread.h"
+#include "exchange/SentMarks.h"
+#include "exchange/UploadPackage.h"
+#include "foundation/AppError.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/NumberText.h"
+#include "foundation/PublicDM.h"
+
+namespace MBYRecordQuery {
+
+QueryCondition MasterCondition(const Filter &filter)
+{
+    QueryCondition c;
+    c.fromDate(QStringLiteral("CheckDate"), filter.begin);
+    c.toDate(QStringLiteral("CheckDate"), filter.end);
+    c.contains(QStringLiteral("Solutions"), filter.caseName.trimmed());
+    c.equals(QStringLiteral("CKJudge"), filter.judge);
+    return c;
+}
+
+QString MasterSelect(const QueryCondition &condition)
+{
+    return QStringLiteral("select * from T_CheckRecord") + condition.where() + QStringLiteral(" order by CheckDate desc");
+}
+
+QString DetailSelect()
+{
+    // A right join: the items are listed even where their record is missing.
+    return QStringLiteral(
+        "select fc.FoodCheckID, fc.CheckRecordID, fc.FarmID, fc.BillNo, fci.FoodCheckItemID, fci.VerdictID, "
+        "fci.CheckProject, fci.CheckStandard, fci.StandardValue, fci.ResultValue, fci.Reagent, fci.RgtPoduce, "
+        "fci.RgtBatch, fci.StandardA, fci.Dilute, fci.SampleA, fci.FZ, fci.FK, "
+        "a.CheckKindName || '-' || b.CheckKindName as DiseaseName "
+        "from ((T_FoodCheck fc right join T_FoodCheckItem fci on fc.FoodCheckID = fci.FoodCheckID) "
+        "left join CheckKind as a on fci.CheckKindNo = a.CheckKindNo) "
+        "left join CheckKind as b on fci.DiseaseID = b.CheckKindNo "
+        "where fc.CheckRecordID = ? order by fci.OrderNo");
+}
+
+std::optional<QVector<double>> StoredValues(const QString &ckValues)
+{
+    const QStringList parts = ckValues.split(QLatin1Char(','));
+    if (parts.size() != 96)
+        return std::nullopt;
+    QVector<double> values;
+    values.reserve(96);
+    for (const QString &part : parts) {
+        const auto v = NumberText::toDouble(part);
+        if (!v)
+            return std::nullopt;
+        values << *v;
+    }
+    return values;
+}
+
+QString JudgeText(int judge)
+{
+    switch (judge) {
+    case 0: return QStringLiteral("有效");
+    case 1: return QStringLiteral("无效");
+    case 2: return QStringLiteral("可疑");
+    default: return {};
+    }
+}
+
+QueryCondition TestsSelection(const QStringList &checkRecordIds)
+{
+    // '0001' is always in the list, beside the tests' keys.
+    QueryCondition c;
+    c.add(SentMarks::KeyInArray(QStringLiteral("CheckRecordID")),
+          {SentMarks::KeysArray(QStringList(checkRecordIds) << QStringLiteral("0001"))});
+    return c;
+}
+
+QueryCondition UnsentSelection()
+{
+    QueryCondition c;
+    c.add(QStringLiteral("CheckType = 1"));
+    c.add(QStringLiteral("IsSend is null or IsSend = 0"));
+    return c;
+}
+
+Package WritePackage(const QueryCondition &selection, const QDateTime &now)
+{
+    Package package;
+    package.file = UploadPackage::NewPackagePath();
+    if (!dmPublic->ExecSQL(QStringLiteral("update T_FoodCheck set UploadDate = ?") + selection.where(), false,
+                           QVariantList{DateText::Format(now)} + selection.values()))
+        throw AppError(QStringLiteral("上传日期写入失败！"));
+    const PackageResult written = WriteMBYPackage(MyApp::StationID(0), MyApp::StationPassword(0), package.file,
+                                                  selection.where(), selection.values());
+    package.packedKeys = written.packedKeys;
+    package.stopped = written.result == 0;
+    return package;
+}
+
+void StartUpload(const Package &package, std::function<void(int, int)> progress, std::function<void(int)> finished)
+{
+    auto *upload = new DataTransThread;  // deletes itself when its run has ended
+    upload->SetServer(1);
+    upload->SetTimeout(120);
+    upload->SetExportType(1);
+    upload->SetFileName(package.file);
+    upload->SetOnProgress(std::move(progress));
+    upload->SetOnResult(std::move(finished));
+    upload->start();
+}
+
+bool MarkSent(const QStringList &packedKeys, const QDateTime &now)
+{
+    return MarkKeysSent(QStringLiteral("T_FoodCheck"), QStringLiteral("FoodCheckID"), packedKeys, now);
+}
+
+}  // namespace MBYRecordQuery

@@ -1,0 +1,54 @@
+#pragma once
+// The microplate record query's statements and its upload: the stored tests (T_CheckRecord) of a period, scheme
+// and validity, the food-check records of one test with their items, the 96 stored ODs of a test, the print's
+// variables, and the send steps of the records as a "v1MBYCheck" package. Every value is bound.
+#include "foundation/QueryCondition.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace MBYRecordQuery {
+
+struct Filter {
+    QDate begin, end;   // whole days; a null date does not limit
+    QString caseName;   // a part of the scheme name (trimmed; empty: every test with a scheme)
+    int judge = 0;      // CKJudge: 0 valid, 1 invalid, 2 doubtful
+};
+QueryCondition MasterCondition(const Filter &filter);
+// "select * from T_CheckRecord" with the condition, newest first.
+QString MasterSelect(const QueryCondition &condition);
+// The food-check records of one test with every item (and the disease names of its check kinds); one value, the
+// test's key.
+QString DetailSelect();
+
+// CKValues as the test stored them: exactly 96 numbers separated by ","; nothing otherwise.
+std::optional<QVector<double>> StoredValues(const QString &ckValues);
+// "有效", "无效", "可疑" for CKJudge 0, 1, 2; empty for anything else.
+QString JudgeText(int judge);
+
+// The records a send carries: those of the listed tests, or every unsent record of the other rapid methods
+// (CheckType 1).
+QueryCondition TestsSelection(const QStringList &checkRecordIds);
+QueryCondition UnsentSelection();
+
+// A package written for sending: its file and the records it carries.
+struct Package {
+    QString file;
+    QStringList packedKeys;
+    bool stopped = false;  // the user stopped the writing: nothing to send
+};
+// Stamps UploadDate on the selected records, then writes the package of them with the first server's station ID
+// and password into a new file of datatrans/. Raises AppError (or another std::exception) when either fails.
+Package WritePackage(const QueryCondition &selection, const QDateTime &now);
+// Sends the package to the first server (time-out 120 s, export type 1); the handlers run on the main thread.
+void StartUpload(const Package &package, std::function<void(int done, int total)> progress,
+                 std::function<void(int code)> finished);
+// After the server accepted the package: UploadDate renewed and IsSend 1 on the records it carried.
+bool MarkSent(const QStringList &packedKeys, const QDateTime &now);
+
+}  // namespace MBYRecordQuery

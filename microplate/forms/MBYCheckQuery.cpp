@@ -1,0 +1,320 @@
+#include "microplate/forms/MBYCheckQuery.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/DateEdit.h"
+#include "microplate/MBYModel.h"
+#include "microplate/forms/MBYCheck.h"
+#include "platform/RtfTemplate.h"
+#include "platform/ShellOpen.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+// The detail columns shown, with their captions, in the list's order.
+const QList<std::pair<const char *, const char *>> &mbyDetailColumns()
+{
+    static const QList<std::pair<const char *, const char *>> all = {
+        {"BillNo", "样品编号"}, {"CheckProject", "检测项目"}, {"CheckStandard", "检测标准"},
+        {"StandardValue", "标准值"}, {"ResultValue", "检测结果"}, {"VerdictID", "检测结论"},
+        {"Reagent", "试剂盒名称"}, {"RgtPoduce", "试剂盒生产厂家"}, {"RgtBatch", "试剂盒生产批号"},
+        {"StandardA", "标准浓度吸光度"}, {"Dilute", "稀释倍数"}, {"SampleA", "样品吸光度"}};
+    return all;
+}
+
+QString mbyQueryErrorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
+    : TFrmQueryForm(owner)
+{
+    setObjectName(QStringLiteral("FrmMBYCheckQuery"));
+    setWindowTitle(QStringLiteral("酶标仪检测数据查询"));
+
+    edtCaseName = new QLineEdit;
+    edtCaseName->setObjectName(QStringLiteral("edtCaseName"));
+    AddQueryControl(QStringLiteral("检测方案"), edtCaseName);
+    deBegin = new TcxDateEdit;
+    deBegin->setObjectName(QStringLiteral("deBegin"));
+    AddQueryControl(QStringLiteral("开始日期"), deBegin);
+    deEnd = new TcxDateEdit;
+    deEnd->setObjectName(QStringLiteral("deEnd"));
+    AddQueryControl(QStringLiteral("结束日期"), deEnd);
+    cxComboBox1 = new QComboBox;
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->addItems({QStringLiteral("有效试验"), QStringLiteral("无效试验"), QStringLiteral("可疑试验")});
+    AddQueryControl(QStringLiteral("试验有效判断"), cxComboBox1);
+
+    for (QToolButton *b : {tbEdit, tbDelete, tbPrintAll, tbSaveto, tbImport})
+        SetToolButtonVisible(b, false);
+    tbAdd->setText(QStringLiteral("查看"));
+    pmSend = new QMenu(this);
+    pmSend->setObjectName(QStringLiteral("pmSend"));
+    miSendAll = pmSend->addAction(QStringLiteral("发送所有未发送的数据"));
+    miSendAll->setObjectName(QStringLiteral("miSendAll"));
+    miSendQueried = pmSend->addAction(QStringLiteral("发送查询的数据"));
+    miSendQueried->setObjectName(QStringLiteral("miSendQueried"));
+    connect(miSendAll, &QAction::triggered, this, &TFrmMBYCheckQuery::SendAllUnsent);
+    connect(miSendQueried, &QAction::triggered, this, &TFrmMBYCheckQuery::SendQueried);
+    tbSend->setMenu(pmSend);
+    tbSend->setPopupMode(QToolButton::InstantPopup);
+
+    ADOQuery1->setVisibleFields({QStringLiteral("CheckDate"), QStringLiteral("Solutions"), QStringLiteral("CKJudge")});
+    ADOQuery1->setCaption(QStringLiteral("CheckDate"), QStringLiteral("检测日期"));
+    ADOQuery1->setCaption(QStringLiteral("Solutions"), QStringLiteral("试验方案"));
+    ADOQuery1->setCaption(QStringLiteral("CKJudge"), QStringLiteral("试验有效判断"));
+    ADOQuery1->setDisplayText(QStringLiteral("CKJudge"),
+                              [](const QVariant &v) { return MBYRecordQuery::JudgeText(v.toInt()); });
+
+    qryCheckRecord = new QueryListModel(this);
+    qryCheckRecord->setObjectName(QStringLiteral("qryCheckRecord"));
+    QStringList shown;
+    for (const auto &[field, caption] : mbyDetailColumns()) {
+        shown << QLatin1String(field);
+        qryCheckRecord->setCaption(QLatin1String(field), QString::fromUtf8(caption));
+    }
+    qryCheckRecord->setVisibleFields(shown);
+    cxGrid2 = new QTableView(pnlList);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setModel(qryCheckRecord);
+    cxGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid2->verticalHeader()->setDefaultSectionSize(20);
+    if (auto *lv = qobject_cast<QVBoxLayout *>(pnlList->layout()))
+        lv->addWidget(cxGrid2);
+    connect(cxGrid2, &QTableView::doubleClicked, this, &TFrmMBYCheckQuery::DetailDoubleClick);
+    // The details follow the current test.
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFrmMBYCheckQuery::openDetails);
+
+    WindowRegistry::instance().markOpen(WindowKind::MBYCheckQuery, this);
+}
+
+TFrmMBYCheckQuery::~TFrmMBYCheckQuery()
+{
+    WindowRegistry::instance().markClosed(WindowKind::MBYCheckQuery, this);
+}
+
+TFrmMBYCheckQuery *TFrmMBYCheckQuery::Instance()
+{
+    return qobject_cast<TFrmMBYCheckQuery *>(WindowRegistry::instance().window(WindowKind::MBYCheckQuery));
+}
+
+TFrmMBYCheckQuery *TFrmMBYCheckQuery::ShowMBYCheckQuery(QWidget *owner)
+{
+    // The window goes into the main window's MDI area, not inside the owner.
+    Q_UNUSED(owner)
+    TFrmMBYCheckQuery *w = Instance();
+    if (!w) {
+        w = new TFrmMBYCheckQuery;
+        const QDate today = Clock::now().date();
+        w->deBegin->setValue(today.addDays(-30));
+        w->deEnd->setValue(today);
+        w->RunQuery();
+    }
+    w->ShowMdiChild();
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The lists
+
+void TFrmMBYCheckQuery::btnQueryClick()
+{
+    ADOQuery1->close();
+    MBYRecordQuery::Filter filter;
+    filter.begin = deBegin->value();
+    filter.end = deEnd->value();
+    filter.caseName = edtCaseName->text();
+    filter.judge = cxComboBox1->currentIndex();
+    const QueryCondition condition = MBYRecordQuery::MasterCondition(filter);
+    if (!ADOQuery1->open(MBYRecordQuery::MasterSelect(condition), condition.values())) {
+        qryCheckRecord->close();
+        MyApp::ShowError(QStringLiteral("数据库无法连接！"));
+        return;
+    }
+    openDetails();
+}
+
+void TFrmMBYCheckQuery::openDetails()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        qryCheckRecord->close();
+        return;
+    }
+    if (!qryCheckRecord->open(MBYRecordQuery::DetailSelect(), {ADOQuery1->value(row, QStringLiteral("CheckRecordID"))}))
+        MyApp::ShowError(QStringLiteral("数据库无法连接！"));
+}
+
+void TFrmMBYCheckQuery::DetailDoubleClick()
+{
+    const QModelIndex at = cxGrid2->currentIndex();
+    if (!at.isValid())
+        return;
+    const QString id = qryCheckRecord->value(at.row(), QStringLiteral("FoodCheckID")).toString();
+    if (id.isEmpty())
+        return;
+    // The record is edited with its values read-only.
+    const auto saved = WindowRegistry::instance().show(WindowKind::CheckOthersResult, this, {true, id, false});
+    if (saved && saved->toBool())
+        qryCheckRecord->reopen();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Viewing and printing
+
+void TFrmMBYCheckQuery::tbAddClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString scheme = ADOQuery1->value(row, QStringLiteral("Solutions")).toString();
+    const QString stored = ADOQuery1->value(row, QStringLiteral("CKValues")).toString();
+    if (scheme.isEmpty() || stored.isEmpty())
+        return;
+    // Every value is checked before the model is touched.
+    const auto values = MBYRecordQuery::StoredValues(stored);
+    if (!values)
+        return;
+    MBYMod &model = MBYMod::Instance();
+    model.SolutionName = scheme;
+    if (!model.LoadSolution(scheme))
+        return;
+    TfrmMBYCheck *window = TfrmMBYCheck::ShowMBYCheckForm(parentWidget());
+    window->ShowStoredTest(*values);
+}
+
+void TFrmMBYCheckQuery::tbPrintClick()
+{
+    const int row = currentRow();
+    if (row < 0 || !qryCheckRecord->isOpen()) {
+        MyApp::ShowWarning(QStringLiteral("没有可打印的记录"));
+        return;
+    }
+    qryCheckRecord->fetchAll();
+    const int count = qryCheckRecord->rowCount();
+    if (count == 0) {
+        MyApp::ShowWarning(QStringLiteral("没有可打印的记录"));
+        return;
+    }
+    const QDateTime now = Clock::now();
+    const QString checkDate = ADOQuery1->value(row, QStringLiteral("CheckDate")).toString().left(10);
+    RtfTemplate report;
+    report.addVariableLines(
+        {QStringLiteral("checkdate=") + checkDate,
+         QStringLiteral("solutions=") + ADOQuery1->value(row, QStringLiteral("Solutions")).toString(),
+         QStringLiteral("ckjudge=") + MBYRecordQuery::JudgeText(ADOQuery1->value(row, QStringLiteral("CKJudge")).toInt()),
+         QStringLiteral("CheckProject=") + qryCheckRecord->text(0, QStringLiteral("CheckProject")),
+         QStringLiteral("CheckStandard=") + qryCheckRecord->text(0, QStringLiteral("CheckStandard")),
+         QStringLiteral("StandardValue=") + qryCheckRecord->text(0, QStringLiteral("StandardValue"))});
+    RtfDataSet details;
+    details.name = QStringLiteral("qryCheckRecord");
+    details.fields = qryCheckRecord->fieldNames();
+    for (int r = 0; r < count; ++r) {
+        QStringList line;
+        for (const QString &field : details.fields)
+            line << qryCheckRecord->text(r, field);
+        details.rows << line;
+    }
+    report.addDataSet(details);
+    const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
+    const QString output = folder + QStringLiteral("result") + now.toString(QStringLiteral("hhmmss")) +
+                           QStringLiteral(".rtf");
+    QString error;
+    if (!QDir().mkpath(folder))
+        error = QStringLiteral("%1 cannot be made").arg(folder);
+    else if (!report.generate(MyApp::AppPath() + QStringLiteral("MBYCheckRpt.RTF"), output, &error))
+        error = error.isEmpty() ? QStringLiteral("%1 was not written").arg(output) : error;
+    else if (!ShellOpen::Open(output))
+        error = QStringLiteral("%1 cannot be opened").arg(output);
+    if (!error.isEmpty()) {
+        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
+        MyApp::ShowError(QStringLiteral("转存失败！"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sending
+
+void TFrmMBYCheckQuery::SendAllUnsent()
+{
+    sendQueried_ = false;
+    Send();
+}
+
+void TFrmMBYCheckQuery::SendQueried()
+{
+    sendQueried_ = true;
+    Send();
+}
+
+void TFrmMBYCheckQuery::tbSendClick()
+{
+    if (!sendQueried_) {
+        upload(MBYRecordQuery::UnsentSelection());
+        return;
+    }
+    if (!ADOQuery1->isOpen() || ADOQuery1->recordCount() == 0) {
+        MyApp::ShowWarning(QStringLiteral("没有可发送的数据"));
+        UploadFinished(0);
+        return;
+    }
+    ADOQuery1->fetchAll();
+    QStringList tests;
+    for (int r = 0; r < ADOQuery1->rowCount(); ++r)
+        tests << ADOQuery1->value(r, QStringLiteral("CheckRecordID")).toString();
+    upload(MBYRecordQuery::TestsSelection(tests));
+}
+
+void TFrmMBYCheckQuery::upload(const QueryCondition &selection)
+{
+    try {
+        const MBYRecordQuery::Package package = MBYRecordQuery::WritePackage(selection, Clock::now());
+        if (package.stopped) {
+            UploadFinished(0);
+            return;
+        }
+        gauge->setVisible(true);
+        gauge->setRange(0, 100);
+        gauge->setValue(0);
+        const QStringList carried = package.packedKeys;
+        MBYRecordQuery::StartUpload(package, ProgressHandler(), ResultHandler([this, carried](int code) {
+            // A failure has been told by the upload itself; the records stay unsent.
+            if (code < 0)
+                return;
+            MBYRecordQuery::MarkSent(carried, Clock::now());
+            if (MyApp::UseAudio())
+                WindowRegistry::instance().show(WindowKind::PlayAudioPrompt, this, {QStringLiteral("UploadFile")});
+            MyApp::ShowInfo(QStringLiteral("上传完毕"));
+            cxGrid1->setEnabled(false);
+            ADOQuery1->reopen();
+            openDetails();
+            cxGrid1->setEnabled(true);
+        }));
+    } catch (const std::exception &e) {
+        UploadFailed(mbyQueryErrorText(e));
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// "酶标仪检测数据查询": the stored microplate tests of a period, scheme and validity with the food-check records of
+// the current test. A test is shown again in the enzyme-immunoassay window, printed from "MBYCheckRpt.RTF", and
+// records are sent as a package to the first server. One instance, an MDI child of the main window, opened from
+// the enzyme-immunoassay window's "酶免检测记录"; the statements and send steps are MBYRecordQuery's.
+#include "foundation/forms/QueryForm.h"
+#include "microplate/MBYRecordQuery.h"
+
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QAction;
+class TcxDateEdit;
+
+class TFrmMBYCheckQuery : public TFrmQueryForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmMBYCheckQuery(QWidget *owner = nullptr);
+    ~TFrmMBYCheckQuery() override;
+
+    // Creates the window once (dates: 30 days ago to today), runs the query and shows it.
+    static TFrmMBYCheckQuery *ShowMBYCheckQuery(QWidget *owner);
+    static TFrmMBYCheckQuery *Instance();
+
+    // The send menu's items.
+    void SendAllUnsent();
+    void SendQueried();
+    // A double click on the current detail row.
+    void DetailDoubleClick();
+
+    QLineEdit *edtCaseName = nullptr;
+    TcxDateEdit *deBegin = nullptr;
+    TcxDateEdit *deEnd = nullptr;
+    QComboBox *cxComboBox1 = nullptr;
+    QueryListModel *qryCheckRecord = nullptr;
+    QTableView *cxGrid2 = nullptr;
+    QMenu *pmSend = nullptr;
+    QAction *miSendAll = nullptr, *miSendQueried = nullptr;
+
+protected:
+    void btnQueryClick() override;
+    void tbAddClick() override;
+    void tbPrintClick() override;
+    void tbSendClick() override;
+
+private:
+    void openDetails();
+    void upload(const QueryCondition &selection);
+
+    bool sendQueried_ = false;
+};

@@ -58,12 +58,14 @@ Rate RateOf(double blankDiff, double diff, double threshold)
 
 std::optional<double> RateOfCellText(const QString &cellText)
 {
-    const qsizetype lineBreak = cellText.lastIndexOf(QLatin1Char('\n'));
-    QString last = cellText.mid(lineBreak + 1);
-    const qsizetype percent = last.indexOf(QLatin1Char('%'));
-    if (percent < 0)
-        return std::nullopt;
-    return NumberText::toDouble(last.left(percent));
+    // The last line with "%": a species line added below the rate leaves it readable.
+    const QStringList lines = cellText.split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const qsizetype percent = line->indexOf(QLatin1Char('%'));
+        if (percent >= 0)
+            return NumberText::toDouble(line->left(percent));
+    }
+    return std::nullopt;
 }
 
 bool IsRedRate(double rate, double threshold)

@@ -37,8 +37,8 @@ struct Rate {
 // blankDiff: second - first of the blank; diff: the channel's. A rate below 0 is written "0.00", above 100
 // "100.00"; a blank that did not change gives "0" (the rate then counts 0).
 Rate RateOf(double blankDiff, double diff, double threshold);
-// The rate of a finished channel cell: the text after its last line break, before "%"; nothing when that is no
-// number.
+// The rate of a finished channel cell: the text before "%" on its last line that holds one (a species line may
+// follow it); nothing when there is none or it is no number.
 std::optional<double> RateOfCellText(const QString &cellText);
 // A channel's rate is shown in red when it is at or above the threshold, or not above 0.
 bool IsRedRate(double rate, double threshold);

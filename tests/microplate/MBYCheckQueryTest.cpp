@@ -1,0 +1,307 @@
+// The microplate record query against a fixture of stored tests: the filters (whole days), the details, viewing a
+// test in the enzyme-immunoassay window, the print, and both sends to a loopback file service.
+#include "tests/microplate/MicroplateWindowFixture.h"
+
+#include "exchange/DataTransThread.h"
+#include "foundation/Clock.h"
+#include "foundation/MyReg.h"
+#include "foundation/forms/DateEdit.h"
+#include "microplate/forms/MBYCheckQuery.h"
+#include "microplate/forms/MicroplateWindows.h"
+#include "platform/ShellOpen.h"
+#include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/RtfReader.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// 96 values "0.001" .. "0.096" (after `base`) as a test stores them.
+QString mbyQueryValues(int count = 96, double base = 0)
+{
+    QStringList parts;
+    for (int i = 1; i <= count; ++i)
+        parts << QString::number(base + i / 1000.0);
+    return parts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+class MBYCheckQueryTest : public MicroplateWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MicroplateWindowTest::SetUp();
+        Clock::setNow(QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0)));
+        ShellOpen::SetOpener([this](const QString &target) {
+            opened << target;
+            return true;
+        });
+        setting(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), server.hostAndPort());
+        setting(QStringLiteral("System"), QStringLiteral("MyRegID"), QStringLiteral("S-1"));
+        setting(QStringLiteral("System"), QStringLiteral("MyRegPwd"), QStringLiteral("pw1"));
+        RegisterMicroplateWindows();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+        delete TFrmMBYCheckQuery::Instance();
+        ShellOpen::SetOpener({});
+        MicroplateWindowTest::TearDown();
+    }
+    static void setting(const QString &section, const QString &key, const QString &value)
+    {
+        ASSERT_TRUE(MyReg::WriteString(section, key, false, value));
+    }
+    void addTest(const QString &id, const QString &date, const QString &scheme, int judge,
+                 const QString &values = mbyQueryValues())
+    {
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckRecord (CheckRecordID, Solutions, CKValues, "
+                                                "CheckDate, CKJudge) values (?, ?, ?, ?, ?)"),
+                                 false, {id, scheme, values, date, judge}));
+    }
+    void addRecord(const QString &id, const QVariant &test, int checkType, const QVariant &isSend = {})
+    {
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheck (FoodCheckID, CheckRecordID, BillNo, "
+                                                "CheckType, IsSend, SampleName) values (?, ?, ?, ?, ?, '猪肉')"),
+                                 false, {id, test, QStringLiteral("No-") + id, checkType, isSend}));
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheckItem (FoodCheckItemID, FoodCheckID, "
+                                                "CheckProject, CheckStandard, StandardValue, ResultValue, "
+                                                "CheckKindNo, DiseaseID) values (?, ?, '瘦肉精', 'GB 1', '<=3', "
+                                                "'1.5', 'K1', 'K2')"),
+                                 false, {QStringLiteral("I-") + id, id}));
+    }
+    TFrmMBYCheckQuery &open()
+    {
+        auto shown = WindowRegistry::instance().show(WindowKind::MBYCheckQuery);
+        EXPECT_TRUE(shown);
+        return *qobject_cast<TFrmMBYCheckQuery *>(shown->value<QObject *>());
+    }
+    static QStringList listed(const TFrmMBYCheckQuery &w)
+    {
+        QStringList ids;
+        for (int r = 0; r < w.ADOQuery1->recordCount(); ++r)
+            ids << w.ADOQuery1->value(r, QStringLiteral("CheckRecordID")).toString();
+        return ids;
+    }
+    QStringList sentRecords()
+    {
+        return db().GetValueList(QStringLiteral("select FoodCheckID from T_FoodCheck where IsSend = 1 "
+                                                "order by FoodCheckID"),
+                                 QStringLiteral("FoodCheckID"));
+    }
+    void waitForUpload()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+    }
+
+    LoopbackSoapServer server;
+    QStringList opened;
+};
+
+TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
+{
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 23:59:00"), QStringLiteral("瘦肉精快检"), 0);
+    addTest(QStringLiteral("{T2}"), QStringLiteral("2024-04-10 00:00:00"), QStringLiteral("瘦肉精"), 0);
+    addTest(QStringLiteral("{T3}"), QStringLiteral("2024-04-09 23:59:59"), QStringLiteral("瘦肉精"), 0);
+    addTest(QStringLiteral("{T4}"), QStringLiteral("2024-05-11 00:00:00"), QStringLiteral("瘦肉精"), 0);
+    addTest(QStringLiteral("{T5}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("瘦肉精"), 2);
+    addTest(QStringLiteral("{T6}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("禽流感"), 0);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into CheckKind (CheckKindNo, CheckKindName) values ('K1', '猪'), "
+                                            "('K2', '口蹄疫')"),
+                             false));
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T2}"), 2);
+
+    // Opening: the 30 days before today and today, every valid test.
+    TFrmMBYCheckQuery &w = open();
+    EXPECT_EQ(w.deBegin->value(), QDate(2024, 4, 10));
+    EXPECT_EQ(w.deEnd->value(), QDate(2024, 5, 10));
+    EXPECT_EQ(listed(w), (QStringList{"{T1}", "{T6}", "{T2}"}));
+    // The details of the current (newest) test, with the names of its check kinds.
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
+    EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F1}"));
+    EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("DiseaseName")), QStringLiteral("猪-口蹄疫"));
+    w.setCurrentRow(2);
+    EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
+
+    w.edtCaseName->setText(QStringLiteral(" 瘦肉 "));
+    w.RunQuery();
+    EXPECT_EQ(listed(w), (QStringList{"{T1}", "{T2}"}));
+    w.cxComboBox1->setCurrentIndex(2);
+    w.RunQuery();
+    EXPECT_EQ(listed(w), QStringList{"{T5}"});
+    EXPECT_EQ(w.qryCheckRecord->recordCount(), 0);
+    w.cxComboBox1->setCurrentIndex(0);
+    w.deBegin->clear();
+    w.deEnd->clear();
+    w.RunQuery();
+    EXPECT_EQ(listed(w), (QStringList{"{T4}", "{T1}", "{T2}", "{T3}"}));
+
+    // A double click edits the record in the other-method entry, its values read-only.
+    QVariantList asked;
+    WindowRegistry::instance().registerShow(WindowKind::CheckOthersResult, [&](QObject *, const QVariantList &args) {
+        asked = args;
+        return QVariant(true);
+    });
+    w.RunQuery();
+    w.setCurrentRow(1);
+    w.cxGrid2->setCurrentIndex(w.qryCheckRecord->index(0, 0));
+    w.DetailDoubleClick();
+    EXPECT_EQ(asked, (QVariantList{true, QStringLiteral("{F1}"), false}));
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
+TEST_F(MBYCheckQueryTest, ViewingHandsTheStoredValuesToTheEnzymeWindow)
+{
+    saveScheme(QStringLiteral("方案一"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.ABSList = QStringLiteral("A1");
+    });
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addTest(QStringLiteral("{T2}"), QStringLiteral("2024-05-09 08:00:00"), QStringLiteral("方案一"), 0,
+            mbyQueryValues(95));
+    addTest(QStringLiteral("{T3}"), QStringLiteral("2024-05-08 08:00:00"), QStringLiteral("方案一"), 0,
+            mbyQueryValues(95) + QStringLiteral(",x"));
+    addTest(QStringLiteral("{T4}"), QStringLiteral("2024-05-07 08:00:00"), QStringLiteral("已删除"), 0,
+            mbyQueryValues(96, 0.5));
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(listed(w), (QStringList{"{T1}", "{T2}", "{T3}", "{T4}"}));
+
+    // Values that are not 96 numbers: nothing happens, the model is untouched.
+    for (int row : {1, 2}) {
+        w.setCurrentRow(row);
+        w.tbAdd->click();
+        EXPECT_EQ(TfrmMBYCheck::Instance(), nullptr);
+        EXPECT_TRUE(MBYMod::Instance().SolutionName.isEmpty());
+    }
+
+    w.setCurrentRow(0);
+    w.tbAdd->click();
+    TfrmMBYCheck *enzyme = TfrmMBYCheck::Instance();
+    ASSERT_NE(enzyme, nullptr);
+    EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("方案一"));
+    // Column by column: value 2 is B1, value 9 is A2.
+    EXPECT_EQ(cell(*enzyme, QStringLiteral("B1")).Lines, QStringList{"0.002"});
+    EXPECT_EQ(cell(*enzyme, QStringLiteral("A2")).Lines, QStringList{"0.009"});
+    EXPECT_EQ(cell(*enzyme, QStringLiteral("C5")).Type, TGridCell::Sample);
+    EXPECT_FALSE(enzyme->ToolButton3->isEnabled());
+
+    // A scheme whose file is gone is shown with the defaults.
+    w.setCurrentRow(3);
+    w.tbAdd->click();
+    EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("已删除"));
+    EXPECT_EQ(MBYMod::Instance().Solution.ABSList, stSysSolution().ABSList);
+    EXPECT_EQ(cell(*enzyme, QStringLiteral("A1")).Lines.value(0), QStringLiteral("0.501"));
+}
+
+TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
+{
+    TFrmMBYCheckQuery &w = open();
+    w.tbPrint->click();
+    EXPECT_EQ(presenter.texts(), QStringList{"没有可打印的记录"});
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addTest(QStringLiteral("{T2}"), QStringLiteral("2024-05-09 08:00:00"), QStringLiteral("方案二"), 0);
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 2);
+    w.RunQuery();
+    w.setCurrentRow(1);
+    w.tbPrint->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("没有可打印的记录"));
+
+    w.setCurrentRow(0);
+    w.tbPrint->click();
+    ASSERT_EQ(opened, QStringList{path(QStringLiteral("TMP/result093000.rtf"))});
+    const QString text = RtfReader::ReadFile(opened[0]);
+    for (const char *part : {"2024-05-10", "方案一", "有效", "瘦肉精", "GB 1", "<=3", "No-{F1}\t1.5", "No-{F2}\t1.5"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    QFile::remove(path(QStringLiteral("MBYCheckRpt.RTF")));
+    w.tbPrint->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("转存失败！"));
+}
+
+TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
+{
+    setting(QStringLiteral("SystemOptions"), QStringLiteral("UseAudio"), QStringLiteral("Y"));
+    QStringList prompts;
+    WindowRegistry::instance().registerShow(WindowKind::PlayAudioPrompt, [&](QObject *, const QVariantList &args) {
+        prompts << args.value(0).toString();
+        return QVariant();
+    });
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addTest(QStringLiteral("{T9}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 1);
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);     // the enzyme window's record
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 1, 0);
+    addRecord(QStringLiteral("{F3}"), QVariant(), 1);                  // another rapid method, unsent
+    addRecord(QStringLiteral("{F4}"), QVariant(), 1, 1);               // sent before
+    addRecord(QStringLiteral("{F5}"), QStringLiteral("{T9}"), 2);     // a test not listed
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(listed(w), QStringList{"{T1}"});
+
+    w.miSendQueried->trigger();
+    EXPECT_TRUE(w.IsSending());
+    EXPECT_FALSE(w.tbSend->isEnabled());
+    waitForUpload();
+    EXPECT_EQ(sentRecords(), (QStringList{"{F1}", "{F2}", "{F4}"}));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck where FoodCheckID = '{F2}'")),
+              QStringLiteral("2024-05-10 09:30:00"));
+    const auto indexes = server.calls(QStringLiteral("GetFileIndex"));
+    ASSERT_EQ(indexes.size(), 1);
+    const QString package = QString::fromLatin1(server.assembled(indexes[0].params.value(QStringLiteral("FileGUID"))));
+    EXPECT_TRUE(package.contains(QStringLiteral("v1MBYCheck")));
+    EXPECT_TRUE(package.contains(QStringLiteral("{F1}")));
+    EXPECT_FALSE(package.contains(QStringLiteral("{F3}")));
+    EXPECT_EQ(prompts, QStringList{"UploadFile"});
+    EXPECT_EQ(presenter.texts(), QStringList{"上传完毕"});
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+    EXPECT_EQ(w.gauge->value(), 0);
+    EXPECT_EQ(w.gauge->maximum(), 100);
+
+    // Every unsent record of the other rapid methods: {F3} only ({F5} is the enzyme window's).
+    Clock::setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 0, 0)));
+    w.miSendAll->trigger();
+    waitForUpload();
+    EXPECT_EQ(sentRecords(), (QStringList{"{F1}", "{F2}", "{F3}", "{F4}"}));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck where FoodCheckID = '{F3}'")),
+              QStringLiteral("2024-05-10 10:00:00"));
+    EXPECT_TRUE(db().Scalar(QStringLiteral("select IsSend from T_FoodCheck where FoodCheckID = '{F5}'")).isEmpty());
+}
+
+TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)
+{
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    TFrmMBYCheckQuery &w = open();
+
+    server.finalStatus = -7;
+    w.miSendQueried->trigger();
+    waitForUpload();
+    EXPECT_TRUE(sentRecords().isEmpty());
+    // Stamped before packing; the sent flag waits for the server.
+    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck")), QStringLiteral("2024-05-10 09:30:00"));
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+
+    // An empty list: nothing to send.
+    presenter.clear();
+    w.cxComboBox1->setCurrentIndex(1);
+    w.RunQuery();
+    w.miSendQueried->trigger();
+    EXPECT_EQ(presenter.texts(), QStringList{"没有可发送的数据"});
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+}

@@ -42,4 +42,18 @@ QMdiSubWindow *add(QWidget *window)
     return sub;
 }
 
+void showMaximized(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        if (QMdiArea *mdi = sub->mdiArea())
+            mdi->setActiveSubWindow(sub);
+        sub->showMaximized();
+        return;
+    }
+    if (QMdiSubWindow *sub = add(window))
+        sub->showMaximized();
+    else
+        window->showMaximized();
+}
+
 }  // namespace MdiHost

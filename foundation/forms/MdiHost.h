@@ -12,4 +12,7 @@ QMdiArea *area();
 // Adds the window as an MDI child and shows it; nullptr when there is no MDI area (then the window is shown as a
 // top-level window).
 QMdiSubWindow *add(QWidget *window);
+// Shows a single-instance window maximised: brought to the front of its MDI area when it is already a child,
+// added as one otherwise (on its own without an MDI area).
+void showMaximized(QWidget *window);
 }  // namespace MdiHost

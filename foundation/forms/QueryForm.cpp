@@ -12,8 +12,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,16 +145,7 @@ void TFrmQueryForm::guarded(const QString &name, const std::function<void()> &ha
 
 void TFrmQueryForm::ShowMdiChild()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (QMdiArea *area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        sub->showMaximized();
-        return;
-    }
-    if (QMdiSubWindow *sub = MdiHost::add(this))
-        sub->showMaximized();
-    else
-        showMaximized();
+    MdiHost::showMaximized(this);
 }
 
 // ---- the list

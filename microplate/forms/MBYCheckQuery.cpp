@@ -37,13 +37,6 @@ const QList<std::pair<const char *, const char *>> &mbyDetailColumns()
     return all;
 }
 
-QString mbyQueryErrorText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
@@ -315,6 +308,6 @@ void TFrmMBYCheckQuery::upload(const QueryCondition &selection)
             cxGrid1->setEnabled(true);
         }));
     } catch (const std::exception &e) {
-        UploadFailed(mbyQueryErrorText(e));
+        UploadFailed(ErrorText(e));
     }
 }

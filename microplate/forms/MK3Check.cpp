@@ -9,6 +9,7 @@
 #include "foundation/PublicDM.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "microplate/ReaderCommand.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/PesticideSettings.h"
 #include "platform/RtfTemplate.h"
@@ -22,7 +23,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,18 +81,6 @@ private:
     TfrmMK3Check *form_;
 };
 
-namespace {
-
-QString mk3ErrorText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *checker = dynamic_cast<const ECheckdateError *>(&e))
-        return checker->message();
-    return QString::fromUtf8(e.what());
-}
-
-}  // namespace
 
 TfrmMK3Check::TfrmMK3Check(QWidget *parent)
     : QWidget(parent)
@@ -116,22 +104,10 @@ TfrmMK3Check *TfrmMK3Check::Instance()
 
 TfrmMK3Check *TfrmMK3Check::ShowMK3Check(QWidget *)
 {
-    if (TfrmMK3Check *open = Instance()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            if (QMdiArea *area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-            sub->showMaximized();
-        } else {
-            open->show();
-            open->activateWindow();
-        }
-        return open;
-    }
-    auto *window = new TfrmMK3Check;
-    if (QMdiSubWindow *sub = MdiHost::add(window))
-        sub->showMaximized();
-    else
-        window->showMaximized();
+    TfrmMK3Check *window = Instance();
+    if (!window)
+        window = new TfrmMK3Check;
+    MdiHost::showMaximized(window);
     return window;
 }
 
@@ -316,51 +292,25 @@ void TfrmMK3Check::enableChoosing()
 // ---------------------------------------------------------------------------------------------------------------
 // The reader
 
-MainInstrument &TfrmMK3Check::instrument() const
-{
-    static SettingsInstrument none;
-    MainInstrument *attached = MainInstrument::attached();
-    return attached ? *attached : none;
-}
-
-int TfrmMK3Check::driverType() const
-{
-    return instrument().DriverType();
-}
-
 QString TfrmMK3Check::providerType() const
 {
-    switch (TDriverType(driverType())) {
+    switch (TDriverType(ReaderCommand::DriverType())) {
     case TDriverType::HZTM96H: return QStringLiteral("HZTM96H");
     case TDriverType::SF510: return QStringLiteral("SF510");
     default: return QStringLiteral("MK3");
     }
 }
 
-bool TfrmMK3Check::command(const QString &operation, const std::function<void(MainInstrument &)> &call)
-{
-    try {
-        call(instrument());
-        return true;
-    } catch (const std::exception &e) {
-        Mylog::WriteQuietly(mk3ErrorText(e), operation);
-    } catch (...) {
-        Mylog::WriteQuietly(QStringLiteral("unknown error"), operation);
-    }
-    MyApp::ShowWarning(QStringLiteral("仪器连接失败，请确定仪器连接是否正常"));
-    return false;
-}
-
 void TfrmMK3Check::actLinkExecute()
 {
     setPanel(0, QString());
-    switch (TDriverType(driverType())) {
+    switch (TDriverType(ReaderCommand::DriverType())) {
     case TDriverType::MK3:
-        if (command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+        if (ReaderCommand::Run(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
             Timer1->start();
         break;
     case TDriverType::HZTM96H:
-        if (command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
+        if (ReaderCommand::Run(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
             actCheck->setEnabled(true);
         actTremor->setVisible(false);
         Timer1->stop();
@@ -386,7 +336,7 @@ void TfrmMK3Check::HandleCommandSuccess()
     actCheck->setEnabled(true);
     actTremor->setEnabled(true);
     if (const auto speed = MK3Plate::MK3ShakeSpeed(MK3Plate::ReadMK3Parameter()))
-        command(QStringLiteral("SetMK3ShakeSpeed"), [speed](MainInstrument &i) { i.SetMK3ShakeSpeed(*speed); });
+        ReaderCommand::Run(QStringLiteral("SetMK3ShakeSpeed"), [speed](MainInstrument &i) { i.SetMK3ShakeSpeed(*speed); });
 }
 
 void TfrmMK3Check::Timer1Timer()
@@ -399,15 +349,15 @@ void TfrmMK3Check::Timer1Timer()
 
 void TfrmMK3Check::actTremorExecute()
 {
-    switch (TDriverType(driverType())) {
+    switch (TDriverType(ReaderCommand::DriverType())) {
     case TDriverType::MK3: {
         const QString time = MK3Plate::MK3ShakeTime(MK3Plate::ReadMK3Parameter());
-        command(QStringLiteral("SendMK3Shake"), [&time](MainInstrument &i) { i.SendMK3Shake(time); });
+        ReaderCommand::Run(QStringLiteral("SendMK3Shake"), [&time](MainInstrument &i) { i.SendMK3Shake(time); });
         break;
     }
     case TDriverType::SF510:
         if (const auto p = MK3Plate::ReadReaderParameters())
-            command(QStringLiteral("SendSF510Shake"), [&p](MainInstrument &i) { i.SendSF510Shake((*p)[1], (*p)[2]); });
+            ReaderCommand::Run(QStringLiteral("SendSF510Shake"), [&p](MainInstrument &i) { i.SendSF510Shake((*p)[1], (*p)[2]); });
         break;
     default:
         break;
@@ -417,18 +367,18 @@ void TfrmMK3Check::actTremorExecute()
 bool TfrmMK3Check::requestReading(bool first)
 {
     const std::array<int, 5> p = MK3Plate::ReadReaderParameters().value_or(std::array<int, 5>{0, 0, 0, 0, 0});
-    switch (TDriverType(driverType())) {
+    switch (TDriverType(ReaderCommand::DriverType())) {
     case TDriverType::MK3:
-        return command(QStringLiteral("SendMK3Read"), [](MainInstrument &i) { i.SendMK3Read(); });
+        return ReaderCommand::Run(QStringLiteral("SendMK3Read"), [](MainInstrument &i) { i.SendMK3Read(); });
     case TDriverType::HZTM96H:
-        return command(QStringLiteral("SendHZTM96HMeasure"), [&p, first](MainInstrument &i) {
+        return ReaderCommand::Run(QStringLiteral("SendHZTM96HMeasure"), [&p, first](MainInstrument &i) {
             if (first)
                 i.SendHZTM96HMeasure(uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]), uint8_t(p[3]), uint8_t(p[4]));
             else
                 i.SendHZTM96HMeasure(uint8_t(p[0]), 0, 0, uint8_t(p[3]), uint8_t(p[4]));
         });
     case TDriverType::SF510:
-        return command(QStringLiteral("SendSF510Read"), [&p](MainInstrument &i) { i.SendSF510Read(p[0]); });
+        return ReaderCommand::Run(QStringLiteral("SendSF510Read"), [&p](MainInstrument &i) { i.SendSF510Read(p[0]); });
     default:
         return false;
     }
@@ -491,8 +441,8 @@ void TfrmMK3Check::ReceivePlateData(const QVector<double> &values, int count)
                 refreshCells();
             return;
         }
-        if (driverType() == int(TDriverType::SF510))
-            command(QStringLiteral("SendSF510Stop"), [](MainInstrument &i) { i.SendSF510Stop(); });
+        if (ReaderCommand::DriverType() == int(TDriverType::SF510))
+            ReaderCommand::Run(QStringLiteral("SendSF510Stop"), [](MainInstrument &i) { i.SendSF510Stop(); });
         if (session_.TakePlate(values, count, threshold_, &error) == MK3Session::Outcome::Error) {
             plateFailed(error);
             return;
@@ -503,7 +453,7 @@ void TfrmMK3Check::ReceivePlateData(const QVector<double> &values, int count)
         stopClock();
         actSaveAllExecute();
     } catch (const std::exception &e) {
-        plateFailed(mk3ErrorText(e));
+        plateFailed(ErrorText(e));
     }
 }
 

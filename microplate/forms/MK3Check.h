@@ -14,9 +14,7 @@
 #include <QColor>
 #include <QVector>
 #include <QWidget>
-#include <functional>
 
-class MainInstrument;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -93,10 +91,6 @@ private:
     // The plate could not be taken: logged under "ErrorLog" and told in the status bar.
     void plateFailed(const QString &text);
     void openEntry(int column, int row);
-    int driverType() const;
-    MainInstrument &instrument() const;
-    // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
-    bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
     QString providerType() const;
 
     MK3Session session_;

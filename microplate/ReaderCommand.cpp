@@ -1,0 +1,38 @@
+#include "microplate/ReaderCommand.h"
+
+#include "foundation/AppError.h"
+#include "foundation/MainInstrument.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+
+#include <exception>
+
+namespace ReaderCommand {
+
+MainInstrument &Instrument()
+{
+    static SettingsInstrument none;
+    MainInstrument *attached = MainInstrument::attached();
+    return attached ? *attached : none;
+}
+
+int DriverType()
+{
+    return Instrument().DriverType();
+}
+
+bool Run(const QString &operation, const std::function<void(MainInstrument &)> &call)
+{
+    try {
+        call(Instrument());
+        return true;
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(ErrorText(e), operation);
+    } catch (...) {
+        Mylog::WriteQuietly(QStringLiteral("unknown error"), operation);
+    }
+    MyApp::ShowWarning(QStringLiteral("仪器连接失败，请确定仪器连接是否正常"));
+    return false;
+}
+
+}  // namespace ReaderCommand

@@ -8,12 +8,11 @@
 #include "foundation/forms/DateEdit.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/MBYCheck.h"
+#include "microplate/PlateWordDocument.h"
 #include "platform/RtfTemplate.h"
-#include "platform/ShellOpen.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -233,20 +232,7 @@ void TFrmMBYCheckQuery::tbPrintClick()
         details.rows << line;
     }
     report.addDataSet(details);
-    const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
-    const QString output = folder + QStringLiteral("result") + now.toString(QStringLiteral("hhmmss")) +
-                           QStringLiteral(".rtf");
-    QString error;
-    if (!QDir().mkpath(folder))
-        error = QStringLiteral("%1 cannot be made").arg(folder);
-    else if (!report.generate(MyApp::AppPath() + QStringLiteral("MBYCheckRpt.RTF"), output, &error))
-        error = error.isEmpty() ? QStringLiteral("%1 was not written").arg(output) : error;
-    else if (!ShellOpen::Open(output))
-        error = QStringLiteral("%1 cannot be opened").arg(output);
-    if (!error.isEmpty()) {
-        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
-        MyApp::ShowError(QStringLiteral("转存失败！"));
-    }
+    PlateWordDocument::Write(report, QStringLiteral("MBYCheckRpt.RTF"), QStringLiteral("result"), now);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

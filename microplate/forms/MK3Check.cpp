@@ -12,13 +12,12 @@
 #include "microplate/ReaderCommand.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/PesticideSettings.h"
+#include "microplate/PlateWordDocument.h"
 #include "platform/RtfTemplate.h"
-#include "platform/ShellOpen.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
@@ -620,9 +619,6 @@ void TfrmMK3Check::actPrintExecute()
         return;
     }
     const QDateTime now = Clock::now();
-    const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
-    const QString output = folder + QStringLiteral("mk3result") + now.toString(QStringLiteral("hhmmss")) +
-                           QStringLiteral(".rtf");
     RtfTemplate report;
     report.addVariableLines({QStringLiteral("standardrate=") + NumberText::general(threshold_),
                              QStringLiteral("printdate=") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
@@ -633,15 +629,5 @@ void TfrmMK3Check::actPrintExecute()
     for (const MK3ResultRow &r : session_.Results())
         rows.rows << QStringList{r.Channel, r.one, r.two, r.rate, r.result, QString::number(r.vresultid)};
     report.addDataSet(rows);
-    QString error;
-    if (!QDir().mkpath(folder))
-        error = QStringLiteral("%1 cannot be made").arg(folder);
-    else if (!report.generate(MyApp::AppPath() + QStringLiteral("MK3Result.rtf"), output, &error))
-        error = error.isEmpty() ? QStringLiteral("%1 was not written").arg(output) : error;
-    else if (!ShellOpen::Open(output))
-        error = QStringLiteral("%1 cannot be opened").arg(output);
-    if (!error.isEmpty()) {
-        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
-        MyApp::ShowError(QStringLiteral("转存失败！"));
-    }
+    PlateWordDocument::Write(report, QStringLiteral("MK3Result.rtf"), QStringLiteral("mk3result"), now);
 }

@@ -9,6 +9,7 @@
 #include "foundation/PublicDM.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/StatusPanels.h"
 #include "microplate/ReaderCommand.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/PesticideSettings.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSqlQuery>
-#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -176,16 +176,7 @@ void TfrmMK3Check::buildWindow()
     strgrdData->viewport()->installEventFilter(this);
     v->addWidget(strgrdData, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    for (int width : {150, 100, 50}) {
-        auto *panel = new QLabel(StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(panels_.size()));
-        panel->setMinimumWidth(width);
-        StatusBar1->addWidget(panel, width == 50 ? 1 : 0);
-        panels_ << panel;
-    }
+    StatusBar1 = new TStatusPanels({150, 100, 50}, this);
     v->addWidget(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -262,12 +253,12 @@ void TfrmMK3Check::closeEvent(QCloseEvent *event)
 
 void TfrmMK3Check::setPanel(int panel, const QString &text)
 {
-    panels_[panel]->setText(text);
+    StatusBar1->setPanelText(panel, text);
 }
 
 QString TfrmMK3Check::PanelText(int panel) const
 {
-    return panels_.value(panel) ? panels_[panel]->text() : QString();
+    return StatusBar1->panelText(panel);
 }
 
 QString TfrmMK3Check::ClockText() const

@@ -18,7 +18,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
-class QStatusBar;
+class TStatusPanels;
 class QTableWidget;
 class QTimer;
 class QToolBar;
@@ -68,7 +68,7 @@ public:
     QActionGroup *selectionGroup = nullptr;
     QTableWidget *strgrdData = nullptr;
     QLabel *Panel1 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    TStatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
@@ -94,7 +94,6 @@ private:
     QString providerType() const;
 
     MK3Session session_;
-    QList<QLabel *> panels_;
     double threshold_ = 50;
     int minutes_ = 3;
     int seconds_ = 0;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <set>
 #include <stdexcept>
@@ -400,4 +402,21 @@ TEST_F(MK3CheckWindowTest, ClearingClosingAndPrinting)
     EXPECT_EQ(w.CellText(0, 2), QStringLiteral("  2"));
     EXPECT_TRUE(w.actSelBlank->isChecked());
     EXPECT_FALSE(presenter.pendingAnswers());
+}
+
+TEST_F(MK3CheckWindowTest, ADragOverTheGridChoosesItsRectangle)
+{
+    reader.driver = 23;
+    TfrmMK3Check &w = open();
+    w.actSel->trigger();
+    w.SelectCells(1, 1, 1, 1);
+    QWidget *viewport = w.strgrdData->viewport();
+    const auto centre = [&w](int row, int column) {
+        return w.strgrdData->visualRect(w.strgrdData->model()->index(row, column)).center();
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1, 1));
+    EXPECT_FALSE(w.CellBackground(1, 1).isValid());  // the selection shows while it is dragged
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2, 3));
+    EXPECT_EQ(w.session().ChannelKeys(), (QStringList{"1,1", "1,2", "2,1", "2,2", "3,1", "3,2"}));
+    EXPECT_EQ(w.CellBackground(1, 1), QColor(102, 255, 204));
 }

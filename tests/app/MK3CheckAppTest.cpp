@@ -78,6 +78,8 @@ TEST_F(MK3CheckAppTest, FromTheActionThroughBothReadingsToStoredResults)
     EXPECT_EQ(w->session().ChannelKeys().size(), 95);
     w->actCheck->trigger();
     EXPECT_EQ(fake->calls.last(), QStringLiteral("SendHZTM96HMeasure 00000"));
+    EXPECT_FALSE(sub->close());
+    EXPECT_EQ(presenter.texts(), QStringList{"检测未完成，请不要退出"});
 
     // The wait ended by silence is routed to the window.
     bool stopAll = true;
@@ -98,7 +100,7 @@ TEST_F(MK3CheckAppTest, FromTheActionThroughBothReadingsToStoredResults)
 
     w->actPrint->trigger();
     EXPECT_EQ(opened, QStringList{path(QStringLiteral("TMP/mk3result093000.rtf"))});
-    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(presenter.texts().size(), 1) << presenter.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MK3CheckAppTest, AStoredTestIsFoundAndShownAgain)

@@ -100,6 +100,4 @@ private:
     bool shown_ = false;
     bool dragging_ = false;
     int dragRow_ = -1, dragColumn_ = -1;
-
-    friend class MK3CellDelegate;
 };

@@ -9,7 +9,7 @@
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/forms/MBYCheckQuery.h"
 #include "microplate/forms/MK3Check.h"
-#include "microplate/forms/MicroplateWindows.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"

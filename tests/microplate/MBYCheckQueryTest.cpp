@@ -7,7 +7,7 @@
 #include "foundation/MyReg.h"
 #include "foundation/forms/DateEdit.h"
 #include "microplate/forms/MBYCheckQuery.h"
-#include "microplate/forms/MicroplateWindows.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"
 #include "tests/support/LoopbackSoapServer.h"
 #include "tests/support/RtfReader.h"

@@ -7,7 +7,7 @@
 #include "foundation/Mylog.h"
 #include "foundation/WindowRegistry.h"
 #include "microplate/forms/MK3Check.h"
-#include "microplate/forms/MicroplateWindows.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/RtfReader.h"

@@ -11,10 +11,12 @@
 #include "foundation/WinColor.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/StatusPanels.h"
 #include "foundation/forms/ToolBarButton.h"
 #include "instruments/DATACheckerTypes.h"
 #include "microplate/MBYPlatePrint.h"
 #include "microplate/MBYSchemeNotifier.h"
+#include "microplate/ReaderCommand.h"
 #include "microplate/forms/InputSample.h"
 #include "microplate/forms/PlateGridView.h"
 #include "microplate/forms/Solutions.h"
@@ -29,8 +31,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
@@ -39,7 +39,6 @@
 #include <QPlainTextEdit>
 #include <QPointF>
 #include <QPrinter>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -50,15 +49,6 @@
 #include <exception>
 
 namespace {
-
-QString mbyCheckErrorText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *checker = dynamic_cast<const ECheckdateError *>(&e))
-        return checker->message();
-    return QString::fromUtf8(e.what());
-}
 
 // Axes that show every point with a little room around it.
 void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString &xTitle, const QString &yTitle)
@@ -112,22 +102,10 @@ TfrmMBYCheck *TfrmMBYCheck::Instance()
 
 TfrmMBYCheck *TfrmMBYCheck::ShowMBYCheckForm(QWidget *)
 {
-    if (TfrmMBYCheck *open = Instance()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            if (QMdiArea *area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-            sub->showMaximized();
-        } else {
-            open->show();
-            open->activateWindow();
-        }
-        return open;
-    }
-    auto *window = new TfrmMBYCheck;
-    if (QMdiSubWindow *sub = MdiHost::add(window))
-        sub->showMaximized();
-    else
-        window->showMaximized();
+    TfrmMBYCheck *window = Instance();
+    if (!window)
+        window = new TfrmMBYCheck;
+    MdiHost::showMaximized(window);
     return window;
 }
 
@@ -230,16 +208,7 @@ void TfrmMBYCheck::buildWindow()
     memoCalInfo->setMaximumHeight(160);
     v->addWidget(memoCalInfo);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    for (int width : {150, 100, 50}) {
-        auto *panel = new QLabel(StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(panels_.size()));
-        panel->setMinimumWidth(width);
-        StatusBar1->addWidget(panel, width == 50 ? 1 : 0);
-        panels_ << panel;
-    }
+    StatusBar1 = new TStatusPanels({150, 100, 50}, this);
     v->addWidget(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -334,12 +303,12 @@ QColor TfrmMBYCheck::LegendColor(int index) const
 
 void TfrmMBYCheck::setPanel(int panel, const QString &text)
 {
-    panels_[panel]->setText(text);
+    StatusBar1->setPanelText(panel, text);
 }
 
 QString TfrmMBYCheck::PanelText(int panel) const
 {
-    return panels_.value(panel) ? panels_[panel]->text() : QString();
+    return StatusBar1->panelText(panel);
 }
 
 bool TfrmMBYCheck::eventFilter(QObject *watched, QEvent *event)
@@ -354,30 +323,14 @@ bool TfrmMBYCheck::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------------------------------------------
 // The reader
 
-MainInstrument &TfrmMBYCheck::instrument() const
-{
-    static SettingsInstrument none;
-    MainInstrument *attached = MainInstrument::attached();
-    return attached ? *attached : none;
-}
-
 int TfrmMBYCheck::driverType() const
 {
-    return instrument().DriverType();
+    return ReaderCommand::DriverType();
 }
 
 bool TfrmMBYCheck::command(const QString &operation, const std::function<void(MainInstrument &)> &call)
 {
-    try {
-        call(instrument());
-        return true;
-    } catch (const std::exception &e) {
-        Mylog::WriteQuietly(mbyCheckErrorText(e), operation);
-    } catch (...) {
-        Mylog::WriteQuietly(QStringLiteral("unknown error"), operation);
-    }
-    MyApp::ShowWarning(QStringLiteral("仪器连接失败，请确定仪器连接是否正常"));
-    return false;
+    return ReaderCommand::Run(operation, call);
 }
 
 void TfrmMBYCheck::ToolButton8Click()
@@ -577,7 +530,7 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, PlateOr
     try {
         outcome = origin == PlateOrigin::Stored ? session_.TakeStoredReading(*plate) : session_.TakeReading(*plate);
     } catch (const std::exception &e) {
-        const QString text = mbyCheckErrorText(e);
+        const QString text = ErrorText(e);
         Mylog::WriteQuietly(text, QStringLiteral("MBYCalculate"));
         MyApp::ShowError(text);
         if (!session_.WaitingForSecondReading())

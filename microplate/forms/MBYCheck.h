@@ -28,7 +28,7 @@ class QMenu;
 class QMenuBar;
 class QPagedPaintDevice;
 class QPlainTextEdit;
-class QStatusBar;
+class TStatusPanels;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -96,7 +96,7 @@ public:
     QLineSeries *OrigenSeries = nullptr;
     QLineSeries *FittingSeries = nullptr;
     QPlainTextEdit *memoCalInfo = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    TStatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
 
@@ -118,13 +118,11 @@ private:
     // Takes a plate; false when it was refused or could not be calculated.
     bool takeReading(const QVector<double> &values, int count, PlateOrigin origin);
     void drawCharts();
-    MainInstrument &instrument() const;
     int driverType() const;
     // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
     bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
 
     MBYCheckSession session_;
-    QList<QLabel *> panels_;
     QAction *timerAction_ = nullptr;
     bool shown_ = false;
     int seconds_ = 0;

@@ -5,7 +5,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
-#include "foundation/forms/MdiHost.h"
+#include "foundation/forms/MainWindowLink.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -178,11 +177,9 @@ void OptizenPanelWidget::showBoxes()
 
 void OptizenPanelWidget::setHistoryEnabled(bool enabled)
 {
-    QMdiArea *area = MdiHost::area();
-    if (!area)
-        return;
-    if (auto *history = area->window()->findChild<QAction *>(QStringLiteral("actCheckOthersHistory")))
-        history->setEnabled(enabled);
+    if (QWidget *main = MainWindowLink::MainWindow())
+        if (auto *history = main->findChild<QAction *>(QStringLiteral("actCheckOthersHistory")))
+            history->setEnabled(enabled);
 }
 
 void OptizenPanelWidget::becomeIdle(bool history)

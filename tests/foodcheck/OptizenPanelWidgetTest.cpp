@@ -4,7 +4,6 @@
 #include "foodcheck/forms/OptizenPanelWidget.h"
 #include "foundation/MainInstrument.h"
 #include "foundation/MyReg.h"
-#include "foundation/forms/MdiHost.h"
 #include "instruments/DATACheckerTypes.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -14,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -76,15 +74,11 @@ protected:
         ProgramFolderTest::SetUp();
         MainInstrument::attach(&instrument);
         main.setObjectName(QStringLiteral("frmMain"));
-        area = new QMdiArea(&main);
-        main.setCentralWidget(area);
         history = new QAction(&main);
         history->setObjectName(QStringLiteral("actCheckOthersHistory"));
-        MdiHost::setArea(area);
     }
     void TearDown() override
     {
-        MdiHost::setArea(nullptr);
         MainInstrument::attach(nullptr);
         ProgramFolderTest::TearDown();
     }
@@ -112,7 +106,6 @@ protected:
 
     OptizenRecorder instrument;
     QMainWindow main;
-    QMdiArea *area = nullptr;
     QAction *history = nullptr;
 };
 

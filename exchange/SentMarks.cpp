@@ -4,24 +4,8 @@
 #include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace SentMarks {
-
-QString KeyInArray(const QString &column)
-{
-    return column + QStringLiteral(" IN (SELECT value FROM json_each(?))");
-}
-
-QString KeysArray(const QStringList &keys)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-}
-
-}  // namespace SentMarks
 
 bool MarkKeysSent(const QString &table, const QString &keyColumn, const QStringList &keys, const QDateTime &time,
                   QString *error)

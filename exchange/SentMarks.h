@@ -2,6 +2,8 @@
 // Marking uploaded rows as sent. A server's acceptance covers exactly the rows its package or document carried,
 // so marks go by key, never by re-running a selection (which would also flag rows added during the upload).
 // The keys travel as one bound JSON array that SQLite unpacks with json_each, so there is no parameter limit.
+#include "foundation/KeyArray.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ bool MarkKeysSent(const QString &table, const QString &keyColumn, const QStringL
 
 namespace SentMarks {
 // "<column> IN (SELECT value FROM json_each(?))": a condition on one bound array of keys.
-QString KeyInArray(const QString &column);
+inline QString KeyInArray(const QString &column) { return KeyArray::InArray(column); }
 // The array's bound value: the keys as a JSON array of texts.
-QString KeysArray(const QStringList &keys);
+inline QString KeysArray(const QStringList &keys) { return KeyArray::Of(keys); }
 }  // namespace SentMarks

@@ -472,6 +472,18 @@ bool FoodCheckStore::Delete(const QString &foodCheckId, QString *error)
     return true;
 }
 
+bool FoodCheckStore::InsertItem(FoodCheckRow &item, QString *error)
+{
+    FoodCheckRow work = item;
+    if (work.text(QStringLiteral("FoodCheckItemID")).trimmed().isEmpty())
+        work.set(QStringLiteral("FoodCheckItemID"), MyApp::NewGuidString());
+    work.remove(QStringLiteral("OrderNo"));
+    if (!insertRow(ItemTable, work, error))
+        return false;
+    item = work;
+    return true;
+}
+
 std::optional<FoodCheckRecord> FoodCheckStore::Load(const QString &foodCheckId, QString *error)
 {
     auto read = [&](const QString &sql, FoodCheckRow::Table table, QList<FoodCheckRow> &rows) {

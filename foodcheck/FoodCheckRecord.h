@@ -95,6 +95,8 @@ public:
     // An existing record: its set columns are rewritten and its items replaced by the given ones (kept keys stay).
     static bool Save(FoodCheckRecord &record, QString *error = nullptr);
     static bool Delete(const QString &foodCheckId, QString *error = nullptr);
+    // One more item of a stored record (a new braced GUID key when it has none); the item names its record.
+    static bool InsertItem(FoodCheckRow &item, QString *error = nullptr);
     // The record with every column and its items in entry order; nullopt when there is none or the read failed.
     static std::optional<FoodCheckRecord> Load(const QString &foodCheckId, QString *error = nullptr);
 };

@@ -27,7 +27,9 @@ QString dateTimeText(const QDateTime &moment)
     return DateText::FormatDisplay(moment);
 }
 
-QString cellText(const Spreadsheet::Cell &cell)
+}  // namespace
+
+QString CellText(const Spreadsheet::Cell &cell)
 {
     switch (cell.kind) {
     case Spreadsheet::Cell::Text:
@@ -40,16 +42,8 @@ QString cellText(const Spreadsheet::Cell &cell)
     return {};
 }
 
-QString exportFileName()
-{
-    const QString dir = MyApp::AppPath() + QStringLiteral("TMP/");
-    QDir().mkpath(dir);
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    QString name = dir + QStringLiteral("Export") + stamp + QStringLiteral(".xlsx");
-    for (int k = 2; QFile::exists(name); ++k)
-        name = dir + QStringLiteral("Export%1_%2.xlsx").arg(stamp).arg(k);
-    return name;
-}
+namespace {
+
 
 void loadAll(QAbstractItemModel &model)
 {
@@ -83,14 +77,25 @@ bool writeModel(XlsxWriter &writer, const TExportDataSet &table, QString *error)
     return true;
 }
 
-void importFailed(const QString &reason)
+}  // namespace
+
+QString ExcelExportFileName()
+{
+    const QString dir = MyApp::AppPath() + QStringLiteral("TMP/");
+    QDir().mkpath(dir);
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    QString name = dir + QStringLiteral("Export") + stamp + QStringLiteral(".xlsx");
+    for (int k = 2; QFile::exists(name); ++k)
+        name = dir + QStringLiteral("Export%1_%2.xlsx").arg(stamp).arg(k);
+    return name;
+}
+
+void ReportImportFailure(const QString &reason)
 {
     Mylog::WriteQuietly(reason, ExcelError);
     Presenter::current().message({QStringLiteral("Information"), QStringLiteral("数据导入失败，请重试"),
                                   MessageIcon::Information, MessageButtons::Ok});
 }
-
-}  // namespace
 
 void TMemDataSet::clear()
 {
@@ -162,7 +167,7 @@ QString ExportDataSetsToExcel(const QList<QAbstractItemModel *> &dataSets, const
 QString ExportDataSetsToExcel(const QList<TExportDataSet> &dataSets, const QStringList &sheetNames)
 {
     KillProcessByName(QStringLiteral("excel.exe"));
-    const QString fileName = exportFileName();
+    const QString fileName = ExcelExportFileName();
     QString error;
     {
         XlsxWriter writer(fileName);
@@ -198,7 +203,7 @@ bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName)
     QString error;
     const std::optional<Spreadsheet::Workbook> book = Spreadsheet::Read(fileName, &error);
     if (!book) {
-        importFailed(error);
+        ReportImportFailure(error);
         return false;
     }
     if (book->sheets.isEmpty())
@@ -208,32 +213,32 @@ bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName)
     const Spreadsheet::Sheet &first = book->sheets.first();
     // Only the rows and cells the file holds are visited: a reference far out costs nothing.
     for (const Spreadsheet::Cell &header : first.rows.value(1)) {
-        const QString name = cellText(header);
+        const QString name = CellText(header);
         if (name.trimmed().isEmpty())
             continue;
         if (result.fieldIndex(name) >= 0) {
-            importFailed(QStringLiteral("字段名重复：") + name);
+            ReportImportFailure(QStringLiteral("字段名重复：") + name);
             return false;
         }
         result.fieldNames << name;
     }
     if (result.fieldNames.isEmpty()) {
-        importFailed(QStringLiteral("第2行没有字段名：") + fileName);
+        ReportImportFailure(QStringLiteral("第2行没有字段名：") + fileName);
         return false;
     }
     for (const Spreadsheet::Sheet &sheet : book->sheets) {
         for (auto row = sheet.rows.lowerBound(2); row != sheet.rows.cend(); ++row) {
             const int r = row.key();
-            if (cellText(row->value(0)).trimmed().isEmpty())
+            if (CellText(row->value(0)).trimmed().isEmpty())
                 continue;
             QStringList record(result.fieldNames.size());
             for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
                 const int c = cell.key();
-                const QString text = cellText(*cell);
+                const QString text = CellText(*cell);
                 if (text.trimmed().isEmpty())
                     continue;
                 if (c >= result.fieldNames.size()) {
-                    importFailed(QStringLiteral("工作表%1第%2行第%3列没有对应的字段").arg(sheet.name).arg(r + 1).arg(c + 1));
+                    ReportImportFailure(QStringLiteral("工作表%1第%2行第%3列没有对应的字段").arg(sheet.name).arg(r + 1).arg(c + 1));
                     return false;
                 }
                 record[c] = Gbk::decode(Gbk::truncatedBytes(text, TMemDataSet::FieldSize));

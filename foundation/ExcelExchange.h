@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace Spreadsheet {
+struct Cell;
+}
+
 // An in-memory table of texts: named string fields (FieldSize GBK bytes each) and records in file order.
 struct TMemDataSet {
     static constexpr int FieldSize = 80;
@@ -48,6 +52,15 @@ QString ExportDataSetsToExcel(const QList<QAbstractItemModel *> &dataSets, const
 // are skipped. On failure logs "ExcelError", shows "数据导入失败，请重试", leaves dataSet as it was and returns
 // false.
 bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName);
+
+// A new workbook's name in the program folder's TMP/ (made when missing): "Export" + a time stamp + ".xlsx".
+QString ExcelExportFileName();
+// A workbook cell as the imports read it: texts as they stand, numbers in the general form, truth values
+// "True"/"False", dates as "yyyy-MM-dd" (midnight) or "yyyy-MM-dd hh:mm:ss", a time of day "hh:mm:ss".
+QString CellText(const Spreadsheet::Cell &cell);
+// An import that cannot go on: the reason goes to the log under "ExcelError" and the user sees
+// "数据导入失败，请重试" in an information box.
+void ReportImportFailure(const QString &reason);
 
 // How a cell or a model value reads as text in the tables of the program (numbers in the general form with up to
 // 15 significant digits, dates as "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", times as "hh:mm:ss").

@@ -6,6 +6,7 @@
 #include "foodcheck/forms/QueryCheckProxy.h"
 #include "foodcheck/forms/SampleRegForm.h"
 #include "foundation/forms/CheckModelDicts.h"
+#include "foodcheck/forms/QueryCheckGC.h"
 
 #include "foundation/WindowRegistry.h"
 
@@ -50,5 +51,8 @@ void RegisterFoodCheckWindows()
         return QVariant(TfrmGCCheck::ShowGCCheckFormWithResults(qobject_cast<QWidget *>(owner),
                                                                 args.value(0).toStringList(),
                                                                 args.value(1).toString()));
+    });
+    registry.registerShow(WindowKind::QueryGCCheck, [](QObject *owner, const QVariantList &) {
+        return QVariant::fromValue<QObject *>(TFrmQueryGCCheck::ShowQueryGCCheckForm(qobject_cast<QWidget *>(owner)));
     });
 }

@@ -9,6 +9,7 @@
 //   WindowKind::GCCheckWithResults [results (QStringList of name=value lines), pictureFile].
 // Each returns true when the dialog closed by a save. Besides, returning nothing:
 //   WindowKind::QueryCheckProxy, the entrustment query, and WindowKind::SampleReg, the sample registration sheet.
+// And WindowKind::QueryGCCheck [], the qualitative/quantitative query, returning the window.
 // It also gives the other-method and qualitative/quantitative entries their template picker (the check templates).
 
 void RegisterFoodCheckWindows();

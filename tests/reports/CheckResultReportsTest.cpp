@@ -286,6 +286,21 @@ TEST_F(ReportsTest, GCRecordsListBothBracedKeysAndFillTheirPages)
     EXPECT_GT(lowest, 297 - 12 - 12 - 12);
 }
 
+TEST_F(ReportsTest, MoreRecordsThanSQLiteBindsAtOncePrintTogether)
+{
+    // Print all of a long list (beyond the bound values this SQLite build takes): the keys reach the statements as
+    // one value.
+    addFoodCheckRecords();
+    QStringList ids;
+    for (int i = 0; i < 260000; ++i)
+        ids << QStringLiteral("{unknown-%1}").arg(i);
+    ids << QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    TShowReport::ShowRpGCCheckResult(ids);
+    TShowReport::ShowRpUniversalCheckResult(ids, QStringLiteral("检测报告"));
+    EXPECT_EQ(viewer.reports.size(), 2);
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
 TEST_F(ReportsTest, CustomerListJudgesEachRateAgainstTheThreshold)
 {
     MyReg::WriteString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("RateNow"), false, QStringLiteral("50"));

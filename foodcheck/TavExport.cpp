@@ -1,0 +1,482 @@
+#include "foodcheck/TavExport.h"
+
+#include "foodcheck/FoodCheckRecord.h"
+#include "foundation/AppError.h"
+#include "foundation/DataSet.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/NumberText.h"
+#include "foundation/Presenter.h"
+#include "foundation/PublicDM.h"
+#include "foundation/PublicUnit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+enum class TavType { Text, Integer, Real, DateTime };
+
+struct TavColumn {
+    QString name;
+    TavType type;
+    int width;  // characters of a text column; 0 for a memo
+};
+
+struct TavTable {
+    QString name;
+    std::vector<TavColumn> columns;
+};
+
+TavColumn tavText(const char *name, int width)
+{
+    return {QLatin1String(name), TavType::Text, width};
+}
+
+TavColumn tavOf(const char *name, TavType type)
+{
+    return {QLatin1String(name), type, 0};
+}
+
+// A column of EXPORTFOODCHECK or EXPORTFOODCHECKITEM: name, type and width as in the food-check tables.
+TavColumn tavLikeFoodCheck(const QVector<FoodCheck::Column> &columns, const QString &name)
+{
+    for (const FoodCheck::Column &c : columns) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
+            continue;
+        switch (c.kind) {
+        case FoodCheck::Kind::Text: return {QLatin1String(c.name), TavType::Text, c.width};
+        case FoodCheck::Kind::Memo: return {QLatin1String(c.name), TavType::Text, 0};
+        case FoodCheck::Kind::Integer:
+        case FoodCheck::Kind::AutoNumber: return {QLatin1String(c.name), TavType::Integer, 0};
+        case FoodCheck::Kind::Float: return {QLatin1String(c.name), TavType::Real, 0};
+        case FoodCheck::Kind::DateTime: return {QLatin1String(c.name), TavType::DateTime, 0};
+        }
+    }
+    return {name, TavType::Text, 0};
+}
+
+const QStringList &tavFoodCheckNames()
+{
+    static const QStringList names{
+        QStringLiteral("FoodCheckID"),    QStringLiteral("FarmID"),        QStringLiteral("GreatKind"),
+        QStringLiteral("LittleKind"),     QStringLiteral("SampleName"),    QStringLiteral("CheckUser"),
+        QStringLiteral("CheckDate"),      QStringLiteral("SONGJIANDATE"),  QStringLiteral("UploadDate"),
+        QStringLiteral("HabitatName"),    QStringLiteral("Producer"),      QStringLiteral("ProduceDate"),
+        QStringLiteral("Company"),        QStringLiteral("CompanyProperty"), QStringLiteral("Remark"),
+        QStringLiteral("IsSend"),         QStringLiteral("SONGJIANBASENUM"), QStringLiteral("BillNo"),
+        QStringLiteral("Model"),          QStringLiteral("CheckClass"),    QStringLiteral("Lable"),
+        QStringLiteral("SampleGrade"),    QStringLiteral("SampleState"),   QStringLiteral("SampleAdress"),
+        QStringLiteral("SampleAmount"),   QStringLiteral("StartCheckDate"), QStringLiteral("Environment"),
+        QStringLiteral("CheckProject"),   QStringLiteral("Pursuant"),      QStringLiteral("Instrument"),
+        QStringLiteral("CheckVerdict"),   QStringLiteral("Ratifier"),      QStringLiteral("Assessor"),
+        QStringLiteral("weave"),          QStringLiteral("CheckType")};
+    return names;
+}
+
+const QStringList &tavItemNames()
+{
+    static const QStringList names{
+        QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"),   QStringLiteral("CheckProject"),
+        QStringLiteral("VerdictID"),       QStringLiteral("CheckStandard"), QStringLiteral("StandardValue"),
+        QStringLiteral("ResultValue"),     QStringLiteral("Unit"),          QStringLiteral("Remark"),
+        QStringLiteral("IsSend")};
+    return names;
+}
+
+const std::vector<TavTable> &tavTables()
+{
+    static const std::vector<TavTable> tables = [] {
+        std::vector<TavTable> t;
+        t.push_back({QStringLiteral("ExportVresult"),
+                     {tavOf("VRESULTID", TavType::Integer), tavText("FARMID", 30), tavText("HABITATNAME", 20),
+                      tavText("VEGETABLETYPENAME", 20), tavText("SPECIALSNAME", 20), tavText("USERS", 20),
+                      tavOf("RATE", TavType::Real), tavOf("TIMEDO", TavType::DateTime),
+                      tavOf("UPLOADDATE", TavType::DateTime), tavText("PRODUCER", 50), tavText("PRODUCEADDRESS", 50),
+                      tavOf("PRODUCEDATE", TavType::DateTime), tavText("BARCODE", 30), tavText("COMPANY", 80),
+                      tavText("PROVIDERTYPE", 16), tavText("HARDWARENO", 40), tavOf("SONGJIANBASENUM", TavType::Real),
+                      tavOf("SONGJIANDATE", TavType::DateTime), tavOf("SONGJIANBASEUNITID", TavType::Integer),
+                      tavText("ICTNames", 20), tavText("REMARK", 0)}});
+        TavTable records{QStringLiteral("EXPORTFOODCHECK"), {}};
+        for (const QString &name : tavFoodCheckNames())
+            records.columns.push_back(tavLikeFoodCheck(FoodCheck::RecordColumns(), name));
+        t.push_back(records);
+        TavTable items{QStringLiteral("EXPORTFOODCHECKITEM"), {}};
+        for (const QString &name : tavItemNames())
+            items.columns.push_back(tavLikeFoodCheck(FoodCheck::ItemColumns(), name));
+        t.push_back(items);
+        t.push_back({QStringLiteral("EXPORTSTATDAILY"),
+                     {tavText("StatDailyID", 45), tavText("CheckUnitID", 30), tavText("GreatKind", 16),
+                      tavText("LittleKind", 16), tavText("SampleName", 40), tavOf("VerdictID", TavType::Integer),
+                      tavOf("Amount", TavType::Real), tavOf("UseUnitID", TavType::Integer),
+                      tavOf("CheckDate", TavType::DateTime), tavText("Result", 20), tavText("CheckUser", 40),
+                      tavText("Source", 80)}});
+        return t;
+    }();
+    return tables;
+}
+
+const TavTable &tavTable(const QString &name)
+{
+    for (const TavTable &t : tavTables())
+        if (t.name == name)
+            return t;
+    throw AppError(QStringLiteral("没有导出表") + name);
+}
+
+QString tavDeclaredType(const TavColumn &c)
+{
+    switch (c.type) {
+    case TavType::Text: return c.width > 0 ? QStringLiteral("TEXT(%1)").arg(c.width) : QStringLiteral("TEXT");
+    case TavType::Integer: return QStringLiteral("INTEGER");
+    case TavType::Real: return QStringLiteral("REAL");
+    case TavType::DateTime: return QStringLiteral("DATETIME");
+    }
+    return QStringLiteral("TEXT");
+}
+
+bool tavBlank(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// A value in the stored form of its export column.
+QVariant tavValue(const TavColumn &c, const QVariant &v)
+{
+    if (tavBlank(v))
+        return QVariant();
+    const QString text = TDataSet::ValueText(v);
+    switch (c.type) {
+    case TavType::Text: return text;
+    case TavType::Integer: {
+        if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+                return qint64(d);
+        } else if (const auto n = NumberText::toInteger(text)) {
+            return *n;
+        }
+        throw AppError(QStringLiteral("%1的值“%2”不是整数").arg(c.name, text));
+    }
+    case TavType::Real: {
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return v.toDouble();
+        if (const auto d = NumberText::toDouble(text))
+            return *d;
+        throw AppError(QStringLiteral("%1的值“%2”不是数字").arg(c.name, text));
+    }
+    case TavType::DateTime: {
+        const QString stored = DateText::NormalizeDateTime(text);
+        if (stored.isEmpty())
+            throw AppError(QStringLiteral("%1的值“%2”不是日期").arg(c.name, text));
+        return stored;
+    }
+    }
+    return text;
+}
+
+// Appends rows to one table of the export file through one prepared statement.
+class TavRows
+{
+public:
+    TavRows(QSqlDatabase &file, const QString &table)
+        : table_(tavTable(table))
+        , query_(file)
+    {
+        QStringList names, marks;
+        for (const TavColumn &c : table_.columns) {
+            names << c.name;
+            marks << QStringLiteral("?");
+        }
+        if (!query_.prepare(QStringLiteral("INSERT INTO ") + table_.name + QStringLiteral(" (") +
+                            names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                            QLatin1Char(')')))
+            throw AppError(query_.lastError().text());
+    }
+    int columnCount() const { return int(table_.columns.size()); }
+    const QString &columnName(int i) const { return table_.columns[size_t(i)].name; }
+    // One value per column, in table order.
+    void append(const QVariantList &values)
+    {
+        for (int i = 0; i < columnCount(); ++i)
+            query_.bindValue(i, tavValue(table_.columns[size_t(i)], values.value(i)));
+        if (!query_.exec())
+            throw AppError(table_.name + QStringLiteral(": ") + query_.lastError().text());
+    }
+
+private:
+    const TavTable &table_;
+    QSqlQuery query_;
+};
+
+// The column of a list field, or an error naming the missing field.
+int tavListField(const QueryListModel &list, const QString &field)
+{
+    const int i = list.fieldIndex(field);
+    if (i < 0)
+        throw AppError(QStringLiteral("列表中没有字段") + field);
+    return i;
+}
+
+QVariant tavStation(const QVariant &own)
+{
+    const QString station = MyApp::StationID(0);
+    return station.isEmpty() ? own : QVariant(station);
+}
+
+class TavConnection
+{
+public:
+    explicit TavConnection(const QString &path)
+    {
+        static std::atomic<int> serial{0};
+        name_ = QStringLiteral("TavExport%1").arg(++serial);
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(path);
+        if (!db_.open())
+            throw AppError(db_.lastError().text());
+    }
+    ~TavConnection()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase &db() { return db_; }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(sql))
+            throw AppError(q.lastError().text());
+    }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+};
+
+}  // namespace
+
+namespace TavExport {
+
+QString FileNameFor(const QString &chosen)
+{
+    QString name = chosen;
+    if (name.endsWith(QLatin1String(".tav"), Qt::CaseSensitive))
+        name.chop(4);
+    return name + QStringLiteral(".tav");
+}
+
+QStringList SchemaStatements()
+{
+    QStringList out;
+    for (const TavTable &t : tavTables()) {
+        QStringList columns;
+        for (const TavColumn &c : t.columns)
+            columns << c.name + QLatin1Char(' ') + tavDeclaredType(c);
+        out << QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+    }
+    return out;
+}
+
+void Write(const QString &fileName, const Filler &filler)
+{
+    const QFileInfo target(fileName);
+    // The temporary file lives beside the target, so that the final rename never crosses file systems.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw AppError(QStringLiteral("不能创建文件 %1：%2").arg(fileName, temp.errorString()));
+    temp.close();
+    try {
+        {
+            TavConnection file(temp.fileName());
+            // Nothing to roll back into: a failure throws the temporary file away.
+            file.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+            // A new file: its four tables start empty, as every export wants them.
+            for (const QString &statement : SchemaStatements())
+                file.exec(statement);
+            file.exec(QStringLiteral("BEGIN"));
+            if (filler.fill)
+                filler.fill(file.db());
+            file.exec(QStringLiteral("COMMIT"));
+        }
+        QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        // rename() replaces an existing file in one step.
+        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
+            throw AppError(QStringLiteral("不能写入文件 %1").arg(fileName));
+        temp.setAutoRemove(false);
+    } catch (...) {
+        temp.setAutoRemove(true);
+        throw;
+    }
+}
+
+bool Export(const QString &title, const QString &defaultName, const Filler &filler)
+{
+    if (filler.rows <= 0) {
+        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
+        return false;
+    }
+    FileRequest request;
+    request.title = title;
+    request.fileName = defaultName;
+    request.filter = QStringLiteral("*.tav|*.tav");
+    request.defaultExt = QStringLiteral(".tav");
+    const QString chosen = Presenter::current().saveFileName(request);
+    if (chosen.isEmpty())
+        return false;
+    try {
+        Write(FileNameFor(chosen), filler);
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(ErrorText(e), QStringLiteral("SaveTAVError"));
+        MyApp::ShowWarning(QStringLiteral("保存失败！"));
+        return false;
+    }
+    MyApp::ShowInfo(QStringLiteral("保存完成!"));
+    return true;
+}
+
+QStringList FoodCheckColumns()
+{
+    return tavFoodCheckNames();
+}
+
+QStringList OtherMethodColumns()
+{
+    return {QStringLiteral("FoodCheckID"),  QStringLiteral("FarmID"),       QStringLiteral("GreatKind"),
+            QStringLiteral("LittleKind"),   QStringLiteral("SampleName"),   QStringLiteral("CheckUser"),
+            QStringLiteral("CheckDate"),    QStringLiteral("SONGJIANDATE"), QStringLiteral("SONGJIANBASENUM"),
+            QStringLiteral("UploadDate"),   QStringLiteral("HabitatName"),  QStringLiteral("Producer"),
+            QStringLiteral("ProduceDate"),  QStringLiteral("Company"),      QStringLiteral("CompanyProperty"),
+            QStringLiteral("Remark"),       QStringLiteral("IsSend"),       QStringLiteral("CheckType")};
+}
+
+Filler FoodCheck(QueryListModel &list, const QStringList &columns)
+{
+    Filler f;
+    f.rows = list.isOpen() ? list.recordCount() : 0;
+    f.fill = [&list, columns](QSqlDatabase &file) {
+        list.fetchAll();
+        TavRows records(file, QStringLiteral("EXPORTFOODCHECK"));
+        TavRows items(file, QStringLiteral("EXPORTFOODCHECKITEM"));
+        // Where each export column comes from in the list (-1: not filled by this window).
+        QVector<int> from(records.columnCount(), -1);
+        for (int i = 0; i < records.columnCount(); ++i)
+            for (const QString &c : columns)
+                if (c.compare(records.columnName(i), Qt::CaseInsensitive) == 0)
+                    from[i] = tavListField(list, records.columnName(i));
+        const int keyField = tavListField(list, QStringLiteral("FoodCheckID"));
+        const QStringList names = list.fieldNames();
+
+        QSqlQuery read(dmPublic->Database());
+        read.setForwardOnly(true);
+        if (!read.prepare(QStringLiteral("select * from T_FoodCheckItem where FoodCheckID = ? order by OrderNo")))
+            throw AppError(read.lastError().text());
+
+        QSet<QString> done;
+        for (int row = 0; row < list.fetchedCount(); ++row) {
+            const QString key = list.value(row, names[keyField]).toString();
+            // A list of items names its record once per item.
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+            QVariantList values;
+            for (int i = 0; i < records.columnCount(); ++i) {
+                const QVariant v = from[i] >= 0 ? list.value(row, names[from[i]]) : QVariant();
+                values << (records.columnName(i) == QLatin1String("FarmID") ? tavStation(v) : v);
+            }
+            records.append(values);
+
+            read.bindValue(0, key);
+            if (!read.exec())
+                throw AppError(read.lastError().text());
+            while (read.next()) {
+                QVariantList itemValues;
+                for (int i = 0; i < items.columnCount(); ++i)
+                    itemValues << read.value(items.columnName(i));
+                items.append(itemValues);
+            }
+            if (read.lastError().isValid())
+                throw AppError(read.lastError().text());
+        }
+    };
+    return f;
+}
+
+Filler StatDaily(QueryListModel &list)
+{
+    Filler f;
+    f.rows = list.isOpen() ? list.recordCount() : 0;
+    f.fill = [&list](QSqlDatabase &file) {
+        list.fetchAll();
+        TavRows rows(file, QStringLiteral("EXPORTSTATDAILY"));
+        const QStringList names = list.fieldNames();
+        QVector<int> from;
+        for (int i = 0; i < rows.columnCount(); ++i)
+            from << tavListField(list, rows.columnName(i));
+        for (int row = 0; row < list.fetchedCount(); ++row) {
+            QVariantList values;
+            for (int i = 0; i < rows.columnCount(); ++i) {
+                const QVariant v = list.value(row, names[from[i]]);
+                values << (rows.columnName(i) == QLatin1String("CheckUnitID") ? tavStation(v) : v);
+            }
+            rows.append(values);
+        }
+    };
+    return f;
+}
+
+Filler Vresult(QueryListModel &list)
+{
+    Filler f;
+    f.rows = list.isOpen() ? list.recordCount() : 0;
+    f.fill = [&list](QSqlDatabase &file) {
+        list.fetchAll();
+        TavRows rows(file, QStringLiteral("ExportVresult"));
+        // The list field of each column; the station and the disk are the same for every row.
+        static const QHash<QString, QString> renamed{
+            {QStringLiteral("HABITATNAME"), QStringLiteral("ProducePlace")},
+            {QStringLiteral("VEGETABLETYPENAME"), QStringLiteral("specialskind")},
+            {QStringLiteral("SPECIALSNAME"), QStringLiteral("Specials")},
+            {QStringLiteral("USERS"), QStringLiteral("UserName")},
+            {QStringLiteral("SONGJIANBASEUNITID"), QStringLiteral("UseUnitID")},
+            {QStringLiteral("REMARK"), QStringLiteral("Descript")},
+        };
+        const QString station = MyApp::StationID(0);
+        const QString hardware = DiskSerialNumber();
+        const QStringList names = list.fieldNames();
+        QVector<int> from;
+        for (int i = 0; i < rows.columnCount(); ++i) {
+            const QString column = rows.columnName(i);
+            if (column == QLatin1String("FARMID") || column == QLatin1String("HARDWARENO"))
+                from << -1;
+            else
+                from << tavListField(list, renamed.value(column, column));
+        }
+        for (int row = 0; row < list.fetchedCount(); ++row) {
+            QVariantList values;
+            for (int i = 0; i < rows.columnCount(); ++i) {
+                if (from[i] >= 0)
+                    values << list.value(row, names[from[i]]);
+                else
+                    values << (rows.columnName(i) == QLatin1String("FARMID") ? station : hardware);
+            }
+            rows.append(values);
+        }
+    };
+    return f;
+}
+
+}  // namespace TavExport

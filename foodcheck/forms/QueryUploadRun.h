@@ -1,0 +1,16 @@
+#pragma once
+// An upload started from a query window (its send menu): the steps of QueryUpload, then either the two-server
+// window (second server on) or the first server's chunked upload with the window's gauge. Every end, the early ones
+// too (no rows, no second station, the writer stopped, a failure), reaches the window's UploadFinished, so that
+// sending is enabled again and the window may close. The sent mark is made even when the window has gone meanwhile;
+// the window's messages and refresh only while it exists.
+#include "foodcheck/queries/QueryUpload.h"
+
+#include <functional>
+
+class TFrmQueryForm;
+
+// listedRows: the rows the window lists (mode 1 refuses to run without). reopen: the window's list refresh, after
+// a success and after the two-server window.
+void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, const QueryCondition &current,
+                    int listedRows, std::function<void()> reopen);

@@ -1,0 +1,64 @@
+#include "foodcheck/queries/FoodCheckFilters.h"
+
+namespace FoodCheckFilters {
+
+void CheckType(QueryCondition &c, int checkType)
+{
+    c.add(QStringLiteral("checktype = ?"), {checkType});
+}
+
+void Dates(QueryCondition &c, const QDate &begin, const QDate &end)
+{
+    c.fromDate(QStringLiteral("CheckDate"), begin).toDate(QStringLiteral("CheckDate"), end);
+}
+
+void Picked(QueryCondition &c, const QString &column, const QString &text)
+{
+    c.containsIfChosen(column, text.trimmed());
+}
+
+void Typed(QueryCondition &c, const QString &column, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty())
+        c.contains(column, t);
+}
+
+void SentFlag(QueryCondition &c, const QString &choice)
+{
+    if (choice == QStringLiteral("是"))
+        c.add(QStringLiteral("IsSend = 1"));
+    else if (choice == QStringLiteral("否"))
+        c.add(QStringLiteral("IsSend = 0 or IsSend is null"));
+}
+
+void Verdict(QueryCondition &c, const QString &choice, const QString &column)
+{
+    if (choice == QStringLiteral("合格") || choice == QStringLiteral("阴性"))
+        c.equals(column, 1);
+    else if (choice == QStringLiteral("不合格") || choice == QStringLiteral("阳性"))
+        c.equals(column, 2);
+}
+
+void Detected(QueryCondition &c, const QString &choice)
+{
+    const QString notDetected = QStringLiteral("未检出");
+    if (choice == notDetected)
+        c.add(QStringLiteral("T_FoodCheck.FoodCheckID in (select FoodCheckID from T_FoodCheckItem where "
+                             "ResultValue = ? or ResultValue = ?)"),
+              {notDetected, QStringLiteral("0")});
+    else if (choice == QStringLiteral("检出"))
+        c.add(QStringLiteral("T_FoodCheck.FoodCheckID in (select FoodCheckID from T_FoodCheckItem where "
+                             "ResultValue <> ? and ResultValue <> ?)"),
+              {notDetected, QStringLiteral("0")});
+}
+
+QueryCondition Unsent(int checkType)
+{
+    QueryCondition c;
+    CheckType(c, checkType);
+    c.add(QStringLiteral("IsSend is null or IsSend = 0"));
+    return c;
+}
+
+}  // namespace FoodCheckFilters

@@ -1,0 +1,53 @@
+#pragma once
+// The upload steps of the query windows: the selection (mode 0 every unsent row of the family, mode 1 the rows of
+// the window's condition), the stamp of UploadDate on the selected rows, the package for the first server's
+// station and, with the second server on, a second package for the second station; then the first server's
+// chunked upload, and the sent mark on exactly the rows the package carried when the server accepts it (rows
+// added meanwhile stay unsent, however the selection would read them now).
+//
+// The windows' part (the two-server window, the gauge, the end of sending) is in foodcheck/forms/QueryUploadRun.
+#include "exchange/UploadPackage.h"
+#include "foundation/QueryCondition.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// One family of rows that a query window uploads.
+struct UploadKind {
+    using Writer = std::function<PackageResult(const QString &stationID, const QString &stationPassword,
+                                               const QString &fileName, const QString &whereClause,
+                                               const QVariantList &values)>;
+    QString table;         // "T_FoodCheck"
+    QString keyColumn;     // the key the package's first column carries
+    QString callerName;    // the two-server window's caller name
+    QueryCondition unsent; // mode 0
+    Writer writer;
+    bool stampFirst = true;                          // UploadDate stamped before the package is written
+    QString doneText = QStringLiteral("上传完毕");   // shown when the server accepted the package
+    bool prompt = true;                              // voice prompt "UploadFile" (when prompts are on)
+};
+
+// A prepared upload.
+struct UploadPlan {
+    QueryCondition selection;
+    QString firstFile;
+    QString secondFile;    // empty: the first server only
+    QStringList firstKeys; // the rows the first package carried
+};
+
+namespace QueryUpload {
+
+// The rows an upload of `mode` takes: mode 1 the window's condition, any other mode the kind's unsent rows.
+QueryCondition Selection(const UploadKind &kind, int mode, const QueryCondition &current);
+// Stamps and writes the package(s). nullopt when the upload ends here with its message shown (no second station
+// registered), or silently when the user stopped the writer. Throws AppError when a step fails.
+std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current);
+// Sends the plan's first file to the first server (120 s); the handlers run on the main thread.
+void StartFirstServer(const UploadPlan &plan, std::function<void(int done, int total)> progress,
+                      std::function<void(int code)> result);
+// The first server's answer: for a code of 0 or more the carried rows are marked sent. True then.
+bool MarkSent(const UploadKind &kind, const UploadPlan &plan, int code);
+
+}  // namespace QueryUpload

@@ -1,6 +1,7 @@
 #include "reports/RpCheckResult.h"
 
 #include "foundation/Clock.h"
+#include "foundation/KeyArray.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
@@ -280,18 +281,10 @@ void layoutBatch(PreparedReport &report, const QString &reportName, const QStrin
     w.finish();
 }
 
-QString keyPlaceholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
 // The distinct keys in the caller's order (a record listed once per item must print once).
-QVariantList distinctKeys(const QStringList &ids)
+QStringList distinctKeys(const QStringList &ids)
 {
-    QVariantList keys;
+    QStringList keys;
     QSet<QString> seen;
     for (const QString &id : ids)
         if (!seen.contains(id)) {
@@ -415,8 +408,9 @@ void ShowBatchReport(const QString &reportName, const QStringList &names, const 
 
 void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
 {
-    const QVariantList keys = distinctKeys(ids);
-    const QString list = keyPlaceholders(int(keys.size()));
+    // The keys go as one bound array: a long "print all" list is not limited by the count of bound values.
+    const QStringList keys = distinctKeys(ids);
+    const QVariantList bound{KeyArray::Of(keys)};
     QSqlQuery records, items;
     bool shown = false;
     if (!keys.isEmpty() && dmPublic
@@ -425,9 +419,9 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
             QStringLiteral("SELECT f.FoodCheckID, u.CheckUnit, f.SampleName, f.Producer, f.Company, f.CheckUser, "
                            "f.CheckDate, f.SONGJIANBASENUM, f.SONGJIANDATE, f.RecheckNo, d.UseUnitName "
                            "FROM (t_Foodcheck AS f LEFT JOIN T_CHECKUNIT AS u ON f.FarmID = u.CheckUnitID) "
-                           "LEFT JOIN T_UseUnit AS d ON f.UseUnitID = d.UseUnitID where f.FoodCheckID in (")
-                + list + QStringLiteral(") ORDER BY f.FoodCheckID"),
-            keys)) {
+                           "LEFT JOIN T_UseUnit AS d ON f.UseUnitID = d.UseUnitID where ")
+                + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" ORDER BY f.FoodCheckID"),
+            bound)) {
         QList<QSqlRecord> recs;
         QHash<QString, QSqlRecord> byKey;
         while (records.next()) {
@@ -440,9 +434,10 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                        items,
                        QStringLiteral("select i.FoodCheckID, i.CheckProject, i.ResultValue, c.VerdictName from "
                                       "T_FoodCheckItem as i inner join t_checkverdict as c on i.verdictid = "
-                                      "c.verdictid where i.foodcheckid in (")
-                           + list + QStringLiteral(") order by i.FoodCheckID, i.OrderNo"),
-                       keys)) {
+                                      "c.verdictid where ")
+                           + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
+                           + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
+                       bound)) {
             QList<ItemRow> rows;
             while (items.next())
                 rows << ItemRow{items.value(0).toString(),
@@ -501,8 +496,9 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
 
 void ShowRpGCCheckResult(const QStringList &ids)
 {
-    const QVariantList keys = distinctKeys(ids);
-    const QString list = keyPlaceholders(int(keys.size()));
+    // The keys go as one bound array: a long "print all" list is not limited by the count of bound values.
+    const QStringList keys = distinctKeys(ids);
+    const QVariantList bound{KeyArray::Of(keys)};
     QSqlQuery records, items;
     if (keys.isEmpty()) {
         ShowPlainMessage(NoDataText);
@@ -515,9 +511,9 @@ void ShowRpGCCheckResult(const QStringList &ids)
                                   "f.SampleState, f.SampleAdress, f.SampleAmount, f.StartCheckDate, f.Environment, "
                                   "f.CheckProject, f.Pursuant, f.Instrument, f.CheckVerdict, f.Ratifier, f.Assessor, "
                                   "f.weave from t_Foodcheck as f left join T_CHECKUNIT as u on f.FarmID = "
-                                  "u.CheckUnitID where f.FoodCheckID in (")
-                       + list + QStringLiteral(") order by f.FoodCheckID"),
-                   keys)) {
+                                  "u.CheckUnitID where ")
+                       + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" order by f.FoodCheckID"),
+                   bound)) {
         QHash<QString, QSqlRecord> byKey;
         while (records.next())
             byKey.insert(records.value(QStringLiteral("FoodCheckID")).toString(), records.record());
@@ -526,9 +522,10 @@ void ShowRpGCCheckResult(const QStringList &ids)
         } else if (dmPublic->OpenDataSet(
                        items,
                        QStringLiteral("select i.*, c.VerdictName from T_FoodCheckItem as i inner join t_checkverdict "
-                                      "as c on i.verdictid = c.verdictid where i.foodcheckid in (")
-                           + list + QStringLiteral(") order by i.FoodCheckID, i.OrderNo"),
-                       keys)) {
+                                      "as c on i.verdictid = c.verdictid where ")
+                           + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
+                           + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
+                       bound)) {
             QList<ItemRow> rows;
             while (items.next())
                 rows << ItemRow{text(items, "FoodCheckID"),

@@ -6,6 +6,8 @@
 #include "exchange/DataTransThread.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/QueryCheckGC.h"
+#include "foodcheck/forms/QueryUploadRun.h"
+#include "foodcheck/queries/FoodCheckFilters.h"
 #include "foundation/Mylog.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WinColor.h"
@@ -401,4 +403,42 @@ TEST_F(QueryGCCheckTest, EveryEarlyEndEnablesSendingAgain)
         EXPECT_TRUE(window.isNull()) << c.name;
         setting(QStringLiteral("SystemOptions"), QStringLiteral("SecondServerActive"), QStringLiteral("N"));
     }
+}
+
+// A query window whose package writer is stopped by the user (the other-methods writer asks about unfinished
+// records): the upload ends there, nothing is sent, and the window may close again.
+class StoppedWriterWindow : public TFrmQueryForm
+{
+public:
+    int writes = 0;
+
+protected:
+    void tbSendClick() override
+    {
+        UploadKind kind;
+        kind.table = QStringLiteral("T_FoodCheck");
+        kind.keyColumn = QStringLiteral("FoodCheckID");
+        kind.callerName = QStringLiteral("FrmQueryGCCheck");
+        kind.unsent = FoodCheckFilters::Unsent(FoodCheck::GCType);
+        kind.writer = [this](const QString &, const QString &, const QString &, const QString &, const QVariantList &) {
+            ++writes;
+            PackageResult stopped;
+            stopped.result = 0;
+            return stopped;
+        };
+        RunQueryUpload(*this, kind, 0, QueryCondition(), 0, {});
+    }
+};
+
+TEST_F(QueryGCCheckTest, AStoppedWriterEndsTheUploadToo)
+{
+    StoppedWriterWindow w;
+    presenter.clear();
+    w.Send();
+    EXPECT_EQ(w.writes, 1);
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('/').toStdString();
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("{R1}")});
+    EXPECT_TRUE(server.calls(QStringLiteral("GetFileIndex")).isEmpty());
 }

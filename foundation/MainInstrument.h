@@ -49,6 +49,9 @@ public:
     virtual void PollYXXPR8T() = 0;
     virtual void SendYXXPR8TBlank() = 0;
     virtual void SendYXXPR8TConnect() = 0;
+    // The GDYN-308S record list's download of the tester's stored records; throws (ECheckdateError) when the
+    // component refuses it.
+    virtual void ReadGDYN308SRecords() = 0;
     // The Optizen photometers' panel commands. The links throw (ECheckdateError) when the component is inactive or
     // set to another model; while a command waits for its reply nothing more is sent.
     virtual void LinkOptizen2120() = 0;
@@ -111,6 +114,7 @@ public:
     void PollYXXPR8T() override;
     void SendYXXPR8TBlank() override;
     void SendYXXPR8TConnect() override;
+    void ReadGDYN308SRecords() override;
     void NumberSeriesTester(int number) override;
     void LinkOptizen2120() override;
     void LinkOptizen2120A() override;

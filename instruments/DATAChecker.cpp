@@ -12,12 +12,14 @@
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/FourChannels.h"
 #include "instruments/drivers/FourChannelsSeries.h"
+#include "instruments/drivers/Gdyn.h"
 #include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/KHBSt360.h"
 #include "instruments/drivers/MK3.h"
 #include "instruments/drivers/Optizen.h"
 #include "instruments/drivers/Plate.h"
 #include "instruments/drivers/Pr202.h"
+#include "instruments/drivers/Qeld.h"
 #include "instruments/drivers/SF510.h"
 #include "instruments/drivers/Yxxpr8t.h"
 #include "instruments/links/AdCard.h"
@@ -638,6 +640,35 @@ void TgzDATAChecker::readPr202(TDriverType type, const QString &wrongType)
         throw ECheckdateError(wrongType);
     requireSerialLink();
     static_cast<Pr202Driver *>(driver())->read(*this);
+}
+
+void TgzDATAChecker::ReadQELDRecords(const QString &FromDate, const QString &ToDate)
+{
+    requireSerialLink();
+    if (driverType_ != TDriverType::QELDTEN && driverType_ != TDriverType::QELD24C)
+        throw ECheckdateError(QStringLiteral("Can't read QELD records In Not QELDTEN or QELD24C Type!"));
+    if (!static_cast<QeldDriver *>(driver())->readRecords(*this, FromDate, ToDate))
+        throw ECheckdateError(QStringLiteral("No date range: %1 - %2").arg(FromDate, ToDate));
+}
+
+void TgzDATAChecker::SendQELDTENComplete()
+{
+    sendCommand(Qeld::completeCommand());
+}
+
+void TgzDATAChecker::SendGDYN308SLink()
+{
+    sendCommand(Gdyn::linkCommand());
+}
+
+void TgzDATAChecker::ReadGDYN308SRecords()
+{
+    requireSerialLink();
+    // Only the record-keeping GDYN drivers decode the download; for other types the request goes out alone.
+    if (driverType_ == TDriverType::GDYN308S || driverType_ == TDriverType::GDYNJN08)
+        static_cast<GdynDriver *>(driver())->readRecords(*this);
+    else
+        send(Gdyn::downloadCommand());
 }
 
 void TgzDATAChecker::PollKRVZ517H()

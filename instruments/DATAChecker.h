@@ -126,6 +126,15 @@ public:
     // Nothing happens while a read runs.
     void ReadPR202Results();
     void ReadPR202C10Results();
+    // The stored records of the multi-function testers (QELDTEN, QELD24C) from..to (texts of the shared date
+    // format), raised as OnReceiveQELD10CheckData; ECheckdateError when not active, for another driver type or for
+    // a date that does not read. SendQELDTENComplete asks the tester to clear its memory.
+    void ReadQELDRecords(const QString &FromDate, const QString &ToDate);
+    void SendQELDTENComplete();
+    // The GDYN-308S (JN08) record list: the link question, and the download raised as OnReceiveGDYN3085LoadData.
+    // Each throws ECheckdateError "The Driver Doesn't active!" unless the serial link is open.
+    void SendGDYN308SLink();
+    void ReadGDYN308SRecords();
     // The KRVZ517H poll: every open channel asked, 100 ms apart (the poll timer's work).
     void PollKRVZ517H();
     // The Optizen photometers (instruments/drivers/Optizen). The links throw ECheckdateError "The Driver Doesn't

@@ -4,17 +4,6 @@
 #include "instruments/DATAChecker.h"
 #include "instruments/links/SerialLink.h"
 
-namespace {
-
-// The stored-record commands come with their driver families; until a family is part of the
-// program its commands are refused, so that a caller never takes a request that went nowhere for a sent one.
-[[noreturn]] void unsupported(const char *operation)
-{
-    throw ECheckdateError(QStringLiteral("%1 is not supported by this instrument component").arg(QLatin1String(operation)));
-}
-
-}  // namespace
-
 CheckerComponent::CheckerComponent()
     : checker_(std::make_unique<TgzDATAChecker>())
 {
@@ -163,9 +152,13 @@ void CheckerComponent::NumberSeriesTester(int number)
         checker_->SetSeriesNumber(number);
 }
 
-void CheckerComponent::SendGDYN308SLink() { unsupported("SendGDYN308SLink"); }
-void CheckerComponent::ReadQELDRecords(const QString &, const QString &) { unsupported("ReadQELDRecords"); }
-void CheckerComponent::SendQELDTENComplete() { unsupported("SendQELDTENComplete"); }
+void CheckerComponent::SendGDYN308SLink() { checker_->SendGDYN308SLink(); }
+void CheckerComponent::ReadGDYN308SRecords() { checker_->ReadGDYN308SRecords(); }
+void CheckerComponent::ReadQELDRecords(const QString &fromDate, const QString &toDate)
+{
+    checker_->ReadQELDRecords(fromDate, toDate);
+}
+void CheckerComponent::SendQELDTENComplete() { checker_->SendQELDTENComplete(); }
 void CheckerComponent::PollYXXPR8T() { checker_->PollYXXPR8T(); }
 void CheckerComponent::SendYXXPR8TBlank() { checker_->SendYXXPR8TBlank(); }
 void CheckerComponent::SendYXXPR8TConnect() { checker_->SendYXXPR8TConnect(); }

@@ -61,6 +61,7 @@ public:
 
     void SendText(const QString &text) override;
     void SendGDYN308SLink() override;
+    void ReadGDYN308SRecords() override;
     void ReadQELDRecords(const QString &fromDate, const QString &toDate) override;
     void SendQELDTENComplete() override;
     void SendYXXPR8TLoadRequest() override;

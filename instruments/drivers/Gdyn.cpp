@@ -3,6 +3,8 @@
 #include "foundation/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 
+#include <cmath>
+
 namespace Gdyn {
 
 namespace {
@@ -71,7 +73,126 @@ std::array<int, 9> chainOf(const std::array<bool, 9> &open)
     return chain;
 }
 
+QByteArray linkCommand()
+{
+    const QByteArray body("\x01\x03", 2);
+    return '\xAA' + body + char(Bytes::sum0(body));
+}
+
+QByteArray downloadCommand()
+{
+    const QByteArray body("\x02\x05\x00", 3);
+    return '\xAA' + body + char(Bytes::sum0(body));
+}
+
+bool isLinkReply(std::span<const uint8_t> block)
+{
+    return block.size() == 5 && block[1] == 0x02 && block[4] == 0xF6;
+}
+
+QString recordText(std::span<const uint8_t> r)
+{
+    const double value = Bytes::leFloat(r, 7);
+    const QString shown = NumberText::general(std::isfinite(value) ? NumberText::rounded(value, 3) : value);
+    return QStringLiteral("%1,%2,20%3-%4-%5 %6:%7:0")
+        .arg(int(r[3]))
+        .arg(shown)
+        .arg(int(r[14]), 2, 10, QLatin1Char('0'))
+        .arg(int(r[15]))
+        .arg(int(r[16]))
+        .arg(int(r[17]))
+        .arg(int(r[18]));
+}
+
+QStringList recordTexts(const QByteArray &data)
+{
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+    QStringList texts;
+    for (size_t at = 0; at + RecordLength <= bytes.size(); at += RecordLength)
+        texts << recordText(bytes.subspan(at, RecordLength));
+    return texts;
+}
+
+bool Download::take(std::span<const uint8_t> block, QStringList *ignored)
+{
+    const size_t packets = block.size() / PacketLength * PacketLength;
+    data_.append(reinterpret_cast<const char *>(block.data()), qsizetype(packets));
+    const auto rest = block.subspan(packets);
+    if (rest.empty())
+        return false;
+    if (rest.size() < 2 || rest[0] != 0xAA || rest[1] != 0x11) {
+        if (ignored)
+            *ignored << QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(rest.data()),
+                                                       qsizetype(std::min<size_t>(rest.size(), 16))).toHex(' '));
+        return false;
+    }
+    const size_t n = rest.size();
+    const bool ending = n >= 4 && rest[n - 4] == 0xAA && rest[n - 3] == 0x01 && rest[n - 1] == 0xFF;
+    data_.append(reinterpret_cast<const char *>(rest.data()), qsizetype(ending ? n - 4 : n));
+    return true;
+}
+
+QByteArray recordBytes(int index, float value, const QDateTime &time)
+{
+    QByteArray r(RecordLength, '\0');
+    r[0] = char(0xAA);
+    r[1] = 0x11;
+    r[3] = char(index);
+    r.replace(7, 4, Bytes::leFloatBytes(value));
+    r[14] = char(time.date().year() - 2000);
+    r[15] = char(time.date().month());
+    r[16] = char(time.date().day());
+    r[17] = char(time.time().hour());
+    r[18] = char(time.time().minute());
+    return r;
+}
+
+QByteArray linkReply()
+{
+    return QByteArray("\xAA\x02\x01\x00\xF6", 5);
+}
+
+QList<QByteArray> downloadPackets(const QByteArray &records)
+{
+    QList<QByteArray> packets;
+    qsizetype at = 0;
+    for (; records.size() - at > PacketLength; at += PacketLength)
+        packets << records.mid(at, PacketLength);
+    packets << records.mid(at) + QByteArray("\xAA\x01\x00\xFF", 4);
+    return packets;
+}
+
 }  // namespace Gdyn
+
+void GdynDriver::readRecords(DriverHost &host)
+{
+    download_.emplace();
+    host.send(Gdyn::downloadCommand());
+}
+
+bool GdynDriver::receiveRecords(DriverHost &host, std::span<const uint8_t> block)
+{
+    if (!layout_.records)
+        return false;
+    if (Gdyn::isLinkReply(block)) {
+        if (host.events().OnGDYN3085LinkSuccess)
+            host.events().OnGDYN3085LinkSuccess();
+        return true;
+    }
+    if (!download_)
+        return false;
+    QStringList ignored;
+    const bool finished = download_->take(block, &ignored);
+    for (const QString &piece : ignored)
+        host.reportError(QStringLiteral("GDYN download: a piece that is no packet left out: ") + piece);
+    if (!finished)
+        return true;
+    const QStringList texts = Gdyn::recordTexts(download_->data());
+    download_.reset();
+    if (host.events().OnReceiveGDYN3085LoadData)
+        host.events().OnReceiveGDYN3085LoadData(texts, int(texts.size()));
+    return true;
+}
 
 void GdynDriver::rebuildChain(DriverHost &host)
 {
@@ -97,7 +218,8 @@ void GdynDriver::channelClosed(DriverHost &host, int)
 
 void GdynDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    receiveReading(host, block);
+    if (!receiveRecords(host, block))
+        receiveReading(host, block);
 }
 
 bool GdynDriver::receiveReading(DriverHost &host, std::span<const uint8_t> block)

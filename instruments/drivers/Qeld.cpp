@@ -1,6 +1,10 @@
 #include "instruments/drivers/Qeld.h"
 
+#include "foundation/DateText.h"
+#include "foundation/NumberText.h"
 #include "instruments/drivers/Bytes.h"
+
+#include <QHash>
 
 namespace Qeld {
 
@@ -40,6 +44,257 @@ QByteArray liveFrame(const Layout &layout, const QVector<uint16_t> &raw)
     return frame;
 }
 
+// ---- stored records ----------------------------------------------------------------------------------------------
+
+namespace {
+const QHash<int, QString> &qeldTableA()
+{
+    static const QHash<int, QString> table = {
+        {0, QStringLiteral("农药残留")}, {1, QStringLiteral("甲醛")},     {2, QStringLiteral("硝酸盐")},
+        {3, QStringLiteral("亚硝酸盐")}, {4, QStringLiteral("二氧化硫")}, {5, QStringLiteral("吊白块")},
+        {6, QStringLiteral("重金属铅")}, {7, QStringLiteral("硼砂")},     {9, QStringLiteral("双氧水")},
+        {10, QStringLiteral("蛋白质")},  {33, QStringLiteral("重金属汞")},
+    };
+    return table;
+}
+
+const QHash<int, QString> &qeldTableB()
+{
+    static const QHash<int, QString> table = {
+        {0, QStringLiteral("农药残留")},   {1, QStringLiteral("甲醛")},       {2, QStringLiteral("亚硝酸盐")},
+        {3, QStringLiteral("二氧化硫")},   {5, QStringLiteral("吊白块")},     {6, QStringLiteral("硼砂重")},
+        {7, QStringLiteral("双氧水")},     {10, QStringLiteral("蛋白质")},    {80, QStringLiteral("重金属铅")},
+        {81, QStringLiteral("重金属砷")},  {83, QStringLiteral("重金属汞")},  {112, QStringLiteral("硝酸盐")},
+    };
+    return table;
+}
+
+constexpr size_t QeldEntryLength = 8;
+constexpr uint16_t QeldNoSample = 65280;
+
+bool isPesticide(const QString &item)
+{
+    return item == qeldTableA().value(PesticideCode);
+}
+
+bool inRange(const QDateTime &time, const QDateTime &from, const QDateTime &to)
+{
+    return from.isValid() && to.isValid() && from <= time && time <= to;
+}
+
+QByteArray timeBytes(const QDateTime &time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    QByteArray b;
+    b += char(d.year() - 2000);
+    b += char(d.month());
+    b += char(d.day());
+    b += char(t.hour());
+    b += char(t.minute());
+    b += char(t.second());
+    return b;
+}
+
+QByteArray entryBytes(const EntryBytes &e)
+{
+    QByteArray b;
+    b += char(e.sampleNo >> 8);
+    b += char(e.sampleNo & 0xFF);
+    b += char(e.limit >> 8);
+    b += char(e.limit & 0xFF);
+    b += e.valueBytes.leftJustified(4, '\0', true);
+    return b;
+}
+}  // namespace
+
+QString itemNameA(int code)
+{
+    return qeldTableA().value(code);
+}
+
+std::optional<QString> itemNameB(int code)
+{
+    const auto it = qeldTableB().constFind(code);
+    return it == qeldTableB().constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QByteArray withXor(const QByteArray &bytes)
+{
+    return bytes + char(Bytes::xorOf(bytes));
+}
+
+QByteArray readCommand(TDriverType type)
+{
+    return type == TDriverType::QELDTEN ? withXor(QByteArray("\x03\x12", 2))
+                                        : withXor(QByteArray("\x03\xA2\x40\x40\x00\x00\x02", 7));
+}
+
+QByteArray completeCommand()
+{
+    return withXor(QByteArray("\x03\x14", 2));
+}
+
+QByteArray tenRecordRequest(int index)
+{
+    return withXor(QByteArray("\x03\x10\x00", 3) + char(index & 0xFF));
+}
+
+QByteArray blockRequest(int start, int count)
+{
+    return withXor(QByteArray("\x03\xA2\x40\x50", 4) + char((start >> 8) & 0xFF) + char(start & 0xFF)
+                   + char(count & 0xFF));
+}
+
+PacedTrain tenRequestTrain(int count)
+{
+    PacedTrain train;
+    for (int i = 0; i < std::min(count, TenRequestLimit); ++i)
+        train << PacedStep::send(tenRecordRequest(i)) << PacedStep::pause(RequestPauseMs);
+    return train;
+}
+
+PacedTrain blockRequestTrain(int total)
+{
+    PacedTrain train;
+    for (int d = 0; d < total / BlockRecords; ++d)
+        train << PacedStep::send(blockRequest(BlockRecords * d, BlockRecords)) << PacedStep::pause(RequestPauseMs);
+    if (const int rest = total % BlockRecords)
+        train << PacedStep::send(blockRequest(total - rest, rest));
+    return train;
+}
+
+std::optional<int> parseCount(uint8_t head, std::span<const uint8_t> block)
+{
+    if (block.size() != 5 || block[0] != 0x03 || block[1] != head)
+        return std::nullopt;
+    return int(Bytes::be16(block, 2));
+}
+
+std::optional<QDateTime> recordTime(std::span<const uint8_t> b, size_t at)
+{
+    const QDate date(2000 + b[at], b[at + 1], b[at + 2]);
+    const QTime time(b[at + 3], b[at + 4], b[at + 5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+std::optional<QList<Result>> parseTenRecord(std::span<const uint8_t> block, const QDateTime &from,
+                                            const QDateTime &to)
+{
+    if (block.size() <= 14 || block[0] != 0x03 || block[1] != 0x10)
+        return std::nullopt;
+    const auto time = recordTime(block, 5);
+    if (!time)
+        return std::nullopt;
+    QList<Result> results;
+    if (!inRange(*time, from, to))
+        return results;
+    const QString item = itemNameA(block[4]);
+    const QString timeText = DateText::Format(*time);
+    const size_t entries = std::min<size_t>(block[11] / QeldEntryLength, (block.size() - 12) / QeldEntryLength);
+    for (size_t e = 0; e < entries; ++e) {
+        const auto entry = block.subspan(12 + QeldEntryLength * e, QeldEntryLength);
+        const uint16_t sample = Bytes::be16(entry, 0);
+        if (sample == 0 || sample == QeldNoSample)
+            continue;
+        double value = 0;
+        if (isPesticide(item)) {
+            if (entry[4] == 0xFF)
+                continue;
+            value = (entry[4] * 256 + entry[5]) / 10.0;
+        } else {
+            value = int32_t(Bytes::be32(entry, 4)) / 100.0;
+        }
+        results << Result{item, timeText, QString::number(sample), value};
+    }
+    return results;
+}
+
+std::optional<QList<Result>> decode24CRecord(std::span<const uint8_t> record, const QDateTime &from,
+                                             const QDateTime &to)
+{
+    if (record.size() < 3 || record[0] != 0xAA)
+        return std::nullopt;
+    const int length = Bytes::be16(record, 1);
+    const int entries = length < 12 ? (length - 5) / 8 : (length - 12) / 8;
+    if (entries < 1 || record.size() < size_t(length))
+        return std::nullopt;
+    const auto time = recordTime(record, 6);
+    if (!time)
+        return std::nullopt;
+    QList<Result> results;
+    if (!inRange(*time, from, to))
+        return results;
+    const QString item = itemNameB(record[3]).value_or(itemNameA(record[4]));
+    const QString timeText = DateText::Format(*time);
+    for (int e = 0; e < entries; ++e) {
+        const auto entry = record.subspan(12 + QeldEntryLength * size_t(e), QeldEntryLength);
+        const uint16_t sample = Bytes::be16(entry, 0);
+        if (sample == 0 || sample == QeldNoSample)
+            continue;
+        double value = 0;
+        if (isPesticide(item)) {
+            if (entry[5] == 0xFF)
+                continue;
+            value = (entry[4] * 256 + entry[5]) / 10.0;
+        } else {
+            if (Bytes::be16(entry, 2) > 4000)
+                continue;
+            const auto number = Bytes::finite(Bytes::beFloat(entry, 4));
+            if (!number)
+                return std::nullopt;
+            value = NumberText::rounded(*number, 3);
+        }
+        results << Result{item, timeText, QString::number(sample), value};
+    }
+    return results;
+}
+
+QByteArray countReply(uint8_t head, int count)
+{
+    return withXor(QByteArray("\x03", 1) + char(head) + char((count >> 8) & 0xFF) + char(count & 0xFF));
+}
+
+QByteArray tenRecord(int itemCode, const QDateTime &time, const QList<EntryBytes> &entries)
+{
+    QByteArray b("\x03\x10\x00\x00", 4);
+    b += char(itemCode);
+    b += timeBytes(time);
+    b += char(entries.size() * QeldEntryLength);
+    for (const EntryBytes &e : entries)
+        b += entryBytes(e);
+    return withXor(b);
+}
+
+QByteArray record24C(int codeA, int codeB, const QDateTime &time, const QList<EntryBytes> &entries)
+{
+    const int length = 12 + int(entries.size() * QeldEntryLength);
+    QByteArray b;
+    b += char(0xAA);
+    b += char((length >> 8) & 0xFF);
+    b += char(length & 0xFF);
+    b += char(codeB);
+    b += char(codeA);
+    b += char(0);
+    b += timeBytes(time);
+    for (const EntryBytes &e : entries)
+        b += entryBytes(e);
+    return b;
+}
+
+QByteArray pesticideValue(int tenths)
+{
+    return QByteArray(1, char((tenths >> 8) & 0xFF)) + char(tenths & 0xFF) + QByteArray(2, '\0');
+}
+
+QByteArray tenIntegerValue(int32_t hundredths)
+{
+    const auto u = uint32_t(hundredths);
+    return QByteArray(1, char(u >> 24)) + char((u >> 16) & 0xFF) + char((u >> 8) & 0xFF) + char(u & 0xFF);
+}
+
 }  // namespace Qeld
 
 void QeldDriver::openChannel(DriverHost &host, int channel)
@@ -52,8 +307,134 @@ void QeldDriver::openChannel(DriverHost &host, int channel)
 
 void QeldDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    receiveLive(host, block);
+    if (layout_.type == TDriverType::QELDTEN) {
+        receiveTen(host, block);
+        return;
+    }
+    if (!receiveLive(host, block) && layout_.type == TDriverType::QELD24C && !receive24CCount(host, block))
+        receive24CRecords(host, block);
     pollAgain(host);
+}
+
+bool QeldDriver::readRecords(DriverHost &host, const QString &from, const QString &to)
+{
+    const auto first = DateText::Parse(from);
+    const auto last = DateText::Parse(to);
+    if (!first || !last)
+        return false;
+    from_ = *first;
+    to_ = *last;
+    recordTotal_ = 0;
+    pending_.clear();
+    pendingRemaining_ = 0;
+    host.send(Qeld::readCommand(layout_.type));
+    return true;
+}
+
+void QeldDriver::report(DriverHost &host, const QList<Qeld::Result> &results)
+{
+    for (const Qeld::Result &r : results)
+        if (host.events().OnReceiveQELD10CheckData)
+            host.events().OnReceiveQELD10CheckData(r.project, r.time, r.sampleNo, r.value);
+}
+
+void QeldDriver::receiveTen(DriverHost &host, std::span<const uint8_t> block)
+{
+    if (const auto count = Qeld::parseCount(0x12, block)) {
+        if (host.events().OnQELDTENLinkSuccess)
+            host.events().OnQELDTENLinkSuccess(*count);
+        if (*count == 0)
+            return;
+        const int records = *count;
+        const bool whole = records <= Qeld::TenRequestLimit;
+        if (!whole)
+            host.reportError(QStringLiteral("QELDTEN holds %1 records; only the first %2 can be asked for")
+                                 .arg(records)
+                                 .arg(Qeld::TenRequestLimit));
+        host.sendPaced(Qeld::tenRequestTrain(records), [&host, whole] {
+            if (whole && host.events().OnQELDTENReceiveComplete)
+                host.events().OnQELDTENReceiveComplete(0);
+        });
+        return;
+    }
+    if (block.size() <= 14 || block[0] != 0x03 || block[1] != 0x10)
+        return;
+    if (const auto results = Qeld::parseTenRecord(block, from_, to_))
+        report(host, *results);
+    else
+        host.reportError(QStringLiteral("QELDTEN record without a valid time dropped"));
+}
+
+bool QeldDriver::receive24CCount(DriverHost &host, std::span<const uint8_t> block)
+{
+    if (pendingRemaining_ == 2)
+        return false;
+    const auto count = Qeld::parseCount(0xA2, block);
+    if (!count)
+        return false;
+    if (host.events().OnQELDTENLinkSuccess)
+        host.events().OnQELDTENLinkSuccess(*count);
+    if (recordTotal_ == 0 && *count > 0) {
+        recordTotal_ = *count;
+        host.sendPaced({PacedStep::send(Qeld::blockRequest(*count + 1, 2))});
+        return true;
+    }
+    recordTotal_ += *count;
+    const PacedTrain train = Qeld::blockRequestTrain(recordTotal_);
+    if (!train.isEmpty())
+        host.sendPaced(train);
+    return true;
+}
+
+void QeldDriver::decodePending(DriverHost &host, const QByteArray &record)
+{
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(record.constData()), size_t(record.size()));
+    if (const auto results = Qeld::decode24CRecord(bytes, from_, to_))
+        report(host, *results);
+    else
+        host.reportError(QStringLiteral("QELD24C record that does not read dropped: ") + QString::fromLatin1(record.toHex(' ')));
+}
+
+void QeldDriver::receive24CRecords(DriverHost &host, std::span<const uint8_t> block)
+{
+    if (block.size() < 2 || block[0] != 0x03 || block[1] != 0xA2)
+        return;
+    size_t at = 2;
+    if (pendingRemaining_ > 0) {
+        const size_t r = size_t(pendingRemaining_);
+        const bool completes = block.size() > 2 && block[2] != 0xAA
+                               && (block.size() == r + 4 || (block.size() > r + 3 && block[r + 3] == 0xAA));
+        if (completes) {
+            pending_.append(reinterpret_cast<const char *>(block.data()) + 2, qsizetype(r));
+            decodePending(host, pending_);
+            at = r + 3;
+        } else {
+            host.reportError(QStringLiteral("QELD24C record left unfinished dropped"));
+        }
+        pending_.clear();
+        pendingRemaining_ = 0;
+    }
+    // Three bytes at least: the AA and the record's length.
+    while (at + 3 <= block.size()) {
+        if (block[at] != 0xAA) {
+            ++at;
+            continue;
+        }
+        const size_t length = Bytes::be16(block, at + 1);
+        if (length < 3) {
+            host.reportError(QStringLiteral("QELD24C record of length %1 dropped").arg(length));
+            ++at;
+            continue;
+        }
+        if (at + length > block.size()) {
+            pending_ = QByteArray(reinterpret_cast<const char *>(block.data()) + at, qsizetype(block.size() - at));
+            pendingRemaining_ = int(length - (block.size() - at));
+            return;
+        }
+        const QByteArray record(reinterpret_cast<const char *>(block.data()) + at, qsizetype(length));
+        decodePending(host, record);
+        at += length;
+    }
 }
 
 bool QeldDriver::receiveLive(DriverHost &host, std::span<const uint8_t> block)

@@ -50,7 +50,7 @@ const std::vector<DriverFamily> &driverFamilies()
         {"Krvz517h", {TDriverType::KRVZ517H}, &makeKrvz517hDriver},
         {"SafeDa", {TDriverType::SAFTDAXT16KJ2}, &makeSafeDaDriver},
         {"NorvexPs", {TDriverType::NORVEXPS}, &makeNorvexPsDriver},
-        {"Qeld", {TDriverType::QELDSJ, TDriverType::QELD24C}, &makeQeldDriver},
+        {"Qeld", {TDriverType::QELDSJ, TDriverType::QELD24C, TDriverType::QELDTEN}, &makeQeldDriver},
         {"LiquidCrystal", {TDriverType::LiquidCrystal}, &makeLiquidCrystalDriver},
         {"Rp410", {TDriverType::RP410}, &makeRp410Driver},
         {"Pr202", {TDriverType::PR202, TDriverType::PR202C10}, &makePr202Driver},

@@ -99,6 +99,7 @@ struct FakeComponent : InstrumentComponent {
     }
     bool optizenPending = false;
     void SendGDYN308SLink() override { command(QStringLiteral("SendGDYN308SLink")); }
+    void ReadGDYN308SRecords() override { command(QStringLiteral("ReadGDYN308SRecords")); }
     void ReadQELDRecords(const QString &from, const QString &to) override
     {
         command(QStringLiteral("ReadQELDRecords %1 %2").arg(from, to));

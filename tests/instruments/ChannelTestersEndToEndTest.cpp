@@ -330,3 +330,39 @@ TEST_F(ChannelTestersEndToEnd, Krvz517hMemoryPages)
     ASSERT_TRUE(spinUntil([&] { return sim.pagesAsked().size() == 3; }, TesterPatience));
     EXPECT_EQ(sim.pagesAsked(), QList<int>({0, 1, 2}));
 }
+
+TEST_F(ChannelTestersEndToEnd, RecordDownloadCommandsNeedTheirLinkAndType)
+{
+    EXPECT_CHECK_ERROR(checker.SendGDYN308SLink(), "The Driver Doesn't active!");
+    EXPECT_CHECK_ERROR(checker.ReadGDYN308SRecords(), "The Driver Doesn't active!");
+    EXPECT_CHECK_ERROR(checker.ReadQELDRecords("1900-01-01", "2026-12-15"), "The Driver Doesn't active!");
+    EXPECT_CHECK_ERROR(checker.SendQELDTENComplete(), "The Driver Doesn't active!");
+    activate(TDriverType::QELDSJ);
+    EXPECT_CHECK_ERROR(checker.ReadQELDRecords("1900-01-01", "2026-12-15"),
+                       "Can't read QELD records In Not QELDTEN or QELD24C Type!");
+    checker.setActive(false);
+    activate(TDriverType::QELDTEN);
+    EXPECT_CHECK_ERROR(checker.ReadQELDRecords("", "2026-12-15"), "No date range:  - 2026-12-15");
+    EXPECT_TRUE(peer.received().isEmpty());
+}
+
+TEST_F(ChannelTestersEndToEnd, Gdyn308sLinkAndDownloadOverTheLine)
+{
+    GdynSim sim(peer, TDriverType::GDYN308S);
+    QByteArray records;
+    // Five packets of 2048 bytes and a final packet that begins with a record, as the tester's rule needs.
+    for (int i = 0; i < 515; ++i)
+        records += Gdyn::recordBytes(i % 256, 0.25f, QDateTime(QDate(2011, 3, 5), QTime(9, 7)));
+    sim.setRecords(records);
+    int links = 0;
+    QStringList loaded;
+    checker.OnGDYN3085LinkSuccess = [&] { ++links; };
+    checker.OnReceiveGDYN3085LoadData = [&](const QStringList &texts, int) { loaded = texts; };
+    activate(TDriverType::GDYN308S);
+    checker.SendGDYN308SLink();
+    ASSERT_TRUE(spinUntil([&] { return links == 1; }, TesterPatience));
+    checker.ReadGDYN308SRecords();
+    ASSERT_TRUE(spinUntil([&] { return !loaded.isEmpty(); }, TesterPatience));
+    ASSERT_EQ(loaded.size(), 515);
+    EXPECT_EQ(loaded[514], "2,0.25,2011-3-5 9:7:0");
+}

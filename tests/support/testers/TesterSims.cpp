@@ -1,6 +1,8 @@
 #include "tests/support/testers/TesterSims.h"
 
+#include "instruments/drivers/Bytes.h"
 #include "instruments/drivers/Krvz517h.h"
+#include "instruments/drivers/Qeld.h"
 #include "instruments/drivers/Yxxpr8t.h"
 
 #include <chrono>
@@ -72,8 +74,19 @@ qsizetype GdynSim::respond(const QByteArray &p)
 {
     if (uint8_t(p[0]) != 0xAA)
         return 1;
+    if (p.startsWith(Gdyn::linkCommand())) {
+        ++links_;
+        peer_.write(Gdyn::linkReply());
+        return Gdyn::linkCommand().size();
+    }
     if (p.size() < 5)
         return 0;
+    if (p.startsWith(Gdyn::downloadCommand())) {
+        ++downloads_;
+        for (const QByteArray &packet : Gdyn::downloadPackets(records_))
+            peer_.write(packet);
+        return 5;
+    }
     if (p[1] != 0x02 || uint8_t(p[2]) != layout_.kind)
         return 1;
     const int channel = uint8_t(p[3]) - layout_.labelBase;
@@ -83,6 +96,89 @@ qsizetype GdynSim::respond(const QByteArray &p)
     const float value = values.isEmpty() ? 0.0f : values.value(at, values.last());
     peer_.write(Gdyn::readingFrame(layout_, {{channel, value}}));
     return 5;
+}
+
+// ---- QELD multi-function testers ----------------------------------------------------------------------------------
+
+QeldSim::QeldSim(PtyPeer &peer, TDriverType type)
+    : peer_(peer)
+    , type_(type)
+{
+    peer_.setResponder([this](const QByteArray &pending) { return respond(pending); });
+}
+
+bool QeldSim::releaseHeld()
+{
+    if (held_.isEmpty())
+        return false;
+    peer_.write(held_);
+    held_.clear();
+    return true;
+}
+
+qsizetype QeldSim::respond(const QByteArray &p)
+{
+    if (p[0] != 0x03)
+        return 1;
+    if (type_ == TDriverType::QELDTEN) {
+        for (const QByteArray &command : {Qeld::readCommand(type_), Qeld::completeCommand()}) {
+            if (partOf(p, command))
+                return 0;
+            if (!p.startsWith(command))
+                continue;
+            requests_ << command;
+            if (command == Qeld::completeCommand()) {
+                cleared_ = true;
+                records_.clear();
+            } else {
+                peer_.write(Qeld::countReply(0x12, int(records_.size())));
+            }
+            return command.size();
+        }
+        if (p.size() < 5)
+            return p.size() >= 2 && p[1] != 0x10 ? 1 : 0;
+        if (p[1] != 0x10)
+            return 1;
+        requests_ << p.left(5);
+        const int index = uint8_t(p[3]);
+        if (index < records_.size())
+            peer_.write(records_[index]);
+        return 5;
+    }
+    const QByteArray read = Qeld::readCommand(type_);
+    if (partOf(p, read))
+        return 0;
+    if (p.startsWith(read)) {
+        requests_ << read;
+        peer_.write(Qeld::countReply(0xA2, int(records_.size())));
+        return read.size();
+    }
+    if (p.size() < 8)
+        return p.size() >= 2 && uint8_t(p[1]) != 0xA2 ? 1 : 0;
+    if (uint8_t(p[1]) != 0xA2)
+        return 1;
+    const QByteArray request = p.left(8);
+    requests_ << request;
+    const int start = uint8_t(request[4]) << 8 | uint8_t(request[5]);
+    const int count = uint8_t(request[6]);
+    if (start > records_.size()) {  // the question for records after the count: none
+        peer_.write(Qeld::countReply(0xA2, 0));
+        return 8;
+    }
+    const QByteArray head("\x03\xA2", 2);
+    QByteArray block = head;
+    for (int i = start; i < std::min<qsizetype>(start + count, records_.size()); ++i) {
+        if (i == splitIndex_) {
+            block += records_[i].left(splitAt_);
+            peer_.write(block);
+            const QByteArray rest = head + records_[i].mid(splitAt_) + '\0';
+            held_ = rest + char(Bytes::xorOf(rest));
+            return 8;
+        }
+        block += records_[i];
+    }
+    peer_.write(block + char(Bytes::xorOf(block)));
+    return 8;
 }
 
 // ---- PR-202 -----------------------------------------------------------------------------------------------------

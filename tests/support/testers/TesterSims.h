@@ -16,6 +16,11 @@
 //   Krvz517hSim   serial: a poll of channel c gets the value group of c; memory: sendOk() sends "ok", the answer
 //                 to it gets the record count, a page request the page's records (8 a page; nothing past them).
 //   FakeHidTester a KRVZ517H on a fake HID device: each poll report gets an input report of the channel's value.
+//   QeldSim       QELDTEN: the read gets the count, request i record i, the clear command empties the memory.
+//                 QELD24C: the read gets the count, the question for more after it a count of 0, a block request
+//                 one block 03 A2 + its records + a check byte; a record can be set to arrive cut in two, its
+//                 second part held until the test releases it.
+//   GdynSim       also answers the link question with the link reply and the download with the record packets.
 #include "instruments/drivers/Dy1000.h"
 #include "instruments/drivers/Gdyn.h"
 #include "instruments/drivers/Pr202.h"
@@ -70,12 +75,19 @@ public:
     void setValues(int channel, QList<float> values) { values_[channel] = std::move(values); }
     // The channel label each poll named, in order.
     const QList<int> &polled() const { return polled_; }
+    // The stored records the download sends (20 bytes each), as packets of 2048 bytes and a final packet.
+    void setRecords(const QByteArray &records) { records_ = records; }
+    int links() const { return links_; }
+    int downloads() const { return downloads_; }
 
 private:
     qsizetype respond(const QByteArray &pending);
 
     PtyPeer &peer_;
     const Gdyn::Layout &layout_;
+    QByteArray records_;
+    int links_ = 0;
+    int downloads_ = 0;
     std::map<int, QList<float>> values_;
     std::map<int, int> next_;
     QList<int> polled_;
@@ -158,6 +170,37 @@ private:
     QList<int> polled_;
     QList<int> pages_;
     bool okAnswered_ = false;
+};
+
+class QeldSim
+{
+public:
+    QeldSim(PtyPeer &peer, TDriverType type);
+    ~QeldSim() { peer_.setResponder({}); }
+
+    // QELDTEN: whole record replies; QELD24C: records from their AA.
+    void setRecords(QList<QByteArray> records) { records_ = std::move(records); }
+    // QELD24C: the last record of its block arrives cut after `bytes` bytes; the rest waits for releaseHeld().
+    void splitRecord(int index, int bytes)
+    {
+        splitIndex_ = index;
+        splitAt_ = bytes;
+    }
+    bool releaseHeld();
+    const QList<QByteArray> &requests() const { return requests_; }
+    bool cleared() const { return cleared_; }
+
+private:
+    qsizetype respond(const QByteArray &pending);
+
+    PtyPeer &peer_;
+    TDriverType type_;
+    QList<QByteArray> records_;
+    int splitIndex_ = -1;
+    int splitAt_ = 0;
+    QByteArray held_;
+    QList<QByteArray> requests_;
+    bool cleared_ = false;
 };
 
 // A KRVZ517H on a HID device that numbers no reports (the link puts the report-id byte in front itself). What the

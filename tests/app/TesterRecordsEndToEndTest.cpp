@@ -1,0 +1,118 @@
+// The main window with the program's own instrument component on a pseudo-terminal: the stored records of the
+// multi-function testers become food-check records, and the GDYN-308S's record list reaches its list window.
+#include "app/mainwindow/CheckerComponent.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/RegisterWindows.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/WindowRegistry.h"
+#include "instruments/drivers/Bytes.h"
+#include "instruments/drivers/Qeld.h"
+#include "instruments/forms/PR202ReadCheckResult.h"
+#include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/testers/TesterSims.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+class MainWindowTesterRecords : public ProgramFolderTest
+{
+protected:
+    static constexpr int Patience = 15000;
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db();
+        // The real clock: the tester answers each paced request before the next goes out, as a real one does.
+        Clock::reset();
+        MyApp::SetUserID("u1");
+        WindowRegistry::instance().clear();
+        RegisterProgramWindows();
+        // The other-methods query the records open is not what these tests look at.
+        WindowRegistry::instance().registerShow(WindowKind::QueryCheckOthers,
+                                                [](QObject *, const QVariantList &) { return QVariant(); });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+    void open(int deviceIndicator)
+    {
+        MyReg::WriteSystemInteger("DeviceIndicator", deviceIndicator);
+        MyReg::WriteSystemString("Comport", peer.portName());
+        window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+        ASSERT_TRUE(window->component().Active());
+    }
+    // The read dialog answered "all records", then actLoadQELDData.
+    void readAllQeldRecords()
+    {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TfrmPR202ReadCheckResult *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->rbAll->click();
+            dialog->btnOK->click();
+        });
+        window->action("actLoadQELDData")->trigger();
+    }
+    QStringList stored()
+    {
+        return db().Scalar("select group_concat(SampleName || '/' || CheckProject || '/' || CheckDate || '/' || "
+                           "ResultValue, '|') from (select f.SampleName, f.CheckProject, f.CheckDate, i.ResultValue "
+                           "from T_FoodCheck f join T_FoodCheckItem i on i.FoodCheckID = f.FoodCheckID "
+                           "order by f.CheckDate, f.SampleName)")
+            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+
+    PtyPeer peer;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindowTesterRecords, QeldTenRecordsBecomeFoodCheckRecordsAndTheMemoryIsCleared)
+{
+    using E = Qeld::EntryBytes;
+    const QDateTime t(Clock::now().date().addDays(-4), QTime(9, 7, 5));
+    const QString day = t.date().toString("yyyy-MM-dd");
+    QeldSim sim(peer, TDriverType::QELDTEN);
+    sim.setRecords({Qeld::tenRecord(0, t, {E{7, Qeld::pesticideValue(500)}, E{0, Qeld::pesticideValue(1)}}),
+                    Qeld::tenRecord(1, t.addSecs(60), {E{8, Qeld::tenIntegerValue(12345)}}),
+                    Qeld::tenRecord(3, t.addDays(10), {E{9, Qeld::tenIntegerValue(1)}})});  // after tomorrow
+    open(27);
+    presenter.answer(true);  // clear the tester's memory
+    readAllQeldRecords();
+    ASSERT_TRUE(spinUntil([&] { return sim.cleared() && stored().size() == 2; }, Patience));
+    EXPECT_EQ(sim.requests(), (QList<QByteArray>{QByteArray::fromHex("031211"), QByteArray::fromHex("0310000013"), QByteArray::fromHex("0310000112"),
+                                                 QByteArray::fromHex("0310000211"), QByteArray::fromHex("031417")}));
+    EXPECT_EQ(stored(), QStringList({"7号样品/农药残留/" + day + " 09:07:05/50.00",
+                                     "8号样品/甲醛/" + day + " 09:08:05/123.45"}));
+    EXPECT_TRUE(presenter.texts().contains("导入完毕，是否清除仪器数据（清除后将不可恢复）"));
+    EXPECT_FALSE(window->timer(3)->isActive());
+}
+
+TEST_F(MainWindowTesterRecords, Qeld24cRecordArrivingInTwoBlocksIsStoredOnce)
+{
+    using E = Qeld::EntryBytes;
+    const QDateTime t(Clock::now().date().addDays(-3), QTime(10, 0, 0));
+    const QString day = t.date().toString("yyyy-MM-dd");
+    QeldSim sim(peer, TDriverType::QELD24C);
+    sim.setRecords({Qeld::record24C(4, 0, t, {E{21, Qeld::pesticideValue(125)}}),
+                    Qeld::record24C(6, 80, t.addSecs(1), {E{22, Bytes::beFloatBytes(0.5f)}, E{23, Bytes::beFloatBytes(1.25f)}})});
+    sim.splitRecord(1, 20);  // the second record's second entry comes in the next block
+    open(32);
+    readAllQeldRecords();
+    // The first record is stored once its block is in; then the rest of the second comes.
+    ASSERT_TRUE(spinUntil([&] { return stored().size() == 1; }, Patience));
+    ASSERT_TRUE(sim.releaseHeld());
+    ASSERT_TRUE(spinUntil([&] { return stored().size() == 3; }, Patience));
+    spinFor(100);
+    EXPECT_EQ(stored(), QStringList({"21号样品/农药残留/" + day + " 10:00:00/12.50",
+                                     "22号样品/重金属铅/" + day + " 10:00:01/0.50",
+                                     "23号样品/重金属铅/" + day + " 10:00:01/1.25"}));
+    EXPECT_EQ(sim.requests().mid(1), (QList<QByteArray>{Qeld::blockRequest(3, 2), Qeld::blockRequest(0, 2)}));
+}

@@ -82,6 +82,9 @@ public:
     // An entry of the import menu (actLoad): the instrument's export file through its import window; the text
     // entries run the text import.
     void LoadInstrumentFile(int tag, const QString &caption);
+    // The workbook import of check records (actImportQueryCheck with check type 1, actImportGCC with 2): records
+    // from sheet 1, items from sheet 2, through the food-check workbook importer.
+    void ImportCheckRecordsExcel(int checkType);
     // A KRVZ517H memory read starts: its results are numbered from 1 again (their channel).
     void BeginStoredResultRead() { storedResultPosition_ = 0; }
 

@@ -1,9 +1,11 @@
 // The main window's stored records and its import of instruments' export files: the records that the Optizen
 // photometers, the QELD-10 tester and the ANC tester hand over finished become food-check records
 // (foodcheck/InstrumentRecords), which the other-methods query then shows through its entry point
-// ReopenQuery(select, values); the entries of the import menu open the import window of the instrument's file.
+// ReopenQuery(select, values); the entries of the import menu open the import window of the instrument's file,
+// and the workbook entries import check records.
 #include "app/mainwindow/MainForm.h"
 
+#include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/InstrumentRecords.h"
 #include "foundation/AppError.h"
 #include "foundation/Clock.h"
@@ -133,4 +135,14 @@ void TfrmMain::LoadInstrumentFile(int tag, const QString &caption)
         Mylog::WriteQuietly(QStringLiteral("unknown error"), category);
         MyApp::ShowError(QStringLiteral("文件打开失败，请重试"));
     }
+}
+
+void TfrmMain::ImportCheckRecordsExcel(int checkType)
+{
+    FileRequest request;
+    request.filter = QStringLiteral(" Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+    const QString file = Presenter::current().openFileName(request);
+    if (file.isEmpty())
+        return;
+    FoodCheckImport::ImportWorkbook(file, checkType);
 }

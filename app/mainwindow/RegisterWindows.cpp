@@ -167,6 +167,11 @@ void registerMainWindowRecords(WindowRegistry &registry)
             w->LoadInstrumentFile(a.value(0).toInt(), a.value(1).toString());
         return QVariant();
     });
+    registry.registerShow(WindowKind::ImportCheckRecordsExcel, [](QObject *owner, const QVariantList &a) {
+        if (auto *w = qobject_cast<TfrmMain *>(owner))
+            w->ImportCheckRecordsExcel(a.value(0).toInt());
+        return QVariant();
+    });
     registry.registerShow(WindowKind::ImportJiDaText, [](QObject *owner, const QVariantList &) {
         JiDaText::Run(owner);
         return QVariant();

@@ -13,6 +13,7 @@
 #include "foundation/forms/MdiHost.h"
 #include "instruments/DATAChecker.h"
 #include "instruments/links/UdpLink.h"
+#include "platform/XlsxWriter.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/PtyPeer.h"
@@ -221,6 +222,43 @@ TEST_F(MainWindowRecordsTest, ImportEntriesOpenTheImportWindowOfTheirInstrument)
     presenter.answerFile(QString());
     entry("吉大(文本)")->trigger();
     EXPECT_EQ(presenter.fileRequests.last().filter, "文本文档(*.txt)|*.txt");
+}
+
+TEST_F(MainWindowRecordsTest, WorkbookEntriesImportRecordsAndItemsWithTheirCheckType)
+{
+    const QString file = path("records.xlsx");
+    {
+        const QList<QList<QStringList>> sheets = {
+            {{"样本编号（检测编号）", "样品大类", "样品名称", "检测日期", "检测单位", "检测结果", "是否上传"},
+             {"W1", "蔬菜类", "白菜", "2026-06-01", "站1", "1", "0"},
+             {"W1", "蔬菜类", "白菜", "2026-06-01", "站1", "1", "0"},  // the same bill number: exists
+             {"W2", "水果类", "", "2026-06-01", "站1", "1", "0"}},     // no sample name: incomplete
+            {{"样本编号（检测编号）", "检测项目", "实测值", "检测结论", "是否上传"},
+             {"W1", "甲醛", "0.5", "1", "0"},
+             {"W9", "甲醛", "0.5", "1", "0"}}};  // no such record: counted nowhere else
+        XlsxWriter w(file);
+        for (const auto &rows : sheets) {
+            ASSERT_TRUE(w.addSheet());
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < rows[r].size(); ++c)
+                    if (!rows[r][c].isEmpty())
+                        ASSERT_TRUE(w.writeText(r, c, rows[r][c]));
+        }
+        ASSERT_TRUE(w.close());
+    }
+    TfrmMain &w = openWith(2);
+    presenter.clear();
+    presenter.answerFile(QString());  // cancelled: nothing happens
+    w.action("actImportGCC")->trigger();
+    EXPECT_TRUE(presenter.texts().isEmpty());
+
+    presenter.answerFile(file);
+    w.action("actImportQueryCheck")->trigger();
+    EXPECT_EQ(presenter.fileRequests.last().filter, " Excel File(*.xls *.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(presenter.texts(), (QStringList{"检测数据共3条，已存在1条，不完整数据1条，导入1条",
+                                              "检测数据共2条，已存在0条，不完整数据0条，导入1条"}));
+    EXPECT_EQ(db().Scalar("select group_concat(BillNo || ':' || CheckType) from T_FoodCheck"), "W1:1");
+    EXPECT_EQ(db().Scalar("select group_concat(CheckProject) from T_FoodCheckItem"), "甲醛");
 }
 
 #include "MainWindowRecordsTest.moc"

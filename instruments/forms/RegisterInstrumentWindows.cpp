@@ -5,6 +5,7 @@
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/KHBSTSet.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
+#include "instruments/forms/RecordFileImportForms.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -23,5 +24,17 @@ void RegisterInstrumentWindows(WindowRegistry &registry)
     registry.registerShow(WindowKind::PR202ReadCheckResult, [](QObject *owner, const QVariantList &) {
         const auto answer = TfrmPR202ReadCheckResult::ShowPR202ReadCheckResultForm(owner);
         return answer ? QVariant(QVariantList{answer->readAll, answer->sinceDate}) : QVariant();
+    });
+    registry.registerShow(WindowKind::ImportGDYQ501MA2, [](QObject *owner, const QVariantList &) {
+        TfrmImportCheckResultGDYQ501MA2::ShowImportCheckResultGDYQ501MA2Form(owner);
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::ImportWQSR, [](QObject *owner, const QVariantList &) {
+        TFrmImportCheckResultWQSR::ShowImportCheckResultWQSRForm(owner);
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::LoadTMFileData, [](QObject *owner, const QVariantList &) {
+        TfrmLoadTMFileData::ShowLoadTMFileDataForm(owner);
+        return QVariant();
     });
 }

@@ -3,7 +3,9 @@
 #include "foundation/MainInstrument.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/forms/DeviceOptions.h"
+#include "instruments/forms/ImportMecasys.h"
 #include "instruments/forms/KHBSTSet.h"
+#include "instruments/forms/LoadOData.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "instruments/forms/RecordFileImportForms.h"
 
@@ -35,6 +37,15 @@ void RegisterInstrumentWindows(WindowRegistry &registry)
     });
     registry.registerShow(WindowKind::LoadTMFileData, [](QObject *owner, const QVariantList &) {
         TfrmLoadTMFileData::ShowLoadTMFileDataForm(owner);
+        return QVariant();
+    });
+    // [kind (0 workbook, 1 Access file), file name, device label]; creation failures reach the caller.
+    registry.registerShow(WindowKind::LoadOData, [](QObject *owner, const QVariantList &a) {
+        TfrmLoadOData::ShowLoadODataForm(owner, a.value(0).toInt(), a.value(1).toString(), a.value(2).toString());
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::ImportMecasys, [](QObject *owner, const QVariantList &a) {
+        TFrmImportMecasys::ShowImportMecasysForm(owner, a.value(0).toString());
         return QVariant();
     });
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <functional>
 
 namespace {
 
@@ -79,6 +80,23 @@ void VResultGenerator::Fill(const QString &databaseFile, int rows)
             const std::string name = upper(columns[i].name);
             const std::string &type = columns[i].type;
             std::string text;
+            static const char *const providerCodes[] = {"TAVONT", "QCARD", "RP410",  "PR202",   "OTHERS",
+                                                        "RUIXIN", "MK3",   "YXXPR8T", "GDYN",   "HZTM96H",
+                                                        "SF510",  "KRVZ517H", "XMLA", "DY1000", "TAVO"};
+            if (name == "SPECIALSID")
+                text = "S" + std::to_string(r % SpeciesCount);
+            else if (name == "PRODUCEPLACEID")
+                text = "P" + std::to_string(r % PlaceCount);
+            else if (name == "USERID")
+                text = "U" + std::to_string(r % CheckerCount);
+            else if (name == "PROVIDERTYPE")
+                text = providerCodes[r % 15];
+            else if (name == "COMPANY")
+                text = QStringLiteral("被检单位%1").arg(r % CompanyCount).toStdString();
+            if (!text.empty()) {
+                sqlite3_bind_text(insert, p, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+                continue;
+            }
             if (name == "ISSEND") {
                 sqlite3_bind_int(insert, p, r % 10 == 0 ? 0 : 1);
                 continue;
@@ -130,4 +148,42 @@ void VResultGenerator::AddUser(const QString &databaseFile, const QString &id, c
     const int rc = sqlite3_step(insert);
     sqlite3_finalize(insert);
     check(rc, db, "insert user");
+}
+
+void VResultGenerator::AddDictionaries(const QString &databaseFile)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(databaseFile.toUtf8().constData(), &db), db, "open");
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    auto rows = [db](const char *sql, int count, const std::function<std::vector<std::string>(int)> &values) {
+        sqlite3_stmt *s = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, "prepare dictionary");
+        for (int i = 0; i < count; ++i) {
+            const std::vector<std::string> v = values(i);
+            for (size_t c = 0; c < v.size(); ++c)
+                sqlite3_bind_text(s, int(c) + 1, v[c].c_str(), int(v[c].size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            check(rc, db, "insert dictionary");
+        }
+        sqlite3_finalize(s);
+    };
+    auto named = [](const char *prefix, int i) { return QStringLiteral("%1%2").arg(QString::fromUtf8(prefix)).arg(i).toStdString(); };
+    rows("INSERT INTO T_LittleKind (LittleKindID, LittleKind) VALUES (?, ?)", 20,
+         [&](int i) { return std::vector<std::string>{"K" + std::to_string(i), named("小类", i)}; });
+    rows("INSERT INTO T_SPECIALS (SpecialsID, LittleKindID, Specials) VALUES (?, ?, ?)", SpeciesCount, [&](int i) {
+        return std::vector<std::string>{"S" + std::to_string(i), "K" + std::to_string(i % 20), named("品种", i)};
+    });
+    rows("INSERT INTO T_PRODUCEPLACE (ProducePlaceID, ProducePlace, ProducePlaceType) VALUES (?, ?, ?)", PlaceCount,
+         [&](int i) {
+             return std::vector<std::string>{"P" + std::to_string(i), named("产地", i), i % 5 == 0 ? "2" : "1"};
+         });
+    rows("INSERT INTO T_USERINFO (UserID, UserCode, UserName, IsLock) VALUES (?, ?, ?, 0)", CheckerCount, [&](int i) {
+        return std::vector<std::string>{"U" + std::to_string(i), "u" + std::to_string(i), named("检测员", i)};
+    });
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }

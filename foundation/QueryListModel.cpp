@@ -5,6 +5,7 @@
 #include "foundation/PublicDM.h"
 
 #include <QSqlRecord>
+#include <QStringView>
 
 QueryListModel::QueryListModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -33,6 +34,27 @@ bool QueryListModel::execSelect(QString *error)
     return ok;
 }
 
+QString QueryListModel::CountedPart(const QString &select)
+{
+    // The last ORDER BY outside parentheses, unless a LIMIT follows it (then the order decides the rows).
+    const QString lower = select.toLower();
+    qsizetype at = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && c == QLatin1Char('o') && i > 0 && lower[i - 1].isSpace() &&
+                 QStringView(lower).mid(i).startsWith(QLatin1String("order by")))
+            at = i;
+    }
+    if (at < 0 || QStringView(lower).mid(at).contains(QLatin1String("limit")))
+        return select;
+    return select.left(at);
+}
+
 bool QueryListModel::open(const QString &select, const QVariantList &values)
 {
     beginResetModel();
@@ -51,7 +73,7 @@ bool QueryListModel::open(const QString &select, const QVariantList &values)
     // The count first: a list never shows more rows than the count that goes with it unless rows were added
     // between the two statements (then the count is corrected once every row is read).
     QSqlQuery count(database());
-    const QString countSql = QStringLiteral("select count(*) from (") + select + QLatin1Char(')');
+    const QString countSql = QStringLiteral("select count(*) from (") + CountedPart(select) + QLatin1Char(')');
     bool ok = TdmPublic::ExecBound(count, countSql, values) && count.next();
     if (!ok) {
         lastError_ = count.lastError();

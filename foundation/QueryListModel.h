@@ -35,6 +35,10 @@ public:
     void setConnection(const QSqlDatabase &db) { db_ = db; hasDb_ = true; }
     QSqlDatabase database() const;
 
+    // The part of a select that its count needs: without a final ORDER BY (sorting every row only to count them
+    // costs more than the count), unless a LIMIT follows it.
+    static QString CountedPart(const QString &select);
+
     // Runs the select (text of our own code, values bound) and its count. False when either fails: the list is
     // then empty, the failure logged under "ExecSQLQueryError" and lastError() says why.
     bool open(const QString &select, const QVariantList &values = {});

@@ -12,6 +12,7 @@
 #include "instruments/ProviderTypes.h"
 #include "pesticide/PesticideSettings.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -115,6 +116,14 @@ QueryCondition RowsOf(const QueryCondition &condition)
     QueryCondition rows;
     if (condition.isEmpty())
         return rows;
+    // A condition on the table's own columns serves as it stands (the common case, and much cheaper than the
+    // sub-select over the joins).
+    static const QRegularExpression joinedAlias(QStringLiteral("\\b(sk|s|p|u|uu)\\."));
+    bool joined = false;
+    for (const QString &clause : condition.clauses())
+        joined = joined || clause.contains(joinedAlias);
+    if (!joined)
+        return condition;
     rows.add(QStringLiteral("VRESULTID IN (SELECT T_VRESULT.VRESULTID FROM ") + Joins() + condition.where() +
                  QLatin1Char(')'),
              condition.values());

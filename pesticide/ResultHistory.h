@@ -57,7 +57,8 @@ QueryCondition Condition(const Filter &filter, double threshold);
 QString Joins();
 // The list's select over a condition, newest first.
 QString Select(const QueryCondition &condition);
-// The rows of a list's condition as a condition on T_VRESULT alone (for uploads, summaries and statistics).
+// The rows of a list's condition as a condition on T_VRESULT alone (for uploads, summaries and statistics): the
+// condition itself when it names only the table's columns, else a sub-select over the list's joins.
 QueryCondition RowsOf(const QueryCondition &condition);
 
 // The instrument column's text: the display name of the code, "TAVO" when the table has none.

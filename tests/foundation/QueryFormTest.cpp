@@ -192,6 +192,22 @@ TEST_F(QueryFormTest, ListCountsFromTheSelectAndReadsRowsAsNeeded)
     EXPECT_EQ(list.fieldOfColumn(0), "Rate");
 }
 
+TEST(QueryListCount, CountsWithoutTheFinalOrderUnlessALimitFollowsIt)
+{
+    const struct {
+        const char *select;
+        const char *counted;
+    } cases[] = {
+        {"select * from T where a = ? order by b desc, c", "select * from T where a = ? "},
+        {"select * from T ORDER BY b", "select * from T "},
+        {"select * from T where id in (select id from U order by x)", "select * from T where id in (select id from U order by x)"},
+        {"select * from T order by b limit 10", "select * from T order by b limit 10"},
+        {"select recorder from T", "select recorder from T"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QueryListModel::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
+}
+
 TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelect)
 {
     addRows(600);

@@ -9,6 +9,8 @@
 #include "foundation/forms/Login1.h"
 #include "foundation/forms/WidgetPresenter.h"
 #include "microplate/MBYModel.h"
+#include "platform/forms/QtChartRenderer.h"
+#include "platform/forms/ReportPreview.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +20,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     WidgetPresenter presenter;
     Presenter::install(&presenter);
+    // The program's own prints: the preview and the charts' pictures.
+    DialogReportViewer reportViewer;
+    ReportViewer::install(&reportViewer);
+    QtChartRenderer chartRenderer;
+    ChartRenderer::install(&chartRenderer);
 
     Startup::Hooks hooks;
     std::unique_ptr<TFrmFlash> splash;

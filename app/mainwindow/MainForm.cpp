@@ -943,6 +943,11 @@ void TfrmMain::ShowChannelPanel(bool visible)
     mdi_->setVisible(!visible);
 }
 
+int TfrmMain::InstrumentDriverType() const
+{
+    return instrument_->DriverType();
+}
+
 bool TfrmMain::IsAnyChannelBusy() const
 {
     return instrument_->AnyChannelOpened();

@@ -48,7 +48,9 @@ public:
 
     // Operations other windows call.
     void SetChannelActionChecked(int channel, bool checked);
-    void ShowChannelPanel(bool visible);
+    Q_INVOKABLE void ShowChannelPanel(bool visible);
+    // The configured instrument's driver type (windows that reach the main window by name ask it).
+    Q_INVOKABLE int InstrumentDriverType() const;
     bool IsAnyChannelBusy() const;
     // The channel's window: an MDI child, or for the 32-channel drivers the window on the tab pages.
     QWidget *FindChannelWindow(int channel) const;

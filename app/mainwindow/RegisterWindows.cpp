@@ -26,6 +26,7 @@
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "pesticide/forms/RegisterContrastLibrary.h"
+#include "pesticide/forms/StatisticsWindows.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -190,6 +191,7 @@ void RegisterProgramWindows()
     RegisterCheckResultWindows();
     RegisterChannelWindows(registry);
     RegisterContrastLibrary();
+    RegisterStatisticsWindows();
     RegisterFoodCheckWindows();
     RegisterMicroplateWindows();
     RegisterTMYQ808GWindows(registry);

@@ -13,7 +13,7 @@ void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, con
                     int listedRows, std::function<void()> reopen)
 {
     if (mode == 1 && listedRows <= 0) {
-        MyApp::ShowWarning(QStringLiteral("没有可发送的数据"));
+        MyApp::ShowWarning(kind.noRowsText);
         window.UploadFinished(-1);
         return;
     }

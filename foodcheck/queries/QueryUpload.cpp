@@ -35,7 +35,7 @@ std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryC
     plan.firstKeys = first.packedKeys;
     if (MyApp::SecondServerActive()) {
         if (MyApp::StationID(1).isEmpty() || MyApp::ServerAddress(1).isEmpty()) {
-            MyApp::ShowWarning(QStringLiteral("软件没有注册第二服务器，不能上传数据！"));
+            MyApp::ShowWarning(kind.noSecondStationText);
             return std::nullopt;
         }
         plan.secondFile = UploadPackage::NewPackagePath();

@@ -27,6 +27,8 @@ struct UploadKind {
     bool stampFirst = true;                          // UploadDate stamped before the package is written
     QString doneText = QStringLiteral("上传完毕");   // shown when the server accepted the package
     bool prompt = true;                              // voice prompt "UploadFile" (when prompts are on)
+    QString noRowsText = QStringLiteral("没有可发送的数据");  // mode 1 with an empty list
+    QString noSecondStationText = QStringLiteral("软件没有注册第二服务器，不能上传数据！");
 };
 
 // A prepared upload.

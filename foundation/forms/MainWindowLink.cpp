@@ -1,6 +1,9 @@
 #include "foundation/forms/MainWindowLink.h"
 
+#include "foundation/MainWindowRules.h"
+
 #include <QAction>
+#include <QMetaObject>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -53,6 +56,17 @@ int VisibleChannelPage()
         if (auto *pages = main->findChild<QTabWidget *>(QStringLiteral("PageControl32Chl")))
             return pages->currentIndex();
     return -1;
+}
+
+void ShowChannelPanelForKRVZ517H()
+{
+    QWidget *main = MainWindow();
+    int driverType = -1;
+    if (!main || !QMetaObject::invokeMethod(main, "InstrumentDriverType", Qt::DirectConnection,
+                                            Q_RETURN_ARG(int, driverType)))
+        return;
+    if (driverType == MainWindowRules::KRVZ517H)
+        QMetaObject::invokeMethod(main, "ShowChannelPanel", Qt::DirectConnection, Q_ARG(bool, true));
 }
 
 void TileWindowsVerticallyLater()

@@ -16,6 +16,8 @@ void SetStatusText(int panel, const QString &text);
 QString StatusText(int panel);
 // The index of the visible page of the 32-channel page control "PageControl32Chl"; -1 without it.
 int VisibleChannelPage();
+// Shows the main window's 32-channel panel again when the configured instrument is the KRVZ517H tester.
+void ShowChannelPanelForKRVZ517H();
 // WindowTileVertical1, run once control returns to the event loop.
 void TileWindowsVerticallyLater();
 }  // namespace MainWindowLink

@@ -1,0 +1,119 @@
+#include "pesticide/forms/Stat.h"
+
+#include "pesticide/PesticideStat.h"
+#include "platform/ReportViewer.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QTableView *statGrid(const char *name, QAbstractItemModel *model)
+{
+    auto *g = new QTableView;
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+}  // namespace
+
+TfrmStat::TfrmStat(QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows)
+    : QDialog(owner)
+    , parameters_(parameters)
+    , threshold_(threshold)
+    , rows_(rows)
+{
+    setObjectName(QStringLiteral("frmStat"));
+    setWindowTitle(QStringLiteral("统计分析"));
+    companyModel = new StatTableModel(this);
+    speciesModel = new StatTableModel(this);
+    detailModel = new StatTableModel(this);
+    auto *v = new QVBoxLayout(this);
+    grdCompany = statGrid("grdCompany", companyModel);
+    v->addWidget(grdCompany, 1);
+    pcStat = new QTabWidget;
+    pcStat->setObjectName(QStringLiteral("pcStat"));
+    auto page = [this](QTableView *grid, QLabel *&footer, const char *footerName, const QString &title) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->addWidget(grid, 1);
+        footer = new QLabel;
+        footer->setObjectName(QLatin1String(footerName));
+        l->addWidget(footer);
+        pcStat->addTab(w, title);
+    };
+    grdTotal = statGrid("grdTotal", speciesModel);
+    page(grdTotal, lblTotalFooter, "lblTotalFooter", QStringLiteral("总表"));
+    grdDetail = statGrid("grdDetail", detailModel);
+    page(grdDetail, lblDetailFooter, "lblDetailFooter", QStringLiteral("明细"));
+    v->addWidget(pcStat, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto button = [this, buttons](const char *name, const QString &text) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnPrint = button("btnPrint", QStringLiteral("打印(&P)"));
+    btnWord = button("btnWord", QStringLiteral("导出WORD"));
+    btnExit = button("btnExit", QStringLiteral("退出(&C)"));
+    v->addLayout(buttons);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmStat::PrintClick);
+    connect(btnWord, &QPushButton::clicked, this, &TfrmStat::WordClick);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grdCompany, &QTableView::clicked, this, [this](const QModelIndex &index) { CompanyClicked(index.row()); });
+    resize(760, 560);
+
+    Summarise();
+    pcStat->setCurrentIndex(0);
+}
+
+QString TfrmStat::footerText(const StatTable &table)
+{
+    const PesticideStat::Footer f = PesticideStat::Totals(table);
+    return QStringLiteral("合计：  合格数 %1    不合格数 %2    总数 %3    合格率(%) %4    不合格率(%) %5")
+        .arg(f.ok)
+        .arg(f.bad)
+        .arg(f.sums)
+        .arg(f.okRate, f.badRate);
+}
+
+void TfrmStat::Summarise()
+{
+    companyModel->setTable(PesticideStat::CompanyTable(rows_, threshold_));
+    speciesModel->setTable(PesticideStat::SpeciesTable(rows_, threshold_));
+    lblTotalFooter->setText(footerText(species()));
+}
+
+void TfrmStat::CompanyClicked(int row)
+{
+    if (pcStat->currentIndex() != 1 || row < 0 || row >= companies().rowCount())
+        return;
+    const QVariant key = companies().keys.value(row);
+    detailModel->setTable(PesticideStat::DetailTable(rows_, threshold_, key));
+    detailModel->setLabel(0, PesticideStat::DetailTitle(key));
+    lblDetailFooter->setText(footerText(detail()));
+}
+
+void TfrmStat::PrintClick()
+{
+    PreparedReport report = PesticideStat::StatReport(parameters_, species(), companies());
+    ReportViewer::show(report);
+    Summarise();
+}
+
+void TfrmStat::WordClick()
+{
+    if (species().rowCount() == 0)
+        return;
+    PesticideStat::ExportStatWord(parameters_, species());
+    Summarise();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The statistics of the listed history rows ("统计分析"): pass and fail counts and rates by inspected company
+// (upper grid), by species (page "总表") and, for the company clicked while page "明细" shows, by that company's
+// species; printed with a chart of the pass rates by company, or written as a Word document. Shown modally by
+// the history.
+#include "foundation/QueryCondition.h"
+#include "pesticide/StatTable.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+class TfrmStat : public QDialog
+{
+    Q_OBJECT
+public:
+    // parameters: the history's seven (start, end, species, check unit, company, rate filter, checker); rows: the
+    // listed results as a condition on T_VRESULT.
+    TfrmStat(QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows);
+
+    // Recomputes the company and species tables and the footer.
+    void Summarise();
+    // The detail of a row of the company table (page "明细" only).
+    void CompanyClicked(int row);
+    void PrintClick();
+    void WordClick();
+
+    const StatTable &companies() const { return companyModel->table(); }
+    const StatTable &species() const { return speciesModel->table(); }
+    const StatTable &detail() const { return detailModel->table(); }
+
+    StatTableModel *companyModel = nullptr;   // statds
+    StatTableModel *speciesModel = nullptr;   // dstCollectivity
+    StatTableModel *detailModel = nullptr;    // ADODataSet1
+    QTableView *grdCompany = nullptr;
+    QTabWidget *pcStat = nullptr;
+    QTableView *grdTotal = nullptr;
+    QTableView *grdDetail = nullptr;
+    QLabel *lblTotalFooter = nullptr;
+    QLabel *lblDetailFooter = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QPushButton *btnExit = nullptr;
+    QPushButton *btnWord = nullptr;
+
+private:
+    static QString footerText(const StatTable &table);
+
+    QStringList parameters_;
+    double threshold_;
+    QueryCondition rows_;
+};

@@ -1,0 +1,631 @@
+#include "pesticide/forms/Statistics.h"
+
+#include "exchange/UploadPackage.h"
+#include "foodcheck/TavExport.h"
+#include "foodcheck/forms/QueryUploadRun.h"
+#include "foundation/AppError.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
+#include "foundation/Presenter.h"
+#include "foundation/PublicDM.h"
+#include "foundation/ShowReport.h"
+#include "foundation/WinColor.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/ButtonEdit.h"
+#include "foundation/forms/DateEdit.h"
+#include "foundation/forms/PublicEdit.h"
+#include "pesticide/HistoryExports.h"
+#include "foundation/forms/MainWindowLink.h"
+#include "pesticide/forms/Stat.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::function<void(const ResultHistory::PrintRequest &)> TFrmStatistics::printReport =
+    [](const ResultHistory::PrintRequest &r) {
+        if (r.quickCard)
+            TShowReport::ShowRpCheckResult(r.names, r.values.value(0));
+        else
+            TShowReport::BatchPrintCheckResult(r.names, r.values);
+    };
+
+std::function<void(QWidget *, const QStringList &, double, const QueryCondition &)> TFrmStatistics::showStat =
+    [](QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows) {
+        TfrmStat dialog(owner, parameters, threshold, rows);
+        dialog.exec();
+    };
+
+namespace {
+
+const QString StatisticsKind = WindowKind::Statistics;
+
+// The history's upload: the results of its condition, or every unsent one, as a pesticide package.
+UploadKind historyUploadKind()
+{
+    UploadKind kind;
+    kind.table = QStringLiteral("T_VRESULT");
+    kind.keyColumn = QStringLiteral("VRESULTID");
+    kind.callerName = QStringLiteral("FrmStatistics");
+    kind.unsent.add(QStringLiteral("ISSEND is null or ISSEND = 0"));
+    kind.writer = &WritePesticidePackage;
+    kind.doneText = QStringLiteral("上传完毕！");
+    kind.noRowsText = QStringLiteral("您还没有选定数据!");
+    kind.noSecondStationText = QStringLiteral("第二服务器没有注册，不能上传数据！");
+    return kind;
+}
+
+// A menu handler: no exception leaves it.
+void historyGuarded(const QString &name, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const AppError &e) {
+        MyApp::ShowError(e.message());
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(QString::fromUtf8(e.what()), name);
+    }
+}
+
+}  // namespace
+
+TFrmStatistics::TFrmStatistics(QWidget *owner)
+    : TFrmQueryForm(owner)
+{
+    setObjectName(QStringLiteral("FrmStatistics"));
+    setWindowTitle(QStringLiteral("农残检测数据统计"));
+    threshold_ = ResultHistory::ReadWindowThreshold();
+    verdictThreshold_ = ResultHistory::ReadVerdictThreshold();
+    sendColor_ = WinColor::ReadNumber(MyReg::ReadString(QStringLiteral("System"), QStringLiteral("SendColor"), false,
+                                                        QString::number(WinColor::InfoBackground)),
+                                      WinColor::InfoBackground);
+    disqColor_ = WinColor::ReadNumber(
+        MyReg::ReadString(QStringLiteral("System"), QStringLiteral("DisqColor"), false, QStringLiteral("255")),
+        WinColor::Red);
+    buildPanel();
+    buildToolBar();
+    setUpList();
+    paintColors();
+    const QDateTime now = Clock::now();
+    deBegin->setValue(now.date().addDays(-60));
+    deEnd->setValue(now.date());
+    WindowRegistry::instance().markOpen(StatisticsKind, this);
+}
+
+TFrmStatistics::~TFrmStatistics()
+{
+    WindowRegistry::instance().markClosed(StatisticsKind, this);
+}
+
+TFrmStatistics *TFrmStatistics::Instance()
+{
+    return qobject_cast<TFrmStatistics *>(WindowRegistry::instance().window(StatisticsKind));
+}
+
+TFrmStatistics *TFrmStatistics::ShowStatisticsWindow(QWidget *owner, int providerSelection, bool asMDIChild,
+                                                     QWidget *parent)
+{
+    Q_UNUSED(owner)
+    TFrmStatistics *w = Instance();
+    const bool created = !w;
+    if (!w)
+        w = new TFrmStatistics;
+    if (created && !asMDIChild && parent) {
+        w->setParent(parent, Qt::Widget);
+        if (!parent->layout()) {
+            auto *fill = new QVBoxLayout(parent);
+            fill->setContentsMargins(0, 0, 0, 0);
+        }
+        parent->layout()->addWidget(w);
+        w->SetQueryPanelShown(false);
+    }
+    if (providerSelection == ResultHistory::QuickCardChoice)
+        w->cmbProviderType->setCurrentIndex(ResultHistory::QuickCardChoice);
+    w->RunQuery();
+    if (asMDIChild || !parent)
+        w->ShowMdiChild();
+    else
+        w->show();
+    return w;
+}
+
+void TFrmStatistics::buildPanel()
+{
+    auto combo = [this](const char *name, const QString &caption, const QStringList &items, int current) {
+        auto *c = new QComboBox;
+        c->setObjectName(QLatin1String(name));
+        c->addItems(items);
+        c->setCurrentIndex(current);
+        AddQueryControl(caption, c);
+        return c;
+    };
+    auto hidden = [this](const char *name) {
+        auto *e = new QLineEdit(pnlQuery);
+        e->setObjectName(QLatin1String(name));
+        e->hide();
+        return e;
+    };
+    auto picker = [this](const char *name, const QString &caption) {
+        auto *e = new TcxButtonEdit;
+        e->setObjectName(QLatin1String(name));
+        AddQueryControl(caption, e);
+        connect(e, &TcxButtonEdit::buttonClicked, this, [this, e] { pick(e); });
+        return e;
+    };
+    deBegin = new TcxDateEdit;
+    deBegin->setObjectName(QStringLiteral("deBegin"));
+    AddQueryControl(QStringLiteral("开始日期"), deBegin);
+    deEnd = new TcxDateEdit;
+    deEnd->setObjectName(QStringLiteral("deEnd"));
+    AddQueryControl(QStringLiteral("结束日期"), deEnd);
+    beSpecialKind = picker("beSpecialKind", QStringLiteral("果蔬类别"));
+    txtSpecialKindID = hidden("txtSpecialKindID");
+    beSpecials = picker("beSpecials", QStringLiteral("果蔬品种"));
+    txtSpecialsID = hidden("txtSpecialsID");
+    beCmType = picker("beCmType", QStringLiteral("单位类型"));
+    beCompany = picker("beCompany", QStringLiteral("被检单位"));
+    cmbRate = combo("cmbRate", QStringLiteral("抑制率"),
+                    {QStringLiteral("合格"), QStringLiteral("不合格"), QStringLiteral("全部")}, 2);
+    beCheckUnit = picker("beCheckUnit", QStringLiteral("检测单位"));
+    beProducer = picker("beProducer", QStringLiteral("生产单位"));
+    cmbRegion = picker("cmbRegion", QStringLiteral("产地"));
+    cmbProducePlaceType = combo("cmbProducePlaceType", QStringLiteral("产地类型"),
+                                {QStringLiteral("国内"), QStringLiteral("国外"), QStringLiteral("全部")}, 2);
+    beChecker = picker("beChecker", QStringLiteral("检测员"));
+    txtUserID = hidden("txtUserID");
+    cmbIsSend = combo("cmbIsSend", QStringLiteral("已发送"),
+                      {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("全部")}, 2);
+    cmbProviderType = combo("cmbProviderType", QStringLiteral("检测仪器"), ResultHistory::ProviderChoices(), 5);
+    // A typed text replaces what the picker chose.
+    connect(beSpecialKind->edit, &QLineEdit::textEdited, txtSpecialKindID, &QLineEdit::clear);
+    connect(beSpecials->edit, &QLineEdit::textEdited, txtSpecialsID, &QLineEdit::clear);
+    connect(beChecker->edit, &QLineEdit::textEdited, txtUserID, &QLineEdit::clear);
+    QToolButton *splitter = AddQuerySplitter();
+    splitter->setToolTip(QStringLiteral("隐藏查询窗体"));
+
+    auto colorLabel = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, pnlStatus);
+        l->setObjectName(QLatin1String(name));
+        l->setAutoFillBackground(true);
+        l->installEventFilter(this);
+        if (auto *status = qobject_cast<QHBoxLayout *>(pnlStatus->layout()))
+            status->insertWidget(status->indexOf(gauge), l);
+        return l;
+    };
+    lblDisqColor = colorLabel("lblDisqColor", QStringLiteral("不合格"));
+    lblSendColor = colorLabel("lblSendColor", QStringLiteral("已上传"));
+}
+
+void TFrmStatistics::buildToolBar()
+{
+    tbAdd->setToolTip(QStringLiteral("增加速测卡检测数据"));
+    SetToolButtonVisible(tbImport, false);
+    auto dropDown = [this](QToolButton *button, const char *name) {
+        auto *m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        button->setMenu(m);
+        button->setPopupMode(QToolButton::InstantPopup);
+        return m;
+    };
+    auto item = [this](QMenu *menu, const char *name, const QString &text, void (TFrmStatistics::*handler)()) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, name, handler] {
+            historyGuarded(QLatin1String(name), [this, handler] { (this->*handler)(); });
+        });
+        return a;
+    };
+    // The drop-down buttons only open their menus.
+    disconnect(tbDelete, &QToolButton::clicked, nullptr, nullptr);
+    pmDelete = dropDown(tbDelete, "pmDelete");
+    pmiDelete60 = item(pmDelete, "pmiDelete60", QStringLiteral("删除60天以前的检测数据"), &TFrmStatistics::DeleteOldResults);
+    pmiDeleteCurrent = item(pmDelete, "pmiDeleteCurrent", QStringLiteral("删除当前数据"), &TFrmStatistics::DeleteCurrentRow);
+    pmiDelete60QCard = item(pmDelete, "pmiDelete60QCard", QStringLiteral("删除60天以前的速测卡数据"),
+                            &TFrmStatistics::DeleteOldQuickCards);
+    disconnect(tbSend, &QToolButton::clicked, nullptr, nullptr);
+    pmSend = dropDown(tbSend, "pmSend");
+    pmiSendUnSendedData = item(pmSend, "pmiSendUnSendedData", QStringLiteral("发送所有未发送的数据"), &TFrmStatistics::SendUnsent);
+    pmiSendQueryData = item(pmSend, "pmiSendQueryData", QStringLiteral("发送查询的数据"), &TFrmStatistics::SendQueried);
+
+    tbStat = new QToolButton(this);
+    tbStat->setObjectName(QStringLiteral("tbStat"));
+    tbStat->setText(QStringLiteral("统计分析"));
+    tbStat->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == tbPrint) {
+            ToolBar1->insertWidget(a, tbStat);
+            break;
+        }
+    connect(tbStat, &QToolButton::clicked, this, [this] { historyGuarded(QStringLiteral("tbStat"), [this] { StatClick(); }); });
+    tbPrint->setText(QStringLiteral("打印"));
+    tbPrintAll->setText(QStringLiteral("打印所有"));
+    SetToolButtonVisible(tbPrintAll, true);
+
+    disconnect(tbSaveto, &QToolButton::clicked, nullptr, nullptr);
+    pmSave = dropDown(tbSaveto, "pmSave");
+    EXECL1 = item(pmSave, "EXECL1", QStringLiteral("转存为Excel表格"), &TFrmStatistics::ExcelClick);
+    WORD1 = item(pmSave, "WORD1", QStringLiteral("转存为Word文档"), &TFrmStatistics::WordClick);
+    TAV1 = item(pmSave, "TAV1", QStringLiteral("转存为TAV文件"), &TFrmStatistics::TavClick);
+    TXT1 = item(pmSave, "TXT1", QStringLiteral("转存为TXT文本"), &TFrmStatistics::TextClick);
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmSave->popup(cxGrid1->viewport()->mapToGlobal(at)); });
+    connect(pmDelete, &QMenu::aboutToShow, this, &TFrmStatistics::updateDeleteCurrent);
+}
+
+void TFrmStatistics::setUpList()
+{
+    const QList<QPair<QString, QString>> shown{
+        {QStringLiteral("SampleNo"), QStringLiteral("样品编号")},    {QStringLiteral("Specials"), QStringLiteral("果蔬品种")},
+        {QStringLiteral("specialskind"), QStringLiteral("果蔬类别")}, {QStringLiteral("RATE"), QStringLiteral("抑制率")},
+        {QStringLiteral("calcCheckResult"), QStringLiteral("检测结果")}, {QStringLiteral("TIMEDO"), QStringLiteral("检测日期")},
+        {QStringLiteral("ICTNames"), QStringLiteral("被检单位类型")}, {QStringLiteral("COMPANY"), QStringLiteral("被检单位")},
+        {QStringLiteral("ProducePlace"), QStringLiteral("产地")},    {QStringLiteral("PRODUCER"), QStringLiteral("生产单位")},
+        {QStringLiteral("CHECKUNIT"), QStringLiteral("检测单位")},   {QStringLiteral("PROVIDERTYPE"), QStringLiteral("仪器种类")},
+        {QStringLiteral("UPLOADDATE"), QStringLiteral("发送日期")}};
+    QStringList fields;
+    for (const auto &s : shown) {
+        fields << s.first;
+        ADOQuery1->setCaption(s.first, s.second);
+    }
+    ADOQuery1->setVisibleFields(fields);
+    ADOQuery1->addCalculatedField(QStringLiteral("calcCheckResult"), [this](const QueryListModel &list, int row) {
+        return QVariant(ResultHistory::VerdictText(list.value(row, QStringLiteral("RATE")).toDouble(), verdictThreshold_));
+    });
+    ADOQuery1->setDisplayText(QStringLiteral("ISSEND"), [](const QVariant &v) {
+        return v.toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
+    });
+    ADOQuery1->setDisplayText(QStringLiteral("PROVIDERTYPE"),
+                              [](const QVariant &v) { return ResultHistory::ProviderDisplay(v.toString()); });
+    ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &field, int role) {
+        return cellStyle(list, row, field, role);
+    });
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { updateDeleteCurrent(); });
+}
+
+QVariant TFrmStatistics::cellStyle(const QueryListModel &list, int row, const QString &field, int role) const
+{
+    const bool quickCard =
+        ResultHistory::IsQuickCardName(ResultHistory::ProviderDisplay(list.text(row, QStringLiteral("PROVIDERTYPE"))));
+    const bool isRate = field.compare(QLatin1String("RATE"), Qt::CaseInsensitive) == 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (quickCard && isRate)
+            return QStringLiteral("——");
+        break;
+    case Qt::TextAlignmentRole:
+        if (quickCard && isRate)
+            return int(Qt::AlignCenter);
+        break;
+    case Qt::ForegroundRole:
+        if (list.value(row, QStringLiteral("RATE")).toDouble() >= threshold_ && !list.value(row, QStringLiteral("RATE")).isNull())
+            return WinColor::ToColor(disqColor_);
+        if (quickCard)
+            return QColor(Qt::darkGreen);
+        break;
+    case Qt::BackgroundRole:
+        if (list.value(row, QStringLiteral("ISSEND")).toInt() == 1)
+            return WinColor::ToColor(sendColor_);
+        if (quickCard)
+            return QColor(238, 238, 238);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+void TFrmStatistics::paintColors()
+{
+    for (const auto &[label, color] : {std::pair{lblSendColor, sendColor_}, {lblDisqColor, disqColor_}}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, WinColor::ToColor(color));
+        label->setPalette(p);
+    }
+}
+
+void TFrmStatistics::ColorLabelDblClick(QLabel *label)
+{
+    int &color = label == lblSendColor ? sendColor_ : disqColor_;
+    const std::optional<int> chosen = Presenter::current().chooseColor(color);
+    if (!chosen)
+        return;
+    color = *chosen;
+    // Stored under the label's name without "lbl".
+    MyReg::WriteString(QStringLiteral("System"), label->objectName().mid(3), false, QString::number(color));
+    paintColors();
+    reopenList(currentId());
+}
+
+bool TFrmStatistics::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == lblSendColor || watched == lblDisqColor) && event->type() == QEvent::MouseButtonDblClick) {
+        ColorLabelDblClick(static_cast<QLabel *>(watched));
+        return true;
+    }
+    return TFrmQueryForm::eventFilter(watched, event);
+}
+
+void TFrmStatistics::pick(TcxButtonEdit *edit)
+{
+    QStringList got;
+    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields,
+                      const QString &filter = {}, const QVariantList &params = {}) {
+        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, edit, filter, false, params);
+    };
+    if (edit == beSpecialKind) {
+        if (choose(DictionaryKind::LittleKind, QStringLiteral("LittleKind"),
+                   {QStringLiteral("LittleKindID"), QStringLiteral("LittleKind")})) {
+            txtSpecialKindID->setText(got.value(0));
+            edit->setText(got.value(1));
+        }
+    } else if (edit == beSpecials) {
+        const QString kindID = txtSpecialKindID->text();
+        const QStringList fields{QStringLiteral("SpecialsID"), QStringLiteral("Specials")};
+        if (kindID.isEmpty() ? choose(DictionaryKind::Specials, QStringLiteral("Specials"), fields)
+                             : choose(DictionaryKind::Specials, QStringLiteral("Specials"), fields,
+                                      QStringLiteral("LittleKindID = ?"), {kindID})) {
+            txtSpecialsID->setText(got.value(0));
+            edit->setText(got.value(1));
+        }
+    } else if (edit == beChecker) {
+        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName"),
+                   {QStringLiteral("UserID"), QStringLiteral("UserName")})) {
+            txtUserID->setText(got.value(0));
+            edit->setText(got.value(1));
+        }
+    } else {
+        bool chosen = false;
+        if (edit == beCmType)
+            chosen = choose(DictionaryKind::InspectedCompanyType, QStringLiteral("ICTNames"), {QStringLiteral("ICTNames")});
+        else if (edit == beCompany)
+            chosen = choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"), {QStringLiteral("CompanyName")});
+        else if (edit == beCheckUnit)
+            chosen = choose(DictionaryKind::CheckUnit, QStringLiteral("CheckUnit"), {QStringLiteral("CheckUnit")});
+        else if (edit == beProducer)
+            chosen = choose(DictionaryKind::Producer, QStringLiteral("PRODUCERNAMES"), {QStringLiteral("PRODUCERNAMES")});
+        else if (edit == cmbRegion) {
+            // The origins of the chosen origin type only.
+            const int type = cmbProducePlaceType->currentIndex();
+            chosen = type == 0 || type == 1
+                         ? choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"),
+                                  {QStringLiteral("ProducePlace")}, QStringLiteral("ProducePlaceType = ?"), {type + 1})
+                         : choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"),
+                                  {QStringLiteral("ProducePlace")});
+        }
+        if (chosen)
+            edit->setText(got.value(0));
+    }
+}
+
+ResultHistory::Filter TFrmStatistics::CurrentFilter() const
+{
+    ResultHistory::Filter f;
+    f.begin = deBegin->value();
+    f.end = deEnd->value();
+    f.littleKind = beSpecialKind->text();
+    f.littleKindID = txtSpecialKindID->text();
+    f.specials = beSpecials->text();
+    f.specialsID = txtSpecialsID->text();
+    f.companyType = beCmType->text();
+    f.company = beCompany->text();
+    f.rateIndex = cmbRate->currentIndex();
+    f.checkUnit = beCheckUnit->text();
+    f.producer = beProducer->text();
+    f.region = cmbRegion->text();
+    f.userID = QueryCondition::IsChosen(beChecker->text()) ? txtUserID->text() : QString();
+    f.sendIndex = cmbIsSend->currentIndex();
+    f.placeTypeIndex = cmbProducePlaceType->currentIndex();
+    f.providerText = cmbProviderType->currentText();
+    f.providerIndex = cmbProviderType->currentIndex();
+    return f;
+}
+
+void TFrmStatistics::btnQueryClick()
+{
+    if (deBegin->value().isValid() && deEnd->value().isValid() && deEnd->value() < deBegin->value()) {
+        MyApp::ShowWarning(QStringLiteral("开始时间不能大于结束时间！"));
+        return;
+    }
+    // The verdict column's threshold, read once for this opening.
+    verdictThreshold_ = ResultHistory::ReadVerdictThreshold();
+    const QueryCondition c = CurrentCondition();
+    cxGrid1->setUpdatesEnabled(false);
+    if (!ADOQuery1->open(ResultHistory::Select(c), c.values()))
+        Mylog::WriteQuietly(ADOQuery1->lastError().text(), QStringLiteral("ExecSQLError"));
+    if (ADOQuery1->recordCount() > 0)
+        remembered_ = c;
+    cxGrid1->setUpdatesEnabled(true);
+    updateDeleteCurrent();
+}
+
+qint64 TFrmStatistics::currentId() const
+{
+    const int row = currentRow();
+    return row < 0 ? -1 : ADOQuery1->value(row, QStringLiteral("VRESULTID")).toLongLong();
+}
+
+bool TFrmStatistics::hasRows() const
+{
+    return ADOQuery1->isOpen() && ADOQuery1->recordCount() > 0;
+}
+
+void TFrmStatistics::reopenList(qint64 id)
+{
+    cxGrid1->setUpdatesEnabled(false);
+    ADOQuery1->reopen();
+    cxGrid1->setUpdatesEnabled(true);
+    if (id >= 0)
+        for (int row = 0; row < ADOQuery1->recordCount(); ++row)
+            if (ADOQuery1->value(row, QStringLiteral("VRESULTID")).toLongLong() == id) {
+                setCurrentRow(row);
+                break;
+            }
+    updateDeleteCurrent();
+}
+
+void TFrmStatistics::updateDeleteCurrent()
+{
+    const int row = currentRow();
+    pmiDeleteCurrent->setEnabled(row >= 0 &&
+                                 ResultHistory::CanDeleteRow(ADOQuery1->text(row, QStringLiteral("PROVIDERTYPE"))));
+}
+
+void TFrmStatistics::tbAddClick()
+{
+    // A new quick-card result.
+    const auto saved = WindowRegistry::instance().show(WindowKind::CheckResult, this, {1, false, 0.0, 0, 1, 0});
+    if (saved && saved->toBool())
+        reopenList(currentId());
+}
+
+void TFrmStatistics::tbEditClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const qint64 id = currentId();
+    const int kind = ResultHistory::EditKind(ADOQuery1->text(row, QStringLiteral("PROVIDERTYPE")));
+    const double rate = ADOQuery1->value(row, QStringLiteral("RATE")).toDouble();
+    const auto saved = WindowRegistry::instance().show(WindowKind::CheckResult, this, {0, true, rate, id, kind, 0});
+    if (saved && saved->toBool())
+        reopenList(id);
+}
+
+void TFrmStatistics::DeleteOldResults()
+{
+    if (!MyApp::AskYesNo(QStringLiteral("您确定删除60天以前的旧记录吗（这不能恢复）？")))
+        return;
+    ResultHistory::DeleteOldResults(false);
+    reopenList();
+}
+
+void TFrmStatistics::DeleteOldQuickCards()
+{
+    if (!MyApp::AskYesNo(QStringLiteral("您确定删除60天以前的旧记录吗（这不能恢复）？")))
+        return;
+    ResultHistory::DeleteOldResults(true);
+    reopenList();
+}
+
+void TFrmStatistics::DeleteCurrentRow()
+{
+    const int row = currentRow();
+    if (row < 0 || !ResultHistory::CanDeleteRow(ADOQuery1->text(row, QStringLiteral("PROVIDERTYPE"))))
+        return;
+    if (!MyApp::AskYesNo(QStringLiteral("您确定删除当前数据吗？")))
+        return;
+    ResultHistory::DeleteRow(currentId());
+    reopenList();
+    setCurrentRow(qMin(row, ADOQuery1->recordCount() - 1));
+}
+
+void TFrmStatistics::SendUnsent()
+{
+    sendMode_ = 0;
+    Send();
+}
+
+void TFrmStatistics::SendQueried()
+{
+    sendMode_ = 1;
+    Send();
+}
+
+void TFrmStatistics::tbSendClick()
+{
+    if (sendMode_ == 0 &&
+        dmPublic->Scalar(QStringLiteral("select count(*) from T_VRESULT where ISSEND = 0 or ISSEND is null")).toInt() == 0) {
+        MyApp::ShowWarning(QStringLiteral("没有要发送的数据!"));
+        UploadFinished(-1);
+        return;
+    }
+    const int listed = ADOQuery1->isOpen() ? ADOQuery1->recordCount() : 0;
+    RunQueryUpload(*this, historyUploadKind(), sendMode_, ResultHistory::RowsOf(remembered_), listed,
+                   [this] { reopenList(currentId()); });
+}
+
+void TFrmStatistics::StatClick()
+{
+    if (!hasRows()) {
+        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
+        return;
+    }
+    const QStringList parameters =
+        ResultHistory::StatParameters(deBegin->value(), deEnd->value(), beSpecials->text(), beCheckUnit->text(),
+                                      beCompany->text(), cmbRate->currentText(), beChecker->text());
+    showStat(this, parameters, threshold_, ResultHistory::RowsOf(remembered_));
+}
+
+void TFrmStatistics::tbPrintClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    printReport(ResultHistory::PrintRow(*ADOQuery1, row, threshold_));
+}
+
+void TFrmStatistics::tbPrintAllClick()
+{
+    if (!hasRows())
+        return;
+    printReport(ResultHistory::PrintAll(*ADOQuery1, threshold_));
+}
+
+void TFrmStatistics::ExcelClick()
+{
+    if (!hasRows()) {
+        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
+        return;
+    }
+    HistoryExports::ExportWorkbook(*ADOQuery1, remembered_, threshold_);
+}
+
+void TFrmStatistics::WordClick()
+{
+    if (!hasRows())
+        return;
+    const QStringList parameters =
+        ResultHistory::StatParameters(deBegin->value(), deEnd->value(), beSpecials->text(), beCheckUnit->text(),
+                                      beCompany->text(), cmbRate->currentText(), beChecker->text());
+    const ResultHistory::WordNumbers numbers = ResultHistory::CountPassed(ResultHistory::RowsOf(remembered_), threshold_);
+    HistoryExports::ExportWord(*ADOQuery1,
+                               ResultHistory::WordVariables(threshold_, parameters, beCompany->text(), beSpecials->text(),
+                                                            beCheckUnit->text(), beChecker->text(), numbers));
+}
+
+void TFrmStatistics::TavClick()
+{
+    TavExport::Export(TavExport::ResultTitle, TavExport::PesticideName, TavExport::Vresult(*ADOQuery1));
+}
+
+void TFrmStatistics::TextClick()
+{
+    if (!hasRows())
+        return;
+    gauge->setRange(0, 100);
+    HistoryExports::ExportText(*ADOQuery1, [this](int done, int total) {
+        gauge->setValue(total > 0 ? done * 100 / total : 0);
+    });
+    gauge->setValue(0);
+}
+
+void TFrmStatistics::closeEvent(QCloseEvent *event)
+{
+    TFrmQueryForm::closeEvent(event);
+    if (event->isAccepted())
+        MainWindowLink::ShowChannelPanelForKRVZ517H();
+}

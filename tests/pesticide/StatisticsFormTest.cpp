@@ -1,0 +1,392 @@
+// The result history window offscreen: opening from the menu and as the quick-card start screen, the painting,
+// edit and add through a recording entry, the deletes, uploads against the loopback server, the prints and the
+// statistics; and the two summary dialogs.
+#include "tests/pesticide/HistoryFixture.h"
+
+#include "exchange/DataTransThread.h"
+#include "foundation/ShowReport.h"
+#include "foundation/WinColor.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/ButtonEdit.h"
+#include "foundation/forms/DateEdit.h"
+#include "pesticide/forms/AllVreStat.h"
+#include "pesticide/forms/RptCheckStat.h"
+#include "pesticide/forms/Stat.h"
+#include "pesticide/forms/Statistics.h"
+#include "pesticide/forms/StatisticsWindows.h"
+#include "platform/ReportViewer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const HistoryRow FormRows[] = {
+    {"A", "010101", "P1", "U1", "城东市场", "TAVONT", 49.99, "2026-03-04 10:00:00", 1},
+    {"B", "010102", "P2", "U2", "O'Neil", "QCARD", 50, "2026-03-03 11:00:00"},
+    {"C", "010201", "P1", "U1", nullptr, "OTHERS", 50.01, "2026-02-01 09:00:00"},
+    {"D", "010101", "P1", "U1", "城西", "GDYN", 20, "2025-12-01 09:00:00"},
+};
+
+struct FormViewer : ReportViewer {
+    QList<PreparedReport> reports;
+    void preview(PreparedReport &report) override { reports << report; }
+};
+
+class StatisticsFormTest : public HistoryTest
+{
+protected:
+    void SetUp() override
+    {
+        HistoryTest::SetUp();
+        WindowRegistry &r = WindowRegistry::instance();
+        r.clear();
+        RegisterStatisticsWindows();
+        r.registerShow(WindowKind::CheckResult, [this](QObject *, const QVariantList &args) {
+            entryCalls << args;
+            return QVariant(entrySaves);
+        });
+        r.registerShow(WindowKind::PlayAudioPrompt, [](QObject *, const QVariantList &) { return QVariant(); });
+        TFrmStatistics::printReport = [this](const ResultHistory::PrintRequest &p) { printed << p; };
+        TFrmStatistics::showStat = [this](QWidget *, const QStringList &params, double x, const QueryCondition &rows) {
+            statParams = params;
+            statThreshold = x;
+            statRows = rows;
+        };
+        TfrmRptCheckStat::callReport = [this](const TfrmRptCheckStat::ReportCall &c) { reportCalls << c; };
+        ReportViewer::install(&viewer);
+        setOption("System", "MyRegID", QStringLiteral("3301000042"));
+        setOption("System", "MyRegPwd", QStringLiteral("pw1"));
+        for (const HistoryRow &row : FormRows)
+            insert(row);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+        delete window.data();
+        ReportViewer::install(nullptr);
+        WindowRegistry::instance().clear();
+        HistoryTest::TearDown();
+    }
+    TFrmStatistics &open(int provider = 0)
+    {
+        WindowRegistry::instance().show(WindowKind::Statistics, nullptr, {provider});
+        window = TFrmStatistics::Instance();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    QStringList shown()
+    {
+        QStringList out;
+        window->ADOQuery1->fetchAll();
+        for (int row = 0; row < window->ADOQuery1->fetchedCount(); ++row)
+            out << window->ADOQuery1->text(row, QStringLiteral("SampleNo"));
+        return out;
+    }
+    int rowOf(const char *sampleNo)
+    {
+        return int(shown().indexOf(QLatin1String(sampleNo)));
+    }
+    QVariant cell(const char *sampleNo, const char *field, int role)
+    {
+        QueryListModel &list = *window->ADOQuery1;
+        return list.data(list.index(rowOf(sampleNo), list.columnOfField(QLatin1String(field))), role);
+    }
+    QStringList sent()
+    {
+        QStringList out;
+        QSqlQuery q(db().adoConn());
+        q.exec(QStringLiteral("select SampleNo from T_VRESULT where ISSEND = 1 order by SampleNo"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    void send(QAction *item)
+    {
+        item->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSending(); }, 5000));
+        EXPECT_TRUE(window->tbSend->isEnabled());
+    }
+
+    QPointer<TFrmStatistics> window;
+    QList<QVariantList> entryCalls;
+    bool entrySaves = true;
+    QList<ResultHistory::PrintRequest> printed;
+    QStringList statParams;
+    double statThreshold = 0;
+    QueryCondition statRows;
+    QList<TfrmRptCheckStat::ReportCall> reportCalls;
+    FormViewer viewer;
+};
+
+}  // namespace
+
+TEST_F(StatisticsFormTest, OpensOnTheLastSixtyDaysAndAsTheQuickCardStartScreen)
+{
+    TFrmStatistics &w = open(1);
+    EXPECT_EQ(w.cmbProviderType->currentText(), QStringLiteral("速测卡"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 1, 4));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 5));
+    EXPECT_EQ(shown(), QStringList{"B"});
+    EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
+
+    // The menu's action: no instrument filter chosen.
+    delete window.data();
+    TFrmStatistics &all = open(0);
+    EXPECT_EQ(all.cmbProviderType->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(shown(), QStringList({"A", "B", "C"}));
+
+    // An end before the start is refused and keeps the list.
+    all.deBegin->setValue(QDate(2026, 3, 5));
+    all.deEnd->setValue(QDate(2026, 3, 1));
+    all.btnQuery->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("开始时间不能大于结束时间！"));
+    EXPECT_EQ(shown(), QStringList({"A", "B", "C"}));
+
+    // A query without rows keeps the condition of the last one that found rows.
+    all.deBegin->setValue(QDate(2020, 1, 1));
+    all.deEnd->setValue(QDate(2020, 1, 2));
+    all.btnQuery->click();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(all.RememberedCondition().values().value(0), QVariant(QStringLiteral("2026-01-04")));
+}
+
+TEST_F(StatisticsFormTest, PaintingVerdictAndColoursAtTheThreshold)
+{
+    setOption("CheckPesticideOptions", "RateNow", QStringLiteral("50"));
+    setOption("System", "DisqColor", QStringLiteral("16711680"));  // blue
+    TFrmStatistics &w = open();
+    // The verdict column and the rate's colour at the window's threshold: 50 fails.
+    EXPECT_EQ(cell("A", "calcCheckResult", Qt::DisplayRole).toString(), QStringLiteral("合格"));
+    EXPECT_EQ(cell("C", "calcCheckResult", Qt::DisplayRole).toString(), QStringLiteral("不合格"));
+    EXPECT_EQ(cell("B", "calcCheckResult", Qt::DisplayRole).toString(), QStringLiteral("不合格"));
+    EXPECT_FALSE(cell("A", "RATE", Qt::ForegroundRole).isValid());
+    EXPECT_EQ(cell("C", "RATE", Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    // A quick card: grey, and "——" centred in place of its rate; its failed rate colours its text.
+    EXPECT_EQ(cell("B", "RATE", Qt::DisplayRole).toString(), QStringLiteral("——"));
+    EXPECT_EQ(cell("B", "RATE", Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_EQ(cell("B", "COMPANY", Qt::BackgroundRole).value<QColor>(), QColor(238, 238, 238));
+    EXPECT_EQ(cell("B", "COMPANY", Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_EQ(cell("B", "PROVIDERTYPE", Qt::DisplayRole).toString(), QStringLiteral("速测卡"));
+    EXPECT_EQ(cell("A", "PROVIDERTYPE", Qt::DisplayRole).toString(), QStringLiteral("TAVO"));
+    // A sent row takes the sent colour (default: the tool-tip background).
+    EXPECT_EQ(cell("A", "COMPANY", Qt::BackgroundRole).value<QColor>(), WinColor::ToColor(WinColor::InfoBackground));
+
+    // A colour chosen on the label is stored as a number and paints the list.
+    presenter.answerColor(0x00FF00);
+    w.ColorLabelDblClick(w.lblSendColor);
+    EXPECT_EQ(MyReg::ReadString(QStringLiteral("System"), QStringLiteral("SendColor"), false, {}), QStringLiteral("65280"));
+    EXPECT_EQ(cell("A", "COMPANY", Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+    // Colour settings that are no numbers take the defaults.
+    delete window.data();
+    setOption("System", "DisqColor", QStringLiteral("red"));
+    open();
+    EXPECT_EQ(window->DisqColor(), WinColor::Red);
+}
+
+TEST_F(StatisticsFormTest, EditKeepsTheRowsTypeAndDeletesFollowTheirRules)
+{
+    TFrmStatistics &w = open();
+    const QString idOfC = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'C'"));
+    w.setCurrentRow(rowOf("C"));
+    w.tbEdit->click();
+    ASSERT_EQ(entryCalls.size(), 1);
+    EXPECT_EQ(entryCalls[0], QVariantList({0, true, 50.01, idOfC.toLongLong(), 2, 0}));
+    EXPECT_EQ(w.ADOQuery1->text(w.currentRow(), QStringLiteral("SampleNo")), QStringLiteral("C"));
+    w.tbAdd->click();
+    EXPECT_EQ(entryCalls.value(1), QVariantList({1, false, 0.0, 0, 1, 0}));
+
+    // "删除当前数据" only on quick cards and other rapid testers.
+    w.setCurrentRow(rowOf("A"));
+    emit w.pmDelete->aboutToShow();
+    EXPECT_FALSE(w.pmiDeleteCurrent->isEnabled());
+    w.setCurrentRow(rowOf("C"));
+    emit w.pmDelete->aboutToShow();
+    EXPECT_TRUE(w.pmiDeleteCurrent->isEnabled());
+    presenter.answer(true);
+    w.pmiDeleteCurrent->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("您确定删除当前数据吗？"));
+    EXPECT_EQ(shown(), QStringList({"A", "B"}));
+    // Sixty days: D goes, the quick card B stays.
+    presenter.answer(true);
+    w.pmiDelete60->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(SampleNo) from T_VRESULT")), QStringLiteral("A,B"));
+}
+
+TEST_F(StatisticsFormTest, UploadOfAllUnsentMarksOnlyThePackedRows)
+{
+    TFrmStatistics &w = open();
+    bool added = false;
+    server->onChip = [&](int) {
+        if (!added) {
+            added = true;
+            insert({"LATE", "010101", "P1", "U1", "城东市场", "QCARD", 10, "2026-03-05 09:00:00"});
+        }
+    };
+    send(w.pmiSendUnSendedData);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(sent(), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(scalar(QStringLiteral("select ifnull(ISSEND, '-') from T_VRESULT where SampleNo = 'LATE'")), QStringLiteral("0"));
+    EXPECT_TRUE(presenter.texts().contains(QStringLiteral("上传完毕！")));
+    const auto indexes = server->calls(QStringLiteral("GetFileIndex"));
+    ASSERT_EQ(indexes.size(), 1);
+    const QByteArray package = server->assembled(indexes[0].params.value(QStringLiteral("FileGUID")));
+    EXPECT_TRUE(package.contains("3301000042\x14pw1\r\nv2010_1\r\n"));
+
+    // Nothing left unsent but the late row; once that is sent too, there is nothing to send.
+    exec(QStringLiteral("UPDATE T_VRESULT SET ISSEND = 1"));
+    presenter.clear();
+    send(w.pmiSendUnSendedData);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("没有要发送的数据!")});
+}
+
+TEST_F(StatisticsFormTest, UploadOfTheQueriedRowsWithALittleKindFilter)
+{
+    TFrmStatistics &w = open();
+    w.deBegin->clear();
+    w.beSpecialKind->setText(QStringLiteral("叶菜类"));
+    w.txtSpecialKindID->setText(QStringLiteral("0101"));
+    w.btnQuery->click();
+    EXPECT_EQ(shown(), QStringList({"A", "B", "D"}));
+    send(w.pmiSendQueryData);
+    EXPECT_EQ(sent(), QStringList({"A", "B", "D"}));
+
+    // An empty list has nothing to send; a second server without its station stops the upload.
+    w.beSpecialKind->setText(QStringLiteral("无"));
+    w.btnQuery->click();
+    presenter.clear();
+    send(w.pmiSendQueryData);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
+    setOption("SystemOptions", "SecondServerActive", QStringLiteral("Y"));
+    presenter.clear();
+    send(w.pmiSendUnSendedData);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("第二服务器没有注册，不能上传数据！")});
+    EXPECT_EQ(sent(), QStringList({"A", "B", "D"}));
+}
+
+TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
+{
+    TFrmStatistics &w = open();
+    w.setCurrentRow(rowOf("B"));
+    w.tbPrint->click();
+    w.tbPrintAll->click();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].quickCard);
+    EXPECT_EQ(printed[1].values.size(), 3);
+    EXPECT_EQ(printed[1].values[1][6], QStringLiteral("——"));
+
+    w.beCheckUnit->setText(QStringLiteral("城东站"));
+    w.tbStat->click();
+    EXPECT_EQ(statParams, QStringList({"2026-01-04 00:00:00", "2026-03-05 23:59:59", "", "城东站", "", "全部", ""}));
+    EXPECT_EQ(statThreshold, 50);
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(SampleNo) from (select SampleNo from T_VRESULT") +
+                         statRows.where() + QStringLiteral(" order by SampleNo)"),
+                     statRows.values()),
+              QStringLiteral("A,B,C"));
+
+    w.deBegin->setValue(QDate(2020, 1, 1));
+    w.deEnd->setValue(QDate(2020, 1, 1));
+    w.btnQuery->click();
+    presenter.clear();
+    w.tbStat->click();
+    w.EXECL1->trigger();
+    EXPECT_EQ(presenter.texts(), QStringList({"您还没有选定数据!", "您还没有选定数据!"}));
+}
+
+TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsPage)
+{
+    const QueryCondition rows = ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1")));
+    TfrmStat stat(nullptr, ResultHistory::StatParameters(QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}, {}, {}, {}), 50,
+                  rows);
+    EXPECT_EQ(stat.pcStat->currentIndex(), 0);
+    EXPECT_EQ(stat.companies().rowCount(), 4);
+    EXPECT_TRUE(stat.lblTotalFooter->text().startsWith(QStringLiteral("合计：")));
+    stat.CompanyClicked(0);
+    EXPECT_EQ(stat.detail().rowCount(), 0);
+    stat.pcStat->setCurrentIndex(1);
+    stat.CompanyClicked(0);  // the group without a company
+    EXPECT_EQ(stat.detailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("(未知单位)详细检测统计"));
+    EXPECT_EQ(stat.detail().textRows().value(0), QStringList({"黄瓜", "0", "1", "1", "0", "100"}));
+    stat.PrintClick();
+    ASSERT_EQ(viewer.reports.size(), 1);
+    EXPECT_TRUE(viewer.reports[0].allText().contains(QStringLiteral("合计：")));
+}
+
+TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
+{
+    // The per-species summary: the unit name lives in the registry stand-in and is written back on print.
+    MyReg::WriteSystemString(QStringLiteral("UnitName"), QStringLiteral("城东检测站"), true);
+    {
+        TfrmAllVreStat summary;
+        EXPECT_EQ(summary.dtpBegin->date(), QDate(2026, 2, 25));
+        EXPECT_EQ(summary.dtpEnd->date(), QDate(2026, 3, 28));
+        EXPECT_EQ(summary.edtUnitName->text(), QStringLiteral("城东检测站"));
+        EXPECT_EQ(summary.summary().rowCount(), 2);  // 白菜 (A), 菠菜 (B)
+        summary.edtUnitName->setText(QStringLiteral("城西站"));
+        summary.PrintClick();
+        EXPECT_EQ(MyReg::ReadSystemString(QStringLiteral("UnitName"), {}, true), QStringLiteral("城西站"));
+        ASSERT_EQ(viewer.reports.size(), 1);
+        EXPECT_TRUE(viewer.reports[0].allText().contains(QStringLiteral("城西站")));
+    }
+
+    // The summary reports: the last check unit shown first, picking a unit copies it, "全部" restores the stored.
+    exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('1', '甲站'), ('2', '乙站')"));
+    setOption("CheckPesticideOptions", "RateNow", QStringLiteral("x"));
+    TfrmRptCheckStat dialog;
+    EXPECT_EQ(dialog.lblUnit->text(), QStringLiteral("计量单位：公斤"));
+    EXPECT_EQ(dialog.cmbCheckUnit->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(dialog.cmbReportUnit->currentText(), QStringLiteral("乙站"));
+    dialog.cmbCheckUnit->setCurrentText(QStringLiteral("甲站"));
+    EXPECT_EQ(dialog.cmbReportUnit->currentText(), QStringLiteral("甲站"));
+    dialog.cmbType->setCurrentIndex(1);
+    dialog.btnWord->click();
+    ASSERT_EQ(reportCalls.size(), 1);
+    const TfrmRptCheckStat::ReportCall &c = reportCalls[0];
+    EXPECT_EQ((std::tuple{c.type, c.word, c.checkUnit, c.reportUnit, c.rate}),
+              (std::tuple{1, true, QStringLiteral("甲站"), QStringLiteral("甲站"), 50.0}));
+    EXPECT_DOUBLE_EQ(c.to - c.from, QDate(2026, 2, 5).daysTo(QDate(2026, 3, 5)));
+    EXPECT_EQ(MyReg::ReadString(QStringLiteral("AutoData"), QStringLiteral("ReportUnit"), false, {}), QStringLiteral("甲站"));
+    dialog.cmbReportUnit->setCurrentText(QStringLiteral("乙站"));
+    dialog.cmbCheckUnit->setCurrentText(QStringLiteral("全部"));
+    EXPECT_EQ(dialog.cmbReportUnit->currentText(), QStringLiteral("甲站"));
+}
+
+TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
+{
+    TFrmStatistics &w = open();
+    presenter.answerFile(path(QStringLiteral("history.tav")));
+    w.TAV1->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
+    {
+        QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("historytav"));
+        tav.setDatabaseName(path(QStringLiteral("history.tav")));
+        ASSERT_TRUE(tav.open());
+        QSqlQuery q(tav);
+        ASSERT_TRUE(q.exec(QStringLiteral("select group_concat(VEGETABLETYPENAME || '/' || RATE, ';') from ExportVresult")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("叶菜类/49.99;叶菜类/50.0;瓜果类/50.01"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("historytav"));
+
+    // The text file: asked, written into TMP/, copied to the chosen name with ".txt", an older file replaced.
+    writeFile(QStringLiteral("out.txt"), "old");
+    presenter.answer(true);
+    presenter.answerFile(path(QStringLiteral("out")));
+    w.TXT1->trigger();
+    EXPECT_TRUE(presenter.texts().contains(QStringLiteral("导出完毕")));
+    EXPECT_TRUE(readFile(QStringLiteral("out.txt")).endsWith("\t\t\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("out.txt")).count("\r\n"), 3);
+    EXPECT_TRUE(QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("resulttxt*")}).isEmpty());
+}

@@ -3,11 +3,13 @@
 #include "foundation/MainInstrument.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/forms/DeviceOptions.h"
+#include "instruments/forms/GDYNLoadData.h"
 #include "instruments/forms/ImportMecasys.h"
 #include "instruments/forms/KHBSTSet.h"
 #include "instruments/forms/LoadOData.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "instruments/forms/RecordFileImportForms.h"
+#include "instruments/forms/TempCheckData.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -46,6 +48,18 @@ void RegisterInstrumentWindows(WindowRegistry &registry)
     });
     registry.registerShow(WindowKind::ImportMecasys, [](QObject *owner, const QVariantList &a) {
         TFrmImportMecasys::ShowImportMecasysForm(owner, a.value(0).toString());
+        return QVariant();
+    });
+    // Modal; a second link reply while the list is open opens no second one.
+    registry.registerShow(WindowKind::GDYNLoadData, [](QObject *owner, const QVariantList &) {
+        if (!WindowRegistry::instance().isOpen(WindowKind::GDYNLoadData))
+            TfrmGDYNLoadData::ShowGDYNLoadDataForm(owner);
+        return QVariant();
+    });
+    registry.registerShow(WindowKind::TempCheckData, [](QObject *owner, const QVariantList &a) {
+        TFrmTempCheckData::AppendTempCheckData(owner, a.value(0).toString(), a.value(1).toString(),
+                                               a.value(2).toString(), a.value(3).toString(), a.value(4).toString(),
+                                               a.value(5).toString(), a.value(6).toString(), a.value(7).toString());
         return QVariant();
     });
 }

@@ -9,12 +9,17 @@
 #include "foundation/WindowRegistry.h"
 #include "instruments/drivers/Bytes.h"
 #include "instruments/drivers/Qeld.h"
+#include "instruments/drivers/Gdyn.h"
+#include "instruments/forms/GDYNLoadData.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/testers/TesterSims.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -115,4 +120,53 @@ TEST_F(MainWindowTesterRecords, Qeld24cRecordArrivingInTwoBlocksIsStoredOnce)
                                      "22号样品/重金属铅/" + day + " 10:00:01/0.50",
                                      "23号样品/重金属铅/" + day + " 10:00:01/1.25"}));
     EXPECT_EQ(sim.requests().mid(1), (QList<QByteArray>{Qeld::blockRequest(3, 2), Qeld::blockRequest(0, 2)}));
+}
+
+TEST_F(MainWindowTesterRecords, Gdyn308sLinkOpensTheListWhichDownloadsAndSavesWithAChannel)
+{
+    GdynSim sim(peer, TDriverType::GDYN308S);
+    sim.setRecords(Gdyn::recordBytes(12, 0.356f, QDateTime(QDate(2011, 3, 5), QTime(9, 7))) +
+                   Gdyn::recordBytes(13, 1.5f, QDateTime(QDate(2011, 3, 6), QTime(10, 0))));
+    QList<QVariantList> entries;
+    WindowRegistry::instance().registerShow(WindowKind::InstrumentResult, [&](QObject *, const QVariantList &a) {
+        entries << a;
+        return QVariant(true);
+    });
+    open(16);
+    bool listed = false;
+    bool done = false;
+    // The list opens when the link reply arrives; its work runs inside the modal list: the download, then "保存"
+    // without and with a channel.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *list = qobject_cast<TfrmGDYNLoadData *>(WindowRegistry::instance().window(WindowKind::GDYNLoadData));
+        if (!list || !list->isVisible())
+            return;
+        watch.stop();
+        EXPECT_TRUE(list->isModal());
+        list->actLoad->trigger();
+        const bool loaded = spinUntil([&] { return list->cdsLoadData.rowCount() == 2; }, Patience);
+        if (loaded) {
+            EXPECT_FALSE(list->Timer1->isActive());
+            auto *save = list->cxGrid1->indexWidget(list->cdsLoadData.index(1, GdynLoadData::Channel))
+                             ->findChild<QToolButton *>("btnSave");
+            save->click();
+            EXPECT_TRUE(entries.isEmpty());
+            list->channelPicker(1)->setCurrentText("7");
+            save->click();
+            listed = true;
+        }
+        list->actExit->trigger();
+        done = true;
+    });
+    watch.start();
+    window->action("actLoadGDYN308S")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return done; }, Patience));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(sim.links(), 1);
+    EXPECT_EQ(sim.downloads(), 1);
+    EXPECT_EQ(entries, QList<QVariantList>{QVariantList({7, 0, 1.5, QDateTime(QDate(2011, 3, 6), QTime(10, 0))})});
+    EXPECT_FALSE(window->timer(3)->isActive());
+    EXPECT_FALSE(WindowRegistry::instance().isOpen(WindowKind::GDYNLoadData));
 }

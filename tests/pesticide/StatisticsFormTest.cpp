@@ -15,6 +15,8 @@
 #include "pesticide/forms/Statistics.h"
 #include "pesticide/forms/StatisticsWindows.h"
 #include "platform/ReportViewer.h"
+#include "platform/ShellOpen.h"
+#include "platform/SpreadsheetReader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -389,4 +392,38 @@ TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
     EXPECT_TRUE(readFile(QStringLiteral("out.txt")).endsWith("\t\t\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("out.txt")).count("\r\n"), 3);
     EXPECT_TRUE(QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("resulttxt*")}).isEmpty());
+}
+
+TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
+{
+    QString opened;
+    ShellOpen::SetOpener([&](const QString &target) {
+        opened = target;
+        return true;
+    });
+    TFrmStatistics &w = open();
+    w.EXECL1->trigger();
+    ShellOpen::SetOpener({});
+    ASSERT_FALSE(opened.isEmpty());
+    QString error;
+    const std::optional<Spreadsheet::Workbook> book = Spreadsheet::Read(QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheets.size(), 3);
+    EXPECT_EQ(book->sheets[0].name, QStringLiteral("检测数据"));
+    EXPECT_EQ(book->sheets[0].cell(0, 0).text, QStringLiteral("农残检测结果编号"));
+    EXPECT_EQ(book->sheets[0].rowCount, 4);  // the title row and A, B, C
+    EXPECT_EQ(book->sheets[1].name, QStringLiteral("检测结果"));
+    EXPECT_EQ(book->sheets[1].cell(1, 0).text, QStringLiteral("白菜"));
+    const Spreadsheet::Sheet &summary = book->sheets[2];
+    EXPECT_EQ(summary.name, QStringLiteral("结果汇总"));
+    QStringList header;
+    for (int c = 0; c < summary.columnCount; ++c)
+        header << summary.cell(0, c).text;
+    EXPECT_EQ(header, QStringList({"品名", "O'Neil(合格)", "O'Neil(不合格)", "O'Neil(总数)", "O'Neil(合格率%)", "城东市场(合格)",
+                                   "城东市场(不合格)", "城东市场(总数)", "城东市场(合格率%)", "空(合格)", "空(不合格)",
+                                   "空(总数)", "空(合格率%)"}));
+    // 白菜: one pass at 城东市场.
+    EXPECT_EQ(summary.cell(1, 0).text, QStringLiteral("白菜"));
+    EXPECT_EQ(summary.cell(1, 8).text, QStringLiteral("100.00"));
+    EXPECT_EQ(summary.cell(1, 4).text, QStringLiteral("0"));
 }

@@ -24,12 +24,12 @@ void Typed(QueryCondition &c, const QString &column, const QString &text)
         c.contains(column, t);
 }
 
-void SentFlag(QueryCondition &c, const QString &choice)
+void SentFlag(QueryCondition &c, const QString &choice, const QString &column)
 {
     if (choice == QStringLiteral("是"))
-        c.add(QStringLiteral("IsSend = 1"));
+        c.add(column + QStringLiteral(" = 1"));
     else if (choice == QStringLiteral("否"))
-        c.add(QStringLiteral("IsSend = 0 or IsSend is null"));
+        c.add(column + QStringLiteral(" = 0 or ") + column + QStringLiteral(" is null"));
 }
 
 void Verdict(QueryCondition &c, const QString &choice, const QString &column)

@@ -17,8 +17,8 @@ void Dates(QueryCondition &c, const QDate &begin, const QDate &end);
 void Picked(QueryCondition &c, const QString &column, const QString &text);
 // A typed text: column contains it unless it is blank ("全部" is looked for as it stands).
 void Typed(QueryCondition &c, const QString &column, const QString &text);
-// "是": sent; "否": not sent (0 or empty); anything else: all.
-void SentFlag(QueryCondition &c, const QString &choice);
+// "是": sent; "否": not sent (0 or empty); anything else: all. `column` may carry its table.
+void SentFlag(QueryCondition &c, const QString &choice, const QString &column = QStringLiteral("IsSend"));
 // "合格"/"阴性": VerdictID 1; "不合格"/"阳性": 2; anything else: all. `column` may carry its table.
 void Verdict(QueryCondition &c, const QString &choice, const QString &column = QStringLiteral("VerdictID"));
 // "未检出": records with an item whose result is "未检出" or "0"; "检出": records with an item of any other result;

@@ -33,7 +33,7 @@ std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryC
     if (first.result == 0)
         return std::nullopt;
     plan.firstKeys = first.packedKeys;
-    if (MyApp::SecondServerActive()) {
+    if (kind.secondServer && MyApp::SecondServerActive()) {
         if (MyApp::StationID(1).isEmpty() || MyApp::ServerAddress(1).isEmpty()) {
             MyApp::ShowWarning(kind.noSecondStationText);
             return std::nullopt;

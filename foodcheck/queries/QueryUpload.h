@@ -29,6 +29,7 @@ struct UploadKind {
     bool prompt = true;                              // voice prompt "UploadFile" (when prompts are on)
     QString noRowsText = QStringLiteral("没有可发送的数据");  // mode 1 with an empty list
     QString noSecondStationText = QStringLiteral("软件没有注册第二服务器，不能上传数据！");
+    bool secondServer = true;                        // also to the second server when that is switched on
 };
 
 // A prepared upload.

@@ -96,6 +96,11 @@ QList<QPair<QString, int>> UseUnits(const QString &unitType)
                                {unitType});
 }
 
+QList<QPair<QString, int>> AllUseUnits()
+{
+    return pairs<QString, int>(QStringLiteral("select UseUnitName, UseUnitID from T_UseUnit order by rowid"), {});
+}
+
 QString UnitName(const QList<QPair<QString, int>> &units, int id)
 {
     for (const auto &unit : units)

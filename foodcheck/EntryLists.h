@@ -22,6 +22,8 @@ QString LittleKindID(const QString &littleKind);
 QString UnitTypeOf(const QList<TStringsAssistant> &greatKinds, const QString &greatKind);
 // (UseUnitName, UseUnitID) of a unit type, standard units first.
 QList<QPair<QString, int>> UseUnits(const QString &unitType);
+// (UseUnitName, UseUnitID) of every unit, in table order.
+QList<QPair<QString, int>> AllUseUnits();
 QString UnitName(const QList<QPair<QString, int>> &units, int id);
 // The unit's key, or 0 when the name is none of the list's.
 int UnitID(const QList<QPair<QString, int>> &units, const QString &name);

@@ -7,6 +7,9 @@
 #include "foodcheck/forms/SampleRegForm.h"
 #include "foundation/forms/CheckModelDicts.h"
 #include "foodcheck/forms/QueryCheckGC.h"
+#include "foodcheck/forms/QueryCheckOthers.h"
+#include "foodcheck/forms/QueryStatDaily.h"
+#include "foodcheck/forms/StatDaily.h"
 
 #include "foundation/WindowRegistry.h"
 
@@ -54,5 +57,16 @@ void RegisterFoodCheckWindows()
     });
     registry.registerShow(WindowKind::QueryGCCheck, [](QObject *owner, const QVariantList &) {
         return QVariant::fromValue<QObject *>(TFrmQueryGCCheck::ShowQueryGCCheckForm(qobject_cast<QWidget *>(owner)));
+    });
+    registry.registerShow(WindowKind::QueryCheckOthers, [](QObject *owner, const QVariantList &args) {
+        return QVariant::fromValue<QObject *>(TFrmQueryCheckOthers::ShowQueryCheckOthersForm(
+            qobject_cast<QWidget *>(owner), args.value(0, false).toBool()));
+    });
+    registry.registerShow(WindowKind::StatDaily, [](QObject *owner, const QVariantList &args) {
+        return QVariant(TfrmStatDaily::ShowStatDailyForm(qobject_cast<QWidget *>(owner), args.value(0, false).toBool(),
+                                                         args.value(1).toString()));
+    });
+    registry.registerShow(WindowKind::QueryStatDaily, [](QObject *owner, const QVariantList &) {
+        return QVariant::fromValue<QObject *>(TfrmQueryStatDaily::ShowQueryStatDailyForm(qobject_cast<QWidget *>(owner)));
     });
 }

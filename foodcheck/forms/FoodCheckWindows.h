@@ -9,7 +9,10 @@
 //   WindowKind::GCCheckWithResults [results (QStringList of name=value lines), pictureFile].
 // Each returns true when the dialog closed by a save. Besides, returning nothing:
 //   WindowKind::QueryCheckProxy, the entrustment query, and WindowKind::SampleReg, the sample registration sheet.
-// And WindowKind::QueryGCCheck [], the qualitative/quantitative query, returning the window.
+// Returning the window: WindowKind::QueryGCCheck [], the qualitative/quantitative query;
+//   WindowKind::QueryCheckOthers [clenbuterol mode], a new other-methods query; WindowKind::QueryStatDaily [], the
+//   daily check reports' query. WindowKind::StatDaily [isEdit, statDailyID] (none given: a new report) returns true
+//   when saved.
 // It also gives the other-method and qualitative/quantitative entries their template picker (the check templates).
 
 void RegisterFoodCheckWindows();

@@ -1,0 +1,157 @@
+#include "foodcheck/StatDailyEntry.h"
+
+#include "foodcheck/EntryLists.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
+#include "foundation/PublicDM.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The row's columns as the dialog keeps them (UploadDate is the upload's own).
+const char *const StatDailyColumns[] = {"StatDailyID", "CheckUnitID", "GreatKind", "LittleKind", "SampleName",
+                                        "VerdictID",   "Amount",      "UseUnitID", "CheckDate",  "Result",
+                                        "CheckUser",   "Source",      "IsSend"};
+
+// A column's text as it is bound: numbers as numbers, blank as NULL.
+QVariant statDailyValue(const QString &column, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    if (column == QLatin1String("Amount"))
+        return t.toDouble();
+    if (column == QLatin1String("VerdictID") || column == QLatin1String("UseUnitID") ||
+        column == QLatin1String("IsSend"))
+        return t.toInt();
+    return text;
+}
+
+}  // namespace
+
+void TStatDailyEntry::Show()
+{
+    disposeResults = EntryLists::DisposeResults();
+    verdicts = EntryLists::CheckVerdicts();
+    greatKinds = EntryLists::GreatKinds();
+}
+
+bool TStatDailyEntry::OpenRecord()
+{
+    QSqlQuery q;
+    if (!dmPublic->OpenQuery(q, QStringLiteral("select * from T_StatDaily where StatDailyID = ?"), true, {RecordID}) ||
+        !q.next())
+        return false;
+    record.clear();
+    for (const char *column : StatDailyColumns) {
+        const QVariant v = q.value(QLatin1String(column));
+        QString text = v.isNull() ? QString() : v.toString();
+        if (column == QLatin1String("Amount") && !v.isNull())
+            text = QString::number(v.toDouble(), 'g', 15);
+        if (column == QLatin1String("CheckDate"))
+            text = text.left(10);
+        record.insert(QLatin1String(column), text);
+    }
+    FillUnits();
+    FillLittleKinds();
+    return true;
+}
+
+void TStatDailyEntry::NewRecord()
+{
+    RecordID = MyApp::NewGuidString();
+    record.clear();
+    record.insert(QStringLiteral("StatDailyID"), RecordID);
+    record.insert(QStringLiteral("CheckUnitID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
+    record.insert(QStringLiteral("CheckUser"), MyApp::UserName());
+    record.insert(QStringLiteral("CheckDate"), DateText::FormatDate(Clock::now().date()));
+    record.insert(QStringLiteral("IsSend"), QStringLiteral("0"));
+}
+
+void TStatDailyEntry::GreatKindChanged(const QString &greatKind)
+{
+    setText(QStringLiteral("GreatKind"), greatKind);
+    FillUnits();
+    FillLittleKinds();
+}
+
+void TStatDailyEntry::FillUnits()
+{
+    const QString code = EntryLists::GreatKindCode(greatKinds, text(QStringLiteral("GreatKind")));
+    if (code.isEmpty()) {
+        units = EntryLists::AllUseUnits();
+        return;
+    }
+    const QString unitType =
+        dmPublic->Scalar(QStringLiteral("select UseUnitTypeID from T_GreatKind where GreatKindID = ?"), {code});
+    // A kind without a unit type offers no unit; the post then asks for one.
+    units = unitType.isEmpty() ? QList<QPair<QString, int>>() : EntryLists::UseUnits(unitType);
+}
+
+void TStatDailyEntry::FillLittleKinds()
+{
+    littleKinds = EntryLists::LittleKinds(greatKinds, text(QStringLiteral("GreatKind")));
+}
+
+QString TStatDailyEntry::PostMessage() const
+{
+    const auto blank = [this](const char *column) { return text(QLatin1String(column)).trimmed().isEmpty(); };
+    if (blank("GreatKind"))
+        return QStringLiteral("请先填写食品大类！");
+    if (blank("SampleName"))
+        return QStringLiteral("请先填写样品名称！");
+    if (blank("Amount"))
+        return QStringLiteral("请先填写抽检样品数量！");
+    bool number = false;
+    const double amount = text(QStringLiteral("Amount")).trimmed().toDouble(&number);
+    if (!number || amount < 0 || amount > MaxAmount)
+        return QStringLiteral("抽检样品数量应为0到999999之间的数字！");
+    if (blank("VerdictID"))
+        return QStringLiteral("请先填写检测结论！");
+    if (blank("Result"))
+        return QStringLiteral("请先填写处理结果！");
+    if (blank("UseUnitID") || text(QStringLiteral("UseUnitID")).trimmed() == QLatin1String("0"))
+        return QStringLiteral("请先填写数量单位数据！\r缺少数据请从服务器下载完整基础数据！");
+    return {};
+}
+
+TStatDailyEntry::SaveOutcome TStatDailyEntry::Save()
+{
+    const QString message = PostMessage();
+    if (!message.isEmpty()) {
+        MyApp::ShowInfo(message);
+        return SaveOutcome::Refused;
+    }
+    QStringList columns, assignments, marks;
+    QVariantList values;
+    for (const char *c : StatDailyColumns) {
+        const QString column = QLatin1String(c);
+        if (column == QLatin1String("StatDailyID"))
+            continue;
+        columns << column;
+        assignments << column + QStringLiteral(" = ?");
+        marks << QStringLiteral("?");
+        values << statDailyValue(column, text(column));
+    }
+    bool ok;
+    if (IsEdit) {
+        values << RecordID;
+        ok = dmPublic->ExecSQL(QStringLiteral("update T_StatDaily set ") + assignments.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" where StatDailyID = ?"),
+                               true, values);
+    } else {
+        values.prepend(RecordID);
+        ok = dmPublic->ExecSQL(QStringLiteral("insert into T_StatDaily (StatDailyID, ") +
+                                   columns.join(QStringLiteral(", ")) + QStringLiteral(") values (?, ") +
+                                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                               true, values);
+    }
+    if (!ok)
+        return SaveOutcome::Failed;
+    MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
+    return SaveOutcome::Saved;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The other-methods query ("其它速测法检测数据查询"): the MDI window listing the records of CheckType 1 one row per
+// item. In clenbuterol mode ("瘦肉精检测结果查询", fixed when the window is made) it lists only the clenbuterol
+// records, with the ear-tag, certificate and method filters. It opens the entry dialogs for new and stored records,
+// deletes a record with its items, prints through the report library, writes the Word document, the export file
+// and a workbook, imports a workbook behind the hidden import button and uploads to the servers. The logic is in
+// foodcheck/queries/OthersCheckQuery. One window at a time: opening it for a query frees the open one.
+//
+// Entry points for the main window: ReopenQuery (the list on the records just stored from an instrument), and the
+// Optizen panel pnlMecasys with the property OptizenMode, hidden while the window runs without a photometer.
+#include "foodcheck/queries/OthersCheckQuery.h"
+#include "foundation/forms/QueryForm.h"
+
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class TcxButtonEdit;
+class TcxDateEdit;
+class TSendColorSwatch;
+
+class TFrmQueryCheckOthers : public TFrmQueryForm
+{
+    Q_OBJECT
+    Q_PROPERTY(bool OptizenMode READ OptizenMode)
+public:
+    explicit TFrmQueryCheckOthers(bool clenbuterolMode, QWidget *owner = nullptr);
+    ~TFrmQueryCheckOthers() override;
+
+    // Frees the open window of this class, makes a new one in the given mode, runs its query and shows it.
+    static TFrmQueryCheckOthers *ShowQueryCheckOthersForm(QWidget *owner, bool clenbuterolMode);
+    static TFrmQueryCheckOthers *Instance();
+    // The report of the printed records (default: TShowReport::ShowRpUniversalCheckResult); tests record it.
+    static std::function<void(const QStringList &ids, const QString &title)> printReport;
+
+    // Reopens the list on another selection of this window's columns (the records just stored).
+    Q_INVOKABLE void ReopenQuery(const QString &select, const QVariantList &values);
+
+    bool ClenbuterolMode() const { return clenbuterol_; }
+    // The Optizen photometer panel is not in use.
+    bool OptizenMode() const { return false; }
+
+    OthersCheckQuery::Filter CurrentFilter() const;
+    QueryCondition CurrentCondition() const { return OthersCheckQuery::Condition(CurrentFilter()); }
+    int SendMode() const { return sendMode_; }
+
+    // Handlers of the menus.
+    void SendUnsent();
+    void SendQueried();
+    void Word1Click();
+    void TAV1Click();
+    void EXECL1Click();
+    void ImportWorkbook();
+
+    TcxDateEdit *deBegin = nullptr;
+    TcxDateEdit *deEnd = nullptr;
+    TcxButtonEdit *beGreatKind = nullptr;
+    TcxButtonEdit *beLittleKind = nullptr;
+    TcxButtonEdit *beCompany = nullptr;
+    TcxButtonEdit *beChecker = nullptr;
+    TcxButtonEdit *beProducer = nullptr;
+    QLineEdit *txtGreatKindID = nullptr;
+    QComboBox *cmbIsSend = nullptr;
+    QLineEdit *edtSampleAddress = nullptr;
+    QComboBox *cmbCheckVerdict = nullptr;
+    QComboBox *cmbSampleNo = nullptr;
+    QLineEdit *edtEarCode = nullptr;
+    QLineEdit *edtCheckCardNo = nullptr;
+    QComboBox *cmbCheckMethod = nullptr;
+    TSendColorSwatch *lblSendColor = nullptr;
+    QFrame *pnlMecasys = nullptr;
+    QMenu *pmSend = nullptr;
+    QAction *pmiSendUnSendedData = nullptr;
+    QAction *pmiSendQueryData = nullptr;
+    QMenu *pmSave = nullptr;
+    QAction *Word1 = nullptr;
+    QAction *TAV1 = nullptr;
+    QAction *EXECL1 = nullptr;
+
+protected:
+    void btnQueryClick() override;
+    void tbAddClick() override;
+    void tbEditClick() override;
+    void tbDeleteClick() override;
+    void tbSendClick() override;
+    void tbPrintClick() override;
+    void tbPrintAllClick() override;
+    void tbImportClick() override { ImportWorkbook(); }
+    void GridDoubleClick() override { tbEditClick(); }
+
+private:
+    void buildPanel();
+    void buildMenus();
+    void setUpList();
+    void pick(TcxButtonEdit *edit);
+    // Reopens the list with the grid disabled meanwhile.
+    void reopenList();
+    QString currentKey() const;
+
+    const bool clenbuterol_;
+    int sendMode_ = 0;
+};

@@ -1,0 +1,183 @@
+#include "foodcheck/forms/QueryStatDaily.h"
+
+#include "foodcheck/EntryLists.h"
+#include "foodcheck/TavExport.h"
+#include "foodcheck/forms/QueryPickers.h"
+#include "foodcheck/forms/QueryUploadRun.h"
+#include "foundation/Clock.h"
+#include "foundation/MyApp.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/ButtonEdit.h"
+#include "foundation/forms/DateEdit.h"
+#include "foundation/forms/SendColorSwatch.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+
+TfrmQueryStatDaily::TfrmQueryStatDaily(QWidget *owner)
+    : TFrmQueryForm(owner)
+{
+    setObjectName(QStringLiteral("frmQueryStatDaily"));
+    setWindowTitle(QStringLiteral("检测日报数据查询"));
+    buildPanel();
+    SetToolButtonVisible(tbPrint, false);
+    SetToolButtonVisible(tbPrintAll, false);
+    const QStringList shown = StatDailyQuery::ShownFields();
+    ADOQuery1->setVisibleFields(shown);
+    for (const QString &field : shown)
+        ADOQuery1->setCaption(field, StatDailyQuery::Caption(field));
+    ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
+        return role == Qt::BackgroundRole ? lblSendColor->rowBackground(list, row) : QVariant();
+    });
+    WindowRegistry::instance().markOpen(WindowKind::QueryStatDaily, this);
+    const QDate today = Clock::now().date();
+    deBegin->setValue(today.addDays(-3));
+    deEnd->setValue(today);
+    RunQuery();
+}
+
+TfrmQueryStatDaily::~TfrmQueryStatDaily()
+{
+    WindowRegistry::instance().markClosed(WindowKind::QueryStatDaily, this);
+}
+
+TfrmQueryStatDaily *TfrmQueryStatDaily::Instance()
+{
+    return qobject_cast<TfrmQueryStatDaily *>(WindowRegistry::instance().window(WindowKind::QueryStatDaily));
+}
+
+TfrmQueryStatDaily *TfrmQueryStatDaily::ShowQueryStatDailyForm(QWidget *owner)
+{
+    Q_UNUSED(owner)
+    TfrmQueryStatDaily *w = Instance();
+    if (!w)
+        w = new TfrmQueryStatDaily;
+    w->ShowMdiChild();
+    return w;
+}
+
+void TfrmQueryStatDaily::buildPanel()
+{
+    auto picker = [this](const char *name, const QString &caption) {
+        auto *e = new TcxButtonEdit;
+        e->setObjectName(QLatin1String(name));
+        AddQueryControl(caption, e);
+        connect(e, &TcxButtonEdit::buttonClicked, this, [this, e] { pick(e); });
+        return e;
+    };
+    deBegin = new TcxDateEdit;
+    deBegin->setObjectName(QStringLiteral("deBegin"));
+    AddQueryControl(QStringLiteral("开始日期"), deBegin);
+    deEnd = new TcxDateEdit;
+    deEnd->setObjectName(QStringLiteral("deEnd"));
+    AddQueryControl(QStringLiteral("结束日期"), deEnd);
+    beGreatKind = picker("beGreatKind", QStringLiteral("食品大类"));
+    txtGreatKindID = new QLineEdit(pnlQuery);
+    txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
+    txtGreatKindID->hide();
+    beLittleKind = picker("beLittleKind", QStringLiteral("食品小类"));
+    beSampleName = picker("beSampleName", QStringLiteral("样品名称"));
+    beChecker = picker("beChecker", QStringLiteral("检测员"));
+    cmbIsSend = new QComboBox;
+    cmbIsSend->setObjectName(QStringLiteral("cmbIsSend"));
+    cmbIsSend->addItems({QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("全部")});
+    cmbIsSend->setCurrentText(QStringLiteral("全部"));
+    AddQueryControl(QStringLiteral("已发送"), cmbIsSend);
+    AddQuerySplitter();
+    lblSendColor = new TSendColorSwatch(this);
+}
+
+StatDailyQuery::Filter TfrmQueryStatDaily::CurrentFilter() const
+{
+    StatDailyQuery::Filter f;
+    f.begin = deBegin->value();
+    f.end = deEnd->value();
+    f.greatKind = beGreatKind->text();
+    f.littleKind = beLittleKind->text();
+    f.sampleName = beSampleName->text();
+    f.checker = beChecker->text();
+    f.isSend = cmbIsSend->currentText();
+    return f;
+}
+
+void TfrmQueryStatDaily::btnQueryClick()
+{
+    lastCondition_ = StatDailyQuery::Condition(CurrentFilter());
+    ADOQuery1->open(StatDailyQuery::ListSelect(lastCondition_), lastCondition_.values());
+}
+
+void TfrmQueryStatDaily::pick(TcxButtonEdit *edit)
+{
+    if (edit == beGreatKind) {
+        QueryPickers::PickGreatKind(this, edit, txtGreatKindID);
+    } else if (edit == beLittleKind) {
+        QueryPickers::PickLittleKind(this, edit, txtGreatKindID->text());
+    } else if (edit == beSampleName) {
+        const QString littleKind = beLittleKind->text().trimmed();
+        if (littleKind.isEmpty())
+            QueryPickers::Pick(this, edit, DictionaryKind::Specials, QStringLiteral("Specials"));
+        else
+            QueryPickers::Pick(this, edit, DictionaryKind::Specials, QStringLiteral("Specials"),
+                               QStringLiteral("LittleKindID = ?"), {EntryLists::LittleKindID(littleKind)});
+    } else if (edit == beChecker) {
+        QueryPickers::Pick(this, edit, DictionaryKind::UserInfo, QStringLiteral("UserName"));
+    }
+}
+
+QString TfrmQueryStatDaily::currentKey() const
+{
+    const int row = currentRow();
+    return row < 0 ? QString() : ADOQuery1->text(row, QStringLiteral("StatDailyID"));
+}
+
+void TfrmQueryStatDaily::reopenList()
+{
+    cxGrid1->setEnabled(false);
+    ADOQuery1->reopen();
+    cxGrid1->setEnabled(true);
+}
+
+void TfrmQueryStatDaily::tbAddClick()
+{
+    const auto saved = WindowRegistry::instance().show(WindowKind::StatDaily, this, {false, QString()});
+    if (saved && saved->toBool())
+        reopenList();
+}
+
+void TfrmQueryStatDaily::tbEditClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    const auto saved = WindowRegistry::instance().show(WindowKind::StatDaily, this, {true, key});
+    if (saved && saved->toBool())
+        reopenList();
+}
+
+void TfrmQueryStatDaily::tbDeleteClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    if (!MyApp::AskYesNo(QStringLiteral("该操作将会删除当前选中的记录，\r\n确定要继续吗？")))
+        return;
+    StatDailyQuery::Delete(key);
+    reopenList();
+}
+
+void TfrmQueryStatDaily::tbSendClick()
+{
+    if (!ADOQuery1->isOpen() || RecordCount() <= 0) {
+        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
+        UploadFinished(-1);
+        return;
+    }
+    // The reports of the last query are packed; the server's answer marks exactly those.
+    RunQueryUpload(*this, StatDailyQuery::Upload(), 1, lastCondition_, RecordCount(), {});
+}
+
+void TfrmQueryStatDaily::tbSavetoClick()
+{
+    TavExport::Export(TavExport::DailyTitle, TavExport::DailyName, TavExport::StatDaily(*ADOQuery1));
+}

@@ -1,0 +1,263 @@
+#include "foodcheck/forms/StatDaily.h"
+
+#include "foodcheck/EntryLists.h"
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/VerticalGrid.h"
+
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+std::function<void(TfrmStatDaily &)> TfrmStatDaily::beforeExec;
+
+namespace {
+
+using DailyKind = TcxEditorKind;
+
+// How a row's editor shows its column: as text, or by the value of a list item.
+struct DailyBinding {
+    const char *row;
+    int index;
+    const char *column;
+    bool byValue;
+};
+
+const DailyBinding DailyBindings[] = {
+    {"cxDBVGResultMERFoodKind", 0, "GreatKind", false},  {"cxDBVGResultMERFoodKind", 1, "LittleKind", false},
+    {"cxDBVGResultSampleName", 0, "SampleName", false},  {"cxDBVGResultCheckDate", 0, "CheckDate", false},
+    {"cxDBVGResultMERNum", 0, "Amount", false},          {"cxDBVGResultMERNum", 1, "UseUnitID", true},
+    {"cxDBVGResultVerdictID", 0, "VerdictID", true},     {"cxDBVGResultResult", 0, "Result", false},
+    {"cxDBVGResultCheckUnitID", 0, "CheckUnitID", false}, {"cxDBVGResultCheckUser", 0, "CheckUser", false},
+    {"cxDBVGResultSource", 0, "Source", false},
+};
+
+}  // namespace
+
+TfrmStatDaily::TfrmStatDaily(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmStatDaily"));
+    setWindowTitle(QStringLiteral("统计日报"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("检测日报信息"), this));
+    cxDBVGResult = new TcxVerticalGrid(this);
+    cxDBVGResult->setObjectName(QStringLiteral("cxDBVGResult"));
+    v->addWidget(cxDBVGResult, 1);
+    buildRows();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton *b : {BtnOK, BtnCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    resize(460, 420);
+    connect(BtnOK, &QPushButton::clicked, this, &TfrmStatDaily::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TfrmStatDaily::BtnCancelClick);
+}
+
+void TfrmStatDaily::buildRows()
+{
+    TcxVerticalGrid *g = cxDBVGResult;
+    using K = DailyKind;
+    auto *kinds = g->addMultiEditorRow(QStringLiteral("cxDBVGResultMERFoodKind"), QStringLiteral("食品大类"));
+    kinds->addEditor(K::PickList)->setFixedList(true);
+    kinds->addEditor(K::PickList)->setFixedList(true);
+    kinds->editor(1)->widget()->setToolTip(QStringLiteral("食品小类"));
+    kinds->setTag(TEnvironmentSave::RememberTag);
+    AddEditorButton(kinds->editor(0), QStringLiteral("食品大类维护"));
+    AddEditorButton(kinds->editor(1), QStringLiteral("食品小类维护"));
+    auto *sample = g->addEditorRow(QStringLiteral("cxDBVGResultSampleName"), QStringLiteral("样品名称"), K::ButtonEdit);
+    sample->editor()->setButtonCount(2);
+    sample->setTag(TEnvironmentSave::RememberTag);
+    g->addEditorRow(QStringLiteral("cxDBVGResultCheckDate"), QStringLiteral("检测时间"), K::Date);
+    auto *amount = g->addMultiEditorRow(QStringLiteral("cxDBVGResultMERNum"), QStringLiteral("抽检样品数量"));
+    amount->addEditor(K::Text);
+    auto *validator = new QDoubleValidator(0, TStatDailyEntry::MaxAmount, 2, amount->editor(0)->widget());
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    amount->editor(0)->lineEdit()->setValidator(validator);
+    amount->addEditor(K::ImagePickList)->setFixedList(true);
+    amount->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
+    g->addEditorRow(QStringLiteral("cxDBVGResultVerdictID"), QStringLiteral("检测结论"), K::ImagePickList)
+        ->editor()
+        ->setFixedList(true);
+    auto *result = g->addEditorRow(QStringLiteral("cxDBVGResultResult"), QStringLiteral("处理结果"), K::PickList);
+    result->editor()->setFixedList(true);
+    result->setTag(TEnvironmentSave::RememberTag);
+    g->addEditorRow(QStringLiteral("cxDBVGResultCheckUnitID"), QStringLiteral("检测单位编号"), K::Text)
+        ->editor()
+        ->setReadOnly(true);
+    g->addEditorRow(QStringLiteral("cxDBVGResultCheckUser"), QStringLiteral("填报人"), K::ButtonEdit);
+    // The column holds 80 characters; the caption promises 40 Chinese ones.
+    g->addEditorRow(QStringLiteral("cxDBVGResultSource"), QStringLiteral("来源（40字）"), K::Text)->editor()->setMaxBytes(80);
+
+    for (const DailyBinding &b : DailyBindings) {
+        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
+        connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
+    }
+    const QList<QPair<const char *, int>> buttons{{"cxDBVGResultMERFoodKind", 0}, {"cxDBVGResultMERFoodKind", 1},
+                                                  {"cxDBVGResultSampleName", 0}, {"cxDBVGResultCheckUser", 0}};
+    for (const auto &[name, index] : buttons) {
+        const QString rowName = QLatin1String(name);
+        const int editorIndex = index;
+        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
+                [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
+    }
+}
+
+TcxCustomRow *TfrmStatDaily::row(const QString &name) const
+{
+    return cxDBVGResult->row(name);
+}
+
+TcxRowEditor *TfrmStatDaily::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+void TfrmStatDaily::fillLists()
+{
+    QStringList greatKinds;
+    for (const TStringsAssistant &item : entry_.greatKinds)
+        greatKinds << item.Name;
+    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0)->setItems(greatKinds);
+    editor(QStringLiteral("cxDBVGResultResult"))->setItems(entry_.disposeResults);
+    TcxRowEditor *verdict = editor(QStringLiteral("cxDBVGResultVerdictID"));
+    verdict->clearImageItems();
+    for (const auto &v : entry_.verdicts)
+        verdict->addImageItem(v.first, v.second);
+    fillKindLists();
+}
+
+void TfrmStatDaily::fillKindLists()
+{
+    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1)->setItems(entry_.littleKinds);
+    TcxRowEditor *units = editor(QStringLiteral("cxDBVGResultMERNum"), 1);
+    units->clearImageItems();
+    for (const auto &unit : entry_.units)
+        units->addImageItem(unit.second, unit.first);
+}
+
+void TfrmStatDaily::WriteRows()
+{
+    for (const DailyBinding &b : DailyBindings)
+        editor(QLatin1String(b.row), b.index)->setDisplayText(entry_.text(QLatin1String(b.column)));
+}
+
+void TfrmStatDaily::readEditor(TcxRowEditor *e)
+{
+    for (const DailyBinding &b : DailyBindings) {
+        if (editor(QLatin1String(b.row), b.index) != e)
+            continue;
+        const QString column = QLatin1String(b.column);
+        const QString text = b.byValue ? e->value().toString() : e->displayText();
+        if (column == QLatin1String("GreatKind")) {
+            // The unit and little-kind lists follow the kind.
+            entry_.GreatKindChanged(text);
+            fillKindLists();
+            WriteRows();
+        } else {
+            entry_.setText(column, text);
+        }
+        return;
+    }
+}
+
+void TfrmStatDaily::readKeptRows()
+{
+    for (TcxCustomRow *r : cxDBVGResult->rows()) {
+        if (r->tag() != TEnvironmentSave::RememberTag)
+            continue;
+        for (const DailyBinding &b : DailyBindings)
+            if (QLatin1String(b.row) == r->objectName())
+                entry_.setText(QLatin1String(b.column), r->editor(b.index)->displayText());
+    }
+}
+
+bool TfrmStatDaily::FormShow()
+{
+    entry_.Show();
+    if (entry_.IsEdit && !entry_.RecordID.isEmpty()) {
+        if (!entry_.OpenRecord())
+            return false;
+        fillLists();
+    } else {
+        entry_.IsEdit = false;
+        entry_.NewRecord();
+        fillLists();
+        WriteRows();
+        TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
+        readKeptRows();
+        entry_.FillUnits();
+        entry_.FillLittleKinds();
+        fillKindLists();
+    }
+    WriteRows();
+    return true;
+}
+
+bool TfrmStatDaily::ShowStatDailyForm(QWidget *owner, bool isEdit, const QString &statDailyID)
+{
+    TfrmStatDaily form(owner);
+    form.entry_.IsEdit = isEdit;
+    form.entry_.RecordID = statDailyID;
+    if (!form.FormShow())
+        return false;
+    if (beforeExec)
+        beforeExec(form);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TfrmStatDaily::BtnOKClick()
+{
+    // A failing check leaves the dialog open with what was typed.
+    if (entry_.Save() != TStatDailyEntry::SaveOutcome::Saved)
+        return;
+    accept();
+    TEnvironmentSave::SaveFormEnvironment(this);
+}
+
+void TfrmStatDaily::BtnCancelClick()
+{
+    reject();
+}
+
+void TfrmStatDaily::rowButtonClick(const QString &rowName, int editorIndex, int button)
+{
+    if (rowName == QLatin1String("cxDBVGResultMERFoodKind")) {
+        TFrmPublicEdit::ShowDictionaryForm(editorIndex == 0 ? DictionaryKind::GreatKind : DictionaryKind::LittleKind,
+                                           this);
+        entry_.Show();
+        entry_.FillLittleKinds();
+        fillLists();
+        WriteRows();
+        return;
+    }
+    if (rowName == QLatin1String("cxDBVGResultSampleName") && button == 1) {
+        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Specials, this);
+        return;
+    }
+    QWidget *anchor = editor(rowName, editorIndex)->widget();
+    QStringList got;
+    if (rowName == QLatin1String("cxDBVGResultSampleName")) {
+        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
+        if (TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, this, QStringLiteral("Specials"),
+                                                 {QStringLiteral("Specials")}, got, anchor,
+                                                 QStringLiteral("LittleKindID = ?"), false, {littleKindID}))
+            entry_.setText(QStringLiteral("SampleName"), got.value(0));
+    } else if (rowName == QLatin1String("cxDBVGResultCheckUser")) {
+        if (TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::UserInfo, this, QStringLiteral("UserName"),
+                                                 {QStringLiteral("UserName")}, got, anchor))
+            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
+    }
+    WriteRows();
+}

@@ -1,0 +1,180 @@
+#include "foodcheck/queries/OthersCheckQuery.h"
+
+#include "foodcheck/FoodCheckRecord.h"
+#include "foodcheck/queries/FoodCheckFilters.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/MyApp.h"
+#include "foundation/Mylog.h"
+#include "foundation/PublicDM.h"
+#include "platform/RtfTemplate.h"
+#include "platform/ShellOpen.h"
+
+#include <QDir>
+#include <stdexcept>
+
+namespace OthersCheckQuery {
+
+QueryCondition Condition(const Filter &f)
+{
+    QueryCondition c;
+    FoodCheckFilters::CheckType(c, FoodCheck::OtherMethods);
+    FoodCheckFilters::Dates(c, f.begin, f.end);
+    FoodCheckFilters::Picked(c, QStringLiteral("GreatKind"), f.greatKind);
+    FoodCheckFilters::Picked(c, QStringLiteral("LittleKind"), f.littleKind);
+    FoodCheckFilters::Picked(c, QStringLiteral("Company"), f.company);
+    FoodCheckFilters::Picked(c, QStringLiteral("CheckUser"), f.checker);
+    FoodCheckFilters::Picked(c, QStringLiteral("Producer"), f.producer);
+    FoodCheckFilters::SentFlag(c, f.isSend, QStringLiteral("T_FoodCheck.IsSend"));
+    FoodCheckFilters::Typed(c, QStringLiteral("SampleAdress"), f.sampleAddress);
+    FoodCheckFilters::Verdict(c, f.verdict, QStringLiteral("T_FoodCheck.VerdictID"));
+    FoodCheckFilters::Typed(c, QStringLiteral("BillNo"), f.sampleNo);
+    if (f.clenbuterol) {
+        c.equals(QStringLiteral("IsCheckMeat"), 1);
+        FoodCheckFilters::Typed(c, QStringLiteral("EarCode"), f.earCode);
+        FoodCheckFilters::Typed(c, QStringLiteral("CheckCardNo"), f.checkCardNo);
+        // The method is one of the list's entries, matched as it stands.
+        const QString method = f.checkMethod.trimmed();
+        if (QueryCondition::IsChosen(method))
+            c.add(QStringLiteral("CheckMethod like ?"), {method});
+    }
+    return c;
+}
+
+QString ListSelect(const QueryCondition &condition)
+{
+    return QStringLiteral("select T_FoodCheck.*, T_FoodCheckItem.ResultValue, "
+                          "iif(T_FoodCheck.VerdictID = 1, '合格', '不合格') as Verdict, "
+                          "T_FoodCheckItem.CheckProject as CheckProjecti from T_FoodCheck left join T_FoodCheckItem "
+                          "on T_FoodCheck.FoodCheckID = T_FoodCheckItem.FoodCheckID") +
+           condition.where() + QStringLiteral(" order by T_FoodCheck.CheckDate DESC, T_FoodCheckItem.OrderNo");
+}
+
+QString WorkbookSelect(const QueryCondition &condition)
+{
+    return QStringLiteral("select * from T_FoodCheck") + condition.where() + QStringLiteral(" order by BillNo ASC");
+}
+
+namespace {
+
+struct OthersColumnCaption {
+    const char *field;
+    const char *caption;
+};
+
+const OthersColumnCaption OthersCaptions[] = {
+    {"GreatKind", "样品大类"},    {"LittleKind", "样品小类"},   {"BillNo", "样品编号"},
+    {"EarCode", "耳标号码"},      {"CheckCardNo", "检疫证号码"}, {"SampleName", "样品名称"},
+    {"CheckUser", "检测人"},      {"CheckDate", "检测时间"},     {"CheckProjecti", "检测项目"},
+    {"HabitatName", "产地"},      {"Company", "被检企业"},       {"VerdictID", "检测结论"},
+    {"DealWithResult", "处理结果"},
+};
+
+}  // namespace
+
+QStringList ShownFields(bool clenbuterol)
+{
+    QStringList fields;
+    for (const OthersColumnCaption &c : OthersCaptions) {
+        const QString field = QLatin1String(c.field);
+        const bool meatOnly = field == QLatin1String("EarCode") || field == QLatin1String("CheckCardNo");
+        if (meatOnly && !clenbuterol)
+            continue;
+        if (field == QLatin1String("Company") && clenbuterol)
+            continue;
+        fields << field;
+    }
+    return fields;
+}
+
+QString Caption(const QString &field)
+{
+    for (const OthersColumnCaption &c : OthersCaptions)
+        if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(c.caption);
+    return field;
+}
+
+QString VerdictText(const QVariant &verdictId, bool clenbuterol)
+{
+    const bool failed = verdictId.toString().trimmed() == QLatin1String("2");
+    if (clenbuterol)
+        return failed ? QStringLiteral("阳性") : QStringLiteral("阴性");
+    return failed ? QStringLiteral("不合格") : QStringLiteral("合格");
+}
+
+const UploadKind &Upload()
+{
+    static const UploadKind kind = [] {
+        UploadKind k;
+        k.table = QStringLiteral("T_FoodCheck");
+        k.keyColumn = QStringLiteral("FoodCheckID");
+        k.callerName = QStringLiteral("FrmQueryCheckOthers");
+        k.unsent = FoodCheckFilters::Unsent(FoodCheck::OtherMethods);
+        k.writer = WriteOthersPackage;
+        return k;
+    }();
+    return kind;
+}
+
+QStringList WordVariables(QueryListModel &list, const QDate &begin, const QDate &end)
+{
+    list.fetchAll();
+    const int total = list.fetchedCount();
+    int passed = 0;
+    for (int row = 0; row < total; ++row)
+        if (list.text(row, QStringLiteral("VerdictID")).trimmed() == QLatin1String("1"))
+            ++passed;
+    QString checkUnit;
+    if (dmPublic)
+        checkUnit = dmPublic->Scalar(QStringLiteral("select CheckUnit from T_CHECKUNIT where CheckUnitID = ?"),
+                                     {MyApp::StationID(0)});
+    const QString rate = total > 0 ? QString::asprintf("%.2f", passed * 100.0 / total) : QStringLiteral("100");
+    return {QStringLiteral("startd=") + DateText::FormatDate(begin),
+            QStringLiteral("endd=") + DateText::FormatDate(end),
+            QStringLiteral("oknum=") + QString::number(passed),
+            QStringLiteral("badnum=") + QString::number(total - passed),
+            QStringLiteral("totalnum=") + QString::number(total),
+            QStringLiteral("checkunit=") + checkUnit,
+            QStringLiteral("okrate=") + rate};
+}
+
+QString SaveWord(QueryListModel &list, const QDate &begin, const QDate &end)
+{
+    if (!list.isOpen() || list.recordCount() <= 0) {
+        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
+        return {};
+    }
+    try {
+        const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error("TMP/ cannot be made");
+        const QString output =
+            folder + QStringLiteral("result") + Clock::now().toString(QStringLiteral("hhmmss")) + QStringLiteral(".rtf");
+        RtfTemplate filler;
+        filler.clearVariables();
+        filler.addVariableLines(WordVariables(list, begin, end));
+        RtfDataSet rows;
+        rows.name = QStringLiteral("ADOQuery1");
+        rows.fields = list.fieldNames();
+        for (int row = 0; row < list.fetchedCount(); ++row) {
+            QStringList values;
+            for (const QString &field : rows.fields)
+                values << list.text(row, field);
+            rows.rows << values;
+        }
+        filler.addDataSet(rows);
+        QString error;
+        if (!filler.generate(MyApp::AppPath() + WordTemplate, output, &error))
+            throw std::runtime_error(error.toStdString());
+        if (!ShellOpen::Open(output))
+            throw std::runtime_error(("the desktop did not open " + output).toStdString());
+        return output;
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(QString::fromStdString(e.what()), QStringLiteral("SaveWordError"));
+        MyApp::ShowError(QStringLiteral("转存失败！"));
+        return {};
+    }
+}
+
+}  // namespace OthersCheckQuery

@@ -1,0 +1,268 @@
+// The other-methods query's condition in both modes and its Word document; the daily reports' condition.
+#include "tests/foodcheck/QueryFixture.h"
+
+#include "foodcheck/queries/OthersCheckQuery.h"
+#include "foodcheck/queries/StatDailyQuery.h"
+#include "foundation/Mylog.h"
+#include "foundation/QueryListModel.h"
+#include "platform/RtfText.h"
+#include "platform/ShellOpen.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+struct OthersConditionCase {
+    const char *name;
+    bool clenbuterol;
+    std::function<void(OthersCheckQuery::Filter &)> set;
+    QStringList rows;  // list rows' keys, sorted
+};
+
+struct DailyConditionCase {
+    const char *name;
+    std::function<void(StatDailyQuery::Filter &)> set;
+    QStringList keys;
+};
+
+}  // namespace
+
+class OthersCheckQueryTest : public FoodCheckQueryTest
+{
+protected:
+    void SetUp() override
+    {
+        FoodCheckQueryTest::SetUp();
+        const int others = FoodCheck::OtherMethods;
+        // A: first second of May; two items, so two list rows; an address holding the text "全部".
+        addRecord(QStringLiteral("A"), QStringLiteral("B001"), QStringLiteral("2024-05-01 00:00:00"),
+                  {{QStringLiteral("CheckType"), others},
+                   {QStringLiteral("GreatKind"), QStringLiteral("蔬菜类")},
+                   {QStringLiteral("LittleKind"), QStringLiteral("叶菜")},
+                   {QStringLiteral("Company"), QStringLiteral("O'Hara市场")},
+                   {QStringLiteral("CheckUser"), QStringLiteral("张三")},
+                   {QStringLiteral("Producer"), QStringLiteral("合作社")},
+                   {QStringLiteral("SampleAdress"), QStringLiteral("东区全部摊位")},
+                   {QStringLiteral("IsSend"), 1},
+                   {QStringLiteral("VerdictID"), 1}});
+        addItem(QStringLiteral("A"), QStringLiteral("铅"), QStringLiteral("未检出"));
+        addItem(QStringLiteral("A"), QStringLiteral("镉"), QStringLiteral("0.1"), 1, QStringLiteral("mg/kg"));
+        // B: the last second of 31 May; a positive clenbuterol record, its item not sent although the record is.
+        addRecord(QStringLiteral("B"), QStringLiteral("B002"), QStringLiteral("2024-05-31 23:59:59"),
+                  {{QStringLiteral("CheckType"), others},
+                   {QStringLiteral("GreatKind"), QStringLiteral("肉类")},
+                   {QStringLiteral("IsCheckMeat"), 1},
+                   {QStringLiteral("EarCode"), QStringLiteral("E100")},
+                   {QStringLiteral("CheckCardNo"), QStringLiteral("C100")},
+                   {QStringLiteral("CheckMethod"), QStringLiteral("酶标仪法")},
+                   {QStringLiteral("SampleAdress"), QStringLiteral("北市场")},
+                   {QStringLiteral("IsSend"), 0},
+                   {QStringLiteral("VerdictID"), 2}});
+        addItem(QStringLiteral("B"), QStringLiteral("盐酸克伦特罗"), QStringLiteral("阳性"), 2);
+        // C: 1 June, a negative clenbuterol record without items, never sent.
+        addRecord(QStringLiteral("C"), QStringLiteral("B003"), QStringLiteral("2024-06-01"),
+                  {{QStringLiteral("CheckType"), others},
+                   {QStringLiteral("IsCheckMeat"), 1},
+                   {QStringLiteral("EarCode"), QStringLiteral("E2'01")},
+                   {QStringLiteral("CheckMethod"), QStringLiteral("速测试纸条法")},
+                   {QStringLiteral("VerdictID"), 1}});
+        // A qualitative/quantitative record within the dates never shows.
+        addRecord(QStringLiteral("G"), QStringLiteral("B004"), QStringLiteral("2024-05-02 00:00:00"));
+    }
+
+    QStringList rowsOf(const OthersCheckQuery::Filter &filter)
+    {
+        const QueryCondition c = OthersCheckQuery::Condition(filter);
+        QStringList keys = column(QStringLiteral("select FoodCheckID from (") + OthersCheckQuery::ListSelect(c) +
+                                      QLatin1Char(')'),
+                                  c.values());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+};
+
+TEST_F(OthersCheckQueryTest, ConditionInBothModes)
+{
+    const QStringList all{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const QStringList a{QStringLiteral("A"), QStringLiteral("A")};
+    const QStringList b{QStringLiteral("B")};
+    const QStringList c{QStringLiteral("C")};
+    const QStringList bc{QStringLiteral("B"), QStringLiteral("C")};
+    using F = OthersCheckQuery::Filter;
+    const OthersConditionCase cases[] = {
+        {"no filter: one row per item, clenbuterol records too", false, [](F &) {}, all},
+        {"end 31 May takes the whole day",
+         false,
+         [](F &f) {
+             f.begin = QDate(2024, 5, 1);
+             f.end = QDate(2024, 5, 31);
+         },
+         {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B")}},
+        {"great kind", false, [](F &f) { f.greatKind = QStringLiteral(" 蔬菜 "); }, a},
+        {"great kind 全部 is ignored", false, [](F &f) { f.greatKind = QStringLiteral("全部"); }, all},
+        {"little kind 全部 is ignored", false, [](F &f) { f.littleKind = QStringLiteral("全部"); }, all},
+        {"company with a quote", false, [](F &f) { f.company = QStringLiteral("O'Hara"); }, a},
+        {"checker", false, [](F &f) { f.checker = QStringLiteral("张"); }, a},
+        {"producer 全部 is ignored", false, [](F &f) { f.producer = QStringLiteral("全部"); }, all},
+        {"sent, beside items of their own sent flag", false, [](F &f) { f.isSend = QStringLiteral("是"); }, a},
+        {"not sent: 0 and empty", false, [](F &f) { f.isSend = QStringLiteral("否"); }, bc},
+        {"sample address 全部 is looked for as text",
+         false,
+         [](F &f) { f.sampleAddress = QStringLiteral("全部"); },
+         a},
+        {"pass", false, [](F &f) { f.verdict = QStringLiteral("合格"); }, {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("C")}},
+        {"fail", false, [](F &f) { f.verdict = QStringLiteral("不合格"); }, b},
+        {"sample number", false, [](F &f) { f.sampleNo = QStringLiteral("003"); }, c},
+        {"sample number 全部 is a text", false, [](F &f) { f.sampleNo = QStringLiteral("全部"); }, {}},
+        {"the clenbuterol filters do nothing in the normal mode",
+         false,
+         [](F &f) {
+             f.earCode = QStringLiteral("E100");
+             f.checkMethod = QStringLiteral("酶标仪法");
+         },
+         all},
+        {"clenbuterol mode: clenbuterol records only", true, [](F &) {}, bc},
+        {"clenbuterol negative is VerdictID 1", true, [](F &f) { f.verdict = QStringLiteral("阴性"); }, c},
+        {"clenbuterol positive", true, [](F &f) { f.verdict = QStringLiteral("阳性"); }, b},
+        {"ear tag with a quote", true, [](F &f) { f.earCode = QStringLiteral("2'0"); }, c},
+        {"certificate", true, [](F &f) { f.checkCardNo = QStringLiteral("C1"); }, b},
+        {"method as it stands", true, [](F &f) { f.checkMethod = QStringLiteral("酶标仪法"); }, b},
+        {"method part is no match", true, [](F &f) { f.checkMethod = QStringLiteral("酶标"); }, {}},
+        {"method 全部", true, [](F &f) { f.checkMethod = QStringLiteral("全部"); }, bc},
+        {"method blank", true, [](F &f) { f.checkMethod = QStringLiteral("  "); }, bc},
+    };
+    for (const OthersConditionCase &k : cases) {
+        F filter;
+        filter.clenbuterol = k.clenbuterol;
+        k.set(filter);
+        EXPECT_EQ(rowsOf(filter), k.rows) << k.name;
+    }
+}
+
+TEST_F(OthersCheckQueryTest, ListAndWorkbookStatements)
+{
+    OthersCheckQuery::Filter none;
+    const QueryCondition c = OthersCheckQuery::Condition(none);
+    EXPECT_EQ(column(OthersCheckQuery::ListSelect(c), c.values()),
+              QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("A")}));
+    EXPECT_EQ(column(QStringLiteral("select CheckProjecti || '/' || Verdict from (") + OthersCheckQuery::ListSelect(c) +
+                         QStringLiteral(") where FoodCheckID = 'B'"),
+                     c.values()),
+              QStringList{QStringLiteral("盐酸克伦特罗/不合格")});
+    EXPECT_EQ(column(OthersCheckQuery::WorkbookSelect(c), c.values()),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    // The verdict's text by mode; an empty verdict counts as a pass.
+    EXPECT_EQ(OthersCheckQuery::VerdictText(2, false), QStringLiteral("不合格"));
+    EXPECT_EQ(OthersCheckQuery::VerdictText(QVariant(), false), QStringLiteral("合格"));
+    EXPECT_EQ(OthersCheckQuery::VerdictText(2, true), QStringLiteral("阳性"));
+    EXPECT_EQ(OthersCheckQuery::VerdictText(7, true), QStringLiteral("阴性"));
+}
+
+TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
+{
+    exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('3301000042', '城东检测站')"));
+    QString opened;
+    ShellOpen::SetOpener([&](const QString &target) {
+        opened = target;
+        return true;
+    });
+    QueryListModel list;
+    OthersCheckQuery::Filter f;
+    f.begin = QDate(2024, 5, 1);
+    f.end = QDate(2024, 5, 31);
+    const QueryCondition c = OthersCheckQuery::Condition(f);
+    ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c), c.values()));
+    EXPECT_EQ(OthersCheckQuery::WordVariables(list, f.begin, f.end),
+              QStringList({QStringLiteral("startd=2024-05-01"), QStringLiteral("endd=2024-05-31"),
+                           QStringLiteral("oknum=2"), QStringLiteral("badnum=1"), QStringLiteral("totalnum=3"),
+                           QStringLiteral("checkunit=城东检测站"), QStringLiteral("okrate=66.67")}));
+
+    const QString document = OthersCheckQuery::SaveWord(list, f.begin, f.end);
+    ShellOpen::SetOpener({});
+    EXPECT_EQ(opened, document);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/TMP/result\\d{6}\\.rtf$")).match(document).hasMatch()) << document.toStdString();
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    EXPECT_TRUE(rtf.contains(RtfText::escape(QStringLiteral("城东检测站"))));
+    EXPECT_TRUE(rtf.contains("2024-05-01") && rtf.contains("2024-05-31") && rtf.contains("66.67%"));
+    // One table row per item: the record with two items twice.
+    EXPECT_EQ(rtf.count("B001"), 2);
+    EXPECT_EQ(rtf.count("B002"), 1);
+    EXPECT_TRUE(rtf.contains(RtfText::escape(QStringLiteral("盐酸克伦特罗"))));
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
+TEST_F(OthersCheckQueryTest, WordDocumentRefusals)
+{
+    QueryListModel list;
+    OthersCheckQuery::Filter none;
+    const QueryCondition c = OthersCheckQuery::Condition(none);
+    // No rows: nothing written.
+    ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c) + QStringLiteral(" limit 0"), c.values()));
+    EXPECT_TRUE(OthersCheckQuery::SaveWord(list, {}, {}).isEmpty());
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
+    EXPECT_EQ(OthersCheckQuery::WordVariables(list, {}, {}).value(6), QStringLiteral("okrate=100"));
+
+    // No template: the failure is shown and logged.
+    presenter.clear();
+    ASSERT_TRUE(QFile::remove(path(OthersCheckQuery::WordTemplate)));
+    ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c), c.values()));
+    EXPECT_TRUE(OthersCheckQuery::SaveWord(list, {}, {}).isEmpty());
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("转存失败！")});
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).category, QStringLiteral("SaveWordError"));
+}
+
+TEST_F(OthersCheckQueryTest, DailyReportCondition)
+{
+    exec(QStringLiteral("INSERT INTO T_StatDaily (StatDailyID, GreatKind, LittleKind, SampleName, CheckUser, CheckDate, "
+                        "IsSend) VALUES ('{T1}', '蔬菜类', '叶菜', '白菜', 'O''Neil', '2026-03-05', 0), "
+                        "('{T2}', '水果类', '', '苹果', '张三', '2026-03-05', 1), "
+                        "('{T3}', '蔬菜类', '', '芹菜', '张三', '2026-03-04', NULL), "
+                        "('{T4}', '蔬菜类', '', '白菜', '张三', '2026-03-06', 0)"));
+    const QDate today(2026, 3, 5);
+    using F = StatDailyQuery::Filter;
+    const DailyConditionCase cases[] = {
+        {"begin and end today list today's reports",
+         [&](F &f) { f.begin = f.end = today; },
+         {QStringLiteral("{T1}"), QStringLiteral("{T2}")}},
+        {"否 lists only the unsent within the dates",
+         [&](F &f) {
+             f.begin = today.addDays(-1);
+             f.end = today;
+             f.isSend = QStringLiteral("否");
+         },
+         {QStringLiteral("{T1}"), QStringLiteral("{T3}")}},
+        {"a blank begin leaves that side open",
+         [&](F &f) { f.end = today.addDays(-1); },
+         {QStringLiteral("{T3}")}},
+        {"a blank end leaves that side open",
+         [&](F &f) { f.begin = today.addDays(1); },
+         {QStringLiteral("{T4}")}},
+        {"kind, sample, reporter with a quote",
+         [](F &f) {
+             f.greatKind = QStringLiteral("蔬菜");
+             f.sampleName = QStringLiteral("白");
+             f.checker = QStringLiteral("O'N");
+         },
+         {QStringLiteral("{T1}")}},
+        {"全部 is ignored",
+         [](F &f) {
+             f.greatKind = f.littleKind = f.sampleName = f.checker = f.isSend = QStringLiteral("全部");
+         },
+         {QStringLiteral("{T1}"), QStringLiteral("{T2}"), QStringLiteral("{T3}"), QStringLiteral("{T4}")}},
+    };
+    for (const DailyConditionCase &k : cases) {
+        F filter;
+        k.set(filter);
+        const QueryCondition c = StatDailyQuery::Condition(filter);
+        QStringList keys = column(QStringLiteral("select StatDailyID from (") + StatDailyQuery::ListSelect(c) +
+                                      QLatin1Char(')'),
+                                  c.values());
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, k.keys) << k.name;
+    }
+}

@@ -1,0 +1,389 @@
+// The other-methods query window offscreen in both modes: its list, colours and filters, the entry dialogs it opens,
+// delete and print, the export file, the workbook and the list reopened on given records; uploads against a loopback
+// server.
+#include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/LoopbackSoapServer.h"
+
+#include "exchange/DataTransThread.h"
+#include "foodcheck/forms/FoodCheckWindows.h"
+#include "foodcheck/forms/QueryCheckOthers.h"
+#include "foundation/ShowReport.h"
+#include "foundation/WinColor.h"
+#include "foundation/WindowRegistry.h"
+#include "foundation/forms/ButtonEdit.h"
+#include "foundation/forms/DateEdit.h"
+#include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/SendColorSwatch.h"
+#include "platform/ShellOpen.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class QueryCheckOthersTest : public FoodCheckQueryTest
+{
+protected:
+    void SetUp() override
+    {
+        FoodCheckQueryTest::SetUp();
+        WindowRegistry &r = WindowRegistry::instance();
+        r.clear();
+        RegisterFoodCheckWindows();
+        // The entry dialogs are played by a script that records how they were opened.
+        for (const QString &kind : {WindowKind::CheckOthersResult, WindowKind::CheckMeatResult}) {
+            r.registerShow(kind, [this, kind](QObject *, const QVariantList &args) {
+                entryCalls << (QVariantList{kind} + args);
+                if (entryAction)
+                    entryAction();
+                return QVariant(true);
+            });
+        }
+        r.registerShow(WindowKind::PlayAudioPrompt, [this](QObject *, const QVariantList &args) {
+            prompts << args.value(0).toString();
+            return QVariant();
+        });
+        TFrmQueryCheckOthers::printReport = [this](const QStringList &ids, const QString &title) {
+            printed << (QStringList{title} + ids);
+        };
+        setting(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), server.hostAndPort());
+        setting(QStringLiteral("System"), QStringLiteral("MyRegPwd"), QStringLiteral("pw1"));
+        setting(QStringLiteral("WebService"), QStringLiteral("RequestTimeoutMs"), QStringLiteral("5000"));
+
+        // Today is 2026-03-05. R1: sent, two items; R2: a positive clenbuterol record; R3: older and unsent; R4:
+        // another family.
+        addOthers(QStringLiteral("{R1}"), QStringLiteral("B2"), QStringLiteral("2026-03-05 08:00:00"),
+                  {{QStringLiteral("IsSend"), 1}, {QStringLiteral("VerdictID"), 1},
+                   {QStringLiteral("UploadDate"), QStringLiteral("2026-03-05 08:30:00")}});
+        addItem(QStringLiteral("{R1}"), QStringLiteral("铅"), QStringLiteral("0.1"));
+        addItem(QStringLiteral("{R1}"), QStringLiteral("镉"), QStringLiteral("0.2"));
+        addOthers(QStringLiteral("{R2}"), QStringLiteral("B1"), QStringLiteral("2026-03-03 10:00:00"),
+                  {{QStringLiteral("VerdictID"), 2}, {QStringLiteral("IsCheckMeat"), 1},
+                   {QStringLiteral("EarCode"), QStringLiteral("E7")}});
+        addItem(QStringLiteral("{R2}"), QStringLiteral("盐酸克伦特罗"), QStringLiteral("阳性"), 2);
+        addOthers(QStringLiteral("{R3}"), QStringLiteral("B3"), QStringLiteral("2026-03-01 10:00:00"),
+                  {{QStringLiteral("IsSend"), 0}});
+        addRecord(QStringLiteral("{R4}"), QStringLiteral("B4"), QStringLiteral("2026-03-04 10:00:00"));
+    }
+    void TearDown() override
+    {
+        waitForUploads();
+        if (TFrmQueryCheckOthers *w = TFrmQueryCheckOthers::Instance())
+            delete w;
+        TFrmQueryCheckOthers::printReport = [](const QStringList &ids, const QString &title) {
+            TShowReport::ShowRpUniversalCheckResult(ids, title);
+        };
+        TFrmPublicEdit::beforeExec = nullptr;
+        ShellOpen::SetOpener({});
+        WindowRegistry::instance().clear();
+        FoodCheckQueryTest::TearDown();
+    }
+
+    void addOthers(const QString &key, const QString &billNo, const QString &checkDate, QVariantMap columns = {})
+    {
+        columns.insert(QStringLiteral("CheckType"), FoodCheck::OtherMethods);
+        addRecord(key, billNo, checkDate, columns);
+    }
+    void setting(const QString &section, const QString &key, const QString &value)
+    {
+        ASSERT_TRUE(MyReg::WriteString(section, key, false, value));
+    }
+    TFrmQueryCheckOthers &open(bool clenbuterol = false)
+    {
+        auto *w = qobject_cast<TFrmQueryCheckOthers *>(
+            WindowRegistry::instance().show(WindowKind::QueryCheckOthers, nullptr, {clenbuterol})->value<QObject *>());
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+    TFrmQueryCheckOthers &window() { return *TFrmQueryCheckOthers::Instance(); }
+    QStringList listed(const char *field = "FoodCheckID")
+    {
+        QStringList out;
+        QueryListModel &list = *window().ADOQuery1;
+        list.fetchAll();
+        for (int row = 0; row < list.fetchedCount(); ++row)
+            out << list.text(row, QLatin1String(field));
+        return out;
+    }
+    QVariant cell(int row, const char *field, int role = Qt::DisplayRole)
+    {
+        QueryListModel &list = *window().ADOQuery1;
+        return list.data(list.index(row, list.columnOfField(QLatin1String(field))), role);
+    }
+    QStringList sent()
+    {
+        return column(QStringLiteral("select FoodCheckID from T_FoodCheck where IsSend = 1 and UploadDate is not null "
+                                     "order by FoodCheckID"));
+    }
+    static void waitForUploads()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+    }
+    void send(QAction *item)
+    {
+        QPointer<TFrmQueryCheckOthers> w = &window();
+        item->trigger();
+        waitForUploads();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w || !w->IsSending(); }, 5000));
+        if (w)
+            EXPECT_TRUE(w->tbSend->isEnabled());
+    }
+    QStringList packagedKeys()
+    {
+        QStringList keys;
+        for (const auto &call : server.calls(QStringLiteral("GetFileIndex"))) {
+            const QByteArray package = server.assembled(call.params.value(QStringLiteral("FileGUID")));
+            for (const QString &key : {QStringLiteral("{R1}"), QStringLiteral("{R2}"), QStringLiteral("{R3}"),
+                                       QStringLiteral("{R5}"), QStringLiteral("{LATE}")})
+                if (package.contains(key.toUtf8()))
+                    keys << key;
+        }
+        return keys;
+    }
+
+    LoopbackSoapServer server;
+    QList<QVariantList> entryCalls;
+    std::function<void()> entryAction;
+    QStringList prompts;
+    QList<QStringList> printed;
+};
+
+TEST_F(QueryCheckOthersTest, BothModesListOneRowPerItemWithTheirColumnsAndColours)
+{
+    TFrmQueryCheckOthers &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("其它速测法检测数据查询"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 3, 2));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 5));
+    // Two rows for the record with two items; the clenbuterol record is listed in the normal mode too.
+    EXPECT_EQ(listed(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
+    EXPECT_EQ(listed("CheckProjecti"),
+              QStringList({QStringLiteral("铅"), QStringLiteral("镉"), QStringLiteral("盐酸克伦特罗")}));
+    EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共3条记录"));
+    QStringList headers;
+    for (int c = 0; c < w.ADOQuery1->columnCount(); ++c)
+        headers << w.ADOQuery1->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"样品大类", "样品小类", "样品编号", "样品名称", "检测人", "检测时间", "检测项目",
+                                    "产地", "被检企业", "检测结论", "处理结果"}));
+    EXPECT_EQ(cell(0, "VerdictID").toString(), QStringLiteral("合格"));
+    EXPECT_EQ(cell(2, "VerdictID").toString(), QStringLiteral("不合格"));
+    // Sent rows in the sent colour, failed rows in red.
+    EXPECT_EQ(cell(0, "BillNo", Qt::BackgroundRole).value<QColor>(), WinColor::ToColor(WinColor::InfoBackground));
+    EXPECT_FALSE(cell(2, "BillNo", Qt::BackgroundRole).isValid());
+    EXPECT_EQ(cell(2, "BillNo", Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(cell(0, "BillNo", Qt::ForegroundRole).isValid());
+    presenter.answerColor(WinColor::Red);
+    QTest::mouseDClick(w.lblSendColor, Qt::LeftButton);
+    EXPECT_EQ(MyReg::ReadString(QStringLiteral("System"), QStringLiteral("SendColor"), false, {}),
+              QStringLiteral("255"));
+    EXPECT_EQ(cell(0, "BillNo", Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(w.edtEarCode->isVisibleTo(&w));
+    EXPECT_FALSE(w.cmbCheckMethod->isVisibleTo(&w));
+    EXPECT_FALSE(w.pnlMecasys->isVisibleTo(&w));
+    EXPECT_FALSE(w.property("OptizenMode").toBool());
+    EXPECT_FALSE(w.IsToolButtonVisible(w.tbImport));
+
+    // Opening it for a query frees the open window and makes one in the mode asked for.
+    QPointer<TFrmQueryCheckOthers> normal = &w;
+    TFrmQueryCheckOthers &meat = open(true);
+    EXPECT_TRUE(normal.isNull());
+    EXPECT_EQ(meat.windowTitle(), QStringLiteral("瘦肉精检测结果查询"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("{R2}")});
+    EXPECT_EQ(cell(0, "VerdictID").toString(), QStringLiteral("阳性"));
+    EXPECT_EQ(cell(0, "EarCode").toString(), QStringLiteral("E7"));
+    EXPECT_EQ(meat.ADOQuery1->columnOfField(QStringLiteral("Company")), -1);
+    EXPECT_TRUE(meat.edtEarCode->isVisibleTo(&meat));
+    EXPECT_EQ(meat.cmbCheckVerdict->itemText(0), QStringLiteral("阴性"));
+    meat.cmbCheckVerdict->setCurrentText(QStringLiteral("阴性"));
+    meat.btnQuery->click();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(meat.lblRecordNum->text(), QStringLiteral("共0条记录"));
+}
+
+TEST_F(QueryCheckOthersTest, CancelledPickerEmptiesItsFilter)
+{
+    TFrmQueryCheckOthers &w = open();
+    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &form) { QTimer::singleShot(0, &form, [&form] { form.reject(); }); };
+    w.beGreatKind->setText(QStringLiteral("饮料"));
+    w.txtGreatKindID->setText(QStringLiteral("01"));
+    w.beGreatKind->button->click();
+    EXPECT_EQ(w.beGreatKind->text(), QString());
+    EXPECT_EQ(w.txtGreatKindID->text(), QString());
+    w.beChecker->setText(QStringLiteral("张"));
+    w.beChecker->button->click();
+    EXPECT_EQ(w.beChecker->text(), QString());
+}
+
+TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
+{
+    TFrmQueryCheckOthers &w = open();
+    entryAction = [this] { addOthers(QStringLiteral("{R5}"), QStringLiteral("B5"), QStringLiteral("2026-03-05 09:00:00")); };
+    w.tbAdd->click();
+    EXPECT_EQ(listed().value(0), QStringLiteral("{R5}"));
+    entryAction = nullptr;
+    // The normal mode edits every record, a clenbuterol one too, in the other-method entry.
+    w.setCurrentRow(3);
+    w.tbEdit->click();
+    w.setCurrentRow(3);
+    emit w.cxGrid1->doubleClicked(w.ADOQuery1->index(3, 0));
+    EXPECT_EQ(entryCalls, (QList<QVariantList>{{WindowKind::CheckOthersResult, false, QString(), true},
+                                               {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false},
+                                               {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false}}));
+
+    // Print the current record; print all gives a record once per listed item.
+    w.setCurrentRow(1);
+    w.tbPrint->click();
+    w.tbPrintAll->click();
+    EXPECT_EQ(printed, (QList<QStringList>{
+                           {QStringLiteral("检测报告"), QStringLiteral("{R1}")},
+                           {QStringLiteral("食品检测结果报告"), QStringLiteral("{R5}"), QStringLiteral("{R1}"),
+                            QStringLiteral("{R1}"), QStringLiteral("{R2}")}}));
+
+    // Delete asks; on yes the record goes with its items.
+    presenter.answer(false);
+    w.tbDelete->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"));
+    EXPECT_EQ(count(QStringLiteral("T_FoodCheckItem")), 3);
+    presenter.answer(true);
+    w.tbDelete->click();
+    EXPECT_EQ(listed(), QStringList({QStringLiteral("{R5}"), QStringLiteral("{R2}")}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_FoodCheckItem where FoodCheckID = '{R1}'")),
+              QStringLiteral("0"));
+
+    // The clenbuterol mode adds and edits clenbuterol records in their own entry.
+    entryCalls.clear();
+    exec(QStringLiteral("update T_FoodCheck set IsCheckMeat = 1 where FoodCheckID = '{R5}'"));
+    TFrmQueryCheckOthers &meat = open(true);
+    meat.tbAdd->click();
+    meat.setCurrentRow(0);
+    meat.tbEdit->click();
+    meat.tbPrint->click();
+    meat.tbPrintAll->click();
+    EXPECT_EQ(entryCalls, (QList<QVariantList>{{WindowKind::CheckMeatResult, false, QString(), true},
+                                               {WindowKind::CheckMeatResult, true, QStringLiteral("{R5}"), false}}));
+    EXPECT_EQ(printed.value(2), (QStringList{QStringLiteral("瘦肉精检测结果报告"), QStringLiteral("{R5}")}));
+    EXPECT_EQ(printed.value(3).value(0), QStringLiteral("瘦肉精检测结果报告"));
+    EXPECT_FALSE(presenter.pendingAnswers());
+}
+
+TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
+{
+    TFrmQueryCheckOthers &w = open();
+    presenter.answerFile(path(QStringLiteral("others")));
+    w.TAV1->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
+    EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("其它速测法检测结果"));
+    {
+        // Each record once, its items by key.
+        QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherstav"));
+        tav.setDatabaseName(path(QStringLiteral("others.tav")));
+        ASSERT_TRUE(tav.open());
+        QSqlQuery q(tav);
+        ASSERT_TRUE(q.exec(QStringLiteral("select (select group_concat(FoodCheckID) from EXPORTFOODCHECK), "
+                                          "(select count(*) from EXPORTFOODCHECKITEM)")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("{R1},{R2}"));
+        EXPECT_EQ(q.value(1).toInt(), 3);
+        q = QSqlQuery();
+        tav.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otherstav"));
+
+    // The workbook lists the records once each by sample number, and so does the window afterwards.
+    QString opened;
+    ShellOpen::SetOpener([&](const QString &target) {
+        opened = target;
+        return true;
+    });
+    w.EXECL1->trigger();
+    EXPECT_FALSE(opened.isEmpty());
+    EXPECT_EQ(listed("BillNo"), QStringList({QStringLiteral("B1"), QStringLiteral("B2")}));
+
+    // The list reopened on the records an instrument has just stored.
+    const QueryCondition c = QueryCondition().equals(QStringLiteral("T_FoodCheck.FoodCheckID"), QStringLiteral("{R3}"));
+    QMetaObject::invokeMethod(&w, "ReopenQuery", Q_ARG(QString, OthersCheckQuery::ListSelect(c)),
+                              Q_ARG(QVariantList, c.values()));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("{R3}")});
+    EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
+}
+
+TEST_F(QueryCheckOthersTest, UploadOfAllUnsentGoesOnWithAnEmptyWindowAndMarksOnlyThePackedRecords)
+{
+    setting(QStringLiteral("SystemOptions"), QStringLiteral("UseAudio"), QStringLiteral("Y"));
+    TFrmQueryCheckOthers &w = open();
+    w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
+    w.btnQuery->click();
+    ASSERT_EQ(w.RecordCount(), 0);
+    bool added = false;
+    server.onChip = [&](int) {
+        if (!added) {
+            added = true;
+            addOthers(QStringLiteral("{LATE}"), QStringLiteral("B8"), QStringLiteral("2026-03-05 09:30:00"));
+        }
+    };
+    send(w.pmiSendUnSendedData);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(packagedKeys(), QStringList({QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
+    EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
+    EXPECT_EQ(scalar(QStringLiteral("select ifnull(IsSend, '-') || ifnull(UploadDate, '-') from T_FoodCheck "
+                                    "where FoodCheckID = '{LATE}'")),
+              QStringLiteral("--"));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕")});
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("UploadFile")});
+}
+
+TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
+{
+    TFrmQueryCheckOthers &w = open();
+    w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
+    w.btnQuery->click();
+    send(w.pmiSendQueryData);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("没有可发送的数据")});
+    EXPECT_TRUE(server.calls().isEmpty());
+
+    // The failed filter selects the clenbuterol record, not the older unsent one.
+    presenter.clear();
+    w.cmbSampleNo->setCurrentText(QString());
+    w.cmbCheckVerdict->setCurrentText(QStringLiteral("不合格"));
+    w.btnQuery->click();
+    send(w.pmiSendQueryData);
+    EXPECT_EQ(packagedKeys(), QStringList{QStringLiteral("{R2}")});
+    EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕")});
+}
+
+TEST_F(QueryCheckOthersTest, StoppedWriterSendsNothingAndAReplacedWindowStillGetsItsRowsMarked)
+{
+    // A record whose great kind was never chosen: the writer asks, and "no" stops the upload.
+    addOthers(QStringLiteral("{R5}"), QStringLiteral("B5"), QStringLiteral("2026-03-05 09:00:00"),
+              {{QStringLiteral("GreatKind"), QStringLiteral("食品大类")}});
+    TFrmQueryCheckOthers &w = open();
+    presenter.answer(false);
+    send(w.pmiSendUnSendedData);
+    EXPECT_TRUE(server.calls().isEmpty());
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("{R1}")});
+    EXPECT_FALSE(w.IsSending());
+
+    // Sent again with "yes": the record left out stays unsent; the window is replaced while the package travels.
+    presenter.clear();
+    presenter.answer(true);
+    bool replaced = false;
+    server.onChip = [&](int) {
+        if (!replaced) {
+            replaced = true;
+            QTimer::singleShot(0, [this] { open(true); });
+        }
+    };
+    send(w.pmiSendUnSendedData);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("瘦肉精检测结果查询"));
+    EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
+    EXPECT_FALSE(presenter.pendingAnswers());
+}

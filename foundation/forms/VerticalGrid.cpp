@@ -243,10 +243,20 @@ bool TcxRowEditor::setValue(const QVariant &v)
         text = null ? QString() : textOf(v);
         break;
     }
-    if (kind_ == TcxEditorKind::PickList)
-        static_cast<QComboBox *>(widget_)->setEditText(text);
-    else
-        lineOf(widget_)->setText(text);
+    if (kind_ == TcxEditorKind::PickList) {
+        auto *c = static_cast<QComboBox *>(widget_);
+        if (c->isEditable()) {
+            c->setEditText(text);
+            return true;
+        }
+        // A fixed list takes only its own entries (or nothing).
+        const int index = null ? -1 : c->findText(text);
+        if (index < 0 && !null)
+            return false;
+        c->setCurrentIndex(index);
+        return true;
+    }
+    lineOf(widget_)->setText(text);
     return true;
 }
 

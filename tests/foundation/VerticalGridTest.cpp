@@ -85,7 +85,12 @@ TEST_F(VerticalGridTest, RowsWithTagNineAreRememberedPerForm)
     amount->editor(1)->addImageItem(1, QStringLiteral("公斤"));
     amount->editor(1)->addImageItem(2, QStringLiteral("斤"));
     auto *plain = grid->addEditorRow(QStringLiteral("rowPlain"), QStringLiteral("备注"), TcxEditorKind::Text);
+    auto *fixed = grid->addEditorRow(QStringLiteral("rowFixed"), QStringLiteral("处理结果"), TcxEditorKind::PickList);
+    fixed->setTag(9);
+    fixed->editor()->setFixedList(true);
+    fixed->editor()->setItems({QStringLiteral("销毁"), QStringLiteral("退货")});
 
+    EXPECT_TRUE(fixed->setValue(QStringLiteral("退货")));
     checker->setValue(QStringLiteral("张三"));
     amount->setValue(12.5, 0);
     amount->setValue(2, 1);
@@ -94,15 +99,22 @@ TEST_F(VerticalGridTest, RowsWithTagNineAreRememberedPerForm)
 
     const QString key = QStringLiteral("PLUMERA\\FrmEntry");
     EXPECT_EQ(UserRegistry::valueNames(key),
-              (QStringList{QStringLiteral("ROWAMOUNT0"), QStringLiteral("ROWAMOUNT1"), QStringLiteral("ROWCHECKER")}));
+              (QStringList{QStringLiteral("ROWAMOUNT0"), QStringLiteral("ROWAMOUNT1"), QStringLiteral("ROWCHECKER"),
+                           QStringLiteral("ROWFIXED")}));
     EXPECT_EQ(MyReg::ReadString(key, QStringLiteral("rowAmount1"), true, {}), QStringLiteral("2"));
 
     checker->setValue(QVariant());
     amount->setValue(QVariant(), 0);
     amount->setValue(QVariant(), 1);
     plain->setValue(QVariant());
+    EXPECT_TRUE(fixed->setValue(QVariant()));
+    EXPECT_EQ(fixed->editor()->displayText(), QString());
     MyReg::WriteString(key, QStringLiteral("rowAmount0"), true, QStringLiteral("not a number"));
     TEnvironmentSave::LoadFormEnvironment(&form);
+    // A fixed list takes back a remembered entry of its own, and nothing else.
+    EXPECT_EQ(fixed->editor()->displayText(), QStringLiteral("退货"));
+    EXPECT_FALSE(fixed->setValue(QStringLiteral("另存")));
+    EXPECT_EQ(fixed->editor()->displayText(), QStringLiteral("退货"));
     EXPECT_EQ(checker->value().toString(), QStringLiteral("张三"));
     EXPECT_TRUE(amount->value(0).isNull());   // a value the editor cannot take leaves it as it was
     EXPECT_EQ(amount->editor(1)->displayText(), QStringLiteral("斤"));

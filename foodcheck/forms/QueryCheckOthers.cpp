@@ -74,58 +74,32 @@ TFrmQueryCheckOthers *TFrmQueryCheckOthers::ShowQueryCheckOthersForm(QWidget *ow
 
 void TFrmQueryCheckOthers::buildPanel()
 {
-    auto combo = [](const char *name, const QStringList &items, const QString &current) {
-        auto *c = new QComboBox;
-        c->setObjectName(QLatin1String(name));
-        c->addItems(items);
-        c->setCurrentText(current);
-        return c;
-    };
-    auto line = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    auto picker = [this](const char *name, const QString &caption) {
-        auto *e = new TcxButtonEdit;
-        e->setObjectName(QLatin1String(name));
-        AddQueryControl(caption, e);
-        connect(e, &TcxButtonEdit::buttonClicked, this, [this, e] { pick(e); });
-        return e;
-    };
-    deBegin = new TcxDateEdit;
-    deBegin->setObjectName(QStringLiteral("deBegin"));
-    AddQueryControl(QStringLiteral("开始日期"), deBegin);
-    deEnd = new TcxDateEdit;
-    deEnd->setObjectName(QStringLiteral("deEnd"));
-    AddQueryControl(QStringLiteral("结束日期"), deEnd);
-    beGreatKind = picker("beGreatKind", QStringLiteral("样品大类"));
-    txtGreatKindID = line("txtGreatKindID");
-    txtGreatKindID->setParent(pnlQuery);
+    const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
+    deBegin = AddDateFilter(QStringLiteral("deBegin"), QStringLiteral("开始日期"));
+    deEnd = AddDateFilter(QStringLiteral("deEnd"), QStringLiteral("结束日期"));
+    beGreatKind = AddPickerFilter(QStringLiteral("beGreatKind"), QStringLiteral("样品大类"), pickWith);
+    txtGreatKindID = new QLineEdit(pnlQuery);
+    txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
     txtGreatKindID->hide();
-    beLittleKind = picker("beLittleKind", QStringLiteral("样品小类"));
-    beCompany = picker("beCompany", QStringLiteral("被检单位"));
-    beChecker = picker("beChecker", QStringLiteral("检测员"));
-    beProducer = picker("beProducer", QStringLiteral("生产单位"));
+    beLittleKind = AddPickerFilter(QStringLiteral("beLittleKind"), QStringLiteral("样品小类"), pickWith);
+    beCompany = AddPickerFilter(QStringLiteral("beCompany"), QStringLiteral("被检单位"), pickWith);
+    beChecker = AddPickerFilter(QStringLiteral("beChecker"), QStringLiteral("检测员"), pickWith);
+    beProducer = AddPickerFilter(QStringLiteral("beProducer"), QStringLiteral("生产单位"), pickWith);
     const QString all = QStringLiteral("全部");
-    cmbIsSend = combo("cmbIsSend", {QStringLiteral("是"), QStringLiteral("否"), all}, all);
-    AddQueryControl(QStringLiteral("已发送"), cmbIsSend);
-    edtSampleAddress = line("edtSampleAddress");
-    AddQueryControl(QStringLiteral("抽样地点"), edtSampleAddress);
+    cmbIsSend = AddChoiceFilter(QStringLiteral("cmbIsSend"), QStringLiteral("已发送"),
+                                {QStringLiteral("是"), QStringLiteral("否"), all}, all);
+    edtSampleAddress = AddTextFilter(QStringLiteral("edtSampleAddress"), QStringLiteral("抽样地点"));
     const QStringList verdicts = clenbuterol_ ? QStringList{QStringLiteral("阴性"), QStringLiteral("阳性"), all}
                                               : QStringList{QStringLiteral("合格"), QStringLiteral("不合格"), all};
-    cmbCheckVerdict = combo("cmbCheckVerdict", verdicts, all);
-    AddQueryControl(QStringLiteral("检测结论"), cmbCheckVerdict);
-    cmbSampleNo = combo("cmbSampleNo", {}, QString());
+    cmbCheckVerdict = AddChoiceFilter(QStringLiteral("cmbCheckVerdict"), QStringLiteral("检测结论"), verdicts, all);
+    cmbSampleNo = AddChoiceFilter(QStringLiteral("cmbSampleNo"), QStringLiteral("样品编号"), {}, QString());
     cmbSampleNo->setEditable(true);
-    AddQueryControl(QStringLiteral("样品编号"), cmbSampleNo);
-    edtEarCode = line("edtEarCode");
-    QLabel *earLabel = AddQueryControl(QStringLiteral("耳标号码"), edtEarCode);
-    edtCheckCardNo = line("edtCheckCardNo");
-    QLabel *cardLabel = AddQueryControl(QStringLiteral("检疫证号码"), edtCheckCardNo);
-    cmbCheckMethod = combo("cmbCheckMethod",
-                           {QStringLiteral("酶标仪法"), QStringLiteral("速测试纸条法"), QStringLiteral("其它"), all}, all);
-    QLabel *methodLabel = AddQueryControl(QStringLiteral("检测方法"), cmbCheckMethod);
+    QLabel *earLabel = nullptr, *cardLabel = nullptr, *methodLabel = nullptr;
+    edtEarCode = AddTextFilter(QStringLiteral("edtEarCode"), QStringLiteral("耳标号码"), &earLabel);
+    edtCheckCardNo = AddTextFilter(QStringLiteral("edtCheckCardNo"), QStringLiteral("检疫证号码"), &cardLabel);
+    cmbCheckMethod = AddChoiceFilter(QStringLiteral("cmbCheckMethod"), QStringLiteral("检测方法"),
+                                     {QStringLiteral("酶标仪法"), QStringLiteral("速测试纸条法"), QStringLiteral("其它"), all},
+                                     all, &methodLabel);
     // The clenbuterol filters are offered in that mode only; the query button then moves up in their place.
     for (QWidget *w : {static_cast<QWidget *>(earLabel), static_cast<QWidget *>(edtEarCode),
                        static_cast<QWidget *>(cardLabel), static_cast<QWidget *>(edtCheckCardNo),
@@ -238,25 +212,12 @@ void TFrmQueryCheckOthers::pick(TcxButtonEdit *edit)
         QueryPickers::Pick(this, edit, DictionaryKind::Producer, QStringLiteral("PRODUCERNAMES"));
 }
 
-QString TFrmQueryCheckOthers::currentKey() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : ADOQuery1->text(row, QStringLiteral("FoodCheckID"));
-}
-
-void TFrmQueryCheckOthers::reopenList()
-{
-    cxGrid1->setEnabled(false);
-    ADOQuery1->reopen();
-    cxGrid1->setEnabled(true);
-}
-
 void TFrmQueryCheckOthers::tbAddClick()
 {
     const QString kind = clenbuterol_ ? WindowKind::CheckMeatResult : WindowKind::CheckOthersResult;
     const auto saved = WindowRegistry::instance().show(kind, this, {false, QString(), true});
     if (saved && saved->toBool())
-        reopenList();
+        ReopenList();
 }
 
 void TFrmQueryCheckOthers::tbEditClick()
@@ -270,19 +231,19 @@ void TFrmQueryCheckOthers::tbEditClick()
     const auto saved = WindowRegistry::instance().show(meat ? WindowKind::CheckMeatResult : WindowKind::CheckOthersResult,
                                                        this, {true, key, false});
     if (saved && saved->toBool())
-        reopenList();
+        ReopenList();
 }
 
 void TFrmQueryCheckOthers::tbDeleteClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
     if (!MyApp::AskYesNo(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
         return;
     // A failed delete leaves the record and its items as they were; it is only logged.
     FoodCheckStore::Delete(key);
-    reopenList();
+    ReopenList();
 }
 
 void TFrmQueryCheckOthers::SendUnsent()
@@ -300,12 +261,12 @@ void TFrmQueryCheckOthers::SendQueried()
 void TFrmQueryCheckOthers::tbSendClick()
 {
     const int listed = ADOQuery1->isOpen() ? RecordCount() : 0;
-    RunQueryUpload(*this, OthersCheckQuery::Upload(), sendMode_, CurrentCondition(), listed, [this] { reopenList(); });
+    RunQueryUpload(*this, OthersCheckQuery::Upload(), sendMode_, CurrentCondition(), listed, [this] { ReopenList(); });
 }
 
 void TFrmQueryCheckOthers::tbPrintClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (!key.isEmpty())
         printReport({key}, clenbuterol_ ? QStringLiteral("瘦肉精检测结果报告") : QStringLiteral("检测报告"));
 }

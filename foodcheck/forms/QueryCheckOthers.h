@@ -98,9 +98,6 @@ private:
     void buildMenus();
     void setUpList();
     void pick(TcxButtonEdit *edit);
-    // Reopens the list with the grid disabled meanwhile.
-    void reopenList();
-    QString currentKey() const;
 
     const bool clenbuterol_;
     int sendMode_ = 0;

@@ -59,31 +59,19 @@ TfrmQueryStatDaily *TfrmQueryStatDaily::ShowQueryStatDailyForm(QWidget *owner)
 
 void TfrmQueryStatDaily::buildPanel()
 {
-    auto picker = [this](const char *name, const QString &caption) {
-        auto *e = new TcxButtonEdit;
-        e->setObjectName(QLatin1String(name));
-        AddQueryControl(caption, e);
-        connect(e, &TcxButtonEdit::buttonClicked, this, [this, e] { pick(e); });
-        return e;
-    };
-    deBegin = new TcxDateEdit;
-    deBegin->setObjectName(QStringLiteral("deBegin"));
-    AddQueryControl(QStringLiteral("开始日期"), deBegin);
-    deEnd = new TcxDateEdit;
-    deEnd->setObjectName(QStringLiteral("deEnd"));
-    AddQueryControl(QStringLiteral("结束日期"), deEnd);
-    beGreatKind = picker("beGreatKind", QStringLiteral("食品大类"));
+    const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
+    deBegin = AddDateFilter(QStringLiteral("deBegin"), QStringLiteral("开始日期"));
+    deEnd = AddDateFilter(QStringLiteral("deEnd"), QStringLiteral("结束日期"));
+    beGreatKind = AddPickerFilter(QStringLiteral("beGreatKind"), QStringLiteral("食品大类"), pickWith);
     txtGreatKindID = new QLineEdit(pnlQuery);
     txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
     txtGreatKindID->hide();
-    beLittleKind = picker("beLittleKind", QStringLiteral("食品小类"));
-    beSampleName = picker("beSampleName", QStringLiteral("样品名称"));
-    beChecker = picker("beChecker", QStringLiteral("检测员"));
-    cmbIsSend = new QComboBox;
-    cmbIsSend->setObjectName(QStringLiteral("cmbIsSend"));
-    cmbIsSend->addItems({QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("全部")});
-    cmbIsSend->setCurrentText(QStringLiteral("全部"));
-    AddQueryControl(QStringLiteral("已发送"), cmbIsSend);
+    beLittleKind = AddPickerFilter(QStringLiteral("beLittleKind"), QStringLiteral("食品小类"), pickWith);
+    beSampleName = AddPickerFilter(QStringLiteral("beSampleName"), QStringLiteral("样品名称"), pickWith);
+    beChecker = AddPickerFilter(QStringLiteral("beChecker"), QStringLiteral("检测员"), pickWith);
+    cmbIsSend = AddChoiceFilter(QStringLiteral("cmbIsSend"), QStringLiteral("已发送"),
+                                {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("全部")},
+                                QStringLiteral("全部"));
     AddQuerySplitter();
     lblSendColor = new TSendColorSwatch(this);
 }
@@ -125,45 +113,32 @@ void TfrmQueryStatDaily::pick(TcxButtonEdit *edit)
     }
 }
 
-QString TfrmQueryStatDaily::currentKey() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : ADOQuery1->text(row, QStringLiteral("StatDailyID"));
-}
-
-void TfrmQueryStatDaily::reopenList()
-{
-    cxGrid1->setEnabled(false);
-    ADOQuery1->reopen();
-    cxGrid1->setEnabled(true);
-}
-
 void TfrmQueryStatDaily::tbAddClick()
 {
     const auto saved = WindowRegistry::instance().show(WindowKind::StatDaily, this, {false, QString()});
     if (saved && saved->toBool())
-        reopenList();
+        ReopenList();
 }
 
 void TfrmQueryStatDaily::tbEditClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("StatDailyID"));
     if (key.isEmpty())
         return;
     const auto saved = WindowRegistry::instance().show(WindowKind::StatDaily, this, {true, key});
     if (saved && saved->toBool())
-        reopenList();
+        ReopenList();
 }
 
 void TfrmQueryStatDaily::tbDeleteClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("StatDailyID"));
     if (key.isEmpty())
         return;
     if (!MyApp::AskYesNo(QStringLiteral("该操作将会删除当前选中的记录，\r\n确定要继续吗？")))
         return;
     StatDailyQuery::Delete(key);
-    reopenList();
+    ReopenList();
 }
 
 void TfrmQueryStatDaily::tbSendClick()

@@ -48,8 +48,6 @@ protected:
 private:
     void buildPanel();
     void pick(TcxButtonEdit *edit);
-    void reopenList();
-    QString currentKey() const;
 
     QueryCondition lastCondition_;
 };

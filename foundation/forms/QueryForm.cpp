@@ -3,15 +3,19 @@
 #include "foundation/AppError.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
+#include "foundation/forms/ButtonEdit.h"
+#include "foundation/forms/DateEdit.h"
 #include "foundation/forms/MdiHost.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -311,6 +315,61 @@ QLabel *TFrmQueryForm::AddQueryControl(const QString &caption, QWidget *control)
     queryLayout->addWidget(label);
     queryLayout->addWidget(control);
     return label;
+}
+
+TcxDateEdit *TFrmQueryForm::AddDateFilter(const QString &name, const QString &caption)
+{
+    auto *e = new TcxDateEdit;
+    e->setObjectName(name);
+    AddQueryControl(caption, e);
+    return e;
+}
+
+QLineEdit *TFrmQueryForm::AddTextFilter(const QString &name, const QString &caption, QLabel **label)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(name);
+    QLabel *l = AddQueryControl(caption, e);
+    if (label)
+        *label = l;
+    return e;
+}
+
+QComboBox *TFrmQueryForm::AddChoiceFilter(const QString &name, const QString &caption, const QStringList &items,
+                                          const QString &current, QLabel **label)
+{
+    auto *c = new QComboBox;
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentText(current);
+    QLabel *l = AddQueryControl(caption, c);
+    if (label)
+        *label = l;
+    return c;
+}
+
+TcxButtonEdit *TFrmQueryForm::AddPickerFilter(const QString &name, const QString &caption,
+                                              std::function<void(TcxButtonEdit *)> pick)
+{
+    auto *e = new TcxButtonEdit;
+    e->setObjectName(name);
+    AddQueryControl(caption, e);
+    connect(e, &TcxButtonEdit::buttonClicked, this,
+            [this, e, pick = std::move(pick)] { guarded(QStringLiteral("PickerClick"), [&] { pick(e); }); });
+    return e;
+}
+
+QString TFrmQueryForm::CurrentText(const QString &field) const
+{
+    const int row = currentRow();
+    return row < 0 ? QString() : ADOQuery1->text(row, field);
+}
+
+void TFrmQueryForm::ReopenList()
+{
+    cxGrid1->setEnabled(false);
+    ADOQuery1->reopen();
+    cxGrid1->setEnabled(true);
 }
 
 QToolButton *TFrmQueryForm::AddQuerySplitter()

@@ -16,15 +16,19 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TcxButtonEdit;
+class TcxDateEdit;
 
 class TFrmQueryForm : public QWidget
 {
@@ -71,6 +75,18 @@ public:
     bool IsToolButtonVisible(QToolButton *button) const;
     // Adds a captioned filter control to the query panel, above btnQuery; returns the caption label.
     QLabel *AddQueryControl(const QString &caption, QWidget *control);
+    // Filters of the query panel, each named (objectName) and captioned; `label` receives the caption's label.
+    TcxDateEdit *AddDateFilter(const QString &name, const QString &caption);
+    QLineEdit *AddTextFilter(const QString &name, const QString &caption, QLabel **label = nullptr);
+    QComboBox *AddChoiceFilter(const QString &name, const QString &caption, const QStringList &items,
+                               const QString &current, QLabel **label = nullptr);
+    // A dictionary filter: a text with a button that runs `pick` on it.
+    TcxButtonEdit *AddPickerFilter(const QString &name, const QString &caption,
+                                   std::function<void(TcxButtonEdit *)> pick);
+    // The text of a field in the grid's current row of ADOQuery1; empty without rows.
+    QString CurrentText(const QString &field) const;
+    // Reopens ADOQuery1 on its statement, the grid disabled meanwhile.
+    void ReopenList();
     // The splitter bar between the list and the query panel that hides and shows the panel (made on first call).
     QToolButton *AddQuerySplitter();
     void SetQueryPanelShown(bool shown);

@@ -511,7 +511,8 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
                                  WindowKind::CheckMeatResult, WindowKind::UpdateThread, WindowKind::CheckKindDownload,
                                  WindowKind::MessageDownload, WindowKind::Messages, WindowKind::CheckTask,
                                  WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite,
-                                 WindowKind::QueryCheckProxy, WindowKind::SampleReg})
+                                 WindowKind::QueryCheckProxy, WindowKind::SampleReg, WindowKind::QueryCheckOthers,
+                                 WindowKind::StatDaily, WindowKind::QueryStatDaily})
         EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
     // The check templates open in their own window.
     QString opened;
@@ -556,4 +557,25 @@ TEST_F(MainWindowTest, TMYQ808GActionOpensTheRecordList)
     window->action("actTMYQ808G")->trigger();
     EXPECT_TRUE(list.isNull());
     EXPECT_TRUE(WindowRegistry::instance().isOpen(WindowKind::TMYQ808GCheck));
+}
+
+TEST_F(MainWindowTest, OtherMethodsAndDailyReportQueriesOpenFromTheirActions)
+{
+    WindowRegistry::instance().clear();
+    RegisterProgramWindows();
+    open();
+    const auto title = [](const QString &kind) {
+        auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().window(kind));
+        return w ? w->windowTitle() : QString();
+    };
+    window->action("actCheckOthersHistory")->trigger();
+    QPointer<QObject> others = WindowRegistry::instance().window(WindowKind::QueryCheckOthers);
+    ASSERT_TRUE(others);
+    EXPECT_EQ(title(WindowKind::QueryCheckOthers), QStringLiteral("其它速测法检测数据查询"));
+    // The clenbuterol query replaces it with a window in its own mode.
+    window->action("actQueryCheckMeat")->trigger();
+    EXPECT_TRUE(others.isNull());
+    EXPECT_EQ(title(WindowKind::QueryCheckOthers), QStringLiteral("瘦肉精检测结果查询"));
+    window->action("ActQueryStatDaily")->trigger();
+    EXPECT_EQ(title(WindowKind::QueryStatDaily), QStringLiteral("检测日报数据查询"));
 }

@@ -18,21 +18,20 @@ namespace {
 
 using DailyKind = TcxEditorKind;
 
-// How a row's editor shows its column: as text, or by the value of a list item.
+// The column each row's editor shows.
 struct DailyBinding {
     const char *row;
     int index;
     const char *column;
-    bool byValue;
 };
 
 const DailyBinding DailyBindings[] = {
-    {"cxDBVGResultMERFoodKind", 0, "GreatKind", false},  {"cxDBVGResultMERFoodKind", 1, "LittleKind", false},
-    {"cxDBVGResultSampleName", 0, "SampleName", false},  {"cxDBVGResultCheckDate", 0, "CheckDate", false},
-    {"cxDBVGResultMERNum", 0, "Amount", false},          {"cxDBVGResultMERNum", 1, "UseUnitID", true},
-    {"cxDBVGResultVerdictID", 0, "VerdictID", true},     {"cxDBVGResultResult", 0, "Result", false},
-    {"cxDBVGResultCheckUnitID", 0, "CheckUnitID", false}, {"cxDBVGResultCheckUser", 0, "CheckUser", false},
-    {"cxDBVGResultSource", 0, "Source", false},
+    {"cxDBVGResultMERFoodKind", 0, "GreatKind"},  {"cxDBVGResultMERFoodKind", 1, "LittleKind"},
+    {"cxDBVGResultSampleName", 0, "SampleName"},  {"cxDBVGResultCheckDate", 0, "CheckDate"},
+    {"cxDBVGResultMERNum", 0, "Amount"},          {"cxDBVGResultMERNum", 1, "UseUnitID"},
+    {"cxDBVGResultVerdictID", 0, "VerdictID"},    {"cxDBVGResultResult", 0, "Result"},
+    {"cxDBVGResultCheckUnitID", 0, "CheckUnitID"}, {"cxDBVGResultCheckUser", 0, "CheckUser"},
+    {"cxDBVGResultSource", 0, "Source"},
 };
 
 }  // namespace
@@ -159,7 +158,7 @@ void TfrmStatDaily::readEditor(TcxRowEditor *e)
         if (editor(QLatin1String(b.row), b.index) != e)
             continue;
         const QString column = QLatin1String(b.column);
-        const QString text = b.byValue ? e->value().toString() : e->displayText();
+        const QString text = EntryTextOf(e);
         if (column == QLatin1String("GreatKind")) {
             // The unit and little-kind lists follow the kind.
             entry_.GreatKindChanged(text);
@@ -179,7 +178,7 @@ void TfrmStatDaily::readKeptRows()
             continue;
         for (const DailyBinding &b : DailyBindings)
             if (QLatin1String(b.row) == r->objectName())
-                entry_.setText(QLatin1String(b.column), r->editor(b.index)->displayText());
+                entry_.setText(QLatin1String(b.column), EntryTextOf(r->editor(b.index)));
     }
 }
 

@@ -7,25 +7,20 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
 #include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/ShowReport.h"
-#include "foundation/WinColor.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/ButtonEdit.h"
 #include "foundation/forms/DateEdit.h"
 #include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/SendColorSwatch.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
-#include <QTableView>
 #include <QToolButton>
 
 std::function<void(const QStringList &)> TFrmQueryGCCheck::printReport = [](const QStringList &ids) {
@@ -46,10 +41,6 @@ TFrmQueryGCCheck::TFrmQueryGCCheck(QWidget *owner)
     deBegin->setValue(today.addDays(-3));
     deEnd->setValue(today);
     fillCompanyTypes();
-    sendColor_ = WinColor::ReadNumber(MyReg::ReadString(QStringLiteral("System"), QStringLiteral("SendColor"), false,
-                                                        QString::number(WinColor::InfoBackground)),
-                                      WinColor::InfoBackground);
-    paintSendColor();
     RunQuery();
 }
 
@@ -76,69 +67,36 @@ TFrmQueryGCCheck *TFrmQueryGCCheck::ShowQueryGCCheckForm(QWidget *owner)
 
 void TFrmQueryGCCheck::buildPanel()
 {
-    auto combo = [](const char *name, const QStringList &items, const QString &current) {
-        auto *c = new QComboBox;
-        c->setObjectName(QLatin1String(name));
-        c->addItems(items);
-        c->setCurrentText(current);
-        return c;
-    };
-    auto line = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    auto picker = [this](const char *name, const QString &caption) {
-        auto *e = new TcxButtonEdit;
-        e->setObjectName(QLatin1String(name));
-        AddQueryControl(caption, e);
-        connect(e, &TcxButtonEdit::buttonClicked, this, [this, e] { pick(e); });
-        return e;
-    };
-    deBegin = new TcxDateEdit;
-    deBegin->setObjectName(QStringLiteral("deBegin"));
-    AddQueryControl(QStringLiteral("开始日期"), deBegin);
-    deEnd = new TcxDateEdit;
-    deEnd->setObjectName(QStringLiteral("deEnd"));
-    AddQueryControl(QStringLiteral("结束日期"), deEnd);
-    beGreatKind = picker("beGreatKind", QStringLiteral("样品大类"));
-    txtGreatKindID = line("txtGreatKindID");
-    txtGreatKindID->setParent(pnlQuery);
+    const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
+    const QString all = QStringLiteral("全部");
+    deBegin = AddDateFilter(QStringLiteral("deBegin"), QStringLiteral("开始日期"));
+    deEnd = AddDateFilter(QStringLiteral("deEnd"), QStringLiteral("结束日期"));
+    beGreatKind = AddPickerFilter(QStringLiteral("beGreatKind"), QStringLiteral("样品大类"), pickWith);
+    txtGreatKindID = new QLineEdit(pnlQuery);
+    txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
     txtGreatKindID->hide();
-    beLittleKind = picker("beLittleKind", QStringLiteral("样品小类"));
-    beCompany = picker("beCompany", QStringLiteral("被检单位"));
-    beChecker = picker("beChecker", QStringLiteral("检测员"));
-    beProducer = picker("beProducer", QStringLiteral("生产单位"));
-    beFarmer = picker("beFarmer", QStringLiteral("户/档主"));
-    cmbIsSend = combo("cmbIsSend", {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("全部")},
-                      QStringLiteral("全部"));
-    AddQueryControl(QStringLiteral("已发送"), cmbIsSend);
-    edtCheckPrj = line("edtCheckPrj");
-    AddQueryControl(QStringLiteral("检测项目"), edtCheckPrj);
-    edtProxyNo = line("edtProxyNo");
-    QLabel *proxyLabel = AddQueryControl(QStringLiteral("委托单号"), edtProxyNo);
-    edtSampleNo = line("edtSampleNo");
-    AddQueryControl(QStringLiteral("样品编号"), edtSampleNo);
-    cmbCheckResult = combo("cmbCheckResult", {QStringLiteral("合格"), QStringLiteral("不合格"), QStringLiteral("全部")},
-                           QStringLiteral("全部"));
-    AddQueryControl(QStringLiteral("检测结果"), cmbCheckResult);
-    cmbCompanyType = combo("cmbCompanyType", {}, QString());
-    AddQueryControl(QStringLiteral("被检企业性质"), cmbCompanyType);
-    cmbIsCheckOut = combo("cmbIsCheckOut", {QStringLiteral("检出"), QStringLiteral("未检出"), QStringLiteral("全部")},
-                          QStringLiteral("全部"));
-    QLabel *checkOutLabel = AddQueryControl(QStringLiteral("是否检出"), cmbIsCheckOut);
+    beLittleKind = AddPickerFilter(QStringLiteral("beLittleKind"), QStringLiteral("样品小类"), pickWith);
+    beCompany = AddPickerFilter(QStringLiteral("beCompany"), QStringLiteral("被检单位"), pickWith);
+    beChecker = AddPickerFilter(QStringLiteral("beChecker"), QStringLiteral("检测员"), pickWith);
+    beProducer = AddPickerFilter(QStringLiteral("beProducer"), QStringLiteral("生产单位"), pickWith);
+    beFarmer = AddPickerFilter(QStringLiteral("beFarmer"), QStringLiteral("户/档主"), pickWith);
+    cmbIsSend = AddChoiceFilter(QStringLiteral("cmbIsSend"), QStringLiteral("已发送"),
+                                {QStringLiteral("是"), QStringLiteral("否"), all}, all);
+    edtCheckPrj = AddTextFilter(QStringLiteral("edtCheckPrj"), QStringLiteral("检测项目"));
+    QLabel *proxyLabel = nullptr, *checkOutLabel = nullptr;
+    edtProxyNo = AddTextFilter(QStringLiteral("edtProxyNo"), QStringLiteral("委托单号"), &proxyLabel);
+    edtSampleNo = AddTextFilter(QStringLiteral("edtSampleNo"), QStringLiteral("样品编号"));
+    cmbCheckResult = AddChoiceFilter(QStringLiteral("cmbCheckResult"), QStringLiteral("检测结果"),
+                                     {QStringLiteral("合格"), QStringLiteral("不合格"), all}, all);
+    cmbCompanyType = AddChoiceFilter(QStringLiteral("cmbCompanyType"), QStringLiteral("被检企业性质"), {}, QString());
+    cmbIsCheckOut = AddChoiceFilter(QStringLiteral("cmbIsCheckOut"), QStringLiteral("是否检出"),
+                                    {QStringLiteral("检出"), QStringLiteral("未检出"), all}, all, &checkOutLabel);
     // The entrustment number and the detected filter take part in the condition but are not offered.
     for (QWidget *hidden : {static_cast<QWidget *>(proxyLabel), static_cast<QWidget *>(edtProxyNo),
                             static_cast<QWidget *>(checkOutLabel), static_cast<QWidget *>(cmbIsCheckOut)})
         hidden->hide();
     AddQuerySplitter();
-
-    lblSendColor = new QLabel(QStringLiteral("已上传"), pnlStatus);
-    lblSendColor->setObjectName(QStringLiteral("lblSendColor"));
-    lblSendColor->setAutoFillBackground(true);
-    lblSendColor->installEventFilter(this);
-    if (auto *status = qobject_cast<QHBoxLayout *>(pnlStatus->layout()))
-        status->insertWidget(status->indexOf(gauge), lblSendColor);
+    lblSendColor = new TSendColorSwatch(this);
 }
 
 void TFrmQueryGCCheck::buildMenus()
@@ -176,9 +134,7 @@ void TFrmQueryGCCheck::setUpList()
         ADOQuery1->setCaption(field, GCCheckQuery::Caption(field));
     ADOQuery1->setDisplayText(QStringLiteral("VerdictID"), &GCCheckQuery::VerdictText);
     ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
-        if (role == Qt::BackgroundRole && list.value(row, QStringLiteral("IsSend")).toInt() == 1)
-            return WinColor::ToColor(sendColor_);
-        return {};
+        return role == Qt::BackgroundRole ? lblSendColor->rowBackground(list, row) : QVariant();
     });
 }
 
@@ -254,17 +210,14 @@ void TFrmQueryGCCheck::pick(TcxButtonEdit *edit)
         edit->setText(got.value(0));
 }
 
-QString TFrmQueryGCCheck::currentKey() const
+int TFrmQueryGCCheck::SendColor() const
 {
-    const int row = currentRow();
-    return row < 0 ? QString() : ADOQuery1->text(row, QStringLiteral("FoodCheckID"));
+    return lblSendColor->color();
 }
 
 void TFrmQueryGCCheck::reopenList(const QString &key)
 {
-    cxGrid1->setEnabled(false);
-    ADOQuery1->reopen();
-    cxGrid1->setEnabled(true);
+    ReopenList();
     if (key.isEmpty())
         return;
     for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
@@ -284,7 +237,7 @@ void TFrmQueryGCCheck::tbAddClick()
 
 void TFrmQueryGCCheck::tbEditClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
     const auto saved = WindowRegistry::instance().show(WindowKind::GCCheck, this, {true, key});
@@ -294,7 +247,7 @@ void TFrmQueryGCCheck::tbEditClick()
 
 void TFrmQueryGCCheck::tbDeleteClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
     if (!MyApp::Confirm(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
@@ -324,7 +277,7 @@ void TFrmQueryGCCheck::tbSendClick()
 
 void TFrmQueryGCCheck::tbPrintClick()
 {
-    const QString key = currentKey();
+    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (!key.isEmpty())
         printReport({key});
 }
@@ -365,31 +318,4 @@ void TFrmQueryGCCheck::ImportWorkbook()
         return;
     FoodCheckImport::ImportWorkbook(file, FoodCheck::GCType);
     RunQuery();
-}
-
-void TFrmQueryGCCheck::paintSendColor()
-{
-    QPalette p = lblSendColor->palette();
-    p.setColor(QPalette::Window, WinColor::ToColor(sendColor_));
-    lblSendColor->setPalette(p);
-}
-
-void TFrmQueryGCCheck::lblSendColorDblClick()
-{
-    const std::optional<int> chosen = Presenter::current().chooseColor(sendColor_);
-    if (!chosen)
-        return;
-    sendColor_ = *chosen;
-    MyReg::WriteString(QStringLiteral("System"), QStringLiteral("SendColor"), false, QString::number(sendColor_));
-    paintSendColor();
-    cxGrid1->viewport()->update();
-}
-
-bool TFrmQueryGCCheck::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lblSendColor && event->type() == QEvent::MouseButtonDblClick) {
-        lblSendColorDblClick();
-        return true;
-    }
-    return TFrmQueryForm::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class TcxButtonEdit;
 class TcxDateEdit;
+class TSendColorSwatch;
 
 class TFrmQueryGCCheck : public TFrmQueryForm
 {
@@ -37,14 +38,13 @@ public:
     // The upload mode of the running upload: 0 every unsent record, 1 the records of the condition.
     int SendMode() const { return sendMode_; }
     // The sent rows' colour, as stored ([System] SendColor).
-    int SendColor() const { return sendColor_; }
+    int SendColor() const;
 
-    // Handlers of the menus and the colour label.
+    // Handlers of the menus.
     void SendUnsent();
     void SendQueried();
     void TAV1Click();
     void EXECL1Click();
-    void lblSendColorDblClick();
     // The import behind the hidden import button: a workbook of records and items, then the query again.
     void ImportWorkbook();
 
@@ -64,7 +64,7 @@ public:
     QComboBox *cmbCheckResult = nullptr;
     QComboBox *cmbCompanyType = nullptr;
     QComboBox *cmbIsCheckOut = nullptr;
-    QLabel *lblSendColor = nullptr;
+    TSendColorSwatch *lblSendColor = nullptr;
     QMenu *pmSend = nullptr;
     QAction *pmiSendUnSendedData = nullptr;
     QAction *pmiSendQueryData = nullptr;
@@ -82,7 +82,6 @@ protected:
     void tbPrintAllClick() override;
     void tbImportClick() override { ImportWorkbook(); }
     void GridDoubleClick() override { tbEditClick(); }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPanel();
@@ -90,11 +89,8 @@ private:
     void setUpList();
     void fillCompanyTypes();
     void pick(TcxButtonEdit *edit);
-    void paintSendColor();
     // Reopens the list (the grid disabled meanwhile) and goes back to the record `key` when it is still listed.
     void reopenList(const QString &key = {});
-    QString currentKey() const;
 
     int sendMode_ = 0;
-    int sendColor_ = 0;
 };

@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTableView>
 
 TfrmQueryStatDaily::TfrmQueryStatDaily(QWidget *owner)
     : TFrmQueryForm(owner)

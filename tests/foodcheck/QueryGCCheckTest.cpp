@@ -15,6 +15,7 @@
 #include "foundation/forms/ButtonEdit.h"
 #include "foundation/forms/DateEdit.h"
 #include "foundation/forms/PublicEdit.h"
+#include "foundation/forms/SendColorSwatch.h"
 #include "platform/ShellOpen.h"
 #include "platform/XlsxWriter.h"
 

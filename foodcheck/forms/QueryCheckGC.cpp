@@ -105,16 +105,7 @@ void TFrmQueryGCCheck::buildMenus()
     SetToolButtonVisible(tbPrintAll, true);
     SetToolButtonVisible(tbImport, false);
 
-    pmSend = new QMenu(this);
-    pmSend->setObjectName(QStringLiteral("pmSend"));
-    pmiSendUnSendedData = pmSend->addAction(QStringLiteral("发送所有未发送的数据"), this, &TFrmQueryGCCheck::SendUnsent);
-    pmiSendUnSendedData->setObjectName(QStringLiteral("pmiSendUnSendedData"));
-    pmiSendQueryData = pmSend->addAction(QStringLiteral("发送查询的数据"), this, &TFrmQueryGCCheck::SendQueried);
-    pmiSendQueryData->setObjectName(QStringLiteral("pmiSendQueryData"));
-    // The button only drops its menu down; the menu's items say what to send.
-    disconnect(tbSend, &QToolButton::clicked, this, &TFrmQueryForm::Send);
-    tbSend->setMenu(pmSend);
-    tbSend->setPopupMode(QToolButton::InstantPopup);
+    AddSendMenu();
 
     pmSave = new QMenu(this);
     pmSave->setObjectName(QStringLiteral("pmSave"));
@@ -257,22 +248,10 @@ void TFrmQueryGCCheck::tbDeleteClick()
     reopenList();
 }
 
-void TFrmQueryGCCheck::SendUnsent()
-{
-    sendMode_ = 0;
-    Send();
-}
-
-void TFrmQueryGCCheck::SendQueried()
-{
-    sendMode_ = 1;
-    Send();
-}
-
 void TFrmQueryGCCheck::tbSendClick()
 {
     const int listed = ADOQuery1->isOpen() ? RecordCount() : 0;
-    RunQueryUpload(*this, GCCheckQuery::Upload(), sendMode_, CurrentCondition(), listed, [this] { reopenList(); });
+    RunQueryUpload(*this, GCCheckQuery::Upload(), SendMode(), CurrentCondition(), listed, [this] { reopenList(); });
 }
 
 void TFrmQueryGCCheck::tbPrintClick()

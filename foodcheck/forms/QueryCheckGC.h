@@ -35,14 +35,10 @@ public:
     // The query panel's values and the condition they give.
     GCCheckQuery::Filter CurrentFilter() const;
     QueryCondition CurrentCondition() const { return GCCheckQuery::Condition(CurrentFilter()); }
-    // The upload mode of the running upload: 0 every unsent record, 1 the records of the condition.
-    int SendMode() const { return sendMode_; }
     // The sent rows' colour, as stored ([System] SendColor).
     int SendColor() const;
 
     // Handlers of the menus.
-    void SendUnsent();
-    void SendQueried();
     void TAV1Click();
     void EXECL1Click();
     // The import behind the hidden import button: a workbook of records and items, then the query again.
@@ -65,9 +61,6 @@ public:
     QComboBox *cmbCompanyType = nullptr;
     QComboBox *cmbIsCheckOut = nullptr;
     TSendColorSwatch *lblSendColor = nullptr;
-    QMenu *pmSend = nullptr;
-    QAction *pmiSendUnSendedData = nullptr;
-    QAction *pmiSendQueryData = nullptr;
     QMenu *pmSave = nullptr;
     QAction *TAV1 = nullptr;
     QAction *EXECL1 = nullptr;
@@ -92,5 +85,4 @@ private:
     // Reopens the list (the grid disabled meanwhile) and goes back to the record `key` when it is still listed.
     void reopenList(const QString &key = {});
 
-    int sendMode_ = 0;
 };

@@ -121,16 +121,7 @@ void TFrmQueryCheckOthers::buildMenus()
     SetToolButtonVisible(tbPrintAll, true);
     SetToolButtonVisible(tbImport, false);
 
-    pmSend = new QMenu(this);
-    pmSend->setObjectName(QStringLiteral("pmSend"));
-    pmiSendUnSendedData = pmSend->addAction(QStringLiteral("发送所有未发送的数据"), this, &TFrmQueryCheckOthers::SendUnsent);
-    pmiSendUnSendedData->setObjectName(QStringLiteral("pmiSendUnSendedData"));
-    pmiSendQueryData = pmSend->addAction(QStringLiteral("发送查询的数据"), this, &TFrmQueryCheckOthers::SendQueried);
-    pmiSendQueryData->setObjectName(QStringLiteral("pmiSendQueryData"));
-    // The button only drops its menu down; the menu's items say what to send.
-    disconnect(tbSend, &QToolButton::clicked, this, &TFrmQueryForm::Send);
-    tbSend->setMenu(pmSend);
-    tbSend->setPopupMode(QToolButton::InstantPopup);
+    AddSendMenu();
 
     pmSave = new QMenu(this);
     pmSave->setObjectName(QStringLiteral("pmSave"));
@@ -246,22 +237,10 @@ void TFrmQueryCheckOthers::tbDeleteClick()
     ReopenList();
 }
 
-void TFrmQueryCheckOthers::SendUnsent()
-{
-    sendMode_ = 0;
-    Send();
-}
-
-void TFrmQueryCheckOthers::SendQueried()
-{
-    sendMode_ = 1;
-    Send();
-}
-
 void TFrmQueryCheckOthers::tbSendClick()
 {
     const int listed = ADOQuery1->isOpen() ? RecordCount() : 0;
-    RunQueryUpload(*this, OthersCheckQuery::Upload(), sendMode_, CurrentCondition(), listed, [this] { ReopenList(); });
+    RunQueryUpload(*this, OthersCheckQuery::Upload(), SendMode(), CurrentCondition(), listed, [this] { ReopenList(); });
 }
 
 void TFrmQueryCheckOthers::tbPrintClick()

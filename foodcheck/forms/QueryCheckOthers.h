@@ -47,11 +47,8 @@ public:
 
     OthersCheckQuery::Filter CurrentFilter() const;
     QueryCondition CurrentCondition() const { return OthersCheckQuery::Condition(CurrentFilter()); }
-    int SendMode() const { return sendMode_; }
 
     // Handlers of the menus.
-    void SendUnsent();
-    void SendQueried();
     void Word1Click();
     void TAV1Click();
     void EXECL1Click();
@@ -74,9 +71,6 @@ public:
     QComboBox *cmbCheckMethod = nullptr;
     TSendColorSwatch *lblSendColor = nullptr;
     QFrame *pnlMecasys = nullptr;
-    QMenu *pmSend = nullptr;
-    QAction *pmiSendUnSendedData = nullptr;
-    QAction *pmiSendQueryData = nullptr;
     QMenu *pmSave = nullptr;
     QAction *Word1 = nullptr;
     QAction *TAV1 = nullptr;
@@ -100,5 +94,4 @@ private:
     void pick(TcxButtonEdit *edit);
 
     const bool clenbuterol_;
-    int sendMode_ = 0;
 };

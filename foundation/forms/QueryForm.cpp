@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -251,6 +252,31 @@ void TFrmQueryForm::Send()
     } catch (const std::exception &e) {
         UploadFailed(QString::fromUtf8(e.what()));
     }
+}
+
+QMenu *TFrmQueryForm::AddSendMenu()
+{
+    if (pmSend)
+        return pmSend;
+    pmSend = new QMenu(this);
+    pmSend->setObjectName(QStringLiteral("pmSend"));
+    const auto sendIn = [this](int mode) {
+        return [this, mode] {
+            if (sending_)
+                return;
+            sendMode_ = mode;
+            Send();
+        };
+    };
+    pmiSendUnSendedData = pmSend->addAction(QStringLiteral("发送所有未发送的数据"), this, sendIn(0));
+    pmiSendUnSendedData->setObjectName(QStringLiteral("pmiSendUnSendedData"));
+    pmiSendQueryData = pmSend->addAction(QStringLiteral("发送查询的数据"), this, sendIn(1));
+    pmiSendQueryData->setObjectName(QStringLiteral("pmiSendQueryData"));
+    // The button only drops its menu down; the menu's items say what to send.
+    disconnect(tbSend, &QToolButton::clicked, this, &TFrmQueryForm::Send);
+    tbSend->setMenu(pmSend);
+    tbSend->setPopupMode(QToolButton::InstantPopup);
+    return pmSend;
 }
 
 void TFrmQueryForm::UploadProgress(int done, int total)

@@ -21,6 +21,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -70,6 +71,13 @@ public:
     std::function<void(int done, int total)> ProgressHandler();
     std::function<void(int code)> ResultHandler(std::function<void(int code)> then = {});
 
+    // The send menu of windows with two send modes: tbSend drops down pmSend, whose items start sending in their
+    // mode, pmiSendUnSendedData "发送所有未发送的数据" (0, every unsent row) and pmiSendQueryData "发送查询的数据"
+    // (1, the listed rows). Made on first call.
+    QMenu *AddSendMenu();
+    // The mode of the running or last send (0 unless the send menu chose another).
+    int SendMode() const { return sendMode_; }
+
     // Tool buttons are shown and hidden through the tool bar.
     void SetToolButtonVisible(QToolButton *button, bool visible);
     bool IsToolButtonVisible(QToolButton *button) const;
@@ -107,6 +115,9 @@ public:
     QProgressBar *gauge = nullptr;
     QToolButton *cxSplitter1 = nullptr;
     QueryListModel *ADOQuery1 = nullptr;
+    QMenu *pmSend = nullptr;
+    QAction *pmiSendUnSendedData = nullptr;
+    QAction *pmiSendQueryData = nullptr;
 
 protected:
     virtual void tbAddClick() {}
@@ -134,6 +145,7 @@ private:
     void selectFirstRowIfNone();
 
     bool sending_ = false;
+    int sendMode_ = 0;
     bool queryPanelShown_ = true;
     bool listOpened_ = false;
     QHBoxLayout *bodyLayout_ = nullptr;

@@ -142,13 +142,8 @@ void TfrmQueryStatDaily::tbDeleteClick()
 
 void TfrmQueryStatDaily::tbSendClick()
 {
-    if (!ADOQuery1->isOpen() || RecordCount() <= 0) {
-        MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
-        UploadFinished(-1);
-        return;
-    }
     // The reports of the last query are packed; the server's answer marks exactly those.
-    RunQueryUpload(*this, StatDailyQuery::Upload(), 1, lastCondition_, RecordCount(), {});
+    RunQueryUpload(*this, StatDailyQuery::Upload(), 1, lastCondition_, ADOQuery1->isOpen() ? RecordCount() : 0, {});
 }
 
 void TfrmQueryStatDaily::tbSavetoClick()

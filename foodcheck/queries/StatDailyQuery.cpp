@@ -76,6 +76,7 @@ const UploadKind &Upload()
         k.doneText = QStringLiteral("上传完毕！");
         k.prompt = false;
         k.secondServer = false;
+        k.noRowsText = QStringLiteral("您还没有选定数据!");
         return k;
     }();
     return kind;

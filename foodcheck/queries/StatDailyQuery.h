@@ -27,7 +27,7 @@ QString Caption(const QString &field);
 bool Delete(const QString &statDailyID);
 
 // The reports as they are uploaded (package "v1DayReport", first server only, nothing stamped before the package,
-// "上传完毕！" without a voice prompt).
+// "上传完毕！" without a voice prompt; "您还没有选定数据!" when nothing is listed).
 const UploadKind &Upload();
 
 }  // namespace StatDailyQuery

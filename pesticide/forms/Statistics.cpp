@@ -192,8 +192,7 @@ void TFrmStatistics::buildPanel()
     connect(beSpecialKind->edit, &QLineEdit::textEdited, txtSpecialKindID, &QLineEdit::clear);
     connect(beSpecials->edit, &QLineEdit::textEdited, txtSpecialsID, &QLineEdit::clear);
     connect(beChecker->edit, &QLineEdit::textEdited, txtUserID, &QLineEdit::clear);
-    QToolButton *splitter = AddQuerySplitter();
-    splitter->setToolTip(QStringLiteral("隐藏查询窗体"));
+    AddQuerySplitter();
 
     auto colorLabel = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, pnlStatus);

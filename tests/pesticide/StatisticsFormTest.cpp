@@ -41,6 +41,17 @@ const HistoryRow FormRows[] = {
     {"D", "010101", "P1", "U1", "城西", "GDYN", 20, "2025-12-01 09:00:00"},
 };
 
+// Plays the main window as the history finds it: by name, asking its instrument and showing its channel panel.
+class HistoryMainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    int driverType = 0;
+    QList<bool> panelShown;
+    Q_INVOKABLE int InstrumentDriverType() const { return driverType; }
+    Q_INVOKABLE void ShowChannelPanel(bool visible) { panelShown << visible; }
+};
+
 struct FormViewer : ReportViewer {
     QList<PreparedReport> reports;
     void preview(PreparedReport &report) override { reports << report; }
@@ -427,3 +438,18 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
     EXPECT_EQ(summary.cell(1, 8).text, QStringLiteral("100.00"));
     EXPECT_EQ(summary.cell(1, 4).text, QStringLiteral("0"));
 }
+
+TEST_F(StatisticsFormTest, ClosingShowsTheChannelPanelAgainOnlyForTheKRVZ517H)
+{
+    HistoryMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    for (const int driver : {3, 26}) {
+        main.driverType = driver;
+        open();
+        EXPECT_TRUE(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(main.panelShown, QList<bool>{true});
+}
+
+#include "StatisticsFormTest.moc"

@@ -1,5 +1,7 @@
 #include "pesticide/HistoryExports.h"
 
+#include "foundation/ListWordDocument.h"
+
 #include "foundation/Clock.h"
 #include "foundation/ExcelExchange.h"
 #include "foundation/MyApp.h"
@@ -8,8 +10,6 @@
 #include "foundation/PublicDM.h"
 #include "foundation/QueryListModel.h"
 #include "pesticide/ResultHistory.h"
-#include "platform/ReportViewer.h"
-#include "platform/RtfTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,30 +154,7 @@ QString ExportWorkbook(QueryListModel &list, const QueryCondition &remembered, d
 
 QString ExportWord(QueryListModel &list, const QStringList &variables)
 {
-    const QString output =
-        historyTempFolder() + QStringLiteral("result") + Clock::now().toString(QStringLiteral("hhmmss")) +
-        QStringLiteral(".rtf");
-    RtfTemplate filler;
-    filler.addVariableLines(variables);
-    RtfDataSet set;
-    set.name = QStringLiteral("Vresult");
-    set.fields = list.fieldNames();
-    list.fetchAll();
-    for (int row = 0; row < list.fetchedCount(); ++row) {
-        QStringList texts;
-        for (const QString &field : set.fields)
-            texts << list.text(row, field);
-        set.rows << texts;
-    }
-    filler.addDataSet(set);
-    QString error;
-    if (!filler.generate(MyApp::AppPath() + QStringLiteral("result.rtf"), output, &error)) {
-        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
-        MyApp::ShowError(QStringLiteral("转存失败！"));
-        return {};
-    }
-    DocumentOpener::openDocument(output);
-    return output;
+    return ListWordDocument::Save(list, QStringLiteral("result.rtf"), QStringLiteral("Vresult"), variables);
 }
 
 QString ExportText(QueryListModel &list, const std::function<void(int, int)> &progress)

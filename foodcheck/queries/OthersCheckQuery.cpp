@@ -2,16 +2,11 @@
 
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/queries/FoodCheckFilters.h"
-#include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/ListWordDocument.h"
 #include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
-#include "platform/RtfTemplate.h"
-#include "platform/ShellOpen.h"
 
-#include <QDir>
-#include <stdexcept>
 
 namespace OthersCheckQuery {
 
@@ -145,36 +140,7 @@ QString SaveWord(QueryListModel &list, const QDate &begin, const QDate &end)
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
         return {};
     }
-    try {
-        const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error("TMP/ cannot be made");
-        const QString output =
-            folder + QStringLiteral("result") + Clock::now().toString(QStringLiteral("hhmmss")) + QStringLiteral(".rtf");
-        RtfTemplate filler;
-        filler.clearVariables();
-        filler.addVariableLines(WordVariables(list, begin, end));
-        RtfDataSet rows;
-        rows.name = QStringLiteral("ADOQuery1");
-        rows.fields = list.fieldNames();
-        for (int row = 0; row < list.fetchedCount(); ++row) {
-            QStringList values;
-            for (const QString &field : rows.fields)
-                values << list.text(row, field);
-            rows.rows << values;
-        }
-        filler.addDataSet(rows);
-        QString error;
-        if (!filler.generate(MyApp::AppPath() + WordTemplate, output, &error))
-            throw std::runtime_error(error.toStdString());
-        if (!ShellOpen::Open(output))
-            throw std::runtime_error(("the desktop did not open " + output).toStdString());
-        return output;
-    } catch (const std::exception &e) {
-        Mylog::WriteQuietly(QString::fromStdString(e.what()), QStringLiteral("SaveWordError"));
-        MyApp::ShowError(QStringLiteral("转存失败！"));
-        return {};
-    }
+    return ListWordDocument::Save(list, WordTemplate, QStringLiteral("ADOQuery1"), WordVariables(list, begin, end));
 }
 
 }  // namespace OthersCheckQuery

@@ -48,7 +48,8 @@ inline const QString WordTemplate = QStringLiteral("resultother.rtf");
 // the station's check unit and the pass rate ("%.2f", "100" without rows). Rows are the list's rows.
 QStringList WordVariables(QueryListModel &list, const QDate &begin, const QDate &end);
 // Fills the template with the variables and the list's rows (data set "ADOQuery1") into TMP/result<hhmmss>.rtf
-// and opens it. "您还没有选定数据!" without rows; "转存失败！" on any failure (logged under "SaveWordError").
+// and opens it (ListWordDocument). "您还没有选定数据!" without rows; "转存失败！" on a failure (logged under
+// "SaveWordError").
 // Returns the document written, or an empty text.
 QString SaveWord(QueryListModel &list, const QDate &begin, const QDate &end);
 

@@ -6,7 +6,7 @@
 #include "foundation/Mylog.h"
 #include "foundation/QueryListModel.h"
 #include "platform/RtfText.h"
-#include "platform/ShellOpen.h"
+#include "platform/ReportViewer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,6 +20,16 @@ struct OthersConditionCase {
     bool clenbuterol;
     std::function<void(OthersCheckQuery::Filter &)> set;
     QStringList rows;  // list rows' keys, sorted
+};
+
+// Records the documents opened instead of starting their program.
+struct OthersWordOpener : DocumentOpener {
+    QStringList opened;
+    bool open(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
 };
 
 struct DailyConditionCase {
@@ -164,11 +174,8 @@ TEST_F(OthersCheckQueryTest, ListAndWorkbookStatements)
 TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
 {
     exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit) VALUES ('3301000042', '城东检测站')"));
-    QString opened;
-    ShellOpen::SetOpener([&](const QString &target) {
-        opened = target;
-        return true;
-    });
+    OthersWordOpener opener;
+    DocumentOpener::install(&opener);
     QueryListModel list;
     OthersCheckQuery::Filter f;
     f.begin = QDate(2024, 5, 1);
@@ -181,8 +188,8 @@ TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
                            QStringLiteral("checkunit=城东检测站"), QStringLiteral("okrate=66.67")}));
 
     const QString document = OthersCheckQuery::SaveWord(list, f.begin, f.end);
-    ShellOpen::SetOpener({});
-    EXPECT_EQ(opened, document);
+    DocumentOpener::install(nullptr);
+    EXPECT_EQ(opener.opened, QStringList{document});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/TMP/result\\d{6}\\.rtf$")).match(document).hasMatch()) << document.toStdString();
     QFile file(document);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

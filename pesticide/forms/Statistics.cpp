@@ -233,10 +233,7 @@ void TFrmStatistics::buildToolBar()
     pmiDeleteCurrent = item(pmDelete, "pmiDeleteCurrent", QStringLiteral("删除当前数据"), &TFrmStatistics::DeleteCurrentRow);
     pmiDelete60QCard = item(pmDelete, "pmiDelete60QCard", QStringLiteral("删除60天以前的速测卡数据"),
                             &TFrmStatistics::DeleteOldQuickCards);
-    disconnect(tbSend, &QToolButton::clicked, nullptr, nullptr);
-    pmSend = dropDown(tbSend, "pmSend");
-    pmiSendUnSendedData = item(pmSend, "pmiSendUnSendedData", QStringLiteral("发送所有未发送的数据"), &TFrmStatistics::SendUnsent);
-    pmiSendQueryData = item(pmSend, "pmiSendQueryData", QStringLiteral("发送查询的数据"), &TFrmStatistics::SendQueried);
+    AddSendMenu();
 
     tbStat = new QToolButton(this);
     tbStat->setObjectName(QStringLiteral("tbStat"));
@@ -532,28 +529,16 @@ void TFrmStatistics::DeleteCurrentRow()
     setCurrentRow(qMin(row, ADOQuery1->recordCount() - 1));
 }
 
-void TFrmStatistics::SendUnsent()
-{
-    sendMode_ = 0;
-    Send();
-}
-
-void TFrmStatistics::SendQueried()
-{
-    sendMode_ = 1;
-    Send();
-}
-
 void TFrmStatistics::tbSendClick()
 {
-    if (sendMode_ == 0 &&
+    if (SendMode() == 0 &&
         dmPublic->Scalar(QStringLiteral("select count(*) from T_VRESULT where ISSEND = 0 or ISSEND is null")).toInt() == 0) {
         MyApp::ShowWarning(QStringLiteral("没有要发送的数据!"));
         UploadFinished(-1);
         return;
     }
     const int listed = ADOQuery1->isOpen() ? ADOQuery1->recordCount() : 0;
-    RunQueryUpload(*this, historyUploadKind(), sendMode_, ResultHistory::RowsOf(remembered_), listed,
+    RunQueryUpload(*this, historyUploadKind(), SendMode(), ResultHistory::RowsOf(remembered_), listed,
                    [this] { reopenList(currentId()); });
 }
 

@@ -47,8 +47,6 @@ public:
     void DeleteOldResults();
     void DeleteCurrentRow();
     void DeleteOldQuickCards();
-    void SendUnsent();
-    void SendQueried();
     void StatClick();
     void ExcelClick();
     void WordClick();
@@ -77,8 +75,6 @@ public:
     QLabel *lblSendColor = nullptr;
     QMenu *pmDelete = nullptr;
     QAction *pmiDelete60 = nullptr, *pmiDeleteCurrent = nullptr, *pmiDelete60QCard = nullptr;
-    QMenu *pmSend = nullptr;
-    QAction *pmiSendUnSendedData = nullptr, *pmiSendQueryData = nullptr;
     QToolButton *tbStat = nullptr;
     QMenu *pmSave = nullptr;
     QAction *EXECL1 = nullptr, *WORD1 = nullptr, *TAV1 = nullptr, *TXT1 = nullptr;
@@ -111,6 +107,5 @@ private:
     double verdictThreshold_ = 50;
     int sendColor_ = 0;
     int disqColor_ = 0;
-    int sendMode_ = 0;
     QueryCondition remembered_;
 };

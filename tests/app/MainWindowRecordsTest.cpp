@@ -12,13 +12,20 @@
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
 #include "instruments/DATAChecker.h"
+#include "instruments/forms/LoadOData.h"
+#include "instruments/forms/RecordFileImportForms.h"
 #include "instruments/links/UdpLink.h"
 #include "platform/XlsxWriter.h"
 #include "tests/app/FakeComponent.h"
+#include "tests/instruments/RecordFileFixtures.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/PtyPeer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QUdpSocket>
@@ -262,3 +269,63 @@ TEST_F(MainWindowRecordsTest, WorkbookEntriesImportRecordsAndItemsWithTheirCheck
 }
 
 #include "MainWindowRecordsTest.moc"
+
+TEST_F(MainWindowRecordsTest, ImportMenuAndRecordFileActionsImportTheirFilesEndToEnd)
+{
+    writeFile("Equipments.ini", Gbk::encode("[LoadExcel]\r\nEquipments=&SF-510(SF510)数据\r\n"
+                                            "[SF-510]\r\nSampleNo=编号\r\nrate=抑制率\r\ntimedo=时间\r\ncompany=单位\r\n"));
+    const QString file = path("device.xlsx");
+    {
+        XlsxWriter book(file);
+        ASSERT_TRUE(book.addSheet());
+        const QList<QStringList> rows = {{"编号", "抑制率", "时间", "单位"},
+                                         {"D1", "12.5", "2026-06-01 08:00:00", "东门"},
+                                         {"D2", "70", "2026-06-01 09:00:00", "西门"}};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                ASSERT_TRUE(book.writeText(r + 1, c, rows[r][c]));  // the names stand on row 2
+        ASSERT_TRUE(book.close());
+    }
+    writeFile("a.gdy", RecordFileFixtures::gdyFile("白菜", {{0, "0.5mg/kg", 492000}}));
+    TfrmMain &w = openWith(2);
+    presenter.clear();
+    QAction *entry = nullptr;
+    for (QAction *a : w.menu("mnuImport")->actions())
+        if (a->text() == "&SF-510(SF510)数据")
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    const auto importAll = [&] {
+        presenter.answerFile(file);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TfrmLoadOData *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            dialog->rdbLoadAll->setChecked(true);
+            dialog->btnLoad->click();
+            dialog->reject();
+        });
+        entry->trigger();
+        EXPECT_TRUE(shown);
+    };
+    importAll();
+    importAll();
+    EXPECT_EQ(presenter.texts(), (QStringList{"数据导入完毕，共有2条数据被导入;\r\n0条数据已经存在！",
+                                              "数据导入完毕，共有0条数据被导入;\r\n2条数据已经存在！"}));
+    EXPECT_EQ(db().Scalar("select group_concat(SampleNo || ':' || PROVIDERTYPE) from T_VRESULT"), "D1:SF510,D2:SF510");
+
+    presenter.clear();
+    presenter.answerFile(path("a.gdy"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TfrmImportCheckResultGDYQ501MA2 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->BitBtn1->click();
+        dialog->reject();
+    });
+    w.action("ActGDYQ501MA2")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(presenter.texts(), QStringList{"成功导入数据,包含 1 项检测数据!"});
+    EXPECT_EQ(count("T_FoodCheckItem"), 1);
+}

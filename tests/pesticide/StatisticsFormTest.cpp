@@ -452,4 +452,17 @@ TEST_F(StatisticsFormTest, ClosingShowsTheChannelPanelAgainOnlyForTheKRVZ517H)
     EXPECT_EQ(main.panelShown, QList<bool>{true});
 }
 
+TEST_F(StatisticsFormTest, PlacedInsideAPanelItFillsItWithTheQueryPanelCollapsed)
+{
+    QWidget panel;
+    window = TFrmStatistics::ShowStatisticsWindow(nullptr, 1, false, &panel);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), &panel);
+    EXPECT_FALSE(window->IsQueryPanelShown());
+    EXPECT_EQ(shown(), QStringList{"B"});
+    // A second call finds the same window.
+    EXPECT_EQ(TFrmStatistics::ShowStatisticsWindow(nullptr, 0, false, &panel), window.data());
+    delete window.data();
+}
+
 #include "StatisticsFormTest.moc"

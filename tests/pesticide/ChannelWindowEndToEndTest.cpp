@@ -117,14 +117,16 @@ protected:
     // Runs the event loop until the condition holds. A poll that went unanswered (a reopened channel may lose one
     // on the pseudo-terminal) is repeated as the component's watchdog does once the line has been silent too long.
     // Each repeat moves the set clock past the watchdog's time, which a phase counts as analysis time, so a longer
-    // silence keeps a loaded machine's slow answers from being taken for lost ones.
+    // silence keeps a loaded machine's slow answers from being taken for lost ones. Only silent rounds count towards
+    // giving up: a loaded machine that answers slowly but steadily still gets to the end.
     bool runUntil(const std::function<bool()> &condition, int silenceMs = 6000)
     {
-        for (int round = 0; round < 8; ++round) {
+        for (int silentRounds = 0; silentRounds < 8;) {
             const int before = readings;
             if (spinUntil(condition, silenceMs))
                 return true;
             if (readings == before) {
+                ++silentRounds;
                 ++nudges;
                 Clock::advance(10001);
                 checker.WatchdogTimer();

@@ -58,6 +58,7 @@ void SettingsInstrument::PollYXXPR8T() { noComponent("PollYXXPR8T"); }
 void SettingsInstrument::SendYXXPR8TBlank() { noComponent("SendYXXPR8TBlank"); }
 void SettingsInstrument::SendYXXPR8TConnect() { noComponent("SendYXXPR8TConnect"); }
 void SettingsInstrument::ReadGDYN308SRecords() { noComponent("ReadGDYN308SRecords"); }
+void SettingsInstrument::SendText(const QString &) { noComponent("SendText"); }
 void SettingsInstrument::NumberSeriesTester(int) { noComponent("NumberSeriesTester"); }
 void SettingsInstrument::LinkOptizen2120() { noComponent("LinkOptizen2120"); }
 void SettingsInstrument::LinkOptizen2120A() { noComponent("LinkOptizen2120A"); }

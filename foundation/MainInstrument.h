@@ -52,6 +52,8 @@ public:
     // The GDYN-308S record list's download of the tester's stored records; throws (ECheckdateError) when the
     // component refuses it.
     virtual void ReadGDYN308SRecords() = 0;
+    // A command text as it is (the SPR-88C's read and shake commands); throws when the component refuses it.
+    virtual void SendText(const QString &text) = 0;
     // The Optizen photometers' panel commands. The links throw (ECheckdateError) when the component is inactive or
     // set to another model; while a command waits for its reply nothing more is sent.
     virtual void LinkOptizen2120() = 0;
@@ -115,6 +117,7 @@ public:
     void SendYXXPR8TBlank() override;
     void SendYXXPR8TConnect() override;
     void ReadGDYN308SRecords() override;
+    void SendText(const QString &text) override;
     void NumberSeriesTester(int number) override;
     void LinkOptizen2120() override;
     void LinkOptizen2120A() override;

@@ -413,6 +413,7 @@ TCheckResultEntry::SaveOutcome TCheckResultEntry::Save()
             return SaveOutcome::Failed;
         }
     }
+    SavedVResultID = record.VResultID;
     // After the commit, so that the upload worker's own connection sees the row.
     if (MyApp::AutoUpload())
         CheckResultUpload::AutoUpload(record.VResultGUID);

@@ -80,6 +80,8 @@ public:
     QString ProviderName = QStringLiteral("TAVONT");
     bool MayClose = false;
     bool SaveEnabled = true;
+    // The key of the row the last save stored (-1 before a save).
+    int SavedVResultID = -1;
 
     CheckResultValues values;
     // The choice lists: unit names with their UseUnitID, handlings, company types.

@@ -44,9 +44,8 @@ public:
             disconnect_();
     }
 
-    // Operations besides the readers' commands of MainInstrument. Each may throw (ECheckdateError or a link error)
+    // Operations besides the commands of MainInstrument. Each may throw (ECheckdateError or a link error)
     // when the instrument refuses it.
-    virtual void SendText(const QString &text) = 0;
     virtual void SendGDYN308SLink() = 0;
     virtual void ReadQELDRecords(const QString &fromDate, const QString &toDate) = 0;
     virtual void SendQELDTENComplete() = 0;

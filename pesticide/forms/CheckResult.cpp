@@ -365,9 +365,11 @@ void TFrmCheckResult::PrepareInstrument(int channel, int providerKind, double ra
 }
 
 bool TFrmCheckResult::ShowCheckResultForm(int channel, bool isEdit, double rate, int vresultId, int providerKind,
-                                          int checkModeType, QWidget *owner)
+                                          int checkModeType, QWidget *owner, int *savedKey)
 {
     Q_UNUSED(checkModeType)  // every caller passes 0
+    if (savedKey)
+        *savedKey = -1;
     TFrmCheckResult form(owner);
     if (isEdit) {
         // A row that cannot be read is not shown with fresh values: saving those would overwrite the stored result.
@@ -381,6 +383,8 @@ bool TFrmCheckResult::ShowCheckResultForm(int channel, bool isEdit, double rate,
     if (beforeExec)
         beforeExec(form);
     form.exec();
+    if (savedKey)
+        *savedKey = form.entry().SavedVResultID;
     return !form.btnSave->isEnabled();
 }
 

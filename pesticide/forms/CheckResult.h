@@ -21,9 +21,10 @@ public:
     ~TFrmCheckResult() override;
 
     // A new result (isEdit false, vresultId -1) or the edit of a stored row. True when a save took place and the
-    // save button was then disabled (instrument results); false for test cards and typed results.
+    // save button was then disabled (instrument results); false for test cards and typed results. savedKey, when
+    // given, receives the key of the row the last save stored (-1 when nothing was saved).
     static bool ShowCheckResultForm(int channel, bool isEdit, double rate, int vresultId, int providerKind,
-                                    int checkModeType, QWidget *owner = nullptr);
+                                    int checkModeType, QWidget *owner = nullptr, int *savedKey = nullptr);
     // Completes a reading stored without the form, for the given checker and test time.
     static bool ShowAutoSavedResult(int channel, const QString &userID, double rate, const QDateTime &checkTime,
                                     QWidget *owner = nullptr);

@@ -26,6 +26,7 @@
 #include "pesticide/forms/CheckResultWindows.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "pesticide/forms/RegisterContrastLibrary.h"
+#include "pesticide/forms/RegisterTesterWindows.h"
 #include "pesticide/forms/StatisticsWindows.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,7 @@ void RegisterProgramWindows()
     RegisterChannelWindows(registry);
     RegisterContrastLibrary();
     RegisterStatisticsWindows();
+    RegisterTesterWindows(registry);
     RegisterFoodCheckWindows();
     RegisterMicroplateWindows();
     RegisterTMYQ808GWindows(registry);

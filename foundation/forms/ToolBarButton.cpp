@@ -1,5 +1,6 @@
 #include "foundation/forms/ToolBarButton.h"
 
+#include <QAction>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -11,4 +12,12 @@ QToolButton *AddToolBarButton(QToolBar *bar, const QString &objectName, const QS
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(b);
     return b;
+}
+
+QAction *AddToolBarAction(QToolBar *bar, const QString &objectName, const QString &caption)
+{
+    auto *a = new QAction(caption, bar->parent() ? bar->parent() : bar);
+    a->setObjectName(objectName);
+    bar->addAction(a);
+    return a;
 }

@@ -9,7 +9,6 @@
 #include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
 #include "instruments/DATACheckerTypes.h"
 
 #include <QAction>
@@ -20,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -169,10 +166,8 @@ TfrmSPR88Check *TfrmSPR88Check::ShowSPR88Check(QWidget *owner)
 {
     Q_UNUSED(owner)  // MDI children go to the main window's area
     TfrmSPR88Check *w = Instance();
-    if (!w) {
+    if (!w)
         w = new TfrmSPR88Check;
-        MdiHost::add(w);
-    }
     w->batch_.BatchActive = false;
     w->ApplyMode();
     w->RefreshBatchList();

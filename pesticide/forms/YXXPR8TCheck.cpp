@@ -7,6 +7,8 @@
 #include "foundation/NumberText.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "foundation/forms/StatusPanels.h"
+#include "foundation/forms/ToolBarButton.h"
 
 #include <QAction>
 #include <QEvent>
@@ -16,11 +18,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -85,10 +84,7 @@ void TfrmYXXPR8TCheck::buildWindow()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto action = [this](const char *name, const QString &caption) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        ToolBar1->addAction(a);
-        return a;
+        return AddToolBarAction(ToolBar1, QLatin1String(name), caption);
     };
     actLink = action("actLink", QStringLiteral("联机"));
     actInit = action("actInit", QStringLiteral("初始化"));
@@ -154,12 +150,7 @@ void TfrmYXXPR8TCheck::buildWindow()
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(cxGrid1, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1Panel0 = new QLabel(StatusBar1);
-    StatusBar1Panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
-    StatusBar1->addWidget(StatusBar1Panel0, 1);
+    StatusBar1 = new TStatusPanels({200}, this);
     v->addWidget(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -191,14 +182,10 @@ TfrmYXXPR8TCheck *TfrmYXXPR8TCheck::Instance()
 TfrmYXXPR8TCheck *TfrmYXXPR8TCheck::ShowYXXPR8TCheck(QWidget *owner)
 {
     Q_UNUSED(owner)  // MDI children go to the main window's area
-    if (TfrmYXXPR8TCheck *open = Instance()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        open->show();
-        return open;
-    }
-    auto *w = new TfrmYXXPR8TCheck;
-    MdiHost::add(w);
+    TfrmYXXPR8TCheck *w = Instance();
+    if (!w)
+        w = new TfrmYXXPR8TCheck;
+    MdiHost::showMaximized(w);
     return w;
 }
 
@@ -210,7 +197,7 @@ void TfrmYXXPR8TCheck::sync()
     actControl->setEnabled(a.control);
     actSample->setEnabled(a.sample);
     actSave->setEnabled(a.save);
-    StatusBar1Panel0->setText(run_.status());
+    StatusBar1->setPanelText(0, run_.status());
     lblTime->setText(run_.clock());
     yxMirror(Timer1, run_.timer1(), TimersByHand);
     yxMirror(timeOut, run_.timeOut(), TimersByHand);

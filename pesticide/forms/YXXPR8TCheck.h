@@ -13,10 +13,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class QTableView;
 class QTimer;
 class QToolBar;
+class TStatusPanels;
 
 class TfrmYXXPR8TCheck : public QWidget
 {
@@ -56,8 +56,7 @@ public:
     QPushButton *btnDeviation = nullptr;
     QLabel *lblTime = nullptr;
     QTableView *cxGrid1 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *StatusBar1Panel0 = nullptr;
+    TStatusPanels *StatusBar1 = nullptr;  // panel 0: the state texts
     QFrame *pnlDeviation = nullptr;
     QLineEdit *edtDeviation = nullptr;
     QLabel *lblHint = nullptr;

@@ -5,7 +5,7 @@
 
 #include "foundation/MainInstrument.h"
 #include "foundation/WindowRegistry.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/forms/StatusPanels.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckResult.h"
@@ -335,10 +335,10 @@ TEST_F(TesterWindowsTest, Yxxpr8tRunAndSaveAChannel)
     EXPECT_EQ(w->lblTime->text(), "00:00");
 
     w->actLink->trigger();
-    EXPECT_EQ(w->StatusBar1Panel0->text(), "正在联机");
+    EXPECT_EQ(w->StatusBar1->panelText(0), "正在联机");
     EXPECT_EQ(w->timeOut->property("tag").toInt(), 1);
     w->HandleCommandSuccess();
-    EXPECT_EQ(w->StatusBar1Panel0->text(), "仪器正常联机");
+    EXPECT_EQ(w->StatusBar1->panelText(0), "仪器正常联机");
     w->actInit->trigger();
     EXPECT_EQ(w->lblTime->text(), "01:00");
     w->ReceiveYXXPR8TData(yxWindowFrame(2000));
@@ -360,9 +360,9 @@ TEST_F(TesterWindowsTest, Yxxpr8tRunAndSaveAChannel)
     };
     w->actControl->trigger();
     EXPECT_FALSE(w->actLink->isEnabled());
-    EXPECT_EQ(w->StatusBar1Panel0->text(), "正在对照检测");
+    EXPECT_EQ(w->StatusBar1->panelText(0), "正在对照检测");
     runWith(yxWindowFrame(1000), yxWindowFrame(1000 / std::sqrt(10.0)));
-    EXPECT_EQ(w->StatusBar1Panel0->text(), "对照检测完成");
+    EXPECT_EQ(w->StatusBar1->panelText(0), "对照检测完成");
 
     w->actSample->trigger();
     QVector<double> start = yxWindowFrame(1000);
@@ -400,7 +400,7 @@ TEST_F(TesterWindowsTest, Yxxpr8tTimersFollowTheRun)
     w->timeOutTimer();
     EXPECT_FALSE(w->timeOut->isActive());
     EXPECT_EQ(presenter.lastText(), "设置仪器计算机控制失败！请确认仪器连接是否正确");
-    EXPECT_EQ(w->StatusBar1Panel0->text(), "仪器不能正常联机");
+    EXPECT_EQ(w->StatusBar1->panelText(0), "仪器不能正常联机");
 
     w->HandleCommandSuccess();
     w->actInit->trigger();

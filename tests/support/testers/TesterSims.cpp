@@ -35,7 +35,11 @@ qsizetype Yxxpr8tSim::respond(const QByteArray &p)
             continue;
         if (command == Yxxpr8t::readCommand()) {
             ++reads_;
-            peer_.write(Yxxpr8t::valuesFrame(values_));
+            if (!silent_)
+                peer_.write(Yxxpr8t::valuesFrame(values_));
+        } else if (command == Yxxpr8t::blankCommand() && !blankValues_.isEmpty()) {
+            ++blanks_;
+            peer_.write(Yxxpr8t::valuesFrame(blankValues_));
         } else if (command == Yxxpr8t::connectCommand()) {
             ++connects_;
             if (answerConnect_)

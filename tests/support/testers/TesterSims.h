@@ -4,7 +4,8 @@
 // is asked, except where a test makes it speak (announcements, the "ok" of a memory, a record printed by itself).
 //
 //   Yxxpr8tSim    the read "RT" 0D gets the eight current values; the load request "CC" 0E, the blank "RB" 0D and
-//                 (when answerConnect) the connect "RSc" 00 0D get "R" 0D; a record command gets its stored record
+//                 (when answerConnect) the connect "RSc" 00 0D get "R" 0D (the blank gets the dark values instead
+//                 when they are set); a record command gets its stored record
 //                 (or the empty record). The connect of a poll goes unanswered by default, as one block per poll
 //                 keeps the poll going.
 //   GdynSim       a poll AA 02 kind label sum0 gets a reading frame of that channel's next value.
@@ -43,6 +44,10 @@ public:
 
     void setValues(const QVector<float> &eight) { values_ = eight; }
     void setAnswerConnect(bool answer) { answerConnect_ = answer; }
+    // The blank answered with a frame of these intensities (the dark readings) instead of "R" 0D.
+    void setBlankValues(const QVector<float> &eight) { blankValues_ = eight; }
+    // Reads go unanswered while silent.
+    void setSilent(bool silent) { silent_ = silent; }
     // Record k (1..1001) of the memory; records not set are empty.
     void setRecord(int k, const QDateTime &date, float value) { records_[k] = {date, value}; }
 
@@ -58,6 +63,8 @@ private:
     PtyPeer &peer_;
     QVector<float> values_ = QVector<float>(8, 0.0f);
     bool answerConnect_ = false;
+    QVector<float> blankValues_;
+    bool silent_ = false;
     std::map<int, std::pair<QDateTime, float>> records_;
     int reads_ = 0;
     int connects_ = 0;

@@ -62,6 +62,9 @@ void RegisterFoodCheckWindows()
         return QVariant::fromValue<QObject *>(TFrmQueryCheckOthers::ShowQueryCheckOthersForm(
             qobject_cast<QWidget *>(owner), args.value(0, false).toBool()));
     });
+    registry.registerShow(WindowKind::Optizen2120, [](QObject *owner, const QVariantList &) {
+        return QVariant::fromValue<QObject *>(TFrmQueryCheckOthers::ShowOptizen2120Form(qobject_cast<QWidget *>(owner)));
+    });
     registry.registerShow(WindowKind::StatDaily, [](QObject *owner, const QVariantList &args) {
         return QVariant(TfrmStatDaily::ShowStatDailyForm(qobject_cast<QWidget *>(owner), args.value(0, false).toBool(),
                                                          args.value(1).toString()));

@@ -4,6 +4,7 @@
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/FoodCheckWorkbook.h"
 #include "foodcheck/TavExport.h"
+#include "foodcheck/forms/OptizenPanelWidget.h"
 #include "foodcheck/forms/QueryPickers.h"
 #include "foodcheck/forms/QueryUploadRun.h"
 #include "foundation/Clock.h"
@@ -17,14 +18,14 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 std::function<void(const QStringList &, const QString &)> TFrmQueryCheckOthers::printReport =
     [](const QStringList &ids, const QString &title) { TShowReport::ShowRpUniversalCheckResult(ids, title); };
@@ -72,6 +73,41 @@ TFrmQueryCheckOthers *TFrmQueryCheckOthers::ShowQueryCheckOthersForm(QWidget *ow
     return w;
 }
 
+TFrmQueryCheckOthers *TFrmQueryCheckOthers::ShowOptizen2120Form(QWidget *owner)
+{
+    Q_UNUSED(owner)  // an MDI child of the main window, as the query
+    // The panel keeps an open window (a measurement may be running in it); readings refresh its list.
+    TFrmQueryCheckOthers *w = Instance();
+    if (!w)
+        w = new TFrmQueryCheckOthers(false);
+    w->optizen_ = true;
+    w->setWindowTitle(QStringLiteral("美卡希斯Optizen2120检测"));
+    w->pnlMecasys->show();
+    w->SetQueryPanelShown(false);
+    // A measurement under way keeps its item, channels and progress.
+    if (!w->pnlMecasys->Timer1->isActive() && !w->pnlMecasys->Timer2->isActive())
+        w->pnlMecasys->Prepare();
+    w->ShowMdiChild();
+    return w;
+}
+
+QString TFrmQueryCheckOthers::OptizenItemName() const { return pnlMecasys->OptizenItemName(); }
+void TFrmQueryCheckOthers::setOptizenItemName(const QString &name) { pnlMecasys->setOptizenItemName(name); }
+QString TFrmQueryCheckOthers::OptizenUnit() const { return pnlMecasys->OptizenUnit(); }
+void TFrmQueryCheckOthers::setOptizenUnit(const QString &unit) { pnlMecasys->setOptizenUnit(unit); }
+
+void TFrmQueryCheckOthers::StartOptizenMeasurement()
+{
+    if (optizen_)
+        pnlMecasys->StartOptizenMeasurement();
+}
+
+void TFrmQueryCheckOthers::QueryOptizenItemUnit()
+{
+    if (optizen_)
+        pnlMecasys->QueryOptizenItemUnit();
+}
+
 void TFrmQueryCheckOthers::buildPanel()
 {
     const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
@@ -108,11 +144,9 @@ void TFrmQueryCheckOthers::buildPanel()
     AddQuerySplitter();
     lblSendColor = new TSendColorSwatch(this);
 
-    // Room for the Optizen photometer's panel above the list; unused until a photometer is set up.
-    pnlMecasys = new QFrame(pnlList);
-    pnlMecasys->setObjectName(QStringLiteral("pnlMecasys"));
-    if (auto *listLayout = qobject_cast<QVBoxLayout *>(pnlList->layout()))
-        listLayout->insertWidget(0, pnlMecasys);
+    // The Optizen photometer's panel on the left of the list, shown in Optizen mode only.
+    pnlMecasys = new OptizenPanelWidget(this);
+    BodyLayout()->insertWidget(0, pnlMecasys);
     pnlMecasys->hide();
 }
 

@@ -6,17 +6,19 @@
 // and a workbook, imports a workbook behind the hidden import button and uploads to the servers. The logic is in
 // foodcheck/queries/OthersCheckQuery. One window at a time: opening it for a query frees the open one.
 //
-// Entry points for the main window: ReopenQuery (the list on the records just stored from an instrument), and the
-// Optizen panel pnlMecasys with the property OptizenMode, hidden while the window runs without a photometer.
+// Entry points for the main window: ReopenQuery (the list on the records just stored from an instrument), and, in
+// Optizen mode (ShowOptizen2120Form), the photometer panel pnlMecasys on the left of the list: the properties
+// OptizenMode, OptizenItemName, OptizenUnit, the calls StartOptizenMeasurement and QueryOptizenItemUnit and the
+// panel's button "btnBeginCheck" among the window's children. Hidden while the window runs without a photometer.
 #include "foodcheck/queries/OthersCheckQuery.h"
 #include "foundation/forms/QueryForm.h"
 
 #include <QStringList>
 #include <functional>
 
+class OptizenPanelWidget;
 class QAction;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,12 +30,17 @@ class TFrmQueryCheckOthers : public TFrmQueryForm
 {
     Q_OBJECT
     Q_PROPERTY(bool OptizenMode READ OptizenMode)
+    Q_PROPERTY(QString OptizenItemName READ OptizenItemName WRITE setOptizenItemName)
+    Q_PROPERTY(QString OptizenUnit READ OptizenUnit WRITE setOptizenUnit)
 public:
     explicit TFrmQueryCheckOthers(bool clenbuterolMode, QWidget *owner = nullptr);
     ~TFrmQueryCheckOthers() override;
 
     // Frees the open window of this class, makes a new one in the given mode, runs its query and shows it.
     static TFrmQueryCheckOthers *ShowQueryCheckOthersForm(QWidget *owner, bool clenbuterolMode);
+    // The Optizen photometer panel: the open window (else a new one) in Optizen mode with the filters collapsed and
+    // the 2120 choice restored.
+    static TFrmQueryCheckOthers *ShowOptizen2120Form(QWidget *owner);
     static TFrmQueryCheckOthers *Instance();
     // The report of the printed records (default: TShowReport::ShowRpUniversalCheckResult); tests record it.
     static std::function<void(const QStringList &ids, const QString &title)> printReport;
@@ -42,8 +49,15 @@ public:
     Q_INVOKABLE void ReopenQuery(const QString &select, const QVariantList &values);
 
     bool ClenbuterolMode() const { return clenbuterol_; }
-    // The Optizen photometer panel is not in use.
-    bool OptizenMode() const { return false; }
+    // The window was opened as the Optizen photometer panel.
+    bool OptizenMode() const { return optizen_; }
+    QString OptizenItemName() const;
+    void setOptizenItemName(const QString &name);
+    QString OptizenUnit() const;
+    void setOptizenUnit(const QString &unit);
+    // The main window calls these on the photometer's replies (the panel does the work).
+    Q_INVOKABLE void StartOptizenMeasurement();
+    Q_INVOKABLE void QueryOptizenItemUnit();
 
     OthersCheckQuery::Filter CurrentFilter() const;
     QueryCondition CurrentCondition() const { return OthersCheckQuery::Condition(CurrentFilter()); }
@@ -70,7 +84,7 @@ public:
     QLineEdit *edtCheckCardNo = nullptr;
     QComboBox *cmbCheckMethod = nullptr;
     TSendColorSwatch *lblSendColor = nullptr;
-    QFrame *pnlMecasys = nullptr;
+    OptizenPanelWidget *pnlMecasys = nullptr;
     QMenu *pmSave = nullptr;
     QAction *Word1 = nullptr;
     QAction *TAV1 = nullptr;
@@ -94,4 +108,5 @@ private:
     void pick(TcxButtonEdit *edit);
 
     const bool clenbuterol_;
+    bool optizen_ = false;
 };

@@ -99,6 +99,8 @@ public:
     QToolButton *AddQuerySplitter();
     void SetQueryPanelShown(bool shown);
     bool IsQueryPanelShown() const { return queryPanelShown_; }
+    // The row of list, splitter and query panel (a descendant adds a panel of its own there).
+    QHBoxLayout *BodyLayout() const { return bodyLayout_; }
 
     // Components (objectNames as the fields).
     QToolBar *ToolBar1 = nullptr;

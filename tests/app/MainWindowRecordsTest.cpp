@@ -70,6 +70,9 @@ protected:
             ++queriesMade;
             return QVariant();
         });
+        // The photometer panel that opens with an Optizen driver is left out: these tests open the query themselves.
+        WindowRegistry::instance().registerShow(WindowKind::Optizen2120,
+                                                [](QObject *, const QVariantList &) { return QVariant(); });
     }
     void TearDown() override
     {

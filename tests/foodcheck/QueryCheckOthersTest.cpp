@@ -6,6 +6,7 @@
 
 #include "exchange/DataTransThread.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
+#include "foodcheck/forms/OptizenPanelWidget.h"
 #include "foodcheck/forms/QueryCheckOthers.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WinColor.h"
@@ -19,8 +20,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
@@ -204,6 +208,48 @@ TEST_F(QueryCheckOthersTest, BothModesListOneRowPerItemWithTheirColumnsAndColour
     meat.btnQuery->click();
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(meat.lblRecordNum->text(), QStringLiteral("共0条记录"));
+}
+
+TEST_F(QueryCheckOthersTest, OptizenPanelTakesTheOpenWindowAndForwardsTheMainWindowsCalls)
+{
+    setting(QStringLiteral("System"), QStringLiteral("DeviceIndicator"), QStringLiteral("8"));
+    setting(QStringLiteral("Optizen2120"), QStringLiteral("CheckItem"), QStringLiteral("9"));
+    const auto showPanel = [] {
+        return qobject_cast<TFrmQueryCheckOthers *>(
+            WindowRegistry::instance().show(WindowKind::Optizen2120, nullptr)->value<QObject *>());
+    };
+    QPointer<TFrmQueryCheckOthers> query = &open();
+    TFrmQueryCheckOthers *panel = showPanel();
+    ASSERT_EQ(panel, query.data());  // the open window is reused, its list kept
+    EXPECT_EQ(listed().size(), 3);
+    EXPECT_TRUE(panel->OptizenMode());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("美卡希斯Optizen2120检测"));
+    EXPECT_TRUE(panel->pnlMecasys->isVisibleTo(panel));
+    EXPECT_LT(panel->BodyLayout()->indexOf(panel->pnlMecasys), panel->BodyLayout()->indexOf(panel->pnlList));
+    EXPECT_FALSE(panel->IsQueryPanelShown());
+    // The 2120's choice is restored from [Optizen2120].
+    EXPECT_TRUE(panel->findChild<QGroupBox *>(QStringLiteral("rgCheckItem"))->isVisibleTo(panel));
+    EXPECT_EQ(panel->pnlMecasys->rules().itemIndex(), 9);
+    // The main window reaches the panel through the window's properties and its start button.
+    panel->setProperty("OptizenUnit", QStringLiteral("<mg/kg>"));
+    EXPECT_EQ(panel->pnlMecasys->OptizenUnit(), QStringLiteral("<mg/kg>"));
+    panel->pnlMecasys->setOptizenItemName(QStringLiteral("硝酸盐"));
+    EXPECT_EQ(panel->property("OptizenItemName").toString(), QStringLiteral("硝酸盐"));
+    EXPECT_NE(panel->findChild<QPushButton *>(QStringLiteral("btnBeginCheck")), nullptr);
+    EXPECT_EQ(showPanel(), panel);
+
+    // A query opens a new window without the panel; the panel then takes that one.
+    TFrmQueryCheckOthers &plain = open();
+    EXPECT_TRUE(query.isNull());
+    EXPECT_FALSE(plain.OptizenMode());
+    EXPECT_FALSE(plain.pnlMecasys->isVisibleTo(&plain));
+    EXPECT_TRUE(plain.IsQueryPanelShown());
+    EXPECT_EQ(showPanel(), &plain);
+    delete &plain;
+    TFrmQueryCheckOthers *fresh = showPanel();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->OptizenMode());
+    EXPECT_EQ(TFrmQueryCheckOthers::Instance(), fresh);
 }
 
 TEST_F(QueryCheckOthersTest, CancelledPickerEmptiesItsFilter)

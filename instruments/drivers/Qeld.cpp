@@ -372,14 +372,18 @@ bool QeldDriver::receive24CCount(DriverHost &host, std::span<const uint8_t> bloc
     const auto count = Qeld::parseCount(0xA2, block);
     if (!count)
         return false;
-    if (host.events().OnQELDTENLinkSuccess)
-        host.events().OnQELDTENLinkSuccess(*count);
     if (recordTotal_ == 0 && *count > 0) {
         recordTotal_ = *count;
+        if (host.events().OnQELDTENLinkSuccess)
+            host.events().OnQELDTENLinkSuccess(*count);
         host.sendPaced({PacedStep::send(Qeld::blockRequest(*count + 1, 2))});
         return true;
     }
     recordTotal_ += *count;
+    // The tester's second count reply (usually 0) continues a read that has records: the caller is told the total,
+    // so that reply is not taken for an empty memory while the records are on their way.
+    if (host.events().OnQELDTENLinkSuccess)
+        host.events().OnQELDTENLinkSuccess(recordTotal_);
     const PacedTrain train = Qeld::blockRequestTrain(recordTotal_);
     if (!train.isEmpty())
         host.sendPaced(train);

@@ -120,6 +120,7 @@ TEST_F(MainWindowTesterRecords, Qeld24cRecordArrivingInTwoBlocksIsStoredOnce)
                                      "22号样品/重金属铅/" + day + " 10:00:01/0.50",
                                      "23号样品/重金属铅/" + day + " 10:00:01/1.25"}));
     EXPECT_EQ(sim.requests().mid(1), (QList<QByteArray>{Qeld::blockRequest(3, 2), Qeld::blockRequest(0, 2)}));
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("没有可导入的检测数据")));  // the second count reply is no empty memory
 }
 
 TEST_F(MainWindowTesterRecords, Gdyn308sLinkOpensTheListWhichDownloadsAndSavesWithAChannel)

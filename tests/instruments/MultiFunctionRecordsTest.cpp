@@ -169,7 +169,7 @@ TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
     host.sent.clear();
     host.paused = 0;
     driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 0)));
-    EXPECT_EQ(events.counts, (QList<int>{450, 0}));
+    EXPECT_EQ(events.counts, (QList<int>{450, 450}));  // never 0 while records are coming
     EXPECT_EQ(host.sent, (QList<QByteArray>{Qeld::withXor(hexBytes("03a24050 0000c8")),
                                             Qeld::withXor(hexBytes("03a24050 00c8c8")),
                                             Qeld::withXor(hexBytes("03a24050 019032"))}));
@@ -182,6 +182,7 @@ TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
     driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 0)));
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(driver.recordTotal(), 0);
+    EXPECT_EQ(events.counts.last(), 0);  // an empty memory is still reported as one
 }
 
 TEST(MultiFunctionRecords, Qeld24cRecordsAcrossBlocks)

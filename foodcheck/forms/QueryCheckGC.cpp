@@ -244,14 +244,13 @@ void TFrmQueryGCCheck::tbDeleteClick()
     if (!MyApp::Confirm(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
         return;
     // A failed delete leaves the record and its items as they were; it is only logged.
-    GCCheckQuery::Delete(key);
+    FoodCheckStore::Delete(key);
     reopenList();
 }
 
 void TFrmQueryGCCheck::tbSendClick()
 {
-    const int listed = ADOQuery1->isOpen() ? RecordCount() : 0;
-    RunQueryUpload(*this, GCCheckQuery::Upload(), SendMode(), CurrentCondition(), listed, [this] { reopenList(); });
+    RunQueryUpload(*this, GCCheckQuery::Upload(), SendMode(), CurrentCondition(), [this] { reopenList(); });
 }
 
 void TFrmQueryGCCheck::tbPrintClick()

@@ -273,8 +273,7 @@ void TFrmQueryCheckOthers::tbDeleteClick()
 
 void TFrmQueryCheckOthers::tbSendClick()
 {
-    const int listed = ADOQuery1->isOpen() ? RecordCount() : 0;
-    RunQueryUpload(*this, OthersCheckQuery::Upload(), SendMode(), CurrentCondition(), listed, [this] { ReopenList(); });
+    RunQueryUpload(*this, OthersCheckQuery::Upload(), SendMode(), CurrentCondition(), [this] { ReopenList(); });
 }
 
 void TFrmQueryCheckOthers::tbPrintClick()

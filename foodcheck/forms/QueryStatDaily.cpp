@@ -143,7 +143,7 @@ void TfrmQueryStatDaily::tbDeleteClick()
 void TfrmQueryStatDaily::tbSendClick()
 {
     // The reports of the last query are packed; the server's answer marks exactly those.
-    RunQueryUpload(*this, StatDailyQuery::Upload(), 1, lastCondition_, ADOQuery1->isOpen() ? RecordCount() : 0, {});
+    RunQueryUpload(*this, StatDailyQuery::Upload(), 1, lastCondition_, {});
 }
 
 void TfrmQueryStatDaily::tbSavetoClick()

@@ -4,14 +4,16 @@
 #include "foundation/AppError.h"
 #include "foundation/MyApp.h"
 #include "foundation/WindowRegistry.h"
+#include "foundation/QueryListModel.h"
 #include "foundation/forms/QueryForm.h"
 
 #include <QPointer>
 #include <QProgressBar>
 
 void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, const QueryCondition &current,
-                    int listedRows, std::function<void()> reopen)
+                    std::function<void()> reopen)
 {
+    const int listedRows = window.ADOQuery1->isOpen() ? window.ADOQuery1->recordCount() : 0;
     if (mode == 1 && listedRows <= 0) {
         MyApp::ShowWarning(kind.noRowsText);
         window.UploadFinished(-1);

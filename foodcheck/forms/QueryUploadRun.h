@@ -10,7 +10,7 @@
 
 class TFrmQueryForm;
 
-// listedRows: the rows the window lists (mode 1 refuses to run without). reopen: the window's list refresh, after
-// a success and after the two-server window.
+// Mode 1 refuses to run while the window lists no rows. reopen: the window's list refresh, after a success and
+// after the two-server window.
 void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, const QueryCondition &current,
-                    int listedRows, std::function<void()> reopen);
+                    std::function<void()> reopen);

@@ -71,11 +71,6 @@ QString VerdictText(const QVariant &verdictId)
     return text;
 }
 
-bool Delete(const QString &foodCheckID)
-{
-    return FoodCheckStore::Delete(foodCheckID);
-}
-
 const UploadKind &Upload()
 {
     static const UploadKind kind = [] {

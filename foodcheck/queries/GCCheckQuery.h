@@ -37,8 +37,6 @@ QString Caption(const QString &field);
 // The grid's text of VerdictID: 1 "合格", 2 "不合格", anything else as it stands.
 QString VerdictText(const QVariant &verdictId);
 
-// Deletes a record and its items together; a failure rolls back and is only logged.
-bool Delete(const QString &foodCheckID);
 
 // Records of this family as they are uploaded (package "v2010_gc1", caller "FrmQueryGCCheck").
 const UploadKind &Upload();

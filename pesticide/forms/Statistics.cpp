@@ -537,8 +537,7 @@ void TFrmStatistics::tbSendClick()
         UploadFinished(-1);
         return;
     }
-    const int listed = ADOQuery1->isOpen() ? ADOQuery1->recordCount() : 0;
-    RunQueryUpload(*this, historyUploadKind(), SendMode(), ResultHistory::RowsOf(remembered_), listed,
+    RunQueryUpload(*this, historyUploadKind(), SendMode(), ResultHistory::RowsOf(remembered_),
                    [this] { reopenList(currentId()); });
 }
 

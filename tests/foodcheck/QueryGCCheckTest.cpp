@@ -427,7 +427,7 @@ protected:
             stopped.result = 0;
             return stopped;
         };
-        RunQueryUpload(*this, kind, 0, QueryCondition(), 0, {});
+        RunQueryUpload(*this, kind, 0, QueryCondition(), {});
     }
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/MyReg.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/QueryListModel.h"
+#include "tests/app/MainWindowOnPty.h"
 #include "tests/support/OptizenSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -23,11 +24,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-class OptizenPanelEndToEnd : public ProgramFolderTest
+class OptizenPanelEndToEnd : public ProgramFolderTest, protected MainWindowOnPty
 {
 protected:
-    static constexpr int Patience = 15000;
-
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
@@ -46,10 +45,7 @@ protected:
     }
     void open(int deviceIndicator)
     {
-        MyReg::WriteSystemInteger("DeviceIndicator", deviceIndicator);
-        MyReg::WriteSystemString("Comport", peer.portName());
-        window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
-        ASSERT_TRUE(window->component().Active());
+        MainWindowOnPty::open(deviceIndicator);
         window->show();
     }
     // The query's rows as "sample/project/value", sorted.
@@ -65,8 +61,6 @@ protected:
         return rows;
     }
 
-    PtyPeer peer;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(OptizenPanelEndToEnd, MeasurementFromThePanelShowsItsReadingsInTheOpenQuery)

@@ -6,6 +6,7 @@
 #include "foundation/WindowRegistry.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
+#include "tests/app/MainWindowOnPty.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/testers/TesterSims.h"
 
@@ -16,11 +17,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-class MainWindowStoredResults : public ProgramFolderTest
+class MainWindowStoredResults : public ProgramFolderTest, protected MainWindowOnPty
 {
 protected:
-    static constexpr int Patience = 15000;
-
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
@@ -34,13 +33,6 @@ protected:
         WindowRegistry::instance().clear();
         ProgramFolderTest::TearDown();
     }
-    void open(int deviceIndicator)
-    {
-        MyReg::WriteSystemInteger("DeviceIndicator", deviceIndicator);
-        MyReg::WriteSystemString("Comport", peer.portName());
-        window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
-        ASSERT_TRUE(window->component().Active());
-    }
     QStringList saved()
     {
         return db().Scalar("select group_concat(IndexNo || '/' || Channel || '/' || RATE || '/' || TIMEDO || '/' || "
@@ -48,8 +40,6 @@ protected:
             .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     }
 
-    PtyPeer peer;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(MainWindowStoredResults, Yxxpr8tMemoryReadSavesEachRecordOnce)

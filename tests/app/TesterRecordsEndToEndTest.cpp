@@ -12,6 +12,7 @@
 #include "instruments/drivers/Gdyn.h"
 #include "instruments/forms/GDYNLoadData.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
+#include "tests/app/MainWindowOnPty.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/testers/TesterSims.h"
 
@@ -24,11 +25,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-class MainWindowTesterRecords : public ProgramFolderTest
+class MainWindowTesterRecords : public ProgramFolderTest, protected MainWindowOnPty
 {
 protected:
-    static constexpr int Patience = 15000;
-
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
@@ -47,13 +46,6 @@ protected:
         window.reset();
         WindowRegistry::instance().clear();
         ProgramFolderTest::TearDown();
-    }
-    void open(int deviceIndicator)
-    {
-        MyReg::WriteSystemInteger("DeviceIndicator", deviceIndicator);
-        MyReg::WriteSystemString("Comport", peer.portName());
-        window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
-        ASSERT_TRUE(window->component().Active());
     }
     // The read dialog answered "all records", then actLoadQELDData.
     void readAllQeldRecords()
@@ -75,8 +67,6 @@ protected:
             .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     }
 
-    PtyPeer peer;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(MainWindowTesterRecords, QeldTenRecordsBecomeFoodCheckRecordsAndTheMemoryIsCleared)

@@ -2,6 +2,7 @@
 // to simulated testers over a pseudo-terminal: a whole YXXPR-8T run (link, initialisation, control, sample, a saved
 // channel, a reply that never comes), an SPR-88C batch with two readings, and SPR-88 result lines into T_VRESULT.
 // The windows' timers are fired by the test.
+#include "tests/app/MainWindowOnPty.h"
 #include "tests/pesticide/CheckResultFixture.h"
 
 #include "app/mainwindow/CheckerComponent.h"
@@ -42,11 +43,9 @@ QByteArray e2eAbsorbances(const QVector<double> &values)
 }
 }  // namespace
 
-class TesterWindowsEndToEnd : public CheckResultTest
+class TesterWindowsEndToEnd : public CheckResultTest, protected MainWindowOnPty
 {
 protected:
-    static constexpr int Patience = 15000;
-
     void SetUp() override
     {
         CheckResultTest::SetUp();
@@ -68,21 +67,13 @@ protected:
         WindowRegistry::instance().clear();
         CheckResultTest::TearDown();
     }
-    void open(TDriverType driver)
-    {
-        MyReg::WriteSystemInteger("DeviceIndicator", int(driver));
-        MyReg::WriteSystemString("Comport", peer.portName());
-        window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
-        ASSERT_TRUE(window->component().Active());
-    }
+    void open(TDriverType driver) { MainWindowOnPty::open(int(driver)); }
     QString stored()
     {
         return scalar("select group_concat(Channel || '=' || RATE || '/' || PROVIDERTYPE, ' ') from "
                       "(select * from T_VRESULT order by VRESULTID)");
     }
 
-    PtyPeer peer;
-    std::unique_ptr<TfrmMain> window;
     QStringList opened;
 };
 

@@ -39,15 +39,19 @@ QPushButton *recordFileButton(const QString &name, const QString &text, QWidget 
     return button;
 }
 
-// The whole file, or nullopt (logged) when it cannot be read or is larger than `limit`.
-std::optional<QByteArray> readRecordFile(const QString &name, qint64 limit, const QString &category)
+enum class Beyond { Refuse, Ignore };
+
+// The whole file, or nullopt (logged) when it cannot be read or is larger than `limit`; with Beyond::Ignore its
+// first `limit` bytes, whatever follows them.
+std::optional<QByteArray> readRecordFile(const QString &name, qint64 limit, const QString &category,
+                                         Beyond beyond = Beyond::Refuse)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         Mylog::WriteQuietly(name + QStringLiteral(": ") + file.errorString(), category);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(limit + 1);
+    QByteArray bytes = file.read(beyond == Beyond::Ignore ? limit : limit + 1);
     if (bytes.size() > limit) {
         Mylog::WriteQuietly(name + QStringLiteral(": larger than such a file can be"), category);
         return std::nullopt;
@@ -169,7 +173,9 @@ void TFrmImportCheckResultWQSR::btnImportClick()
     if (!cnt)
         return;
     const auto count = NcyDatFile::CountFromCnt(*cnt);
-    const auto dat = count ? readRecordFile(name, qint64(*count) * NcyDatFile::RecordSize, category) : std::nullopt;
+    // Records 1 to the count are read; what the tester left after them is not.
+    const auto dat = count ? readRecordFile(name, qint64(*count) * NcyDatFile::RecordSize, category, Beyond::Ignore)
+                           : std::nullopt;
     QString problem;
     const auto records = dat && *count > 0 ? NcyDatFile::ParseAll(*dat, *count, &problem) : std::nullopt;
     if (!records) {

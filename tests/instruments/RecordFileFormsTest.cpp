@@ -105,6 +105,32 @@ TEST_F(RecordFileFormsTest, NcyImportReadsTheCountFileFirst)
     EXPECT_EQ(count("T_VRESULT"), "1");
 }
 
+TEST_F(RecordFileFormsTest, NcyImportReadsRecordsUpToTheCountWhateverFollowsThem)
+{
+    NcyFields first;
+    NcyFields second;
+    second.card = "22222222";
+    NcyFields third;
+    third.card = "33333333";
+    // A file of three records and a count of two, then one record with half a record after it and a count of one.
+    writeFile("ncy/data.dat", ncyRecord(first) + ncyRecord(second) + ncyRecord(third));
+    writeFile("ncy/UserInfoCount.cnt", "NCY,2,x");
+    writeFile("ncy/tail.dat", ncyRecord(third) + ncyRecord(first).left(NcyDatFile::RecordSize / 2));
+    presenter.answerFile(path("ncy/data.dat"));
+    presenter.answerFile(path("ncy/tail.dat"));
+    run<TFrmImportCheckResultWQSR>(WindowKind::ImportWQSR, [this](TFrmImportCheckResultWQSR &d) {
+        d.btnImport->click();
+        EXPECT_EQ(d.lblProgress->text(), "导入数据完成(2/2)");
+        writeFile("ncy/UserInfoCount.cnt", "NCY,1,x");
+        d.btnImport->click();
+        EXPECT_EQ(d.lblProgress->text(), "导入数据完成(1/1)");
+    });
+    EXPECT_EQ(presenter.texts(), (QStringList{"导入NCY-01/PCC型检测数据成功！", "导入NCY-01/PCC型检测数据成功！"}));
+    EXPECT_EQ(dmPublic->Scalar("select group_concat(SampleNo, ',') from (select SampleNo from T_VRESULT "
+                               "order by SampleNo)"),
+              "12345678,22222222,33333333");
+}
+
 TEST_F(RecordFileFormsTest, DayFilesAreListedThenImportedIntoTheAutoSavedResults)
 {
     QStringList shown;

@@ -78,7 +78,8 @@ TFrmQueryCheckOthers *TFrmQueryCheckOthers::ShowOptizen2120Form(QWidget *owner)
     Q_UNUSED(owner)  // an MDI child of the main window, as the query
     // The panel keeps an open window (a measurement may be running in it); readings refresh its list.
     TFrmQueryCheckOthers *w = Instance();
-    if (!w)
+    const bool created = !w;
+    if (created)
         w = new TFrmQueryCheckOthers(false);
     w->optizen_ = true;
     w->setWindowTitle(QStringLiteral("美卡希斯Optizen2120检测"));
@@ -87,6 +88,9 @@ TFrmQueryCheckOthers *TFrmQueryCheckOthers::ShowOptizen2120Form(QWidget *owner)
     // A measurement under way keeps its item, channels and progress.
     if (!w->pnlMecasys->Timer1->isActive() && !w->pnlMecasys->Timer2->isActive())
         w->pnlMecasys->Prepare();
+    // A window made here lists its records at once, as one made for a query does; a reused one keeps its list.
+    if (created)
+        w->RunQuery();
     w->ShowMdiChild();
     return w;
 }

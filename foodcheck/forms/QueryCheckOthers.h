@@ -38,8 +38,8 @@ public:
 
     // Frees the open window of this class, makes a new one in the given mode, runs its query and shows it.
     static TFrmQueryCheckOthers *ShowQueryCheckOthersForm(QWidget *owner, bool clenbuterolMode);
-    // The Optizen photometer panel: the open window (else a new one) in Optizen mode with the filters collapsed and
-    // the 2120 choice restored.
+    // The Optizen photometer panel: the open window (else a new one, its query run) in Optizen mode with the filters
+    // collapsed and the 2120 choice restored.
     static TFrmQueryCheckOthers *ShowOptizen2120Form(QWidget *owner);
     static TFrmQueryCheckOthers *Instance();
     // The report of the printed records (default: TShowReport::ShowRpUniversalCheckResult); tests record it.

@@ -252,6 +252,17 @@ TEST_F(QueryCheckOthersTest, OptizenPanelTakesTheOpenWindowAndForwardsTheMainWin
     EXPECT_EQ(TFrmQueryCheckOthers::Instance(), fresh);
 }
 
+TEST_F(QueryCheckOthersTest, APanelMadeAnewListsTheRecordsOfItsPeriodAtOnce)
+{
+    setting(QStringLiteral("System"), QStringLiteral("DeviceIndicator"), QStringLiteral("8"));
+    auto *panel = qobject_cast<TFrmQueryCheckOthers *>(
+        WindowRegistry::instance().show(WindowKind::Optizen2120, nullptr)->value<QObject *>());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->OptizenMode());
+    EXPECT_EQ(listed(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
+    EXPECT_EQ(panel->lblRecordNum->text(), QStringLiteral("共3条记录"));
+}
+
 TEST_F(QueryCheckOthersTest, CancelledPickerEmptiesItsFilter)
 {
     TFrmQueryCheckOthers &w = open();

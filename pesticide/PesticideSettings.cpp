@@ -4,6 +4,8 @@
 #include "foundation/MyReg.h"
 #include "foundation/NumberText.h"
 
+#include <algorithm>
+
 namespace PesticideSettings {
 
 namespace {
@@ -27,17 +29,10 @@ double toNumber(const QString &text)
 
 std::optional<int> ParseAnalysisMinutes(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const auto minutes = NumberText::toInteger(text);
+    if (!minutes || *minutes < MinAnalysisMinutes)
         return std::nullopt;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const int minutes = t.toInt(&ok);
-    if (!ok || minutes < MinAnalysisMinutes || minutes > MaxAnalysisMinutes)
-        return std::nullopt;
-    return minutes;
+    return int(std::min<qint64>(*minutes, LongestAnalysisMinutes));
 }
 
 int ReadAnalysisMinutes()

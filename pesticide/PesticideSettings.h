@@ -17,10 +17,14 @@ inline QString ReagentSection() { return QStringLiteral("ReagentOption"); }
 
 constexpr int DefaultAnalysisMinutes = 3;
 constexpr int MinAnalysisMinutes = 1;
-constexpr int MaxAnalysisMinutes = 20;
-// A whole number of minutes from 1 to 20 (blanks around it allowed); anything else is no analysis time.
+// The time dialog's arrows stop here; a longer time may be typed or stored.
+constexpr int MaxArrowMinutes = 20;
+// The longest time whose milliseconds an int timer interval holds (about 24 days); a longer one reads as this.
+constexpr int LongestAnalysisMinutes = 2147483647 / 60000;
+// A whole number of minutes of at least 1 (blanks around it allowed), at most LongestAnalysisMinutes; anything else
+// is no analysis time.
 std::optional<int> ParseAnalysisMinutes(const QString &text);
-// The stored analysis time; a value that is not such a number reads as 3.
+// The stored analysis time, as every test window reads it; a value that is not such a number reads as 3.
 int ReadAnalysisMinutes();
 qint64 ReadAnalysisTimeMs();
 bool WriteAnalysisMinutes(const QString &text);

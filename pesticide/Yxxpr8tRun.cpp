@@ -94,17 +94,6 @@ void Yxxpr8tRules::WriteDeviation(const QString &text)
     MyReg::WriteString(PesticideSettings::Section(), QStringLiteral("deviation"), false, text);
 }
 
-int Yxxpr8tRules::ReadAnalysisMinutes()
-{
-    const QString stored = MyReg::ReadString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false,
-                                             QStringLiteral("3"));
-    const auto minutes = NumberText::toInteger(stored);
-    // Large enough to be refused, small enough to stay an int of seconds.
-    if (!minutes || *minutes < 1)
-        return DefaultMinutes;
-    return int(std::min<qint64>(*minutes, 100000));
-}
-
 double Yxxpr8tRules::ReadThreshold()
 {
     return NumberText::toDouble(yxOption("RateNow", "50")).value_or(DefaultThreshold);
@@ -191,7 +180,7 @@ void Yxxpr8tRun::Initialise()
     }
     if (!queue_.Push(OpEmpty) || !queue_.Push(OpBlank))
         MyApp::ShowWarning(QStringLiteral("系统正忙，请稍后再试！"));
-    const int minutes = Yxxpr8tRules::ReadAnalysisMinutes();
+    const int minutes = PesticideSettings::ReadAnalysisMinutes();
     if (minutes < 60) {
         setAllActions(false);
         actions_.save = false;

@@ -36,7 +36,6 @@ namespace Yxxpr8tRules {
 inline constexpr int Channels = 8;
 inline constexpr double DefaultDeviation = 0.05;
 inline constexpr double DefaultThreshold = 50;
-inline constexpr int DefaultMinutes = 3;
 
 // An intensity as stored: above 10000 is 10000, below -10000 is -10000, otherwise rounded to two decimals.
 double Clamp(double value);
@@ -50,12 +49,11 @@ double Rate(double xgd, double controlXgd);
 // "不合格" when the rate is above the threshold, else "合格" (a rate equal to the threshold passes).
 QString Verdict(double rate, double threshold);
 
-// [CheckPesticideOptions] as this window reads them: the deviation (not a number: 0.05), "检测时间" in minutes as
-// stored (not a whole number of at least 1: 3; no upper limit, so that 60 can be refused) and RateNow (not a
-// number: 50; any number stands).
+// [CheckPesticideOptions] as this window reads them: the deviation (not a number: 0.05) and RateNow (not a
+// number: 50; any number stands). "检测时间" is read as every test window reads it
+// (PesticideSettings::ReadAnalysisMinutes), with no limit of 20, so that 60 can be refused.
 double ReadDeviation();
 void WriteDeviation(const QString &text);
-int ReadAnalysisMinutes();
 double ReadThreshold();
 
 // The deviation edit: nothing for a usable value, else the warning ("请输入数字", "请输入小于1的数字").

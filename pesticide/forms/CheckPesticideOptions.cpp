@@ -52,7 +52,7 @@ TfrmCheckPesticideOptions::TfrmCheckPesticideOptions(QWidget *parent) : QDialog(
     seTemperature = spin(environment, QStringLiteral("seTemperature"), -50, 100);
     seHumidity = spin(environment, QStringLiteral("seHumidity"), 0, 100);
     seCheckTime = spin(environment, QStringLiteral("seCheckTime"), PesticideSettings::MinAnalysisMinutes,
-                       PesticideSettings::MaxAnalysisMinutes);
+                       PesticideSettings::LongestAnalysisMinutes);
     cbBaseNumUnit = new QComboBox(environment);
     cbBaseNumUnit->setObjectName(QStringLiteral("cbBaseNumUnit"));
     cbBaseNumUnit->addItems({QStringLiteral("公斤"), QStringLiteral("亩")});

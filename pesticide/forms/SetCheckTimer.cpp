@@ -13,16 +13,35 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
-// The edit of the analysis time: whole minutes only, and nothing pasted through a context menu.
+// The edit of the analysis time: whole minutes only, and nothing pasted through a context menu. The arrows stay
+// within 1 to 20 minutes; a longer time is typed.
 class MinutesSpinBox : public QSpinBox
 {
 public:
     using QSpinBox::QSpinBox;
     QLineEdit *edit() const { return lineEdit(); }
+    void stepBy(int steps) override
+    {
+        if (!(stepEnabled() & (steps > 0 ? StepUpEnabled : StepDownEnabled)))
+            return;
+        setValue(std::clamp(value() + steps, PesticideSettings::MinAnalysisMinutes, PesticideSettings::MaxArrowMinutes));
+        selectAll();
+    }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *) override {}
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() < PesticideSettings::MaxArrowMinutes)
+            enabled |= StepUpEnabled;
+        if (value() > PesticideSettings::MinAnalysisMinutes)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
 };
 }  // namespace
 
@@ -42,7 +61,7 @@ TFrmSetCheckTimer::TFrmSetCheckTimer(QWidget *parent) : QDialog(parent)
     auto *spin = new MinutesSpinBox(this);
     edtTime = spin;
     edtTime->setObjectName(QStringLiteral("edtTime"));
-    edtTime->setRange(PesticideSettings::MinAnalysisMinutes, PesticideSettings::MaxAnalysisMinutes);
+    edtTime->setRange(PesticideSettings::MinAnalysisMinutes, PesticideSettings::LongestAnalysisMinutes);
     edtTime->setValue(PesticideSettings::ReadAnalysisMinutes());
     spin->edit()->setContextMenuPolicy(Qt::NoContextMenu);
     row->addWidget(edtTime);

@@ -1,6 +1,6 @@
 #pragma once
-// "定时设置": changes only the analysis time of the pesticide test, a whole number of minutes from 1 to 20. A running
-// analysis keeps its time; the new one applies from the next start.
+// "定时设置": changes only the analysis time of the pesticide test, a whole number of minutes; the arrows run from 1
+// to 20, a longer time may be typed. A running analysis keeps its time; the new one applies from the next start.
 #include <QDialog>
 
 class QPushButton;

@@ -279,6 +279,17 @@ TEST_F(ChannelWindowTest, ACalibrationRunOpensTheCalibrationForm)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("农药标样浓度过大,抑制率超过70!请重新调整标样浓度,再次开始分析!"));
 }
 
+TEST_F(ChannelWindowTest, AnAnalysisTimeAboveTwentyMinutesRunsItsWholeLength)
+{
+    MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("30"));
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    EXPECT_EQ(w->AnalysisTime(), 30 * 60000);
+    runPhase(w, 95, -0.02, 1800);
+    EXPECT_TRUE(w->ControlDone());
+    EXPECT_EQ(rows(QStringLiteral("C1")), 361);
+}
+
 TEST_F(ChannelWindowTest, AFlatControlFailsAndGivesNoResult)
 {
     TFrmCheckPesticideChild *w = open(1);

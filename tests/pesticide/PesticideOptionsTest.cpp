@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <climits>
 
 namespace {
 QString option(const QString &key)
@@ -34,11 +35,16 @@ class PesticideOptionsTest : public ProgramFolderTest
 {
 };
 
-TEST(AnalysisTime, WholeMinutesFromOneToTwenty)
+TEST(AnalysisTime, AnyWholeNumberOfMinutesFromOne)
 {
     EXPECT_EQ(PesticideSettings::ParseAnalysisMinutes(QStringLiteral(" 5 ")), 5);
     EXPECT_EQ(PesticideSettings::ParseAnalysisMinutes(QStringLiteral("20")), 20);
-    for (const char *bad : {"", "0", "21", "2.5", "abc", "-3", "3a"})
+    EXPECT_EQ(PesticideSettings::ParseAnalysisMinutes(QStringLiteral("30")), 30);
+    // A time too long for a timer's milliseconds is the longest it holds.
+    EXPECT_EQ(PesticideSettings::ParseAnalysisMinutes(QStringLiteral("99999999")),
+              PesticideSettings::LongestAnalysisMinutes);
+    EXPECT_LE(qint64(PesticideSettings::LongestAnalysisMinutes) * 60000, qint64(INT_MAX));
+    for (const char *bad : {"", "0", "2.5", "abc", "-3", "3a"})
         EXPECT_FALSE(PesticideSettings::ParseAnalysisMinutes(QString::fromUtf8(bad))) << bad;
 }
 
@@ -47,6 +53,8 @@ TEST_F(PesticideOptionsTest, AStoredTimeThatIsNoWholeMinuteReadsAsThree)
     EXPECT_EQ(PesticideSettings::ReadAnalysisTimeMs(), 180000);
     setOption(PesticideSettings::AnalysisTimeKey(), QStringLiteral("2.5"));
     EXPECT_EQ(PesticideSettings::ReadAnalysisMinutes(), 3);
+    setOption(PesticideSettings::AnalysisTimeKey(), QStringLiteral("30"));
+    EXPECT_EQ(PesticideSettings::ReadAnalysisTimeMs(), 1800000);
     setOption(PesticideSettings::AnalysisTimeKey(), QStringLiteral("7"));
     EXPECT_EQ(PesticideSettings::ReadAnalysisTimeMs(), 420000);
     // The key is a Chinese text in a GBK file.
@@ -108,6 +116,37 @@ TEST_F(PesticideOptionsTest, StandardsAndEnvironment)
     EXPECT_EQ(option(QStringLiteral("RateIndex")), QStringLiteral("1"));
     EXPECT_EQ(option(QStringLiteral("RateNow")), QStringLiteral("40"));
     EXPECT_EQ(option(QStringLiteral("Humidity")), QStringLiteral("55"));
+}
+
+TEST_F(PesticideOptionsTest, BothDialogsShowAndKeepATimeAboveTwentyMinutes)
+{
+    setOption(PesticideSettings::AnalysisTimeKey(), QStringLiteral("30"));
+    {
+        TfrmCheckPesticideOptions dialog;
+        EXPECT_EQ(dialog.seCheckTime->value(), 30);
+        dialog.btnOKClick();
+    }
+    EXPECT_EQ(option(PesticideSettings::AnalysisTimeKey()), QStringLiteral("30"));
+
+    TFrmSetCheckTimer dialog;
+    EXPECT_EQ(dialog.edtTime->value(), 30);
+    EXPECT_TRUE(dialog.btnSetClick());
+    EXPECT_EQ(option(PesticideSettings::AnalysisTimeKey()), QStringLiteral("30"));
+    // The arrows stop at 20 and 1; typing goes beyond.
+    dialog.edtTime->stepUp();
+    EXPECT_EQ(dialog.edtTime->value(), 30);
+    dialog.edtTime->stepDown();
+    EXPECT_EQ(dialog.edtTime->value(), 20);
+    dialog.edtTime->stepUp();
+    EXPECT_EQ(dialog.edtTime->value(), 20);
+    dialog.edtTime->setValue(1);
+    dialog.edtTime->stepDown();
+    EXPECT_EQ(dialog.edtTime->value(), 1);
+    QLineEdit *edit = dialog.edtTime->findChild<QLineEdit *>();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("45"));
+    EXPECT_TRUE(dialog.btnSetClick());
+    EXPECT_EQ(option(PesticideSettings::AnalysisTimeKey()), QStringLiteral("45"));
 }
 
 TEST_F(PesticideOptionsTest, TimeDialogTakesOnlyWholeMinutes)

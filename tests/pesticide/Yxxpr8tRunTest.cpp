@@ -146,11 +146,11 @@ TEST_F(Yxxpr8tRunTest, StoredSettingsAsThisWindowReadsThem)
         option(PesticideSettings::AnalysisTimeKey(), c.minutes ? QString::number(c.minutes) : QStringLiteral("0"));
         option(QStringLiteral("deviation"), c.deviation == 0.05 ? QStringLiteral("x") : QString::number(c.deviation));
         EXPECT_DOUBLE_EQ(Yxxpr8tRules::ReadThreshold(), c.threshold) << c.text;
-        EXPECT_EQ(Yxxpr8tRules::ReadAnalysisMinutes(), c.minutes ? c.minutes : 3) << c.text;
+        EXPECT_EQ(PesticideSettings::ReadAnalysisMinutes(), c.minutes ? c.minutes : 3) << c.text;
         EXPECT_DOUBLE_EQ(Yxxpr8tRules::ReadDeviation(), c.deviation) << c.text;
     }
     option(PesticideSettings::AnalysisTimeKey(), QStringLiteral("2.5"));
-    EXPECT_EQ(Yxxpr8tRules::ReadAnalysisMinutes(), 3);
+    EXPECT_EQ(PesticideSettings::ReadAnalysisMinutes(), 3);
 
     EXPECT_EQ(Yxxpr8tRules::CheckDeviationText("abc"), QStringLiteral("请输入数字"));
     EXPECT_EQ(Yxxpr8tRules::CheckDeviationText("1"), QStringLiteral("请输入小于1的数字"));

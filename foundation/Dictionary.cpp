@@ -599,8 +599,6 @@ bool TDictionary::Open()
     if (!tailOverride_.isEmpty()) {
         tail = tailOverride_;
         params = tailParams_;
-        tailOverride_.clear();
-        tailParams_.clear();
     } else {
         tail = composeTail(Mode == 9 ? d_.chooseTail : d_.maintenanceTail, params);
     }

@@ -127,8 +127,11 @@ public:
     {
         search_ = condition;
         searchParams_ = params;
+        tailOverride_.clear();
+        tailParams_.clear();
     }
-    // A whole tail that replaces the query until the next SetSearch/Open (the little kinds' great-kind search).
+    // A whole tail that replaces the query until the next SetSearch or SetTailOverride (the little kinds' great-kind
+    // search), so that "刷新" and the moves of the sort order reopen the list as it was searched.
     void SetTailOverride(const QString &tail, const QVariantList &params = {})
     {
         tailOverride_ = tail;

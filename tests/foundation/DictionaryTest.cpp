@@ -529,6 +529,43 @@ TEST_F(PublicEditFormTest, UserPasswordsAreHashedAndNeverShown)
     EXPECT_NE(PasswordHash::Verify(stored, QStringLiteral("s3cret")), PasswordHash::Verdict::Wrong);
 }
 
+TEST_F(PublicEditFormTest, RefreshReopensTheLittleKindsOfTheChosenGreatKind)
+{
+    db().ExecSQL(QStringLiteral("insert into T_GreatKind (GreatKindID, GreatKind, SortNumber, IsLock) values "
+                                "('100000', '蔬菜', 0, 0), ('100001', '水果', 1, 0)"),
+                 false);
+    db().ExecSQL(QStringLiteral("insert into T_LittleKind (LittleKindID, GreatKindID, LittleKind, SortNumber) values "
+                                "('100000', '100000', '叶菜', 0), ('100001', '100000', '根茎', 1), "
+                                "('100002', '100001', '浆果', 2)"),
+                 false);
+    const auto kinds = [](TFrmPublicEdit &form) {
+        QStringList out;
+        for (int row = 0; row < form.qryMain().recordCount(); ++row)
+            out << form.qryMain().text(row, QStringLiteral("LittleKind"));
+        return out;
+    };
+    whenShown([this, kinds](TFrmPublicEdit &form) {
+        EXPECT_EQ(kinds(form).size(), 3);
+        // The great-kind picker: "sc" finds 蔬菜.
+        whenShown([](TFrmPublicEdit &picker) {
+            QTest::keyClicks(picker.cxEditPY, QStringLiteral("sc"));
+            QTest::keyClick(picker.cxEditPY, Qt::Key_Down);
+            QTest::keyClick(picker.cxEditPY, Qt::Key_Return);
+        });
+        form.findChild<QToolButton *>(QStringLiteral("beGreatKindButton"))->click();
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("beGreatKind"))->text(), QStringLiteral("蔬菜"));
+        EXPECT_EQ(kinds(form), (QStringList{QStringLiteral("叶菜"), QStringLiteral("根茎")}));
+        ASSERT_EQ(form.tbBrowse->text(), QStringLiteral("刷新"));
+        db().ExecSQL(QStringLiteral("insert into T_LittleKind (LittleKindID, GreatKindID, LittleKind, SortNumber) "
+                                    "values ('100003', '100000', '瓜类', 3), ('100004', '100001', '柑橘', 4)"),
+                     false);
+        form.tbBrowse->click();
+        EXPECT_EQ(kinds(form), (QStringList{QStringLiteral("叶菜"), QStringLiteral("根茎"), QStringLiteral("瓜类")}));
+        form.close();
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::LittleKind);
+}
+
 TEST_F(PublicEditFormTest, PlaceNameSearchTakesWildcardsAsTyped)
 {
     db().ExecSQL(QStringLiteral("insert into T_PRODUCEPLACE (ProducePlaceID, ProducePlace, ProducePlaceType, PlaceSort, "

@@ -129,6 +129,9 @@ using TReceiveNORVEXM96Result = std::function<void(
 // Not one of the instrument's events: where a failure inside a receive handler or a timer tick is reported (the
 // component also logs it). Blocks, reports and ticks never let an exception out.
 using TInstrumentErrorEvent = std::function<void(const QString &Text)>;
+// Not one of the instrument's events either: a QELDTEN read that ended with records left in the tester, with how
+// many the tester holds and how many record replies came in.
+using TRecordsLeftEvent = std::function<void(int Held, int Read)>;
 
 // The 41 events in their published order; each is raised only when assigned.
 struct TDATACheckerEvents {
@@ -175,4 +178,5 @@ struct TDATACheckerEvents {
     TNoArgumentEvent OnLinkSuccessEvent;
 
     TInstrumentErrorEvent OnInstrumentError;
+    TRecordsLeftEvent OnQELDTENRecordsLeft;
 };

@@ -190,6 +190,7 @@ private:
     void DATAChecker1YXXPR8TCommandSuccess();
     void DATAChecker1QELDTENLinkSuccess(int records);
     void DATAChecker1QELDTENReceiveComplete();
+    void DATAChecker1QELDTENRecordsLeft(int held, int read);
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();

@@ -362,6 +362,7 @@ void TfrmMain::bindInstrumentEvents()
     };
     e.OnQELDTENLinkSuccess = [this](int records) { DATAChecker1QELDTENLinkSuccess(records); };
     e.OnQELDTENReceiveComplete = [this](int) { DATAChecker1QELDTENReceiveComplete(); };
+    e.OnQELDTENRecordsLeft = [this](int held, int read) { DATAChecker1QELDTENRecordsLeft(held, read); };
     e.OnReceiveANCCheckData = [this](const QString &project, const QString &time, const QString &sampleNo,
                                      const QString &value) {
         timers_[2]->stop();
@@ -599,4 +600,15 @@ void TfrmMain::DATAChecker1QELDTENReceiveComplete()
 {
     if (MyApp::AskYesNo(QStringLiteral("导入完毕，是否清除仪器数据（清除后将不可恢复）")))
         guardedInstrumentCall(QStringLiteral("QELDTENComplete"), [this] { instrument_->SendQELDTENComplete(); });
+}
+
+// The tester can only be asked for its first 256 records; the rest stay in it, so its memory is not offered for
+// clearing and the operator learns what is left.
+void TfrmMain::DATAChecker1QELDTENRecordsLeft(int held, int read)
+{
+    const QString text = QStringLiteral("仪器中存有%1条检测记录，本次读取了%2条，其余记录仍保留在仪器中，仪器数据未清除。")
+                             .arg(held)
+                             .arg(read);
+    Mylog::WriteQuietly(text, QStringLiteral("QELDTENLoad"));
+    MyApp::ShowInfo(text);
 }

@@ -325,6 +325,7 @@ bool QeldDriver::readRecords(DriverHost &host, const QString &from, const QStrin
     from_ = *first;
     to_ = *last;
     recordTotal_ = 0;
+    tenReplies_ = 0;
     pending_.clear();
     pendingRemaining_ = 0;
     host.send(Qeld::readCommand(layout_.type));
@@ -346,19 +347,20 @@ void QeldDriver::receiveTen(DriverHost &host, std::span<const uint8_t> block)
         if (*count == 0)
             return;
         const int records = *count;
-        const bool whole = records <= Qeld::TenRequestLimit;
-        if (!whole)
-            host.reportError(QStringLiteral("QELDTEN holds %1 records; only the first %2 can be asked for")
-                                 .arg(records)
-                                 .arg(Qeld::TenRequestLimit));
-        host.sendPaced(Qeld::tenRequestTrain(records), [&host, whole] {
-            if (whole && host.events().OnQELDTENReceiveComplete)
-                host.events().OnQELDTENReceiveComplete(0);
+        tenReplies_ = 0;
+        host.sendPaced(Qeld::tenRequestTrain(records), [this, &host, records] {
+            if (records <= Qeld::TenRequestLimit) {
+                if (host.events().OnQELDTENReceiveComplete)
+                    host.events().OnQELDTENReceiveComplete(0);
+            } else if (host.events().OnQELDTENRecordsLeft) {
+                host.events().OnQELDTENRecordsLeft(records, tenReplies_);
+            }
         });
         return;
     }
     if (block.size() <= 14 || block[0] != 0x03 || block[1] != 0x10)
         return;
+    ++tenReplies_;
     if (const auto results = Qeld::parseTenRecord(block, from_, to_))
         report(host, *results);
     else

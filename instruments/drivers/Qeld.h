@@ -13,8 +13,9 @@
 // QELDTEN: the read sends 03 12 11; the count reply 03 12 hi lo .. raises OnQELDTENLinkSuccess(count), then
 //   record i (0..255 only: the tester numbers its requests with one byte, so higher records cannot be asked for
 //   without asking the first ones again) is asked with 03 10 00 i xor, each request followed by 500 ms, through
-//   the paced queue; OnQELDTENReceiveComplete(0) follows the last pause, and not when records were left out (a
-//   log record names the count). A record reply begins 03 10 and is longer than 14 bytes: item code byte 4, time
+//   the paced queue; OnQELDTENReceiveComplete(0) follows the last pause. When records were left out it is not
+//   raised (nobody is offered to clear a memory that was not read whole): OnQELDTENRecordsLeft(count, record
+//   replies received since the count) follows instead. A record reply begins 03 10 and is longer than 14 bytes: item code byte 4, time
 //   2000+byte 5, month .. second bytes 6-10, byte 11 the length of the 8-byte entries that follow from byte 12:
 //   sample number BE16 at entry 0-1; pesticide value (e4 * 256 + e5) / 10, skipped when e4 is FF; other items the
 //   signed BE32 at entry 4-7 / 100.
@@ -145,6 +146,7 @@ private:
     QDateTime from_;
     QDateTime to_;
     int recordTotal_ = 0;
+    int tenReplies_ = 0;  // QELDTEN record replies since the last count reply
     QByteArray pending_;
     int pendingRemaining_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
 #include "foundation/PacedSequence.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
@@ -512,6 +513,16 @@ TEST_F(InstrumentRoutingTest, StoredRecordReadsOfTheMultiFunctionTesters)
     presenter.answer(true);
     events().OnQELDTENReceiveComplete(3);
     EXPECT_EQ(fake->calls.last(), "SendQELDTENComplete");
+
+    // A memory read only in part: the operator is told what the tester holds and what was read, the log keeps it,
+    // and clearing is not offered.
+    fake->calls.clear();
+    events().OnQELDTENRecordsLeft(300, 256);
+    const QString left = QStringLiteral("仪器中存有300条检测记录，本次读取了256条，其余记录仍保留在仪器中，仪器数据未清除。");
+    EXPECT_EQ(presenter.lastText(), left);
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).message, left);
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).category, "QELDTENLoad");
+    EXPECT_TRUE(fake->calls.isEmpty());
 
     // A refused request warns and starts no time-out.
     fake->failCommands = true;

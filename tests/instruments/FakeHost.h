@@ -110,7 +110,8 @@ public:
         hidSent << report;
         return hidLength > 0;
     }
-    // A train goes out at once: its bytes join `sent` (reports `hidSent`) and its pauses `paused`.
+    // A train goes out at once: its bytes join `sent` (reports `hidSent`) and its pauses `paused`. Its end follows
+    // at once too, or with holdTrainEnds waits in `heldEnds` (so that replies can come in before it).
     void sendPaced(const PacedTrain &train, std::function<void()> finished) override
     {
         trains << train;
@@ -122,7 +123,9 @@ public:
             else
                 paused += step.ms;
         }
-        if (finished)
+        if (finished && holdTrainEnds)
+            heldEnds << std::move(finished);
+        else if (finished)
             finished();
     }
     bool pacedBusy() const override { return trainRunning; }
@@ -147,6 +150,8 @@ public:
     QList<QByteArray> sent;
     QList<QByteArray> hidSent;
     QList<PacedTrain> trains;
+    bool holdTrainEnds = false;
+    QList<std::function<void()>> heldEnds;
     QList<std::function<void()>> deferred;
     bool pollTimer = false;
     bool trainRunning = false;

@@ -26,6 +26,7 @@ public:
         };
         host.events_.OnQELDTENLinkSuccess = [this](int count) { counts << count; };
         host.events_.OnQELDTENReceiveComplete = [this](int count) { completes << count; };
+        host.events_.OnQELDTENRecordsLeft = [this](int held, int read) { left << std::pair(held, read); };
         host.events_.OnGDYN3085LinkSuccess = [this] { ++links; };
         host.events_.OnReceiveGDYN3085LoadData = [this](const QStringList &texts, int count) {
             EXPECT_EQ(count, texts.size());
@@ -35,6 +36,7 @@ public:
     QList<MfrResult> results;
     QList<int> counts;
     QList<int> completes;
+    QList<std::pair<int, int>> left;
     int links = 0;
     QList<QStringList> loads;
 };
@@ -84,16 +86,24 @@ TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(events.completes, QList<int>{0});
 
-    // More records than one index byte can name: 0..255 once each, a log record, no complete event (so nobody is
-    // offered to clear a memory that was not read whole).
+    // More records than one index byte can name: 0..255 once each and no complete event (nobody is offered to
+    // clear a memory that was not read whole); at the end the caller learns how many the tester holds and how many
+    // record replies came in.
+    host.holdTrainEnds = true;
+    host.sent.clear();
     driver.receiveBlock(host, bytesOf(Qeld::countReply(0x12, 300)));
     ASSERT_EQ(host.sent.size(), 256);
     EXPECT_EQ(host.sent.first(), hexBytes("0310000013"));
     EXPECT_EQ(host.sent.last(), hexBytes("031000ff") + char(0x13 ^ 0xFF));
     EXPECT_EQ(QSet<QByteArray>(host.sent.begin(), host.sent.end()).size(), 256);
+    for (int i = 0; i < 254; ++i)  // two replies never come
+        driver.receiveBlock(host, bytesOf(Qeld::tenRecord(1, MfrMoment, {{7, Qeld::tenIntegerValue(i)}})));
+    EXPECT_TRUE(events.left.isEmpty());  // not before the last pause
+    ASSERT_EQ(host.heldEnds.size(), 1);
+    host.heldEnds.takeFirst()();
+    EXPECT_EQ(events.left, (QList<std::pair<int, int>>{{300, 254}}));
     EXPECT_EQ(events.completes, QList<int>{0});
-    ASSERT_EQ(host.errors.size(), 1);
-    EXPECT_TRUE(host.errors[0].contains("300")) << host.errors[0].toStdString();
+    EXPECT_TRUE(host.errors.isEmpty());
 }
 
 TEST(MultiFunctionRecords, QeldTenRecordEntries)

@@ -178,6 +178,32 @@ CREATE TABLE T_StatDaily (
   IsSend      INTEGER DEFAULT 0
 );
 CREATE INDEX IX_StatDaily_CheckDate ON T_StatDaily (CheckDate);
+-- The widths of the text columns. The table was laid out without column checks, and a station's table cannot gain
+-- them in place, so triggers hold them (the upgrade adds them to an existing database) and fail as a column check
+-- would. An update is refused only for a text it changes, so that a row stored longer before can still be marked
+-- sent.
+CREATE TRIGGER TR_STATDAILY_WIDTH_INSERT BEFORE INSERT ON T_StatDaily
+BEGIN
+  SELECT RAISE(ABORT, 'CHECK constraint failed: StatDailyID_width') WHERE length(NEW.StatDailyID) > 45;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: CheckUnitID_width') WHERE length(NEW.CheckUnitID) > 30;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: GreatKind_width') WHERE length(NEW.GreatKind) > 16;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: LittleKind_width') WHERE length(NEW.LittleKind) > 16;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: SampleName_width') WHERE length(NEW.SampleName) > 40;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: Result_width') WHERE length(NEW.Result) > 20;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: CheckUser_width') WHERE length(NEW.CheckUser) > 40;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: Source_width') WHERE length(NEW.Source) > 80;
+END;
+CREATE TRIGGER TR_STATDAILY_WIDTH_UPDATE BEFORE UPDATE ON T_StatDaily
+BEGIN
+  SELECT RAISE(ABORT, 'CHECK constraint failed: StatDailyID_width') WHERE NEW.StatDailyID IS NOT OLD.StatDailyID AND length(NEW.StatDailyID) > 45;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: CheckUnitID_width') WHERE NEW.CheckUnitID IS NOT OLD.CheckUnitID AND length(NEW.CheckUnitID) > 30;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: GreatKind_width') WHERE NEW.GreatKind IS NOT OLD.GreatKind AND length(NEW.GreatKind) > 16;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: LittleKind_width') WHERE NEW.LittleKind IS NOT OLD.LittleKind AND length(NEW.LittleKind) > 16;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: SampleName_width') WHERE NEW.SampleName IS NOT OLD.SampleName AND length(NEW.SampleName) > 40;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: Result_width') WHERE NEW.Result IS NOT OLD.Result AND length(NEW.Result) > 20;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: CheckUser_width') WHERE NEW.CheckUser IS NOT OLD.CheckUser AND length(NEW.CheckUser) > 40;
+  SELECT RAISE(ABORT, 'CHECK constraint failed: Source_width') WHERE NEW.Source IS NOT OLD.Source AND length(NEW.Source) > 80;
+END;
 
 -- Entrustments (检验委托书): the order under which a client or a supervision task hands samples to the laboratory,
 -- with its samples and check items. The entrustment dialog stores each piece as it is made; an entrustment is

@@ -11,13 +11,20 @@
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/DateEdit.h"
 #include "foundation/forms/EnvironmentSave.h"
+#include "resources/ProgramFolder.h"
+#include "tests/support/EarlierSchemas.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -106,6 +113,76 @@ TEST_F(StatDailyTest, PostChecksInOrderWithTheirTexts)
     EXPECT_EQ(entry.Save(), TStatDailyEntry::SaveOutcome::Refused);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请先填写食品大类！")});
     EXPECT_EQ(count(QStringLiteral("T_StatDaily")), 0);
+}
+
+// Every text column holds its width, in a new database and in one that an earlier build laid out and the start-up
+// upgraded: the widest text is stored (counted in characters), one character more is refused on insert and on
+// update, as a column check would refuse it. A row stored wider before the upgrade can still be marked sent.
+TEST(StatDailyWidths, TextColumnsHoldTheirWidthsInANewAndAnUpgradedDatabase)
+{
+    const std::pair<const char *, int> widths[] = {{"StatDailyID", 45}, {"CheckUnitID", 30}, {"GreatKind", 16},
+                                                   {"LittleKind", 16},  {"SampleName", 40},  {"Result", 20},
+                                                   {"CheckUser", 40},   {"Source", 80}};
+    const QString earlier = EarlierSchemas::Names().last();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    files << dir.filePath(QStringLiteral("new.mdb"));
+    ProgramFolder::CreateDatabase(files.last());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("station")));
+    files << dir.filePath(QStringLiteral("station/NORVEXdb.mdb"));
+    EarlierSchemas::MakeDatabase(files.last(), earlier,
+                                 "INSERT INTO T_StatDaily (StatDailyID, Source, IsSend) VALUES ('{OLD}', '" +
+                                     QString(81, QLatin1Char('x')).toUtf8() + "', 0);");
+    ASSERT_TRUE(ProgramFolder::Layout(dir.filePath(QStringLiteral("station"))).isEmpty());
+
+    for (const QString &file : std::as_const(files)) {
+        SCOPED_TRACE(file.toStdString());
+        const QString name = QStringLiteral("widths-") + QFileInfo(file).baseName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            const auto run = [&](const QString &sql, const QVariantList &values) {
+                q.prepare(sql);
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values[i]);
+                return q.exec() ? QString() : q.lastError().databaseText();
+            };
+            int key = 0;
+            for (const auto &[column, width] : widths) {
+                SCOPED_TRACE(column);
+                const QString c = QLatin1String(column);
+                const QString refused = QStringLiteral("CHECK constraint failed: ") + c + QStringLiteral("_width");
+                const QString fits(width, QChar(0x5B57));  // one GBK character of two bytes each
+                const QString wider = fits + QLatin1Char('x');
+                // The key column is its own row's key; another column goes into a row of a key of its own.
+                const auto insert = [&](const QString &text) {
+                    if (c == QLatin1String("StatDailyID"))
+                        return run(QStringLiteral("INSERT INTO T_StatDaily (StatDailyID) VALUES (?)"), {text});
+                    return run(QStringLiteral("INSERT INTO T_StatDaily (StatDailyID, %1) VALUES (?, ?)").arg(c),
+                               {QStringLiteral("{K%1}").arg(++key), text});
+                };
+                EXPECT_EQ(insert(wider), refused);
+                EXPECT_EQ(insert(fits), QString());
+                const QVariant row = q.lastInsertId();
+                const QString update = QStringLiteral("UPDATE T_StatDaily SET %1 = ? WHERE rowid = ?").arg(c);
+                EXPECT_EQ(run(update, {wider, row}), refused);
+                EXPECT_EQ(run(update, {fits, row}), QString());
+                EXPECT_EQ(run(QStringLiteral("SELECT count(*) FROM T_StatDaily WHERE %1 = ?").arg(c), {fits}), QString());
+                EXPECT_TRUE(q.next() && q.value(0).toInt() == 1);
+            }
+            if (file.endsWith(QLatin1String("NORVEXdb.mdb"))) {
+                EXPECT_EQ(run(QStringLiteral("UPDATE T_StatDaily SET UploadDate = '2026-03-05 09:08:07', IsSend = 1 "
+                                             "WHERE StatDailyID = '{OLD}'"),
+                              {}),
+                          QString());
+                EXPECT_EQ(q.numRowsAffected(), 1);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 TEST_F(StatDailyTest, UnitListFollowsTheGreatKind)

@@ -122,6 +122,14 @@ const QVector<Column> &ItemColumns()
     return columns;
 }
 
+int TextWidth(const QVector<Column> &columns, const QString &name)
+{
+    for (const Column &c : columns)
+        if (c.kind == Kind::Text && name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return c.width;
+    return 0;
+}
+
 bool IsNotDetected(const QString &resultValue)
 {
     const QString v = resultValue.trimmed();

@@ -30,6 +30,8 @@ struct Column {
 
 const QVector<Column> &RecordColumns();
 const QVector<Column> &ItemColumns();
+// The width of a text column of the table (0 for a column that is no text or not in it).
+int TextWidth(const QVector<Column> &columns, const QString &name);
 
 // The separator of the item projects written into a record's blank CheckProject.
 inline QString ProjectSeparator() { return QStringLiteral("，"); }

@@ -6,7 +6,6 @@
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/DictionaryEntries.h"
-#include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
@@ -76,6 +75,11 @@ QString NextBillNo(const QDate &today)
     bool ok = false;
     const qlonglong n = highest.toLongLong(&ok);
     return prefix + QStringLiteral("%1").arg(ok ? n + 1 : 1, 4, 10, QLatin1Char('0'));
+}
+
+int ItemRemarkWidth()
+{
+    return FoodCheck::TextWidth(FoodCheck::ItemColumns(), QStringLiteral("Remark"));
 }
 
 }  // namespace GCCheckRules
@@ -169,8 +173,8 @@ void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &v
     if (row < 0 || row >= items.size())
         return;
     currentItem = row;
-    if (column == ColRemark && Gbk::byteLength(value) > GCCheckRules::ItemRemarkBytes) {
-        MyApp::ShowError(QStringLiteral("备注最多只能容纳100个字符！"));
+    if (column == ColRemark && value.size() > GCCheckRules::ItemRemarkWidth()) {
+        MyApp::ShowError(QStringLiteral("备注最多只能容纳%1个字符！").arg(GCCheckRules::ItemRemarkWidth()));
         return;
     }
     items[row].insert(column, value);

@@ -21,8 +21,9 @@ namespace GCCheckRules {
 QString NextBillNo(const QDate &today);
 // Pictures of this size or more are not stored.
 constexpr qint64 PictureLimit = 102400;
-// The longest item remark (GBK bytes); a longer one is refused.
-constexpr int ItemRemarkBytes = 100;
+// The longest item remark: the width of its column, in characters (which keeps it within 100 GBK bytes too); a
+// longer one is refused where it is typed.
+int ItemRemarkWidth();
 }  // namespace GCCheckRules
 
 class TGCCheckEntry : public TEntryMemory

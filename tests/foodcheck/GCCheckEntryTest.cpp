@@ -92,13 +92,17 @@ TEST_F(FoodCheckEntryTest, GCItemChecksRemarkLimitAndFailingItem)
     }
     EXPECT_TRUE(entry.PostItem(0));
 
-    // 100 GBK bytes fit; one more double-byte character is refused, not cut.
-    presenter.clear();
-    entry.SetItemText(0, QStringLiteral("Remark"), QString(50, QChar(0x5907)));
-    EXPECT_EQ(entry.itemText(0, QStringLiteral("Remark")).size(), 50);
-    entry.SetItemText(0, QStringLiteral("Remark"), QString(51, QChar(0x5907)));
-    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("备注最多只能容纳100个字符！")});
-    EXPECT_EQ(entry.itemText(0, QStringLiteral("Remark")).size(), 50);
+    // The remark column's 50 characters fit, whether single- or double-byte; one more is refused, not cut.
+    for (const QChar c : {QChar(u'a'), QChar(0x5907)}) {
+        presenter.clear();
+        entry.SetItemText(0, QStringLiteral("Remark"), QStringLiteral("-"));
+        entry.SetItemText(0, QStringLiteral("Remark"), QString(51, c));
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("备注最多只能容纳50个字符！")});
+        EXPECT_EQ(entry.itemText(0, QStringLiteral("Remark")), QStringLiteral("-"));
+        entry.SetItemText(0, QStringLiteral("Remark"), QString(50, c));
+        EXPECT_EQ(entry.itemText(0, QStringLiteral("Remark")), QString(50, c));
+        EXPECT_EQ(presenter.texts().size(), 1);
+    }
 
     // A failing item turns the record; passing again does not turn it back.
     entry.SetItemText(0, QStringLiteral("VerdictID"), QStringLiteral("2"));

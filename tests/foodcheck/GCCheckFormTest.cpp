@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +147,38 @@ TEST_F(GCCheckFormTest, ItemsAreNeededAndAFailedItemFailsTheRecord)
     // The typed company joined its dictionary.
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_INSPECTEDCOMPANY where CompanyName = '新到公司'")),
               QStringLiteral("1"));
+}
+
+// A remark typed into the item grid stops at its column's width: the error is shown and the cell keeps its value,
+// so the save that follows goes through.
+TEST_F(GCCheckFormTest, ItemRemarkStopsInTheGridAtItsColumnWidth)
+{
+    const QString widest(50, QLatin1Char('r'));
+    whenShown([&](TfrmGCCheck &form) {
+        fillRecord(form);
+        addItem(form, QStringLiteral("铅"));
+        form.cxPageControl1->setCurrentWidget(form.tsCheckItems);
+        const QModelIndex remark = form.itemModel().index(0, TGCCheckItemModel::column(QStringLiteral("Remark")));
+        const auto typeRemark = [&](const QString &text) {
+            form.cxGrid1->setCurrentIndex(remark);  // every trigger edits: the cell's editor opens
+            auto *line = qobject_cast<QLineEdit *>(form.cxGrid1->indexWidget(remark));
+            ASSERT_NE(line, nullptr);
+            line->setText(text);
+            // Leaving the cell commits what was typed.
+            form.cxGrid1->setCurrentIndex(remark.siblingAtColumn(TGCCheckItemModel::column(QStringLiteral("Unit"))));
+        };
+        presenter.clear();
+        typeRemark(widest + QLatin1Char('r'));
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("备注最多只能容纳50个字符！")});
+        EXPECT_EQ(remark.data().toString(), QString());
+        typeRemark(widest);
+        EXPECT_EQ(remark.data().toString(), widest);
+        presenter.clear();
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from T_FoodCheckItem")), widest);
 }
 
 TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)

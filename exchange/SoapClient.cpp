@@ -357,9 +357,11 @@ SoapValue SoapClient::call(const QString &operation, const QList<SoapParam> &par
     return readAnswer(answer.body, operation);
 }
 
-QByteArray SoapClient::get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs)
+QByteArray SoapClient::get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs, const Headers &headers)
 {
     QNetworkRequest request(url);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return perform(network->get(request), timeoutMs, url.toString(QUrl::RemoveUserInfo)).body;
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVector>
 #include <memory>
+#include <utility>
 #include <variant>
 
 class QNetworkAccessManager;
@@ -82,8 +83,10 @@ public:
     const QString &ns() const { return ns_; }
     int timeoutMs() const { return timeoutMs_; }
 
-    // Fetches a document with GET under the same time and size limits (service descriptions).
-    static QByteArray get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs);
+    // Fetches a document with GET under the same time and size limits (service descriptions, the regional
+    // platform's tables), sending the given header fields (name, value) with the request.
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    static QByteArray get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs, const Headers &headers = {});
 
     // The network manager a client uses: the given one, else a new one kept in `own`.
     static QNetworkAccessManager *NetworkOf(std::unique_ptr<QNetworkAccessManager> &own, QNetworkAccessManager *given);

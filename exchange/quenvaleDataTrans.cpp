@@ -99,6 +99,11 @@ QUrl TquenvaleDataTrans::RequestUrl(const QString &baseAddress, const QString &p
     return url;
 }
 
+QList<std::pair<QByteArray, QByteArray>> TquenvaleDataTrans::RequestHeaders()
+{
+    return {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}, {"Accept-Charset", "utf-8"}};
+}
+
 QList<QStringList> TquenvaleDataTrans::ReadRows(const QByteArray &body, const QStringList &members)
 {
     QJsonParseError parseError;
@@ -154,7 +159,8 @@ void TquenvaleDataTrans::run()
     try {
         QNetworkAccessManager network;
         const auto fetch = [&](const QString &path, const QStringList &members) {
-            return ReadRows(SoapClient::get(&network, RequestUrl(baseAddress_, path), timeoutMs_), members);
+            return ReadRows(SoapClient::get(&network, RequestUrl(baseAddress_, path), timeoutMs_, RequestHeaders()),
+                            members);
         };
         QString error;
         const QList<QStringList> producers = fetch(ProducerPath(), ProducerMembers);

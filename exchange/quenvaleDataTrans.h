@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <utility>
 
 class TquenvaleDataTrans : public DownloadThread
 {
@@ -35,6 +36,9 @@ public:
     static QString PackagePath();   // "/e2/Package_Help/Package_Help/GetTableData2"
     // The address that requests base + path with the request path as joined (two slashes at its start).
     static QUrl RequestUrl(const QString &baseAddress, const QString &path);
+    // The header fields of every request: a form-encoded request in UTF-8 that asks for an answer in UTF-8 (the
+    // answer is read as UTF-8 whatever it declares).
+    static QList<std::pair<QByteArray, QByteArray>> RequestHeaders();
 
     // The texts of the given members, one list per object of "data"; raises AppError when the body is refused.
     static QList<QStringList> ReadRows(const QByteArray &body, const QStringList &members);

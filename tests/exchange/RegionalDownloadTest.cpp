@@ -20,6 +20,7 @@ protected:
     {
         server->onGet(path, [this, reply](const Call &call) {
             paths << call.path;
+            headers << call.headers;
             return reply;
         });
     }
@@ -42,6 +43,7 @@ protected:
     static QString packagePath() { return "//e2/Package_Help/Package_Help/GetTableData2"; }
 
     QStringList paths;
+    QList<QMap<QByteArray, QByteArray>> headers;
 };
 
 TEST_F(RegionalDownloadTest, ReplacesProducersThenPackages)
@@ -54,11 +56,24 @@ TEST_F(RegionalDownloadTest, ReplacesProducersThenPackages)
     download();
     // The second server's address ends with "/": the paths begin with two slashes.
     EXPECT_EQ(paths, QStringList({producerPath(), packagePath()}));
+    // Each request is form-encoded in UTF-8 and asks for UTF-8.
+    ASSERT_EQ(headers.size(), 2);
+    for (const auto &h : std::as_const(headers)) {
+        EXPECT_EQ(h.value("content-type"), QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+        EXPECT_EQ(h.value("accept-charset"), QByteArray("utf-8"));
+    }
     EXPECT_EQ(producers(), "17|O'Neil 农场||0;F1|绿源合作社|城东区河口镇|0");
     EXPECT_EQ(packages(), "U1|N1|2026-03-01|绿源合作社");
     EXPECT_EQ(waitSteps, QStringList({"正在处理数据......", "生产单位信息下载成功", "正在处理数据......",
                                       "产品包装信息下载成功", "close"}));
     EXPECT_TRUE(presenter.texts().isEmpty());
+
+    // The answer is read as UTF-8 whatever it declares.
+    Reply latin = Reply::json(R"({"data":[{"CoFarmer_ID":"F2","CoFarmer_Name":"青山合作社"}]})");
+    latin.contentType = "text/html; charset=iso-8859-1";
+    route(producerPath(), latin);
+    download();
+    EXPECT_EQ(producers(), "F2|青山合作社||0");
 
     // An empty "data" empties the table.
     route(producerPath(), Reply::json(R"({"data":[]})"));

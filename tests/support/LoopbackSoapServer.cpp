@@ -264,6 +264,7 @@ void LoopbackSoapServer::onReadable(QTcpSocket *socket)
                 continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
+            call.headers.insert(name, value);
             if (name == "content-length")
                 length = value.toLongLong();
             else if (name == "soapaction")

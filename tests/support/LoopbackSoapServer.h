@@ -30,6 +30,7 @@ public:
         QString ns;          // its namespace
         QMap<QString, QString> params;  // each parameter's text (nested elements: their texts joined by ",")
         QByteArray body;
+        QMap<QByteArray, QByteArray> headers;  // by lower-case name
     };
 
     struct Reply {

@@ -5,7 +5,9 @@
 #include "foundation/Mylog.h"
 #include "foundation/PublicDM.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -30,6 +32,12 @@ Startup::Startup(Hooks hooks)
 }
 
 Startup::~Startup() = default;
+
+void Startup::SetDesktopIdentity()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillfield.svg")));
+    QGuiApplication::setDesktopFileName(DesktopFileName());
+}
 
 QString Startup::LockFilePath()
 {

@@ -37,6 +37,11 @@ public:
     ~Startup();
 
     static QString MutexName() { return QStringLiteral("残留农药检测仪软件系统"); }
+    // The name of the program's desktop entry (without ".desktop"), under which the desktop groups its windows.
+    static QString DesktopFileName() { return QStringLiteral("org.quillfield.Quillfield"); }
+    // The program's own icon, which every window without an icon of its own shows (the main window, its MDI
+    // children, dialogs), and the desktop entry's name.
+    static void SetDesktopIdentity();
     static QString LockFilePath();
 
     // Runs the whole sequence; the process exit code.

@@ -18,6 +18,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    Startup::SetDesktopIdentity();
     WidgetPresenter presenter;
     Presenter::install(&presenter);
     // The program's own prints: the preview and the charts' pictures.
@@ -35,19 +36,32 @@ int main(int argc, char **argv)
     hooks.closeSplash = [&splash] { splash.reset(); };
     hooks.createMicroplateModel = [] { MBYMod::CreateInstance(); };
     hooks.setTitle = [](const QString &title) { QApplication::setApplicationDisplayName(title); };
-    hooks.login = [] { return LoginUser() == mrOk; };
+    // Start-up checks end the run once the first window that waits for the user is up: the login dialog (as on the
+    // first start of a new program folder), else the main window.
+    const bool exitWhenShown = qEnvironmentVariableIsSet("QUILLFIELD_EXIT_WHEN_SHOWN");
+    bool endedAtLogin = false;
+    hooks.login = [exitWhenShown, &endedAtLogin] {
+        if (exitWhenShown)
+            QTimer::singleShot(0, [&endedAtLogin] {
+                if (auto *dialog = qobject_cast<TFrmLogin1 *>(QApplication::activeModalWidget())) {
+                    endedAtLogin = true;
+                    dialog->reject();
+                }
+            });
+        return LoginUser() == mrOk;
+    };
     hooks.runBaseDataUpdate = [](const QString &productArgument) { RunBaseDataUpdateBehindWaitForm(productArgument); };
-    hooks.runMainWindow = [] {
+    hooks.runMainWindow = [exitWhenShown] {
         RegisterProgramWindows();
         // The main window owns the instrument component and routes its events.
         TfrmMain window(std::make_unique<CheckerComponent>());
         window.showMaximized();
-        // Start-up measurements end the run once the main window is shown.
-        if (qEnvironmentVariableIsSet("QUILLFIELD_EXIT_WHEN_SHOWN"))
+        if (exitWhenShown)
             QTimer::singleShot(0, &window, [] { QApplication::exit(0); });
         return QApplication::exec();
     };
     hooks.registerAutomation = [] { RegisterGCCheckResult(); };
     Startup startup(std::move(hooks));
-    return startup.Run(app.arguments().mid(1));
+    const int code = startup.Run(app.arguments().mid(1));
+    return endedAtLogin ? 0 : code;
 }

@@ -99,3 +99,16 @@ function(add_app_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ${properties})
 endfunction()
+
+# An installation keeps the program, its helper programs and the report library together in one private directory:
+# the program finds its helpers and the library beside its executable, as it does in the build's app/ folder.
+set(QUILLFIELD_PRIVATE_DIR lib/quillfield)
+
+# quillfield_helper(<target>): a helper program of the program (a decoder of outside files that runs apart from the
+# program's process, the program-folder layout). It is built into the build's app/ folder beside the program, built
+# whenever the program is, and installed into the private directory; the package test checks the package has it.
+function(quillfield_helper target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  install(TARGETS ${target} RUNTIME DESTINATION ${QUILLFIELD_PRIVATE_DIR})
+  set_property(GLOBAL APPEND PROPERTY QUILLFIELD_HELPERS ${target})
+endfunction()

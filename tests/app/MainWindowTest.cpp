@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
 #include "exchange/DownloadThread.h"
@@ -16,6 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -528,6 +533,25 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     // A form class that is not a dictionary of the program opens nothing.
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::Dictionary, nullptr, {QStringLiteral("TFrmNoSuchDicts")}),
               QVariant(false));
+}
+
+TEST_F(MainWindowTest, WindowsShowTheProgramsIcon)
+{
+    Startup::SetDesktopIdentity();
+    const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());  // drawn from the program's own resource
+    // The desktop groups the windows under the entry that the package installs.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(QUILLFIELD_PACKAGING "/") + QGuiApplication::desktopFileName() +
+                              QStringLiteral(".desktop")));
+
+    setting("System", "OpenChannels", "1");
+    open();
+    QMdiSubWindow *child = window->mdiArea()->subWindowList().value(0);
+    ASSERT_NE(child, nullptr);
+    QDialog dialog(window.get());
+    for (QWidget *w : std::initializer_list<QWidget *>{window.get(), child, &dialog})
+        EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), icon) << w->metaObject()->className();
+    QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(MainWindowTest, DatabaseMaintenanceAsksTheMainWindowsChannels)

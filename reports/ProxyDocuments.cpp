@@ -311,7 +311,9 @@ void ShowRpGCCheckReport(const QString &id, const QString &reportNo, bool byProx
         marked(name, record.value(QString::fromLatin1(name).toLower()));
     marked("ProduceDate", proxyDocProduceDate(record));
     plain("ReportNo", reportNo);
-    const QString verdict = record.value(QStringLiteral("checkverdict"));
+    // A verdict typed or imported as a quoted literal prints bare.
+    QString verdict = record.value(QStringLiteral("checkverdict"));
+    verdict.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
     plain("Verdict", verdict == QStringLiteral("<检测结论>") ? QStringLiteral(" ") : verdict);
     for (const char *name : {"weave", "Assessor", "Ratifier", "weaveDate", "AssessorDate", "RatifierDate"})
         plain(name, record.value(QString::fromLatin1(name).toLower()));

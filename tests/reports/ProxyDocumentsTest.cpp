@@ -420,6 +420,29 @@ TEST_F(ProxyDocumentsTest, CheckReportOfOneRecordAndOfAnEntrustment)
     EXPECT_FALSE(byProxy.contains(QStringLiteral("瘦肉精")));
 }
 
+TEST_F(ProxyDocumentsTest, CheckReportPrintsTheVerdictWithoutItsQuotes)
+{
+    const struct {
+        const char *stored, *printed;
+    } cases[] = {
+        {"合格", "合格"},
+        {"'合格'", "合格"},
+        {"\"不合格\"", "不合格"},
+        {"符合'GB 2763'要求", "符合GB 2763要求"},
+        {"'<检测结论>'", " "},
+        {"“合格”", "“合格”"},  // typographic quotes are part of the text
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("INSERT OR REPLACE INTO T_FoodCheck (FoodCheckID, BillNo, CheckVerdict) VALUES ('V1', 'V01', ?)"),
+             {QString::fromUtf8(c.stored)});
+        opener.opened.clear();
+        checkReport(QStringLiteral("V1"), QStringLiteral("BG-1"), false);
+        EXPECT_EQ(cellAfter(document(QStringLiteral("GCCheckReport")), QStringLiteral("检验结论")),
+                  QString::fromUtf8(c.printed))
+            << c.stored;
+    }
+}
+
 TEST_F(ProxyDocumentsTest, ConsignmentFormWithFeesUrgencyLaboratoryAndItems)
 {
     const struct {

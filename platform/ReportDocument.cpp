@@ -55,14 +55,25 @@ QRectF PreparedReport::printableArea() const
 
 QString ReportPaint::defaultFamily()
 {
-    return QStringLiteral("WenQuanYi Micro Hei");
+    return families().first();
+}
+
+QStringList ReportPaint::families()
+{
+    // Zen Hei draws every GBK character; Micro Hei claims "℃", "Ⅴ" and the pinyin vowels with blank glyphs, so
+    // it only comes second, for the few compatibility ideographs Zen Hei lacks (a font is left only for a character
+    // it does not claim).
+    return {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("WenQuanYi Micro Hei"),
+            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
 }
 
 QFont ReportPaint::font(const ReportFont &f, double dpi)
 {
     QFont font;
-    font.setFamilies({f.family.isEmpty() ? defaultFamily() : f.family, defaultFamily(),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    QStringList list = families();
+    if (!f.family.isEmpty())
+        list.prepend(f.family);
+    font.setFamilies(list);
     font.setPixelSize(std::max(1, int(f.size * dpi / 72.0 + 0.5)));
     font.setBold(f.bold);
     font.setItalic(f.italic);

@@ -88,5 +88,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double dpi);
 // Height in mm that a text needs in the given width (wrapped when wrap is set).
 double textHeight(const QString &text, const ReportFont &font, double widthMm, bool wrap = true);
 double textWidth(const QString &text, const ReportFont &font);
+// The report's font families, first choice first: CJK faces whose glyphs all draw, then the fallbacks.
+QStringList families();
 QString defaultFamily();
 }  // namespace ReportPaint

@@ -183,8 +183,15 @@ QByteArray ReportExport::toCsv(const PreparedReport &report)
 
 QString ReportExport::toHtml(const PreparedReport &report)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n<body>\n")
-                       .arg((report.caption.isEmpty() ? report.name : report.caption).toHtmlEscaped());
+    // A browser takes the same faces as the PDF: its own first choice for Chinese may claim symbols it cannot draw.
+    QStringList faces;
+    for (const QString &family : ReportPaint::families())
+        faces << QLatin1Char('\'') + family + QLatin1Char('\'');
+    faces << QStringLiteral("sans-serif");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+                                  "<style>body { font-family: %2; }</style></head>\n<body>\n")
+                       .arg((report.caption.isEmpty() ? report.name : report.caption).toHtmlEscaped(),
+                            faces.join(QStringLiteral(", ")));
     for (int p = 0; p < report.pages.size(); ++p) {
         if (p > 0)
             html += QStringLiteral("<hr>\n");

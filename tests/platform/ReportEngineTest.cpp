@@ -4,8 +4,15 @@
 #include "platform/ReportExport.h"
 #include "platform/RtfText.h"
 
+#include <QFile>
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRawFont>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +23,76 @@ Band row(const QString &text, double height = 20)
     b.cell(50, 50, QStringLiteral("右"), ReportFont::of(10), 0x0001 | 0x0080, ReportFrame::All, height);
     return b;
 }
+
+// Every character a report can print: the reports' texts come from GBK data and GBK settings, so the whole GBK
+// repertoire (its user-defined areas aside) and printable ASCII.
+QString gbkRepertoire()
+{
+    QString all;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        all += QChar(c);
+    QStringDecoder gbk("GBK");
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const char code[2] = {char(lead), char(trail)};
+            const QString c = gbk.decode(QByteArrayView(code, 2));
+            if (c.size() == 1 && !c[0].isSpace() && c[0] != QChar::ReplacementCharacter
+                && c[0].category() != QChar::Other_PrivateUse)
+                all += c;
+        }
+    return all;
+}
+
+// The characters whose glyph, in the font that a report text of that size is drawn with (fallbacks included),
+// has no outline: they print as a blank although the font claims them.
+QString blankInReportFont(const QString &chars, double size)
+{
+    const QFont font = ReportPaint::font(ReportFont::of(size), 96);
+    QString blank;
+    for (QChar c : chars) {
+        QTextLayout layout(QString(c), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            for (const quint32 glyph : run.glyphIndexes())
+                if (run.rawFont().pathForGlyph(glyph).isEmpty())
+                    blank += c;
+    }
+    return blank;
+}
+
+// Pages of a PDF rasterised by poppler as 8-bit grey images; empty when pdftoppm is not installed.
+QList<QImage> rasterised(const QString &pdf)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        return {};
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("50"), pdf, pdf});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QList<QImage> pages;
+    for (int i = 1;; ++i) {
+        const QImage page(pdf + QStringLiteral("-%1.pgm").arg(i));
+        if (page.isNull())
+            return pages;
+        pages << page.convertToFormat(QImage::Format_Grayscale8);
+    }
+}
+
+int darkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            n += line[x] < 128;
+    }
+    return n;
+}
+
 }  // namespace
 
 TEST(ReportBandsTest, PagesBreakWithHeadersRepeatedAndFootersNumbered)
@@ -131,6 +208,9 @@ TEST(ReportExportTest, TablesOfThePagesInEveryFormat)
     const QString html = ReportExport::toHtml(r);
     EXPECT_TRUE(html.contains(QStringLiteral("<td>&lt;b&gt;</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>报表&lt;1&gt;</title>")));
+    // A browser draws with the report's faces, not its own first choice for Chinese.
+    EXPECT_TRUE(html.contains(QStringLiteral("<style>body { font-family: 'WenQuanYi Zen Hei', 'WenQuanYi Micro Hei'")))
+        << html.toStdString();
     const QByteArray rtf = ReportExport::toRtf(r);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg936"));
     EXPECT_TRUE(rtf.contains(RtfText::escape(QStringLiteral("白菜;\"甲\""))));
@@ -152,6 +232,50 @@ TEST(ReportExportTest, TablesOfThePagesInEveryFormat)
     QString error;
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("r.txt")), &error));
+}
+
+TEST(ReportFontTest, EveryCharacterAReportCanPrintDrawsInTheReportFont)
+{
+    QString chars = gbkRepertoire();
+    // Two Japanese iteration marks of GBK draw blank in every CJK font within our size budget; no Chinese report
+    // prints them.
+    chars.remove(QChar(0x309D)).remove(QChar(0x309E));
+    ASSERT_GT(chars.size(), 21000);
+    for (const double size : {9.0, 10.5})
+        EXPECT_EQ(blankInReportFont(chars, size).toStdString(), "") << size;
+}
+
+TEST(ReportExportTest, APdfDrawsAndCarriesTheSymbolsOfItsTexts)
+{
+    // Characters that a CJK font may claim without drawing them, one to a page, large.
+    const QStringList symbols{QStringLiteral("℃"), QStringLiteral("Ⅴ"), QStringLiteral("ǎ"), QStringLiteral("≧"),
+                              QStringLiteral("─"), QStringLiteral("￥"), QStringLiteral("℉")};
+    PreparedReport r;
+    for (const QString &symbol : symbols) {
+        ReportPage page;
+        ReportItem item;
+        item.rect = QRectF(20, 20, 80, 40);
+        item.text = symbol;
+        item.font = ReportFont::of(72);
+        page.items << item;
+        r.pages << page;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("symbols.pdf"));
+    ASSERT_TRUE(ReportExport::write(r, pdf));
+    const QList<QImage> pages = rasterised(pdf);
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(pages.size(), symbols.size());
+    for (int i = 0; i < symbols.size(); ++i)
+        EXPECT_GT(darkPixels(pages[i]), 20) << symbols[i].toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString extracted = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &symbol : symbols)
+        EXPECT_TRUE(extracted.contains(symbol)) << symbol.toStdString();
 }
 
 TEST(ReportChartTest, AChartKeepsItsDataAndTakesItsPictureFromTheInstalledRenderer)

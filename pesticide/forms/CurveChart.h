@@ -1,6 +1,8 @@
 #pragma once
 // The transmittance chart of the pesticide windows: a control and a sample (or standard) line against time, the
-// transmittance axis fixed from −2 to 102 and the time axis from 0 to 180 s until the caller widens it.
+// transmittance axis fixed from −2 to 102 and the time axis from 0 to 180 s until the caller widens it. The chart
+// keeps to small windows (eight channel windows tiled on a small screen): narrow margins, whole-number labels and
+// as many time labels, at round seconds, as fit the plot's width.
 #include <QString>
 
 class QChart;
@@ -16,4 +18,8 @@ struct CurveChart {
 
     // Object names "Chart1", "Series1", "Series2"; the caller owns the chart (usually through its chart view).
     static CurveChart Make(const QString &title, const QString &timeTitle, const QString &transmittanceTitle);
+
+    // The step of the time labels, in whole seconds, for a time span shown over plotWidth pixels when each label
+    // needs labelRoom pixels: the smallest round step whose labels fit, at most seven labels.
+    static double TimeTickInterval(double span, double plotWidth, double labelRoom);
 };

@@ -11,6 +11,7 @@
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/ContrastCurveLibrary.h"
+#include "pesticide/forms/CurveChart.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -59,6 +60,21 @@ constexpr double Dark = 1000;
 constexpr double Full = 41000;
 
 }  // namespace
+
+TEST(CurveChartTest, TimeLabelsTakeTheFinestRoundStepThatFitsThePlot)
+{
+    const struct {
+        double span, width, room, step;
+    } cases[] = {
+        {180, 1000, 40, 30},   // at most seven labels
+        {180, 200, 40, 45},    // five labels exactly fill the plot
+        {180, 150, 40, 90},    // the start, the middle and the end
+        {1200, 300, 50, 300},  // a long run
+        {180, 30, 40, 181},    // not even two fit: the start alone
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CurveChart::TimeTickInterval(c.span, c.width, c.room), c.step) << c.span << " " << c.width;
+}
 
 class ChannelWindowTest : public ProgramFolderTest
 {

@@ -72,4 +72,12 @@ QString LegendText(const QString &lastValueText)
     return QStringLiteral("---");
 }
 
+QString ResultPendingText(int channel, bool controlDone, bool calibration)
+{
+    const QString analysis = !controlDone ? QStringLiteral("对照分析")
+                             : calibration ? QStringLiteral("样品农药标定")
+                                           : QStringLiteral("样品分析");
+    return QStringLiteral("第%1通道的%2还没有完成，还没有检测结果！").arg(channel).arg(analysis);
+}
+
 }  // namespace ChannelReadings

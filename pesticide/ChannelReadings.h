@@ -40,5 +40,8 @@ QString StatusHint(const QString &controlText, const QString &sampleText, bool s
 // The legend of a series from the text of its last value: "A" and lg x with two decimals when the number (commas
 // removed) is positive, "---" otherwise; a text that is no number is shown without its commas.
 QString LegendText(const QString &lastValueText);
+// What the result action tells the operator while the channel has no finished control and sample: which analysis
+// has not finished yet (the sample one is a calibration in calibration mode).
+QString ResultPendingText(int channel, bool controlDone, bool calibration);
 
 }  // namespace ChannelReadings

@@ -413,6 +413,7 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
         Series2->clear();
         sampleDone_ = false;
     }
+    resultTaken_ = false;
     updateLegend(Series1);
     updateLegend(Series2);
     axisX_->setRange(0, std::max<qint64>(1, analysisTime_ / 1000));
@@ -576,6 +577,7 @@ void TFrmCheckPesticideChild::LoadContrastCurve(const QString &id, bool isStanda
     Series1->clear();
     Series2->clear();
     sampleDone_ = false;
+    resultTaken_ = false;
     for (const QPointF &p : loaded->points)
         Series1->append(p);
     firstControlT_ = loaded->points.first().y();
@@ -668,9 +670,13 @@ void TFrmCheckPesticideChild::AdjustQuietly(const QString &text)
 
 void TFrmCheckPesticideChild::actCheckResultExecute()
 {
-    // Only a control and a sample that both ran their time give a result.
-    if (!(controlDone_ && sampleDone_))
+    // Only a control and a sample that both ran their time give a result; no rate is ever made up. Before that the
+    // operator learns which analysis has not finished; a result already handed over is not asked for again.
+    if (!(controlDone_ && sampleDone_)) {
+        if (!resultTaken_)
+            MyApp::ShowInfo(ChannelReadings::ResultPendingText(channelNo_, controlDone_, calibrationMode_));
         return;
+    }
     if (calibrationMode_) {
         const auto verdict = InhibitionRate::JudgeCalibrationRate(rate_);
         if (verdict == InhibitionRate::CalibrationVerdict::TooHigh) {
@@ -681,7 +687,7 @@ void TFrmCheckPesticideChild::actCheckResultExecute()
             const auto stored =
                 WindowRegistry::instance().show(WindowKind::PesticideMeasure, this, {QString(), rate_});
             if (stored && stored->toBool())
-                sampleDone_ = false;
+                takeResult();
         }
         return;
     }
@@ -699,7 +705,7 @@ void TFrmCheckPesticideChild::actCheckResultExecute()
         record.TimeDo = Clock::now();
         record.ProviderType = provider.name;
         if (TCheckResultProc().AutoSaveResult(record, 0))
-            sampleDone_ = false;
+            takeResult();
         return;
     }
     const bool passed = PesticideSettings::IsPassed(rate_, PesticideSettings::ReadPassRateThreshold());
@@ -707,7 +713,13 @@ void TFrmCheckPesticideChild::actCheckResultExecute()
     const auto saved = WindowRegistry::instance().show(WindowKind::CheckResult, this,
                                                        {channelNo_, false, rate_, -1, provider.kind, 0});
     if (saved && saved->toBool())
-        sampleDone_ = false;
+        takeResult();
+}
+
+void TFrmCheckPesticideChild::takeResult()
+{
+    sampleDone_ = false;
+    resultTaken_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

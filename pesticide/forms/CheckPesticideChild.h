@@ -128,6 +128,8 @@ private:
     void showMainStatus();
     bool isActiveChannelWindow() const;
     void warnPigmentLater();
+    // The sample's result was handed over: no result until the next sample has run its time.
+    void takeResult();
 
     void actBeginContrastExecute();
     void actBeginSampleExecute();
@@ -151,6 +153,7 @@ private:
     double value100_ = 100;
     bool controlDone_ = false;
     bool sampleDone_ = false;
+    bool resultTaken_ = false;  // the last sample's result was handed over; cleared when the next phase starts
     double rate_ = 0;
     bool firstPoint_ = false;
     double firstControlT_ = 0;

@@ -342,11 +342,36 @@ TEST_F(ChannelWindowTest, AutoSaveStoresWithoutPromptOrForm)
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(ChannelWindowTest, NothingIsHandedOverWithoutAFinishedControlAndSample)
+TEST_F(ChannelWindowTest, BeforeTheRunEndsTheResultActionSaysSoAndMakesUpNoRate)
 {
+    // The switch that once made up a rate changes nothing.
     MyReg::WriteSystemString(QStringLiteral("CanGetTestResult"), QStringLiteral("Y"));
     TFrmCheckPesticideChild *w = open(1);
-    w->action(QStringLiteral("actCheckResult"))->trigger();
+    auto result = [&] {
+        presenter.clear();
+        w->action(QStringLiteral("actCheckResult"))->trigger();
+        return presenter.texts().join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(result(), QStringLiteral("第1通道的对照分析还没有完成，还没有检测结果！"));
+
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    EXPECT_EQ(result(), QStringLiteral("第1通道的样品分析还没有完成，还没有检测结果！"));
+
+    // A sample ended early.
+    w->BeginSample();
+    read(w, 0, 90);
+    presenter.answer(true);
+    w->EndAnalysis();
+    EXPECT_EQ(result(), QStringLiteral("第1通道的样品分析还没有完成，还没有检测结果！"));
+
+    // A calibration ended early.
+    w->action(QStringLiteral("actBeginMark"))->trigger();
+    read(w, 0, 90);
+    presenter.answer(true);
+    w->EndAnalysis();
+    EXPECT_EQ(result(), QStringLiteral("第1通道的样品农药标定还没有完成，还没有检测结果！"));
+
     EXPECT_TRUE(handedOver.isEmpty());
     EXPECT_TRUE(calibrations.isEmpty());
 }

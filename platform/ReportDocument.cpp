@@ -53,11 +53,6 @@ QRectF PreparedReport::printableArea() const
                   QPointF(pageSize.width() - margins.right(), pageSize.height() - margins.bottom()));
 }
 
-QString ReportPaint::defaultFamily()
-{
-    return families().first();
-}
-
 QStringList ReportPaint::families()
 {
     // Zen Hei draws every GBK character; Micro Hei claims "℃", "Ⅴ" and the pinyin vowels with blank glyphs, so

@@ -90,5 +90,4 @@ double textHeight(const QString &text, const ReportFont &font, double widthMm, b
 double textWidth(const QString &text, const ReportFont &font);
 // The report's font families, first choice first: CJK faces whose glyphs all draw, then the fallbacks.
 QStringList families();
-QString defaultFamily();
 }  // namespace ReportPaint

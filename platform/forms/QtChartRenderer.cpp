@@ -16,7 +16,8 @@ QImage QtChartRenderer::render(const ReportChart &data, const QSize &pixels)
 {
     if (pixels.isEmpty())
         return {};
-    QFont font(ReportPaint::defaultFamily());
+    QFont font;
+    font.setFamilies(ReportPaint::families());
     font.setPixelSize(std::max(10, pixels.height() / 40));
     QFont titleFont = font;
     titleFont.setPixelSize(std::max(12, pixels.height() / 28));

@@ -16,6 +16,7 @@
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QDeadlineTimer>
 #include <QAbstractAxis>
 #include <QAction>
 #include <QApplication>
@@ -388,7 +389,15 @@ TEST_F(MainWindowTest, EightTiledChannelChartsShowWholeTimeLabelsOnSmallScreens)
                 // A run of 20 minutes on the last channel widens its time axis.
                 if (channel == 8)
                     w->Chart1->axes(Qt::Horizontal).first()->setMax(1200);
-                QTest::qWait(channel == 8 ? 50 : 0);
+                // The chart lays itself out again after a resize or a new range, in more than one pass: read it
+                // once it shows what it should, or at the end of a generous wait.
+                auto whole = [](const Shown &s) {
+                    return !s.texts.join(QLatin1Char('|')).contains(QStringLiteral("..."))
+                           && s.texts.contains(QStringLiteral("采样时刻(s)")) && s.timeLabels.size() >= 3;
+                };
+                QDeadlineTimer settled(5000);
+                while (!whole(shown(*w)) && !settled.hasExpired())
+                    QTest::qWait(20);
                 const Shown s = shown(*w);
                 const std::string where = QStringLiteral("%1x%2 %3pt channel %4: ")
                                               .arg(screen.width())

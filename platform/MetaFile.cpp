@@ -1,10 +1,10 @@
 #include "platform/MetaFile.h"
 
-#include <QCoreApplication>
+#include "platform/HelperProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QSvgRenderer>
 #include <QtEndian>
 
@@ -85,8 +85,7 @@ QString DecoderProgram()
 {
     if (!decoderOverride().isEmpty())
         return decoderOverride();
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return dir + QStringLiteral("/quillfield-metafile");
+    return HelperProcess::ProgramPath(QStringLiteral("quillfield-metafile"));
 }
 
 void SetDecoderProgram(const QString &path)
@@ -107,23 +106,18 @@ QByteArray ToSvg(const QByteArray &bytes, QString *error)
     const QString program = DecoderProgram();
     if (!QFileInfo(program).isExecutable())
         return fail(QStringLiteral("no decoder program ") + program);
-    QProcess decoder;
-    decoder.setProcessChannelMode(QProcess::SeparateChannels);
-    decoder.setStandardErrorFile(QProcess::nullDevice());
-    decoder.start(program, {layout.format == Format::Enhanced ? QStringLiteral("emf") : QStringLiteral("wmf")});
-    if (!decoder.waitForStarted(TimeLimitMs))
-        return fail(QStringLiteral("decoder did not start: ") + decoder.errorString());
-    decoder.write(bytes.constData(), layout.length);
-    decoder.closeWriteChannel();
-    if (!decoder.waitForFinished(TimeLimitMs)) {
-        decoder.kill();
-        decoder.waitForFinished(TimeLimitMs);
+    HelperProcess::Limits limits;
+    limits.timeMs = TimeLimitMs;
+    const HelperProcess::Outcome decoded = HelperProcess::Run(
+        program, {layout.format == Format::Enhanced ? QStringLiteral("emf") : QStringLiteral("wmf")},
+        QByteArrayView(bytes.constData(), layout.length), limits);
+    if (decoded.status == HelperProcess::Outcome::NotStarted)
+        return fail(QStringLiteral("decoder did not start: ") + decoded.reason);
+    if (decoded.status == HelperProcess::Outcome::TimedOut)
         return fail(QStringLiteral("decoder ran out of time"));
-    }
-    const QByteArray svg = decoder.readAllStandardOutput();
-    if (decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0 || svg.isEmpty())
+    if (!decoded.succeeded() || decoded.output.isEmpty())
         return fail(QStringLiteral("decoder refused the picture"));
-    return svg;
+    return decoded.output;
 }
 
 bool DrawSvg(QPainter &painter, const QRectF &target, const QByteArray &svg)

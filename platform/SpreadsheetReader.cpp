@@ -1,13 +1,14 @@
 #include "platform/SpreadsheetReader.h"
 
+#include "platform/HelperProcess.h"
 #include "platform/XlsxWriter.h"
 
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Spreadsheet {
@@ -31,8 +32,10 @@ void Sheet::set(int row, int column, Cell value)
 
 QDateTime SerialToDateTime(double serial, bool date1904)
 {
-    const QDateTime base(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
     const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    // Under one day it is a time of day, whichever the date system: the day of the 1900 system's day 0.
+    const bool timeOfDay = ms >= 0 && ms < 86400000;
+    const QDateTime base(date1904 && !timeOfDay ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
     return base.addMSecs(ms);
 }
 
@@ -334,8 +337,8 @@ bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVe
                 cell.kind = Cell::Text;
                 cell.text = inlineText;
             }
-        } else if (!hasValue) {
-            continue;
+        } else if (!hasValue || value.isEmpty()) {
+            continue;  // no value, or a formula without a cached result (as openpyxl writes them: <v></v>)
         } else if (type == u"s") {
             bool ok = false;
             const int index = value.trimmed().toInt(&ok);
@@ -516,104 +519,219 @@ std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
 
 // ---- .xls -----------------------------------------------------------------------------------------------------
 
-QString freexlError(int code)
+// The lines of quillfield-xls (platform/xls/BiffWorkbook.h) as a workbook. They come from another process that
+// parsed outside bytes, so they are read as outside input too: every number is checked and every count bounded.
+class XlsAnswer
 {
-    return QStringLiteral("freexl %1").arg(code);
-}
+public:
+    explicit XlsAnswer(const QByteArray &lines) : lines_(lines) {}
 
-std::optional<Workbook> readXls(const QString &fileName, QString *error)
-{
-    const void *handle = nullptr;
-    int rc = freexl_open(QFile::encodeName(fileName).constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        fail(error, QStringLiteral("无法读取Excel文件（%1）：").arg(freexlError(rc)) + fileName);
-        return std::nullopt;
-    }
-    struct Closer {
-        const void *h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-
-    unsigned int count = 0;
-    // Sheets are numbered in 16 bits: a larger count would never end the loop below.
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF) {
-        fail(error, QStringLiteral("无法读取Excel文件的工作表：") + fileName);
-        return std::nullopt;
-    }
-    Workbook book;
-    int cells = 0;
-    for (unsigned int index = 0; index < count; ++index) {
-        Sheet sheet;
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(index), &name) == FREEXL_OK && name)
-            sheet.name = QString::fromUtf8(name);
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-            fail(error, QStringLiteral("无法读取工作表：") + sheet.name);
+    // nullopt with the reason; `tooMany` when the cells are beyond the bound.
+    std::optional<Workbook> read(QString &reason, bool &tooMany)
+    {
+        reason = QStringLiteral("读取程序的回答无效");
+        Workbook book;
+        QVector<bool> dateStyles;
+        bool date1904 = false;
+        int cells = 0;
+        QByteArrayView line;
+        if (!nextLine(line) || line != "quillfield-xls 1")
             return std::nullopt;
+        while (nextLine(line)) {
+            if (line == "end") {
+                if (pos_ == lines_.size())
+                    return book;
+                break;
+            }
+            Fields f(line);
+            const QByteArrayView tag = f.next();
+            bool ok = false;
+            if (tag == "1904") {
+                const QByteArrayView value = f.next();
+                date1904 = value == "1";
+                ok = date1904 || value == "0";
+            } else if (tag == "X" && dateStyles.size() < 0x10000) {
+                const int id = f.next().toInt(&ok);
+                dateStyles << (ok && IsDateFormat(id, unescaped(f.rest())));
+            } else if (tag == "S" && book.sheets.size() < 0x10000) {
+                f.next();  // worksheet or other: both are sheets, as in .xlsx
+                Sheet sheet;
+                sheet.name = unescaped(f.rest());
+                book.sheets.push_back(std::move(sheet));
+                ok = true;
+            } else if (tag == "C" && !book.sheets.isEmpty()) {
+                bool rowOk = false, columnOk = false, xfOk = false;
+                const uint row = f.next().toUInt(&rowOk), column = f.next().toUInt(&columnOk);
+                const uint xf = f.next().toUInt(&xfOk);
+                const QByteArrayView kind = f.next();
+                std::optional<Cell> cell;
+                if (rowOk && columnOk && xfOk && row <= 0xFFFF && column <= 0xFFFF && kind.size() == 1)
+                    cell = toCell(kind[0], unescaped(f.rest()), xf < uint(dateStyles.size()) && dateStyles[xf], date1904);
+                if (cell) {
+                    if (++cells > MaxCells) {
+                        tooMany = true;
+                        return std::nullopt;
+                    }
+                    book.sheets.last().set(int(row), int(column), std::move(*cell));
+                    ok = true;
+                }
+            }
+            if (!ok)
+                break;
         }
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                rc = freexl_get_cell_value(handle, r, c, &v);
-                if (rc != FREEXL_OK) {
-                    fail(error, QStringLiteral("无法读取单元格（%1）").arg(freexlError(rc)));
-                    return std::nullopt;
-                }
-                Cell cell;
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    cell.kind = Cell::Number;
-                    cell.number = v.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.kind = Cell::Number;
-                    cell.number = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.kind = Cell::Text;
-                    cell.text = QString::fromUtf8(v.value.text_value);
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    // freexl gives "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
-                    const QString t = QString::fromUtf8(v.value.text_value);
-                    cell.kind = Cell::Date;
-                    if (v.type == FREEXL_CELL_DATE)
-                        cell.date = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-                    else if (v.type == FREEXL_CELL_DATETIME)
-                        cell.date = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    else
-                        cell.date = QDateTime(QDate(1899, 12, 30), QTime::fromString(t, QStringLiteral("HH:mm:ss")));
-                    if (!cell.date.isValid())
-                        cell = Cell{Cell::Text, t};
-                    else
-                        cell.number = double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(cell.date)) /
-                                      86400000.0;
-                    break;
-                }
-                default:
-                    break;
-                }
-                if (!cell.isEmpty() && ++cells > MaxCells) {
-                    fail(error, QStringLiteral("工作簿 %1 不能读取：单元格超过%2个").arg(fileName).arg(MaxCells));
-                    return std::nullopt;
-                }
-                sheet.set(int(r), int(c), std::move(cell));
+        return std::nullopt;
+    }
+
+private:
+    // The space-separated fields of a line, one after the other, and the text after those taken.
+    class Fields
+    {
+    public:
+        explicit Fields(QByteArrayView line) : line_(line) {}
+        QByteArrayView next()
+        {
+            const char *begin = line_.begin() + at_;
+            const char *space = std::find(begin, line_.end(), ' ');
+            at_ = space == line_.end() ? line_.size() : space - line_.begin() + 1;
+            return QByteArrayView(begin, space);
+        }
+        QByteArrayView rest() const { return line_.sliced(at_); }
+
+    private:
+        QByteArrayView line_;
+        qsizetype at_ = 0;
+    };
+
+    // Every line ends with a line feed: an answer cut short is no answer.
+    bool nextLine(QByteArrayView &line)
+    {
+        const qsizetype end = lines_.indexOf('\n', pos_);
+        if (end < 0)
+            return false;
+        line = QByteArrayView(lines_).sliced(pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
+    }
+    static QString unescaped(QByteArrayView text)
+    {
+        QByteArray plain;
+        plain.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                ++i;
+                plain += text[i] == 'n' ? '\n' : text[i];
+            } else {
+                plain += text[i];
             }
         }
-        book.sheets.push_back(std::move(sheet));
+        return QString::fromUtf8(plain);
     }
+    static std::optional<Cell> toCell(char kind, const QString &value, bool dateStyle, bool date1904)
+    {
+        Cell cell;
+        switch (kind) {
+        case 't':
+            cell.kind = Cell::Text;
+            cell.text = value;
+            return cell;
+        case 'e':
+            cell.kind = Cell::Error;
+            cell.text = value;
+            return cell;
+        case 'b':
+            if (value != u"0" && value != u"1")
+                return std::nullopt;
+            cell.kind = Cell::Boolean;
+            cell.number = value == u"1" ? 1 : 0;
+            return cell;
+        case 'n': {
+            bool ok = false;
+            cell.number = value.toDouble(&ok);
+            if (!ok || !std::isfinite(cell.number))
+                return std::nullopt;
+            // A number in a date format is a date, as in .xlsx.
+            cell.kind = dateStyle ? Cell::Date : Cell::Number;
+            if (dateStyle)
+                cell.date = SerialToDateTime(cell.number, date1904);
+            return cell;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    const QByteArray &lines_;
+    qsizetype pos_ = 0;
+};
+
+QString &xlsReaderOverride()
+{
+    static QString path;
+    return path;
+}
+
+// The workbook is parsed by quillfield-xls in a process of its own: the libraries that read the OLE2 container
+// and the records are not ours, and a hostile file must not reach this process's memory.
+std::optional<Workbook> readXls(const QString &fileName, QString *error)
+{
+    const auto refuse = [&](const QString &reason) {
+        fail(error, QStringLiteral("无法读取Excel文件（%1）：").arg(reason) + fileName);
+        return std::nullopt;
+    };
+    const auto beyond = [&](const QString &reason) {
+        fail(error, QStringLiteral("工作簿 %1 不能读取：%2").arg(fileName, reason));
+        return std::nullopt;
+    };
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (file.size() > MaxXlsBytes)
+        return beyond(QStringLiteral("文件超过%1字节").arg(MaxXlsBytes));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    HelperProcess::Limits limits;
+    limits.timeMs = XlsTimeLimitMs;
+    limits.maxOutputBytes = MaxXlsAnswerBytes;
+    const HelperProcess::Outcome answer = HelperProcess::Run(
+        XlsReaderProgram(), {QString::number(MaxXlsBytes), QString::number(MaxCells)}, bytes, limits);
+    const QString tooManyCells = QStringLiteral("单元格超过%1个").arg(MaxCells);
+    if (answer.status == HelperProcess::Outcome::OutputTooLarge)
+        return beyond(QStringLiteral("读取结果超过%1字节").arg(MaxXlsAnswerBytes));
+    if (answer.status == HelperProcess::Outcome::Finished && answer.exitCode == XlsTooManyCellsExit)
+        return beyond(tooManyCells);
+    if (!answer.succeeded()) {
+        // The reader's own reason is one short line of ASCII; anything else is not repeated.
+        QString reason = answer.reason;
+        if (answer.status == HelperProcess::Outcome::Finished && answer.output.startsWith("! ")) {
+            const QByteArray said = answer.output.mid(2, 200).split('\n').first();
+            if (!said.isEmpty() && std::all_of(said.begin(), said.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+                reason = QString::fromLatin1(said);
+        }
+        return refuse(reason);
+    }
+    QString reason;
+    bool tooMany = false;
+    std::optional<Workbook> book = XlsAnswer(answer.output).read(reason, tooMany);
+    if (tooMany)
+        return beyond(tooManyCells);
+    if (!book)
+        return refuse(reason);
     return book;
 }
 
 }  // namespace
+
+QString XlsReaderProgram()
+{
+    return xlsReaderOverride().isEmpty() ? HelperProcess::ProgramPath(QStringLiteral("quillfield-xls"))
+                                         : xlsReaderOverride();
+}
+
+void SetXlsReaderProgram(const QString &path)
+{
+    xlsReaderOverride() = path;
+}
 
 std::optional<Workbook> Read(const QString &fileName, QString *error)
 {

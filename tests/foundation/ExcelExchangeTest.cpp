@@ -195,13 +195,16 @@ TEST_F(ExcelExchangeTest, ImportFailuresLeaveTheDataSetAndSaySo)
     WorkbookParts::WriteWorkbook(path(QStringLiteral("far.xlsx")),
                                  WorkbookParts::Sheet(R"(<row r="2"><c r="A2" t="inlineStr"><is><t>A</t></is></c></row>)"
                                                       R"(<row r="2000000000"><c><v>1</v></c></row>)"));
-    for (const char *name : {"bad.xlsx", "missing.xlsx", "dup.xlsx", "wide.xlsx", "far.xlsx"}) {
+    // An old-format workbook that its reader cannot read: the reader runs in a process of its own, and its
+    // refusal is the import's.
+    writeFile(QStringLiteral("hostile.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(5600, '\x5A'));
+    for (const char *name : {"bad.xlsx", "missing.xlsx", "dup.xlsx", "wide.xlsx", "far.xlsx", "hostile.xls"}) {
         presenter.clear();
         EXPECT_FALSE(ImportExcelToDataSet(data, path(QString::fromLatin1(name)))) << name;
         EXPECT_EQ(presenter.lastText(), QStringLiteral("数据导入失败，请重试")) << name;
         EXPECT_TRUE(lastLog().startsWith(QStringLiteral("ExcelError|"))) << name;
-        if (QByteArray(name) == "far.xlsx")
-            EXPECT_TRUE(lastLog().contains(path(QStringLiteral("far.xlsx")))) << lastLog().toStdString();
+        if (QByteArray(name) == "far.xlsx" || QByteArray(name) == "hostile.xls")
+            EXPECT_TRUE(lastLog().contains(path(QString::fromLatin1(name)))) << lastLog().toStdString();
         EXPECT_EQ(data.fieldNames, before.fieldNames);
         EXPECT_EQ(data.records, before.records);
     }

@@ -1,9 +1,11 @@
+#include "foundation/ExcelExchange.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
 #include "tests/support/InputCost.h"
 #include "tests/support/WorkbookParts.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ const QByteArray Shared = R"(<?xml version="1.0"?>
 const QByteArray First = R"(<?xml version="1.0"?>
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
 <row r="2"><c r="A2" t="s"><v>0</v></c><c r="C2" t="inlineStr"><is><t>内联</t></is></c></row>
-<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3"><v>1.5000000000000002</v></c><c r="C3" s="1"><v>0</v></c>
+<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3"><v>1.5000000000000002</v></c><c r="C3" s="1"><v>1</v></c>
 <c r="D3" s="2"><v>1.5</v></c><c r="E3" s="3"><v>12345</v></c><c r="F3" s="4"><v>2</v></c></row>
 <row><c t="b"><v>1</v></c><c t="e"><v>#N/A</v></c><c t="str"><f>A1</f><v>公式</v></c><c s="1"/></row>
 </sheetData></worksheet>)";
@@ -82,9 +84,9 @@ TEST(Spreadsheet, ReadsWhatOtherProgramsWrite)
     EXPECT_EQ(s.cell(2, 0).text, QStringLiteral("青菜 "));
     EXPECT_EQ(s.cell(2, 1).kind, Cell::Number);
     EXPECT_EQ(s.cell(2, 1).number, 1.5000000000000002);
-    // 1904 system: serial 0 is 1904-01-01; 1.5 is noon of the next day.
+    // 1904 system: serial 1 is 1904-01-02; 1.5 is noon of that day.
     EXPECT_EQ(s.cell(2, 2).kind, Cell::Date);
-    EXPECT_EQ(s.cell(2, 2).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(s.cell(2, 2).date, QDateTime(QDate(1904, 1, 2), QTime(0, 0)));
     EXPECT_EQ(s.cell(2, 3).date, QDateTime(QDate(1904, 1, 2), QTime(12, 0)));
     EXPECT_EQ(s.cell(2, 4).kind, Cell::Number);  // scientific is no date
     EXPECT_EQ(s.cell(2, 5).kind, Cell::Number);  // a quoted "days" is no date either
@@ -116,6 +118,10 @@ TEST(Spreadsheet, DateFormatsAndSerials)
 
     EXPECT_EQ(Spreadsheet::SerialToDateTime(46088.3541666667), QDateTime(QDate(2026, 3, 7), QTime(8, 30)));
     EXPECT_EQ(Spreadsheet::SerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(Spreadsheet::SerialToDateTime(1.5, true), QDateTime(QDate(1904, 1, 2), QTime(12, 0)));
+    // Under a day it is a time of day in either date system, on the day that shows no date.
+    for (const bool date1904 : {false, true})
+        EXPECT_EQ(Spreadsheet::SerialToDateTime(0.3541666666666667, date1904), QDateTime(QDate(1899, 12, 30), QTime(8, 30)));
 }
 
 TEST(Spreadsheet, WriterRoundTripAndSheetNames)
@@ -261,4 +267,112 @@ TEST(Spreadsheet, AFarCellCostsOnlyItself)
     EXPECT_EQ(s.rows.value(1048575).size(), 1);
     EXPECT_EQ(s.cell(1048575, 16383).number, 7);
     EXPECT_TRUE(s.cell(1048575, 0).isEmpty());
+}
+
+// The same workbook (1904 date system; a formula cell, truth values, a time of day) as openpyxl, xlwt, LibreOffice
+// and Gnumeric save it (tests/platform/data/make_producer_workbooks.py): each cell reads as its maker wrote it.
+// openpyxl and xlwt store no result for a formula, so those cells are empty; LibreOffice and Gnumeric store them.
+TEST(Spreadsheet, WorkbooksReadTheSameWhicheverProgramSavedThem)
+{
+    const QStringList noResults2{"2", "", "True", "08:30:00", ""};
+    const QStringList noResults3{"4", "", "False", "2026-03-07 08:30:05", ""};
+    const QStringList results3{"4", "True", "False", "2026-03-07 08:30:05", "#DIV/0!"};
+    const struct {
+        const char *file;
+        const char *sheet;
+        QStringList row2, row3;
+        const char *second;
+    } producers[] = {
+        {"producer-openpyxl.xlsx", "结果", noResults2, noResults3, ""},
+        {"producer-xlwt.xls", "结果", noResults2, noResults3, ""},
+        {"producer-libreoffice.xlsx", "结果", {"2", "6", "True", "08:30:00", "S001件"}, results3, "3"},
+        {"producer-libreoffice.xls", "结果", {"2", "6", "True", "08:30:00", "S001件"}, results3, "3"},
+        {"producer-gnumeric95.xls", "Results", {"2", "6", "True", "08:30:00", "S001 pcs"}, results3, "3"},
+    };
+    for (const auto &p : producers) {
+        QString error;
+        const auto book = Spreadsheet::Read(QStringLiteral(QUILLFIELD_TEST_DATA "/") + QString::fromLatin1(p.file), &error);
+        ASSERT_TRUE(book) << p.file << ": " << error.toStdString();
+        ASSERT_EQ(book->sheets.size(), 2) << p.file;
+        const Spreadsheet::Sheet &s = book->sheets[0];
+        EXPECT_EQ(s.name, QString::fromUtf8(p.sheet)) << p.file;
+        EXPECT_EQ(s.rowCount, 3) << p.file;
+        const auto texts = [&](int row) {
+            QStringList out;
+            for (int c = 1; c <= 5; ++c)
+                out << CellText(s.cell(row, c));
+            return out;
+        };
+        EXPECT_EQ(texts(1), p.row2) << p.file;
+        EXPECT_EQ(texts(2), p.row3) << p.file;
+        EXPECT_EQ(CellText(s.cell(2, 0)), QStringLiteral("S002")) << p.file;
+        EXPECT_EQ(s.cell(1, 3).kind, Cell::Boolean) << p.file;
+        EXPECT_EQ(s.cell(1, 4).kind, Cell::Date) << p.file;
+        if (p.row2[1].isEmpty())
+            EXPECT_TRUE(s.cell(1, 2).isEmpty()) << p.file;  // a formula without a result is no cell
+        EXPECT_EQ(CellText(book->sheets[1].cell(0, 1)), QString::fromLatin1(p.second)) << p.file;
+    }
+}
+
+TEST(Spreadsheet, AnXlsThatCannotBeReadIsRefusedAndTheProgramGoesOn)
+{
+    QTemporaryDir dir;
+    const auto fixture = [](const char *name) {
+        QFile f(QStringLiteral(QUILLFIELD_TEST_DATA "/") + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const QByteArray real = fixture("producer-xlwt.xls");
+    // The workbook stream's records after its first: lengths that run past the stream.
+    QByteArray scrambled = real;
+    const qsizetype bof = scrambled.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    ASSERT_GT(bof, 0);
+    for (qsizetype i = bof + 12; i < bof + 400; ++i)
+        scrambled[i] = char(0xFF);
+    // A text cell naming a shared string far past the table.
+    QByteArray farString = real;
+    const qsizetype label = farString.indexOf(QByteArray("\xFD\x00\x0A\x00", 4));
+    ASSERT_GT(label, 0);
+    farString.replace(label + 10, 4, QByteArray(4, char(0xFF)));
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *reader;  // a stand-in for the reader program, or null for the real one
+    };
+    const Case cases[] = {
+        {"garbage after the header", ole + QByteArray(5600, '\x5A'), nullptr},
+        {"cut short", real.left(3000), nullptr},
+        {"records scrambled", scrambled, nullptr},
+        {"a shared string that is not there", farString, nullptr},
+        {"a reader that crashes", real, "kill -SEGV $$"},
+        {"a reader that answers nonsense", real, "echo hello"},
+        {"a reader whose answer is cut short", real, "printf 'quillfield-xls 1\\n1904 0\\nS w a\\nC 0 0 0 n 1\\n'"},
+        {"a reader that answers no number", real, "printf 'quillfield-xls 1\\nS w a\\nC 0 0 0 n nan\\nend\\n'"},
+        {"a reader that answers a row past the last", real, "printf 'quillfield-xls 1\\nS w a\\nC 70000 0 0 n 1\\nend\\n'"},
+    };
+    const auto restore = qScopeGuard([] { Spreadsheet::SetXlsReaderProgram({}); });
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("hostile%1.xls").arg(++n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        Spreadsheet::SetXlsReaderProgram({});
+        if (c.reader) {
+            const QString reader = dir.filePath(QStringLiteral("reader%1").arg(n));
+            QFile script(reader);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\ncat >/dev/null\n") + c.reader + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            Spreadsheet::SetXlsReaderProgram(reader);
+        }
+        QString error;
+        EXPECT_FALSE(Spreadsheet::Read(path, &error)) << c.what;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取Excel文件（"))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("）：") + path)) << c.what << ": " << error.toStdString();
+    }
 }

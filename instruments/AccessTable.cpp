@@ -1,10 +1,14 @@
 #include "instruments/AccessTable.h"
 
 #include <QFile>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include <fcntl.h>
 #include <mdbtools.h>
+#include <unistd.h>
 
 namespace AccessTable {
 
@@ -19,6 +23,51 @@ bool accessFail(QString *error, const QString &text)
         *error = text;
     return false;
 }
+
+// libmdb prints its complaints about a damaged file, and hex dumps of its pages, on the process's standard output
+// and standard error, with no switch to stop it. While it reads, both go to /dev/null; the caller logs the failure
+// once. What stdio buffered is flushed on either side, so nothing of ours is lost and nothing of libmdb's comes out
+// later. One reader at a time: nested silences on two threads could restore the descriptors crosswise.
+class QuietStandardOutput
+{
+public:
+    QuietStandardOutput() : lock_(mutex())
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        null_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        savedOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        savedErr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (null_ >= 0 && savedOut_ >= 0 && savedErr_ >= 0) {
+            ::dup2(null_, STDOUT_FILENO);
+            ::dup2(null_, STDERR_FILENO);
+        }
+    }
+    ~QuietStandardOutput()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (null_ >= 0 && savedOut_ >= 0 && savedErr_ >= 0) {
+            ::dup2(savedOut_, STDOUT_FILENO);
+            ::dup2(savedErr_, STDERR_FILENO);
+        }
+        for (const int fd : {null_, savedOut_, savedErr_}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    QuietStandardOutput(const QuietStandardOutput &) = delete;
+    QuietStandardOutput &operator=(const QuietStandardOutput &) = delete;
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    std::lock_guard<std::mutex> lock_;
+    int null_ = -1, savedOut_ = -1, savedErr_ = -1;
+};
 
 }  // namespace
 
@@ -38,6 +87,7 @@ bool Read(const QString &fileName, const QString &table, TMemDataSet &out, QStri
 
     // libmdb reads the variable when it opens a file: Jet 3 texts are GBK, not its default CP1252.
     qputenv("MDB_JET3_CHARSET", "CP936");
+    const QuietStandardOutput quiet;  // to the end of the read, past the handles' release below
     const QByteArray path = QFile::encodeName(fileName);
     std::unique_ptr<MdbHandle, void (*)(MdbHandle *)> mdb(mdb_open(path.constData(), MDB_NOFLAGS), mdb_close);
     if (!mdb)

@@ -4,6 +4,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Gbk.h"
 #include "foundation/MyReg.h"
+#include "foundation/Mylog.h"
 #include "foundation/PasswordHash.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WinColor.h"
@@ -18,6 +19,7 @@
 #include "tests/support/WorkbookParts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -25,8 +27,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +252,55 @@ TEST_F(OtherDeviceImportTest, CreationFailuresReachTheCaller)
     EXPECT_EQ(failure(1, path("hollow.mdb"), "TESTER(CODE1)"), "配置文件错误！");
     MyReg::WriteString("CheckPesticideOptions", "RateNow", false, "50.5");
     EXPECT_NE(failure(0, book, "TESTER(CODE1)"), "shown");
+}
+
+// What reaches the process's standard output and standard error while `run` runs.
+static QByteArray processOutput(const std::function<void()> &run)
+{
+    QTemporaryFile capture;
+    EXPECT_TRUE(capture.open());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDOUT_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
+    capture.seek(0);
+    return capture.readAll();
+}
+
+TEST_F(OtherDeviceImportTest, ADamagedAccessFileIsOneLogRecordAndNothingOnTheProgramsOutput)
+{
+    // libmdb finds no catalogue in these and says so on its own.
+    writeFile("hollow.mdb", QByteArray("\0\x01\0\0Standard Jet DB\0\x01\0\0\0", 24) + QByteArray(8192, '\0'));
+    QByteArray garbled("\0\x01\0\0Standard Jet DB\0\0\0\0\0", 24);
+    for (int i = 0; i < 6 * 4096; ++i)
+        garbled += char((i * 7919 + 13) >> 3);
+    writeFile("garbled.mdb", garbled);
+    const auto logRecords = [] { return QFileInfo(Mylog::LogFilePath()).size() / Mylog::RecordSize; };
+    for (const char *name : {"hollow.mdb", "garbled.mdb"}) {
+        const qint64 before = logRecords();
+        QString message;
+        const QByteArray said = processOutput([&] {
+            try {
+                WindowRegistry::instance().show(WindowKind::LoadOData, nullptr, {1, path(name), "TESTER(CODE1)"});
+            } catch (const AppError &e) {
+                message = e.message();
+            }
+        });
+        EXPECT_EQ(said, QByteArray()) << name;
+        EXPECT_EQ(message, "配置文件错误！") << name;
+        EXPECT_EQ(logRecords(), before + 1) << name;
+        EXPECT_EQ(Mylog::ReadLast(0).value(0).category, "LoadExclError") << name;
+    }
+    // The program's own output goes on as before.
+    EXPECT_EQ(processOutput([] { std::printf("after"); }), QByteArray("after"));
 }
 
 TEST_F(OtherDeviceImportTest, MecasysRowsByTheMapsAndTheirDuplicates)

@@ -1,58 +1,87 @@
-// A 100 KB chromatogram (an enhanced and a Windows metafile of one long trace) drawn into the entry window's
-// picture through the decoder program, beside QtSvg drawing the same picture's SVG directly: the difference is the
-// cost of decoding in a process of its own.
+// Chromatograms drawn into the entry window's picture (640 x 400) by DrawMetafileFile, the entry's call, through
+// the helper program: an empty picture (the cost of the helper itself), 100 KB pictures of one long trace (an
+// enhanced and a Windows metafile), and the largest picture the helper accepts (line records whose SVG just fits
+// its bound), which must stay well within the time limit of one picture.
 #include "platform/MetaFile.h"
 #include "tests/support/MetafileSamples.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// About 100 KB each.
-QByteArray chromatogram(int kind)
+enum Picture { Empty, EnhancedTrace, WindowsTrace, LargestAccepted };
+
+bool accepted(int records)
 {
-    return kind == 0 ? MetafileSamples::EnhancedTrace(12400) : MetafileSamples::WindowsTrace(25000, true);
+    return !Metafile::Render(MetafileSamples::EnhancedLines(records), QSize(640, 400)).isNull();
 }
 
-void BM_MetafileThroughDecoder(benchmark::State &state)
+// The most line records the helper still draws, by halving the range between one accepted and one refused.
+int largestAcceptedRecords()
 {
-    const QByteArray bytes = chromatogram(int(state.range(0)));
+    static const int records = [] {
+        int low = 1000, high = int(Metafile::MaxPictureBytes / 16);
+        if (!accepted(low) || accepted(high))
+            return 0;
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (accepted(middle) ? low : high) = middle;
+        }
+        return low;
+    }();
+    return records;
+}
+
+QByteArray picture(int kind)
+{
+    switch (kind) {
+    case Empty:
+        return MetafileSamples::EnhancedLines(0);
+    case EnhancedTrace:
+        return MetafileSamples::EnhancedTrace(12400);  // about 100 KB
+    case WindowsTrace:
+        return MetafileSamples::WindowsTrace(25000, true);  // about 100 KB
+    default:
+        return MetafileSamples::EnhancedLines(largestAcceptedRecords());
+    }
+}
+
+void BM_DrawMetafileFile(benchmark::State &state)
+{
+    static const char *const labels[] = {"empty", "emf trace", "wmf trace", "largest accepted"};
+    const QByteArray bytes = picture(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.emf"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    out.close();
     QImage image(640, 400, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        const QByteArray svg = Metafile::ToSvg(bytes);
-        if (svg.isEmpty() || !Metafile::DrawSvg(painter, QRectF(image.rect()), svg)) {
+        // The empty picture is drawn too: transparent pixels.
+        if (!DrawMetafileFile(painter, QRectF(image.rect()), file)) {
             state.SkipWithError("the picture was not drawn");
             break;
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetLabel(state.range(0) == 0 ? "emf" : "wmf");
+    state.SetLabel(std::string(labels[state.range(0)]) + ", " + std::to_string(bytes.size() / 1024) + " KB");
 }
-BENCHMARK(BM_MetafileThroughDecoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_SvgDrawnDirectly(benchmark::State &state)
-{
-    const QByteArray bytes = chromatogram(int(state.range(0)));
-    const QByteArray svg = Metafile::ToSvg(bytes);
-    if (svg.isEmpty()) {
-        state.SkipWithError("the decoder gave no SVG");
-        return;
-    }
-    QImage image(640, 400, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        Metafile::DrawSvg(painter, QRectF(image.rect()), svg);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetLabel(state.range(0) == 0 ? "emf" : "wmf");
-}
-BENCHMARK(BM_SvgDrawnDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMetafileFile)
+    ->Arg(Empty)
+    ->Arg(EnhancedTrace)
+    ->Arg(WindowsTrace)
+    ->Arg(LargestAccepted)
+    ->UseRealTime()  // the work is the helper's
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

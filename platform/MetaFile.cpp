@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtEndian>
+#include <cstring>
 
 namespace Metafile {
 
@@ -93,48 +93,54 @@ void SetDecoderProgram(const QString &path)
     decoderOverride() = path;
 }
 
-QByteArray ToSvg(const QByteArray &bytes, QString *error)
+QImage Render(const QByteArray &bytes, const QSize &size, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
-        return QByteArray();
+        return QImage();
     };
     const Layout layout = Inspect(bytes);
     if (layout.format == Format::None)
         return fail(QStringLiteral("no metafile"));
+    if (layout.length > MaxPictureBytes)
+        return fail(QStringLiteral("picture too large"));
+    if (size.isEmpty() || size.width() > MaxImageSide || size.height() > MaxImageSide)
+        return fail(QStringLiteral("no image of that size"));
     const QString program = DecoderProgram();
     if (!QFileInfo(program).isExecutable())
         return fail(QStringLiteral("no decoder program ") + program);
     HelperProcess::Limits limits;
-    limits.timeMs = TimeLimitMs;
-    const HelperProcess::Outcome decoded = HelperProcess::Run(
-        program, {layout.format == Format::Enhanced ? QStringLiteral("emf") : QStringLiteral("wmf")},
+    limits.timeMs = TimeLimitMs;  // one deadline from the start to the last pixel
+    limits.cpuSeconds = (TimeLimitMs + 999) / 1000;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return fail(QStringLiteral("no memory for the image"));
+    const qint64 expected = image.sizeInBytes();
+    limits.maxOutputBytes = expected;  // never more than the image
+    const HelperProcess::Outcome drawn = HelperProcess::Run(
+        program,
+        {layout.format == Format::Enhanced ? QStringLiteral("emf") : QStringLiteral("wmf"),
+         QString::number(size.width()), QString::number(size.height())},
         QByteArrayView(bytes.constData(), layout.length), limits);
-    if (decoded.status == HelperProcess::Outcome::NotStarted)
-        return fail(QStringLiteral("decoder did not start: ") + decoded.reason);
-    if (decoded.status == HelperProcess::Outcome::TimedOut)
+    switch (drawn.status) {
+    case HelperProcess::Outcome::NotStarted:
+        return fail(QStringLiteral("decoder did not start: ") + drawn.reason);
+    case HelperProcess::Outcome::TimedOut:
         return fail(QStringLiteral("decoder ran out of time"));
-    if (!decoded.succeeded() || decoded.output.isEmpty())
+    case HelperProcess::Outcome::OutputTooLarge:
+        return fail(QStringLiteral("decoder gave too much"));
+    case HelperProcess::Outcome::Crashed:
         return fail(QStringLiteral("decoder refused the picture"));
-    return decoded.output;
-}
-
-bool DrawSvg(QPainter &painter, const QRectF &target, const QByteArray &svg)
-{
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid() || target.isEmpty())
-        return false;
-    QSizeF size = renderer.viewBoxF().size();
-    if (size.isEmpty())
-        size = renderer.defaultSize();
-    if (size.isEmpty())
-        return false;
-    size.scale(target.size(), Qt::KeepAspectRatio);
-    QRectF placed(QPointF(), size);
-    placed.moveCenter(target.center());
-    renderer.render(&painter, placed);
-    return true;
+    case HelperProcess::Outcome::Finished:
+        break;
+    }
+    if (drawn.exitCode == ExitTooLarge)
+        return fail(QStringLiteral("picture too large"));
+    if (drawn.exitCode != 0 || drawn.output.size() != expected)
+        return fail(QStringLiteral("decoder refused the picture"));
+    memcpy(image.bits(), drawn.output.constData(), size_t(expected));
+    return image;
 }
 
 }  // namespace Metafile
@@ -148,14 +154,21 @@ TMyMetaFile::TMyMetaFile(QPainter *dc, const QString &fileName)
 bool TMyMetaFile::Draw(const QRectF &target)
 {
     QFile file(fileName_);
-    if (!dc_ || file.size() > Metafile::MaxFileSize || !file.open(QIODevice::ReadOnly))
+    if (!dc_ || target.isEmpty() || file.size() > Metafile::MaxFileSize || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     const Metafile::Layout layout = Metafile::Inspect(bytes);
     Width = layout.placeableBox.width();
     Height = layout.placeableBox.height();
-    const QByteArray svg = Metafile::ToSvg(bytes);
-    return !svg.isEmpty() && Metafile::DrawSvg(*dc_, target, svg);
+    // The pixels the rectangle covers on the device, within the helper's largest image.
+    QSize size = dc_->deviceTransform().mapRect(target).size().toSize().expandedTo(QSize(1, 1));
+    if (size.width() > Metafile::MaxImageSide || size.height() > Metafile::MaxImageSide)
+        size.scale(Metafile::MaxImageSide, Metafile::MaxImageSide, Qt::KeepAspectRatio);
+    const QImage image = Metafile::Render(bytes, size);
+    if (image.isNull())
+        return false;
+    dc_->drawImage(target, image);
+    return true;
 }
 
 bool DrawMetafileFile(QPainter &dc, const QRectF &target, const QString &fileName)

@@ -1,9 +1,11 @@
 #pragma once
 // Metafile pictures (the chromatograms of the qualitative/quantitative records): enhanced metafiles, Windows
 // metafiles with the 22-byte placeable header and plain Windows metafiles, told apart by their headers and drawn
-// into a rectangle. The decoders (libemf2svg, libwmf) run in the program quillfield-metafile beside this one, with
-// a time limit: a malformed picture draws nothing and never ends the program. Their SVG is drawn with QtSvg.
+// into a rectangle. The decoders (libemf2svg, libwmf) and the drawing of their SVG (QtSvg) run in the program
+// quillfield-metafile beside this one, within the bounds below: a malformed or oversized picture draws nothing
+// and never ends, stalls or swells the program, which only receives the pixels of the size it shows.
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -29,18 +31,30 @@ constexpr qint64 MaxFileSize = 16 << 20;
 // Format::None when the bytes are no metafile, a header is cut short, or a size field points past the end.
 Layout Inspect(const QByteArray &bytes);
 
-// The picture as SVG through the decoder program; empty when the bytes are no metafile or the decoder failed or
-// ran out of time (error says which).
-QByteArray ToSvg(const QByteArray &bytes, QString *error = nullptr);
+// The bounds of one picture. A metafile longer than this is refused before it is decoded: every picture an entry
+// can store (under 100 KB) fits ten times over, and the decoding of the longest takes a fraction of the time
+// limit.
+constexpr qsizetype MaxPictureBytes = 1 << 20;
+// A decoded picture whose SVG is longer is refused before it is drawn: drawing an SVG costs QtSvg about 70 ms and
+// 35 MB a megabyte, and a picture an entry can store decodes to less than 1 MB even when all of it is single
+// line records (16 bytes each, about 150 bytes of SVG).
+constexpr qsizetype MaxSvgBytes = 2 << 20;
+// The largest image the helper draws into, on either side; a larger rectangle is drawn from a scaled image.
+constexpr int MaxImageSide = 4096;
+// How long one picture may take from the start of the helper to its last pixel, in milliseconds: with the reading
+// and the drawing of the pixels the operator waits at most 2 s, whatever the picture.
+constexpr int TimeLimitMs = 1500;
+// The helper's exit code for a picture past the bounds above.
+constexpr int ExitTooLarge = 3;
 
-// The decoder program: by default quillfield-metafile beside the running program. Tests and tools set it.
+// The picture drawn by the helper into an image of `size` (at most MaxImageSide a side), centred with its
+// proportions kept on a transparent ground; a null image when the bytes are no metafile, the picture is past the
+// bounds, or the helper failed or ran out of time (error says which).
+QImage Render(const QByteArray &bytes, const QSize &size, QString *error = nullptr);
+
+// The helper program: by default quillfield-metafile beside the running program. Tests and tools set it.
 QString DecoderProgram();
 void SetDecoderProgram(const QString &path);
-// How long one picture may take, in milliseconds.
-constexpr int TimeLimitMs = 15000;
-
-// Draws SVG scaled into the rectangle, keeping its proportions, centred; false when the SVG cannot be read.
-bool DrawSvg(QPainter &painter, const QRectF &target, const QByteArray &svg);
 
 }  // namespace Metafile
 

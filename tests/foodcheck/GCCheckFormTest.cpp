@@ -289,6 +289,30 @@ TEST_F(GCCheckFormTest, RefusedAndFailedSavesLeaveThePictureToTheNextSave)
     EXPECT_EQ(storedPicture(checkPic()), picture);
 }
 
+// A picture past the helper's bounds (a small file whose SVG would be ten times larger) shows nothing; the entry
+// goes on, and the next picture is shown and stored.
+TEST_F(GCCheckFormTest, APicturePastTheBoundsShowsNothingAndTheEntryGoesOn)
+{
+    const QByteArray picture = MetafileSamples::EnhancedRectangle();
+    writeFile(QStringLiteral("swelling.emf"), MetafileSamples::EnhancedLines(20000));
+    writeFile(QStringLiteral("trace.emf"), picture);
+    presenter.answerFile(path(QStringLiteral("swelling.emf")));
+    presenter.answerFile(path(QStringLiteral("trace.emf")));
+    whenShown([&](TfrmGCCheck &form) {
+        fillRecord(form);
+        addItem(form, QStringLiteral("铅"));
+        form.btnLoadPic->click();
+        EXPECT_TRUE(presenter.texts().isEmpty());
+        EXPECT_EQ(form.pictureImage().size(), QSize(640, 400));
+        EXPECT_EQ(MetafileSamples::DarkPixels(form.pictureImage()), 0);
+        form.btnLoadPic->click();
+        EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_EQ(storedPicture(checkPic()), picture);
+}
+
 TEST_F(GCCheckFormTest, HandedOverResultsAndPicture)
 {
     const QByteArray picture = MetafileSamples::EnhancedRectangle();

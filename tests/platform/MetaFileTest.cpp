@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -105,10 +106,71 @@ TEST_F(MetaFileTest, WithoutTheDecoderNothingIsDrawn)
 {
     Metafile::SetDecoderProgram(dir.filePath(QStringLiteral("no-such-program")));
     QString error;
-    EXPECT_TRUE(Metafile::ToSvg(MetafileSamples::EnhancedRectangle(), &error).isEmpty());
+    EXPECT_TRUE(Metafile::Render(MetafileSamples::EnhancedRectangle(), QSize(20, 10), &error).isNull());
     EXPECT_TRUE(error.contains(QStringLiteral("no decoder program")));
     EXPECT_EQ(draw(MetafileSamples::EnhancedRectangle()), std::make_pair(false, 0));
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter painter(&image);
     EXPECT_FALSE(DrawMetafileFile(painter, QRectF(0, 0, 10, 10), dir.filePath(QStringLiteral("missing.emf"))));
+}
+
+// A small picture whose SVG would be ten times its size, or a longer one, is refused by its bounds (not by the
+// time limit) and draws nothing; the next picture is drawn as ever. A picture of line records as long as an entry
+// stores is drawn.
+TEST_F(MetaFileTest, PicturesPastTheBoundsAreRefusedAndTheNextIsDrawn)
+{
+    const QByteArray swelling = MetafileSamples::EnhancedLines(20000);
+    ASSERT_LT(swelling.size(), Metafile::MaxPictureBytes / 3);
+    const QByteArray longest = MetafileSamples::EnhancedLines(int(Metafile::MaxPictureBytes / 16));
+    ASSERT_GT(longest.size(), Metafile::MaxPictureBytes);
+    for (const QByteArray &bytes : {swelling, longest}) {
+        QString error;
+        EXPECT_TRUE(Metafile::Render(bytes, QSize(640, 400), &error).isNull());
+        EXPECT_EQ(error, QStringLiteral("picture too large"));
+        EXPECT_EQ(draw(bytes), std::make_pair(false, 0));
+    }
+    const auto [drawn, dark] = draw(MetafileSamples::EnhancedRectangle());
+    EXPECT_TRUE(drawn);
+    EXPECT_GT(dark, 8000);
+    const QByteArray stored = MetafileSamples::EnhancedLines(6300);
+    ASSERT_LT(stored.size(), 102400);
+    EXPECT_GT(draw(stored).second, 0);
+
+    // The helper keeps its own bound on what it reads, whoever calls it.
+    QProcess helper;
+    helper.start(QStringLiteral(QUILLFIELD_METAFILE_DECODER),
+                 {QStringLiteral("emf"), QStringLiteral("640"), QStringLiteral("400")});
+    ASSERT_TRUE(helper.waitForStarted());
+    helper.write(longest);
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished());
+    EXPECT_EQ(helper.exitCode(), Metafile::ExitTooLarge);
+    EXPECT_TRUE(helper.readAllStandardOutput().isEmpty());
+}
+
+// Whatever the helper does, the program waits at most its time limit and takes no more than the image's pixels.
+TEST_F(MetaFileTest, AHelperThatMisbehavesDrawsNothing)
+{
+    const struct {
+        const char *script;
+        const char *error;
+    } cases[] = {
+        {"exec sleep 30", "decoder ran out of time"},
+        {"exec cat /dev/zero", "decoder gave too much"},
+        {"head -c 100 /dev/zero", "decoder refused the picture"},
+        {"head -c 800 /dev/zero; exit 1", "decoder refused the picture"},
+        {"kill -SEGV $$", "decoder refused the picture"},
+    };
+    for (const auto &c : cases) {
+        const QString program = dir.filePath(QStringLiteral("helper.sh"));
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\ncat >/dev/null\n") + c.script + '\n');
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Metafile::SetDecoderProgram(program);
+        QString error;
+        EXPECT_TRUE(Metafile::Render(MetafileSamples::EnhancedRectangle(), QSize(20, 10), &error).isNull()) << c.script;
+        EXPECT_EQ(error, QLatin1String(c.error)) << c.script;
+    }
 }

@@ -46,6 +46,24 @@ QList<QPoint> tracePoints(int points, int width, int height)
     return out;
 }
 
+// The header before the records and EMR_EOF after them.
+QByteArray enhancedFile(int width, int height, Writer &body, int records)
+{
+    body.u32(14).u32(20).u32(0).u32(16).u32(20);  // EMR_EOF
+    records += 2;
+    const QByteArray b = body.bytes();
+    constexpr int HeaderBytes = 108;
+    Writer head;
+    head.u32(1).u32(HeaderBytes);
+    head.i32(0).i32(0).i32(width - 1).i32(height - 1);            // bounds, pixels
+    head.i32(0).i32(0).i32(width * 26).i32(height * 26);          // frame, 0.01 mm
+    head.u32(0x464D4520).u32(0x10000).u32(quint32(HeaderBytes + b.size())).u32(quint32(records));
+    head.u16(2).u16(0).u32(0).u32(0).u32(0);
+    head.i32(1024).i32(768).i32(270).i32(203);                        // device pixels and millimetres
+    head.u32(0).u32(0).u32(0).i32(270000).i32(203000);
+    return head.bytes() + b;
+}
+
 QByteArray enhanced(const Shape &s)
 {
     Writer body;
@@ -64,19 +82,7 @@ QByteArray enhanced(const Shape &s)
             body.i32(p.x()).i32(p.y());
         records += 3;
     }
-    body.u32(14).u32(20).u32(0).u32(16).u32(20);  // EMR_EOF
-    records += 2;
-    const QByteArray b = body.bytes();
-    constexpr int HeaderBytes = 108;
-    Writer head;
-    head.u32(1).u32(HeaderBytes);
-    head.i32(0).i32(0).i32(s.width - 1).i32(s.height - 1);            // bounds, pixels
-    head.i32(0).i32(0).i32(s.width * 26).i32(s.height * 26);          // frame, 0.01 mm
-    head.u32(0x464D4520).u32(0x10000).u32(quint32(HeaderBytes + b.size())).u32(quint32(records));
-    head.u16(2).u16(0).u32(0).u32(0).u32(0);
-    head.i32(1024).i32(768).i32(270).i32(203);                        // device pixels and millimetres
-    head.u32(0).u32(0).u32(0).i32(270000).i32(203000);
-    return head.bytes() + b;
+    return enhancedFile(s.width, s.height, body, records);
 }
 
 QByteArray windows(const Shape &s, bool placeable)
@@ -133,6 +139,19 @@ QByteArray WindowsRectangle(bool placeable, int width, int height)
 QByteArray EnhancedTrace(int points)
 {
     return enhanced({tracePoints(points, 1000, 400), 1000, 400});
+}
+
+QByteArray EnhancedLines(int records)
+{
+    Writer body;
+    if (records > 0) {
+        body.u32(38).u32(28).u32(1).u32(0).i32(1).i32(0).u32(0x000000);  // EMR_CREATEPEN, 1 px black
+        body.u32(37).u32(12).u32(1);                                      // EMR_SELECTOBJECT
+        body.u32(27).u32(16).i32(0).i32(0);                               // EMR_MOVETOEX
+    }
+    for (int i = 0; i < records; ++i)
+        body.u32(54).u32(16).i32(i % 1000).i32(i * 7 % 400);  // EMR_LINETO
+    return enhancedFile(1000, 400, body, records > 0 ? 3 + records : 0);
 }
 
 QByteArray WindowsTrace(int points, bool placeable)

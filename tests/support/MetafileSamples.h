@@ -13,6 +13,9 @@ QByteArray WindowsRectangle(bool placeable, int width = 200, int height = 100);
 // A trace of `points` points across a 1000 x 400 picture (about 8 bytes a point in an EMF, 4 in a WMF).
 QByteArray EnhancedTrace(int points);
 QByteArray WindowsTrace(int points, bool placeable);
+// `records` line records (EMR_LINETO, 16 bytes each) across a 1000 x 400 picture: each becomes an SVG path of its
+// own, about ten times the record's size. With none, a picture that draws nothing.
+QByteArray EnhancedLines(int records);
 // The pixels of a picture darker than mid-grey: how much of it was drawn.
 int DarkPixels(const QImage &image);
 }  // namespace MetafileSamples

@@ -210,11 +210,10 @@ bool TGCCheckEntry::TakeResults()
 {
     if (!ResultsPending || Results.isEmpty())
         return false;
-    for (const QString &line : std::as_const(Results)) {
-        const qsizetype at = line.indexOf(QLatin1Char('='));
+    for (const GCHandedResult &result : std::as_const(Results)) {
         Values item = EntryValues::NewItem(RecordID);
-        item.insert(ColCheckProject, at < 0 ? line : line.left(at));
-        item.insert(ColResultValue, at < 0 ? QString() : line.mid(at + 1));
+        item.insert(ColCheckProject, result.name);
+        item.insert(ColResultValue, result.value);
         item.insert(ColVerdictID, QString::number(FoodCheck::VerdictPass));
         items << item;
     }

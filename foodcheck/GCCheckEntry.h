@@ -26,13 +26,20 @@ constexpr qint64 PictureLimit = 102400;
 int ItemRemarkWidth();
 }  // namespace GCCheckRules
 
+// A result handed over by another program: an item's project and its measured value, each whole as it came.
+struct GCHandedResult {
+    QString name;
+    QString value;
+    bool operator==(const GCHandedResult &) const = default;
+};
+
 class TGCCheckEntry : public TEntryMemory
 {
 public:
     // Window state.
     bool IsEdit = false;
-    // Results handed over by another program: lines of a name, "=" and a value, still to become items.
-    QStringList Results;
+    // Results handed over by another program, still to become items.
+    QList<GCHandedResult> Results;
     bool ResultsPending = false;
     // The picture file last drawn, and the key of the record's stored picture (empty when none).
     QString PictureFile;

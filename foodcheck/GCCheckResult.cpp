@@ -67,19 +67,20 @@ std::optional<QString> TGCCheckResult::ValueText(const QVariant &value)
     }
 }
 
-std::optional<QStringList> TGCCheckResult::Lines(const QVariantList &itemNames, const QVariantList &itemValues)
+std::optional<QList<GCHandedResult>> TGCCheckResult::Results(const QVariantList &itemNames,
+                                                             const QVariantList &itemValues)
 {
     if (itemValues.size() < itemNames.size())
         return std::nullopt;
-    QStringList lines;
+    QList<GCHandedResult> results;
     for (int i = 0; i < itemNames.size(); ++i) {
         const auto name = ValueText(itemNames[i]);
         const auto value = ValueText(itemValues[i]);
         if (!name || !value)
             return std::nullopt;
-        lines << *name + QLatin1Char('=') + *value;
+        results << GCHandedResult{*name, *value};
     }
-    return lines;
+    return results;
 }
 
 QString TGCCheckResult::WritePicture(const QByteArray &bytes)
@@ -107,8 +108,8 @@ void TGCCheckResult::ShowGCResult(const QVariantList &ItemNames, const QVariantL
         sendErrorReply(BusyError(), QStringLiteral("定性定量检测窗口已经打开，请关闭后再传入检测结果。"));
         return;
     }
-    const auto lines = Lines(ItemNames, ItemValues);
-    if (!lines) {
+    const auto results = Results(ItemNames, ItemValues);
+    if (!results) {
         sendErrorReply(QDBusError::InvalidArgs,
                        QStringLiteral("ItemValues must hold a text or number for every name of ItemNames"));
         return;
@@ -118,9 +119,10 @@ void TGCCheckResult::ShowGCResult(const QVariantList &ItemNames, const QVariantL
     const QDBusMessage call = message();
     QDBusConnection bus = connection();
     // The window opens from the event loop; the caller gets its answer when the window is closed.
-    QTimer::singleShot(0, this, [this, call, bus, lines = *lines, bytes = CheckPic]() mutable {
+    QTimer::singleShot(0, this, [this, call, bus, results = *results, bytes = CheckPic]() mutable {
         const QString file = WritePicture(bytes);
-        const auto shown = WindowRegistry::instance().show(WindowKind::GCCheckWithResults, nullptr, {lines, file});
+        const auto shown = WindowRegistry::instance().show(WindowKind::GCCheckWithResults, nullptr,
+                                                           {QVariant::fromValue(results), file});
         busy_ = false;
         bus.send(shown ? call.createReply()
                        : call.createErrorReply(QDBusError::Failed, QStringLiteral("no entry window")));

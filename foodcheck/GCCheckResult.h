@@ -3,11 +3,13 @@
 // hands over measured items and the chromatogram: a D-Bus service on the session bus,
 //   bus name "Quillfield.GCCheckResult", object "/GCCheckResult", interface "Quillfield.IGCCheckResult",
 //   method ShowGCResult(av ItemNames, av ItemValues, v OtherInfo, ay CheckPic).
-// Each name becomes a line "name=value" with the value at the same index (strings as they are, numbers in their
-// general form); the picture bytes are written unchanged to TMP/ + a new braced GUID + ".wmf"; the entry window
-// then opens for a new record with them. The reply is sent when that window closes, saved or not, so a caller must
+// Each name becomes an item's project with the value at the same index as its result (strings as they are, numbers
+// in their general form), both carried whole to the entry; the picture bytes are written unchanged to TMP/ + a new
+// braced GUID + ".wmf"; the entry window then opens for a new record with them. The reply is sent when that window closes, saved or not, so a caller must
 // allow a long reply time. The bus handler itself returns at once (a delayed reply): the window opens from the
 // event loop, never from inside the handler.
+#include "foodcheck/GCCheckEntry.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -36,8 +38,9 @@ public:
 
     // A handed-over value as the entry shows it; nullopt for a value that is no text, number or truth value.
     static std::optional<QString> ValueText(const QVariant &value);
-    // The lines of the hand-over; nullopt when a value cannot be read or there are fewer values than names.
-    static std::optional<QStringList> Lines(const QVariantList &itemNames, const QVariantList &itemValues);
+    // The results of the hand-over; nullopt when a name or value cannot be read or there are fewer values than names.
+    static std::optional<QList<GCHandedResult>> Results(const QVariantList &itemNames,
+                                                        const QVariantList &itemValues);
     // Writes the picture bytes to a new file in TMP/; empty (logged) when there are none or it cannot be written.
     static QString WritePicture(const QByteArray &bytes);
 

@@ -538,7 +538,8 @@ bool TfrmGCCheck::ShowGCCheckForm(QWidget *owner, bool isEdit, const QString &fo
     return form.exec() == QDialog::Accepted;
 }
 
-bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QStringList &results, const QString &pictureFile)
+bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHandedResult> &results,
+                                             const QString &pictureFile)
 {
     if (openForm())
         return false;

@@ -29,9 +29,9 @@ public:
     // A new record (isEdit false) or a stored one; true when the window closed by a save. Nothing opens while a
     // window of this kind is open.
     static bool ShowGCCheckForm(QWidget *owner, bool isEdit, const QString &foodCheckID);
-    // A new record with handed-over results (lines of a name, "=" and a value) and picture file; the picture can
-    // be neither replaced nor cleared.
-    static bool ShowGCCheckFormWithResults(QWidget *owner, const QStringList &results, const QString &pictureFile);
+    // A new record with handed-over results and picture file; the picture can be neither replaced nor cleared.
+    static bool ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHandedResult> &results,
+                                           const QString &pictureFile);
     // Runs before a window made by the show routines enters its modal loop (tests drive the window through it).
     static std::function<void(TfrmGCCheck &)> beforeExec;
     // The template picker of "选择模板(&S)": true with the chosen template's modelid. Until the check-template

@@ -52,7 +52,7 @@ void RegisterFoodCheckWindows()
     });
     registry.registerShow(WindowKind::GCCheckWithResults, [](QObject *owner, const QVariantList &args) {
         return QVariant(TfrmGCCheck::ShowGCCheckFormWithResults(qobject_cast<QWidget *>(owner),
-                                                                args.value(0).toStringList(),
+                                                                args.value(0).value<QList<GCHandedResult>>(),
                                                                 args.value(1).toString()));
     });
     registry.registerShow(WindowKind::QueryGCCheck, [](QObject *owner, const QVariantList &) {

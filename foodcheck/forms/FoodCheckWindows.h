@@ -6,7 +6,7 @@
 //     standardValue, verdictText];
 //   WindowKind::CheckMeatResult [isEdit, foodCheckID, valueEditable], none given: (false, "", true);
 //   WindowKind::GCCheck [isEdit, foodCheckID], none given: (false, "");
-//   WindowKind::GCCheckWithResults [results (QStringList of name=value lines), pictureFile].
+//   WindowKind::GCCheckWithResults [results (QList<GCHandedResult>), pictureFile].
 // Each returns true when the dialog closed by a save. Besides, returning nothing:
 //   WindowKind::QueryCheckProxy, the entrustment query, and WindowKind::SampleReg, the sample registration sheet.
 // Returning the window: WindowKind::QueryGCCheck [], the qualitative/quantitative query;

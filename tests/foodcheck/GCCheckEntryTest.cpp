@@ -117,17 +117,21 @@ TEST_F(FoodCheckEntryTest, GCHandedOverResultsBecomeItemsOnce)
     TGCCheckEntry entry;
     entry.Show();
     entry.NewRecord();
-    entry.Results = {QStringLiteral("铅=0.5"), QStringLiteral("镉=未检出"), QStringLiteral("比值=a=b")};
+    // Names and values arrive whole, whatever they hold.
+    entry.Results = {{QStringLiteral("铅"), QStringLiteral("0.5")},
+                     {QStringLiteral("镉"), QStringLiteral("未检出")},
+                     {QStringLiteral("比值=a"), QStringLiteral("b=c")},
+                     {QStringLiteral("=="), QString()}};
     entry.ResultsPending = true;
     EXPECT_TRUE(entry.TakeResults());
     EXPECT_FALSE(entry.TakeResults());
-    ASSERT_EQ(entry.items.size(), 3);
+    ASSERT_EQ(entry.items.size(), 4);
     QStringList got;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         got << entry.itemText(i, QStringLiteral("CheckProject")) + QLatin1Char('|') +
                    entry.itemText(i, QStringLiteral("ResultValue")) + QLatin1Char('|') +
                    entry.itemText(i, QStringLiteral("VerdictID"));
-    EXPECT_EQ(got, QStringList({"铅|0.5|1", "镉|未检出|1", "比值|a=b|1"}));
+    EXPECT_EQ(got, QStringList({"铅|0.5|1", "镉|未检出|1", "比值=a|b=c|1", "==||1"}));
 }
 
 TEST(GCCheckResultValues, HandedOverValuesBecomeTexts)
@@ -142,9 +146,9 @@ TEST(GCCheckResultValues, HandedOverValuesBecomeTexts)
     EXPECT_FALSE(R::ValueText(QVariantList{1, 2}).has_value());
     EXPECT_FALSE(R::ValueText(QVariant()).has_value());
 
-    EXPECT_EQ(R::Lines({QStringLiteral("铅"), QStringLiteral("镉")}, {0.5, QStringLiteral("未检出"), 9}),
-              QStringList({"铅=0.5", "镉=未检出"}));
-    EXPECT_EQ(R::Lines({}, {}), QStringList());
-    EXPECT_FALSE(R::Lines({QStringLiteral("铅"), QStringLiteral("镉")}, {0.5}).has_value());
-    EXPECT_FALSE(R::Lines({QStringLiteral("铅")}, {QVariantList{}}).has_value());
+    EXPECT_EQ(R::Results({QStringLiteral("铅"), QStringLiteral("A=B")}, {0.5, QStringLiteral("=1"), 9}),
+              (QList<GCHandedResult>{{"铅", "0.5"}, {"A=B", "=1"}}));
+    EXPECT_EQ(R::Results({}, {}), QList<GCHandedResult>());
+    EXPECT_FALSE(R::Results({QStringLiteral("铅"), QStringLiteral("镉")}, {0.5}).has_value());
+    EXPECT_FALSE(R::Results({QStringLiteral("铅")}, {QVariantList{}}).has_value());
 }

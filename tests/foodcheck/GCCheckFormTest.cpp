@@ -330,7 +330,7 @@ TEST_F(GCCheckFormTest, HandedOverResultsAndPicture)
         fillRecord(form);
         form.btnSave->click();
     });
-    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckFormWithResults(nullptr, {QStringLiteral("铅=0.5"), QStringLiteral("镉=0")},
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckFormWithResults(nullptr, {{"铅", "0.5"}, {"镉", "0"}},
                                                         path(QStringLiteral("TMP/handed.wmf"))));
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || '=' || ResultValue || '/' || VerdictID) "
                                     "from (select * from T_FoodCheckItem order by OrderNo)")),

@@ -117,14 +117,16 @@ TEST_F(GCCheckResultTest, HandOverIsSavedWithThePictureByteForByte)
             form.btnSave->click();
         });
     };
-    const QDBusMessage reply = waitFor(call({QStringLiteral("铅"), QStringLiteral("镉")}, {0.25, QStringLiteral("未检出")}, picture));
+    // A name or value holding "=" arrives whole.
+    const QDBusMessage reply =
+        waitFor(call({QStringLiteral("铅"), QStringLiteral("Cd=镉")}, {0.25, QStringLiteral("=未检出")}, picture));
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(second.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(second.errorName(), TGCCheckResult::BusyError());
-    EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || '=' || ResultValue || '/' || VerdictID) "
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(CheckProject || '|' || ResultValue || '|' || VerdictID) "
                                     "from (select * from T_FoodCheckItem order by OrderNo)")),
-              QStringLiteral("铅=0.25/1,镉=未检出/1"));
+              QStringLiteral("铅|0.25|1,Cd=镉|=未检出|1"));
     EXPECT_EQ(scalar(QStringLiteral("select hex(ImagePic) from T_Images where ImageID = "
                                     "(select CheckPic from T_FoodCheck)")),
               QString::fromLatin1(picture.toHex().toUpper()));

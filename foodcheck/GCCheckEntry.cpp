@@ -9,6 +9,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
+#include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
 #include "foundation/Savepoint.h"
 #include "foundation/StrDeal.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -80,6 +80,12 @@ QString NextBillNo(const QDate &today)
 int ItemRemarkWidth()
 {
     return FoodCheck::TextWidth(FoodCheck::ItemColumns(), QStringLiteral("Remark"));
+}
+
+int MaxItems()
+{
+    const int separator = int(FoodCheck::ProjectSeparator().size());
+    return (FoodCheck::TextWidth(FoodCheck::RecordColumns(), ColCheckProject) + separator) / (1 + separator);
 }
 
 }  // namespace GCCheckRules
@@ -253,11 +259,10 @@ void TGCCheckEntry::LoadPicture()
     if (rows.size() != 1)
         return;
     const QString file = pictureFolder() + pictureFileName(PictureKey);
-    QSaveFile out(file);
-    if (!QDir().mkpath(pictureFolder()) || !out.open(QIODevice::WriteOnly) || out.write(rows[0]) != rows[0].size() ||
-        !out.commit()) {
+    QString error;
+    if (!QDir().mkpath(pictureFolder()) || !PrivateFile::Write(file, rows[0], &error)) {
         // The window opens without the picture; the record keeps it.
-        Mylog::WriteQuietly(file + QLatin1Char(' ') + out.errorString(), QStringLiteral("LoadGCPictureError"));
+        Mylog::WriteQuietly(file + QLatin1Char(' ') + error, QStringLiteral("LoadGCPictureError"));
         return;
     }
     PictureFile = file;

@@ -24,6 +24,9 @@ constexpr qint64 PictureLimit = 102400;
 // The longest item remark: the width of its column, in characters (which keeps it within 100 GBK bytes too); a
 // longer one is refused where it is typed.
 int ItemRemarkWidth();
+// The most items a new record can be saved with as they were handed over: its blank project list becomes the
+// items' projects joined by "，", and the list's width (250 characters) holds no more projects of one character.
+int MaxItems();
 }  // namespace GCCheckRules
 
 // A result handed over by another program: an item's project and its measured value, each whole as it came.

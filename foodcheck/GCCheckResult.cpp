@@ -3,6 +3,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
+#include "foundation/PrivateFile.h"
 #include "foundation/WindowRegistry.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QDBusObjectPath>
 #include <QDBusSignature>
 #include <QDir>
-#include <QSaveFile>
 #include <QTimer>
 
 TGCCheckResult::TGCCheckResult(QObject *parent)
@@ -89,10 +89,9 @@ QString TGCCheckResult::WritePicture(const QByteArray &bytes)
         return {};  // no picture: nothing to store either
     const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
     const QString file = folder + MyApp::NewGuidString() + QStringLiteral(".wmf");
-    QSaveFile out(file);
-    if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-        !out.commit()) {
-        Mylog::WriteQuietly(file + QLatin1Char(' ') + out.errorString(), QStringLiteral("ShowGCResultError"));
+    QString error;
+    if (!QDir().mkpath(folder) || !PrivateFile::Write(file, bytes, &error)) {
+        Mylog::WriteQuietly(file + QLatin1Char(' ') + error, QStringLiteral("ShowGCResultError"));
         return {};
     }
     return file;
@@ -106,6 +105,17 @@ void TGCCheckResult::ShowGCResult(const QVariantList &ItemNames, const QVariantL
         return;
     if (busy_ || WindowRegistry::instance().isOpen(WindowKind::GCCheck)) {
         sendErrorReply(BusyError(), QStringLiteral("定性定量检测窗口已经打开，请关闭后再传入检测结果。"));
+        return;
+    }
+    // What no entry can hold is refused before anything is read, written or shown.
+    if (ItemNames.size() > GCCheckRules::MaxItems()) {
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("ItemNames may hold at most %1 names").arg(GCCheckRules::MaxItems()));
+        return;
+    }
+    if (CheckPic.size() >= GCCheckRules::PictureLimit) {
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("CheckPic must be smaller than %1 bytes").arg(GCCheckRules::PictureLimit));
         return;
     }
     const auto results = Results(ItemNames, ItemValues);

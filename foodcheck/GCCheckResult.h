@@ -3,11 +3,13 @@
 // hands over measured items and the chromatogram: a D-Bus service on the session bus,
 //   bus name "Quillfield.GCCheckResult", object "/GCCheckResult", interface "Quillfield.IGCCheckResult",
 //   method ShowGCResult(av ItemNames, av ItemValues, v OtherInfo, ay CheckPic).
-// Each name becomes an item's project with the value at the same index as its result (strings as they are, numbers
-// in their general form), both carried whole to the entry; the picture bytes are written unchanged to TMP/ + a new
-// braced GUID + ".wmf"; the entry window then opens for a new record with them. The reply is sent when that window closes, saved or not, so a caller must
-// allow a long reply time. The bus handler itself returns at once (a delayed reply): the window opens from the
-// event loop, never from inside the handler.
+// Each name becomes an item's project with the value at the same index as its result (strings as they are, numbers in
+// their general form), both carried whole to the entry; the picture bytes are written unchanged to TMP/ + a new braced
+// GUID + ".wmf", readable by the station's user alone; the entry window then opens for a new record with them. More
+// names than a new record can hold (GCCheckRules::MaxItems) and a picture the entry could never store
+// (GCCheckRules::PictureLimit bytes or more) are refused with InvalidArgs before anything is written or shown. The
+// reply is sent when that window closes, saved or not, so a caller must allow a long reply time. The bus handler itself
+// returns at once (a delayed reply): the window opens from the event loop, never from inside the handler.
 #include "foodcheck/GCCheckEntry.h"
 
 #include <QByteArray>

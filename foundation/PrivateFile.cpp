@@ -1,6 +1,7 @@
 #include "foundation/PrivateFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace PrivateFile {
 
@@ -26,6 +27,17 @@ bool Copy(const QString &source, const QString &target)
     ok = ok && out.error() == QFileDevice::NoError;
     if (!ok)
         QFile::remove(target);
+    return ok;
+}
+
+bool Write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(path);
+    // The temporary file is narrowed before its first byte; the rename keeps its mode.
+    const bool ok = out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly) &&
+                    out.write(bytes) == bytes.size() && out.commit();
+    if (!ok && error)
+        *error = out.errorString();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Files that hold station data (the database and its copies, settings, upload packages) are for the station's
 // user alone: they are made owner-only from the first byte, never narrowed after they were written.
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
@@ -13,6 +14,9 @@ bool CreateEmpty(const QString &path);
 // Copies `source` into a new owner-only file `target` (which must not exist); false, with no target left, when
 // the copy fails.
 bool Copy(const QString &source, const QString &target);
+// Writes `bytes` as the whole of `path` (an existing file is replaced), owner-only from the first byte; false with
+// the reason, and the file as it was, when the write fails.
+bool Write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Narrows a database file and its -wal and -shm files, where they exist, to owner-only (files laid out by an
 // earlier build were readable by all).
 void RestrictDatabase(const QString &databaseFile);

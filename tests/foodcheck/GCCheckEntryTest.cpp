@@ -134,6 +134,24 @@ TEST_F(FoodCheckEntryTest, GCHandedOverResultsBecomeItemsOnce)
     EXPECT_EQ(got, QStringList({"铅|0.5|1", "镉|未检出|1", "比值=a|b=c|1", "==||1"}));
 }
 
+// The hand-over's limit of names is what a new record can be saved with: that many projects of one character fill
+// its project list, one more does not fit.
+TEST_F(FoodCheckEntryTest, GCMaxItemsIsWhatANewRecordHolds)
+{
+    for (const int items : {GCCheckRules::MaxItems(), GCCheckRules::MaxItems() + 1}) {
+        FoodCheckRecord r;
+        r.record.set(QStringLiteral("CheckType"), FoodCheck::GCType);
+        for (int i = 0; i < items; ++i) {
+            FoodCheckRow item(FoodCheckRow::Table::Item);
+            item.set(QStringLiteral("CheckProject"), QStringLiteral("铅"));
+            r.items << item;
+        }
+        QString error;
+        EXPECT_EQ(FoodCheckStore::Insert(r, &error), items == GCCheckRules::MaxItems()) << items;
+    }
+    EXPECT_EQ(count(QStringLiteral("T_FoodCheckItem")), GCCheckRules::MaxItems());
+}
+
 TEST(GCCheckResultValues, HandedOverValuesBecomeTexts)
 {
     using R = TGCCheckResult;

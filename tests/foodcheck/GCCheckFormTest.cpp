@@ -8,6 +8,7 @@
 #include "foundation/WindowRegistry.h"
 #include "platform/MetaFile.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -208,6 +209,9 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
     EXPECT_TRUE(edit(key, [&](TfrmGCCheck &form) {
         EXPECT_GT(MetafileSamples::DarkPixels(form.pictureImage()), 10000);
         EXPECT_EQ(readFile(QStringLiteral("TMP/") + firstKey + QStringLiteral(".wmf")), first);
+        // The station's user alone reads it.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        EXPECT_FALSE(QFile::permissions(path(QStringLiteral("TMP/") + firstKey + QStringLiteral(".wmf"))) & others);
         form.btnSave->click();
     }));
     EXPECT_EQ(checkPic(), firstKey);

@@ -15,12 +15,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +105,9 @@ TEST_F(GCCheckResultTest, HandOverIsSavedWithThePictureByteForByte)
             const QStringList files = pictureFiles();
             EXPECT_EQ(files.size(), 1);
             EXPECT_EQ(readFile(QStringLiteral("TMP/") + files.value(0)), picture);
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("TMP/") + files.value(0))).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
             EXPECT_FALSE(form.btnLoadPic->isEnabled());
             // A second hand-over while this window is open is refused.
             second = waitFor(call({QStringLiteral("汞")}, {1}, {}));
@@ -146,11 +151,26 @@ TEST_F(GCCheckResultTest, RefusalsAndAnEmptyHandOver)
             f->btnCancel->click();
         });
     };
-    // Fewer values than names, or a value that is no text or number: no window.
-    for (const QVariantList &values : {QVariantList{1}, QVariantList{1, QVariant::fromValue(QVariantList{1})}}) {
-        const QDBusMessage refused = waitFor(call({QStringLiteral("铅"), QStringLiteral("镉")}, values, "x"));
+    // Fewer values than names, a value that is no text or number, more names than an entry can hold, or a
+    // picture larger than an entry can store: no window, no picture file.
+    QVariantList tooMany;
+    for (int i = 0; i <= GCCheckRules::MaxItems(); ++i)
+        tooMany << QStringLiteral("项目%1").arg(i);
+    const QByteArray tooLarge = MetafileSamples::EnhancedRectangle().leftJustified(GCCheckRules::PictureLimit, '\0');
+    const struct {
+        QVariantList names, values;
+        QByteArray picture;
+    } refusals[] = {
+        {{QStringLiteral("铅"), QStringLiteral("镉")}, {1}, "x"},
+        {{QStringLiteral("铅"), QStringLiteral("镉")}, {1, QVariant::fromValue(QVariantList{1})}, "x"},
+        {tooMany, tooMany, MetafileSamples::EnhancedRectangle()},
+        {{QStringLiteral("铅")}, {1}, tooLarge},
+    };
+    for (const auto &r : refusals) {
+        const QDBusMessage refused = waitFor(call(r.names, r.values, r.picture));
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
-        EXPECT_EQ(refused.errorName(), QDBusError::errorString(QDBusError::InvalidArgs));
+        EXPECT_EQ(refused.errorName(), QDBusError::errorString(QDBusError::InvalidArgs))
+            << refused.errorMessage().toStdString();
     }
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(pictureFiles().isEmpty());
@@ -161,3 +181,4 @@ TEST_F(GCCheckResultTest, RefusalsAndAnEmptyHandOver)
     EXPECT_TRUE(pictureFiles().isEmpty());
     EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
 }
+

@@ -1,5 +1,6 @@
 // Metafile pictures: the formats told apart by their headers, and drawn (or not) through the decoder program.
 #include "platform/MetaFile.h"
+#include "tests/support/InputCost.h"
 #include "tests/support/MetafileSamples.h"
 
 #include <QFile>
@@ -114,21 +115,24 @@ TEST_F(MetaFileTest, WithoutTheDecoderNothingIsDrawn)
     EXPECT_FALSE(DrawMetafileFile(painter, QRectF(0, 0, 10, 10), dir.filePath(QStringLiteral("missing.emf"))));
 }
 
-// A small picture whose SVG would be ten times its size, or a longer one, is refused by its bounds (not by the
-// time limit) and draws nothing; the next picture is drawn as ever. A picture of line records as long as an entry
-// stores is drawn.
+// A small picture whose SVG would be ten times its size, or a longer one (as the 4 MB of 262,000 line records that
+// once cost the program 1.2 GB), is refused by its bounds (not by the time limit) and draws nothing, at little cost
+// to the program; the next picture is drawn as ever. A picture of line records as long as an entry stores is drawn.
 TEST_F(MetaFileTest, PicturesPastTheBoundsAreRefusedAndTheNextIsDrawn)
 {
     const QByteArray swelling = MetafileSamples::EnhancedLines(20000);
     ASSERT_LT(swelling.size(), Metafile::MaxPictureBytes / 3);
     const QByteArray longest = MetafileSamples::EnhancedLines(int(Metafile::MaxPictureBytes / 16));
     ASSERT_GT(longest.size(), Metafile::MaxPictureBytes);
-    for (const QByteArray &bytes : {swelling, longest}) {
+    const InputCost cost;
+    for (const QByteArray &bytes : {swelling, longest, MetafileSamples::EnhancedLines(262000)}) {
         QString error;
         EXPECT_TRUE(Metafile::Render(bytes, QSize(640, 400), &error).isNull());
         EXPECT_EQ(error, QStringLiteral("picture too large"));
         EXPECT_EQ(draw(bytes), std::make_pair(false, 0));
     }
+    EXPECT_LT(cost.elapsedMs(), InputCost::GenerousMs);
+    EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
     const auto [drawn, dark] = draw(MetafileSamples::EnhancedRectangle());
     EXPECT_TRUE(drawn);
     EXPECT_GT(dark, 8000);

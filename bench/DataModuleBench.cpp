@@ -9,7 +9,7 @@
 #include "foundation/AccessOperator.h"
 #include "foundation/MyApp.h"
 #include "foundation/PublicDM.h"
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "foundation/Gbk.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/Savepoint.h"
 #include "foundation/StrDeal.h"
 #include "foundation/WindowRegistry.h"
+#include "platform/Presenter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/PublicUnit.h"
+#include "platform/Presenter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
+#include "platform/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "foundation/MyApp.h"
 
 #include "foundation/MyReg.h"
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDir>

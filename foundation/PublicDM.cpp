@@ -5,10 +5,10 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/PrivateFile.h"
-#include "foundation/StrDeal.h"
 #include "foundation/SchemaUpgrade.h"
+#include "foundation/StrDeal.h"
+#include "platform/Presenter.h"
 
 #include <QFile>
 #include <QSqlDriver>

@@ -2,7 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportViewer.h"
 

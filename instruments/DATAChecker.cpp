@@ -5,7 +5,6 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/DG5033AFile.h"
 #include "instruments/PacedSendQueue.h"
@@ -27,6 +26,7 @@
 #include "instruments/links/LinkError.h"
 #include "instruments/links/SerialLink.h"
 #include "instruments/links/UdpLink.h"
+#include "platform/Presenter.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -6,10 +6,10 @@
 #include "foundation/ExcelExchange.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/QueryListModel.h"
 #include "pesticide/ResultHistory.h"
+#include "platform/Presenter.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 #include "platform/ReportViewer.h"
 #include "platform/XlsxWriter.h"
 

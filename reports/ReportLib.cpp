@@ -4,7 +4,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/NumberText.h"
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportChart.h"
 #include "platform/ReportViewer.h"

@@ -13,10 +13,10 @@
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "foundation/PacedSequence.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -26,9 +26,9 @@
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "foundation/PacedSequence.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/CheckResultProc.h"
+#include "platform/Presenter.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -11,8 +11,8 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QGuiApplication>

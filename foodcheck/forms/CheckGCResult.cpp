@@ -5,12 +5,12 @@
 #include "foodcheck/forms/ItemDelegate.h"
 
 #include "foundation/MyApp.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 #include "platform/MetaFile.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QEvent>

@@ -7,7 +7,6 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WindowRegistry.h"
@@ -15,6 +14,7 @@
 #include "foundation/forms/DateEdit.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/SendColorSwatch.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -9,12 +9,12 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
-#include "foundation/Presenter.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/ButtonEdit.h"
 #include "foundation/forms/DateEdit.h"
 #include "foundation/forms/SendColorSwatch.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QComboBox>

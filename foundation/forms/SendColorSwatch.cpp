@@ -1,10 +1,10 @@
 #include "foundation/forms/SendColorSwatch.h"
 
 #include "foundation/MyReg.h"
-#include "foundation/Presenter.h"
 #include "foundation/QueryListModel.h"
 #include "foundation/WinColor.h"
 #include "foundation/forms/QueryForm.h"
+#include "platform/Presenter.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

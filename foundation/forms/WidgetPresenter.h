@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 
 // Shows the program's message boxes, file dialogs and input boxes as real Qt dialogs.
 class WidgetPresenter : public Presenter

@@ -7,13 +7,13 @@
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WinColor.h"
 #include "foundation/forms/Myform.h"
 #include "instruments/AccessTable.h"
 #include "instruments/ProviderTypes.h"
 #include "instruments/forms/ImportGrid.h"
+#include "platform/Presenter.h"
 
 #include <QDateEdit>
 #include <QEvent>

@@ -3,10 +3,10 @@
 #include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/Myform.h"
 #include "instruments/RecordFiles.h"
+#include "platform/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

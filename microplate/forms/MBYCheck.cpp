@@ -5,9 +5,8 @@
 #include "foundation/MainInstrument.h"
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
+#include "foundation/NumberText.h"
 #include "foundation/WinColor.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/MdiHost.h"
@@ -21,6 +20,7 @@
 #include "microplate/forms/PlateGridView.h"
 #include "microplate/forms/Solutions.h"
 #include "pesticide/PesticideSettings.h"
+#include "platform/Presenter.h"
 
 #include <QChart>
 #include <QChartView>

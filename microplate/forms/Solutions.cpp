@@ -2,13 +2,13 @@
 
 #include "foundation/Dictionary.h"
 #include "foundation/MyApp.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WinColor.h"
 #include "foundation/forms/PublicEdit.h"
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/SolutionRules.h"
 #include "microplate/forms/MBYLayout.h"
+#include "platform/Presenter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
-#include "foundation/Presenter.h"
 #include "foundation/WindowRegistry.h"
+#include "foundation/forms/MainWindowLink.h"
 #include "foundation/forms/MdiHost.h"
 #include "foundation/forms/PlayAudio.h"
 #include "instruments/CheckResultProc.h"
@@ -18,8 +18,8 @@
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/ContrastCurveLibrary.h"
 #include "pesticide/forms/CurveChart.h"
-#include "foundation/forms/MainWindowLink.h"
 #include "pesticide/forms/SetCheckTimer.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QApplication>

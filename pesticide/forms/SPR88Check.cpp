@@ -6,10 +6,10 @@
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/WindowRegistry.h"
 #include "instruments/DATACheckerTypes.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,17 +8,17 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
-#include "foundation/Presenter.h"
 #include "foundation/PublicDM.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WinColor.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/ButtonEdit.h"
 #include "foundation/forms/DateEdit.h"
+#include "foundation/forms/MainWindowLink.h"
 #include "foundation/forms/PublicEdit.h"
 #include "pesticide/HistoryExports.h"
-#include "foundation/forms/MainWindowLink.h"
 #include "pesticide/forms/Stat.h"
+#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QCloseEvent>

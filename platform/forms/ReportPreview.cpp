@@ -1,6 +1,6 @@
 #include "platform/forms/ReportPreview.h"
 
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 #include "platform/ReportExport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "tests/reports/ReportsFixture.h"
 
 #include "foundation/Clock.h"
-#include "foundation/Presenter.h"
 #include "foundation/ShowReport.h"
+#include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportExport.h"
 

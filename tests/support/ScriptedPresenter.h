@@ -2,7 +2,7 @@
 // A presenter that answers from a script. Boxes with only OK are acknowledged and recorded; every question, file
 // dialog and input box takes the next queued answer, and one that finds the queue empty fails the test at once
 // (answering No/Cancel) instead of blocking.
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,6 +1,7 @@
 #pragma once
 // Every modal moment of the program (message boxes, file dialogs, input boxes) goes through the current
-// presenter. The program installs one that shows real dialogs; a test installs a scripted one.
+// presenter. The program installs one that shows real dialogs; a test installs a scripted one. It sits at the
+// bottom of the layering, so that every directory, the report preview included, asks the user through it.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,7 +36,8 @@ public:
     virtual QString directory(const QString &title, const QString &start) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) = 0;
-    // The colour dialog on a stored colour number (WinColor.h); the chosen colour's number, nullopt when cancelled.
+    // The colour dialog on a stored colour number (0x00BBGGRR, or a system colour with the top byte set); the
+    // chosen colour's number, nullopt when cancelled.
     virtual std::optional<int> chooseColor(int color) = 0;
 
     static Presenter &current();

@@ -1,24 +1,24 @@
-#include "foundation/Presenter.h"
+#include "platform/Presenter.h"
 
 #include <QTextStream>
 #include <atomic>
 
 namespace {
-HeadlessPresenter headless;
-std::atomic<Presenter *> installed{nullptr};
+HeadlessPresenter headlessPresenter;
+std::atomic<Presenter *> installedPresenter{nullptr};
 }  // namespace
 
 Presenter::~Presenter() = default;
 
 Presenter &Presenter::current()
 {
-    Presenter *p = installed.load();
-    return p ? *p : headless;
+    Presenter *p = installedPresenter.load();
+    return p ? *p : headlessPresenter;
 }
 
 void Presenter::install(Presenter *presenter)
 {
-    installed.store(presenter);
+    installedPresenter.store(presenter);
 }
 
 bool HeadlessPresenter::message(const MessageRequest &request)

@@ -13,8 +13,8 @@
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 #include "foundation/PublicDM.h"
+#include "foundation/PublicUnit.h"
 #include "foundation/StrDeal.h"
-#include "instruments/CheckResultProc.h"
 
 
 // ---- rules

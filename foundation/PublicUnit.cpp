@@ -1,6 +1,7 @@
 #include "foundation/PublicUnit.h"
 
 #include "foundation/Clock.h"
+#include "foundation/MyReg.h"
 #include "platform/DiskSerial.h"
 #include "platform/SerialPortReset.h"
 
@@ -29,6 +30,13 @@ int HexToInt(const QString &text)
 QString TimeDigits()
 {
     return Clock::now().time().toString(QStringLiteral("hhmmss"));
+}
+
+QString NewResultGUID()
+{
+    const QString station = MyReg::ReadString(QStringLiteral("System"), QStringLiteral("MyRegID"), false, QString());
+    const QString head = station.size() >= 5 ? station.right(5) : QStringLiteral("99999");
+    return head + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz"));
 }
 
 void SwapBytePairs(char *buffer, int length)

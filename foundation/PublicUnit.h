@@ -1,6 +1,6 @@
 #pragma once
-// Small free routines of the common unit: hexadecimal text, the time as digits, byte-pair swaps, the disk's
-// serial number and the reset of serial-port adapters.
+// Small free routines of the common unit: hexadecimal text, the time as digits, the station's result key, byte-pair
+// swaps, the disk's serial number and the reset of serial-port adapters.
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -12,6 +12,9 @@ int HexCharValue(QChar c);
 int HexToInt(const QString &text);
 // The current time as "hhmmss".
 QString TimeDigits();
+// The 20-character result key: the last 5 characters of the station ID ([System] MyRegID; "99999" when it is
+// shorter than 5) followed by the time "yyMMddhhmmsszzz".
+QString NewResultGUID();
 // Exchanges the two bytes of each 16-bit word of the first `length` bytes (length / 2 words).
 void SwapBytePairs(char *buffer, int length);
 void SwapBytePairs(QByteArray &buffer);

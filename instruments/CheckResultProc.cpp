@@ -118,13 +118,6 @@ std::optional<std::pair<QString, QString>> rememberedEntry(const QString &table,
 
 }  // namespace
 
-QString NewResultGUID()
-{
-    const QString station = MyReg::ReadString(QStringLiteral("System"), QStringLiteral("MyRegID"), false, QString());
-    const QString head = station.size() >= 5 ? station.right(5) : QStringLiteral("99999");
-    return head + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz"));
-}
-
 void TCheckResultProc::LoadDefaults(ResultRecord &result)
 {
     auto setting = [](const char *name) {

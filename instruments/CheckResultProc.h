@@ -6,10 +6,6 @@
 
 #include <QString>
 
-// The 20-character result key: the last 5 characters of the station ID ([System] MyRegID; "99999" when it is
-// shorter than 5) followed by the time "yyMMddhhmmsszzz".
-QString NewResultGUID();
-
 class TCheckResultProc
 {
 public:

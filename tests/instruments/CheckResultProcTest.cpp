@@ -3,6 +3,7 @@
 #include "foundation/MyApp.h"
 #include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
+#include "foundation/PublicUnit.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/ProviderTypes.h"
 #include "tests/support/ProgramFolderFixture.h"

@@ -3,7 +3,6 @@
 #include "exchange/MainThread.h"
 #include "exchange/ServiceSettings.h"
 #include "exchange/UploadCodes.h"
-#include "foodcheck/CheckKindNotifier.h"
 #include "foundation/MyApp.h"
 #include "foundation/Mylog.h"
 
@@ -14,8 +13,9 @@ namespace {
 const QString LogCategory = QStringLiteral("TransExecuteError");
 }
 
-TAniMoniDownThread::TAniMoniDownThread(QObject *parent)
+TAniMoniDownThread::TAniMoniDownThread(std::shared_ptr<CheckKindReceiver> receiver, QObject *parent)
     : DownloadThread(parent)
+    , receiver_(std::move(receiver))
     , service_(FileServiceAccess::Of(0))
     , user_(ServiceSettings::CheckKindUser())
     , password_(ServiceSettings::CheckKindPassword())
@@ -25,10 +25,10 @@ TAniMoniDownThread::TAniMoniDownThread(QObject *parent)
 
 TAniMoniDownThread::~TAniMoniDownThread() = default;
 
-std::optional<QList<TdmCheckMeat::CheckKindValues>> TAniMoniDownThread::ReadCheckKinds(const QString &document,
-                                                                                      QString *error)
+std::optional<QList<CheckKindReceiver::Kind>> TAniMoniDownThread::ReadCheckKinds(const QString &document,
+                                                                               QString *error)
 {
-    QList<TdmCheckMeat::CheckKindValues> kinds;
+    QList<CheckKindReceiver::Kind> kinds;
     QXmlStreamReader xml(document);
     QString refusal;
     int depth = 0;
@@ -49,7 +49,7 @@ std::optional<QList<TdmCheckMeat::CheckKindValues>> TAniMoniDownThread::ReadChec
             else if (++depth > MaxDepth)
                 refusal = QStringLiteral("an element below the column %1").arg(column);
             else if (depth == 2)
-                kinds.append(TdmCheckMeat::CheckKindValues());
+                kinds.append(CheckKindReceiver::Kind());
             else if (depth == 3) {
                 column = xml.name().toString();
                 text.clear();
@@ -80,9 +80,9 @@ std::optional<QList<TdmCheckMeat::CheckKindValues>> TAniMoniDownThread::ReadChec
 
 void TAniMoniDownThread::done(int code)
 {
-    MainThread::post([handler = onDone_, code] {
+    MainThread::post([handler = onDone_, receiver = receiver_, code] {
         if (code == 0)
-            emit CheckKindNotifier::instance().CheckKindsReplaced();
+            receiver->CheckKindsStored();
         if (handler)
             handler(code);
     });
@@ -90,7 +90,7 @@ void TAniMoniDownThread::done(int code)
 
 void TAniMoniDownThread::run()
 {
-    std::optional<QList<TdmCheckMeat::CheckKindValues>> kinds;
+    std::optional<QList<CheckKindReceiver::Kind>> kinds;
     QString error;
     try {
         QNetworkAccessManager network;
@@ -104,10 +104,9 @@ void TAniMoniDownThread::run()
         done(UploadCode::CheckKindsUnreadable);
         return;
     }
-    TdmCheckMeat own;  // on this thread's connection
     const auto progress = [handler = onProgress_](int done, int total) {
         if (handler)
             MainThread::post([handler, done, total] { handler(done, total); });
     };
-    done(own.ReplaceCheckKinds(*kinds, progress) ? 0 : UploadCode::NotStored);
+    done(receiver_->StoreCheckKinds(*kinds, progress) ? 0 : UploadCode::NotStored);
 }

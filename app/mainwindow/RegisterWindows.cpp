@@ -7,6 +7,7 @@
 #include "exchange/forms/RegisterExchangeWindows.h"
 #include "exchange/forms/VeltroMessages.h"
 #include "exchange/quenvaleDataTrans.h"
+#include "foodcheck/CheckKindStore.h"
 #include "foodcheck/JiDaTextImport.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/DatabaseMaintenance.h"
@@ -109,6 +110,7 @@ void registerDownloads(WindowRegistry &registry)
     registry.registerShow(WindowKind::CheckKindDownload, [](QObject *owner, const QVariantList &) {
         QPointer<TfrmMain> mainWindow = qobject_cast<TfrmMain *>(owner);
         StartCheckKindDownload(
+            std::make_shared<CheckKindStore>(),
             [mainWindow](int done, int total) {
                 if (mainWindow)
                     mainWindow->CheckKindDownloadProgress(done, total);

@@ -29,9 +29,10 @@ void StartUpdateThread(int mode, QObject *gauge)
     update->start();
 }
 
-void StartCheckKindDownload(std::function<void(int, int)> progress, std::function<void(int)> done)
+void StartCheckKindDownload(std::shared_ptr<CheckKindReceiver> receiver, std::function<void(int, int)> progress,
+                            std::function<void(int)> done)
 {
-    auto *download = new TAniMoniDownThread;  // deletes itself when its run has ended
+    auto *download = new TAniMoniDownThread(std::move(receiver));  // deletes itself when its run has ended
     download->SetOnProgress(std::move(progress));
     download->SetOnDone(std::move(done));
     download->start();

@@ -5,15 +5,18 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class CheckKindReceiver;
 class QObject;
 
 // The wait form of the windows layer (TFrmWait): its text and its closing.
 WaitFormSteps WaitFormOfWindows();
 // TUpdateThread of the mode, with the gauge for modes 3 and 5.
 void StartUpdateThread(int mode, QObject *gauge);
-// TAniMoniDownThread with the main window's handlers.
-void StartCheckKindDownload(std::function<void(int done, int total)> progress, std::function<void(int code)> done);
+// TAniMoniDownThread handing its kinds to the receiver, with the main window's handlers.
+void StartCheckKindDownload(std::shared_ptr<CheckKindReceiver> receiver,
+                            std::function<void(int done, int total)> progress, std::function<void(int code)> done);
 // TDownMessagesThread, which shows the message window when new messages came.
 void StartMessageDownload();
 // The station's page address on the first server (GetWebSite(station, password, 2010)); raises on failure.

@@ -1,6 +1,7 @@
 #include "exchange/AniMoniDownThread.h"
 #include "exchange/UploadCodes.h"
 #include "foodcheck/CheckKindNotifier.h"
+#include "foodcheck/CheckKindStore.h"
 #include "tests/exchange/DownloadFixture.h"
 
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ protected:
     {
         server->once("ExportCheckKindData", answer);
         Outcome out;
-        auto *thread = new TAniMoniDownThread;
+        auto *thread = new TAniMoniDownThread(std::make_shared<CheckKindStore>());
         thread->SetOnDone([&out](int code) { out.codes << code; });
         thread->SetOnProgress([&out](int done, int total) { out.progress << qMakePair(done, total); });
         runToEnd(thread);

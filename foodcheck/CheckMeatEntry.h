@@ -3,8 +3,7 @@
 // new record, the lists, and the save that copies the rows into the data module's record and item and writes them
 // in one transaction. After a new record is saved the dialog may go straight on with the next one.
 #include "foodcheck/CheckMeatDM.h"
-
-#include "foundation/StringsAssistant.h"
+#include "foodcheck/EntryLists.h"
 
 #include <QList>
 #include <QPair>
@@ -38,7 +37,8 @@ struct CheckMeatValues {
     QString remark;
 };
 
-class TCheckMeatEntry
+// The lists: both unit lists always of unit type 1, the verdicts (VerdictID, "阴性" for 1, "阳性" for any other).
+class TCheckMeatEntry : public EntryChoices
 {
 public:
     bool IsEdit = false;
@@ -48,13 +48,6 @@ public:
     TdmCheckMeat dm;
     CheckMeatValues values;
 
-    // The lists.
-    QList<TStringsAssistant> greatKinds;
-    QStringList littleKinds;
-    QList<QPair<QString, int>> units;  // both unit lists, always of unit type 1
-    QStringList companyTypes;
-    QList<QPair<int, QString>> verdicts;  // (VerdictID, "阴性" for 1, "阳性" for any other)
-    QStringList disposeResults;
     static QStringList CheckProjects();
     static QStringList CheckMethods();
     static QStringList CheckModes();

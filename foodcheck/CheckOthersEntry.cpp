@@ -103,10 +103,7 @@ QStringList TCheckOthersEntry::CheckModes()
 void TCheckOthersEntry::Show()
 {
     DeviceKind = MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), 0);
-    greatKinds = EntryLists::GreatKinds();
-    companyTypes = EntryLists::InspectedCompanyTypes();
-    verdicts = EntryLists::CheckVerdicts();
-    disposeResults = EntryLists::DisposeResults();
+    ReadChoiceLists();
 }
 
 bool TCheckOthersEntry::OpenRecord()
@@ -126,10 +123,7 @@ bool TCheckOthersEntry::OpenRecord()
 
 void TCheckOthersEntry::NewRecord()
 {
-    RecordID = MyApp::NewGuidString();
-    record.clear();
-    items.clear();
-    currentItem = -1;
+    StartNewRecord(Clock::now().date());
     storedBaseAmount_.reset();
     setText(QStringLiteral("RecheckNo"), NewResultGUID());
     QString billNo;
@@ -137,12 +131,6 @@ void TCheckOthersEntry::NewRecord()
                        QLatin1Char('J') + Clock::now().toString(QStringLiteral("yy")));
     setText(QStringLiteral("BillNo"), billNo);
     setText(QStringLiteral("HabitType"), QStringLiteral("0"));
-    setText(QStringLiteral("FoodCheckID"), RecordID);
-    setText(QStringLiteral("FarmID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
-    setText(QStringLiteral("CheckUser"), MyApp::UserName());
-    const QString today = DateText::FormatDate(Clock::now().date());
-    setText(QStringLiteral("ProduceDate"), today);
-    setText(QStringLiteral("SONGJIANDATE"), today);
 }
 
 void TCheckOthersEntry::FinishNewRecord()
@@ -274,31 +262,12 @@ bool TCheckOthersEntry::PostItem(int row)
     if (row < 0 || row >= items.size())
         return false;
     currentItem = row;
-    static const char *const required[][2] = {
+    static const Required required[] = {
         {"VerdictID", "请先填写检测结论！"}, {"CheckProject", "请先填写检测项目！"}, {"ResultValue", "请先填写实测值！"}};
-    for (const auto &r : required) {
-        if (items[row].value(QLatin1String(r[0])).trimmed().isEmpty()) {
-            MyApp::ShowInfo(QString::fromUtf8(r[1]));
-            return false;
-        }
-    }
+    if (firstBlank(items[row], required))
+        return false;
     JudgeItem();
     return true;
-}
-
-void TCheckOthersEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
-{
-    if (!keepItems) {
-        items.clear();
-        currentItem = -1;
-    }
-    for (const Values &fields : EntryLists::TemplateItems(modelId)) {
-        Values item = EntryValues::NewItem(RecordID);
-        item.insert(fields);
-        items << item;
-        currentItem = int(items.size()) - 1;
-        JudgeItem();
-    }
 }
 
 // ---- record
@@ -312,17 +281,14 @@ bool TCheckOthersEntry::EnterItems()
 bool TCheckOthersEntry::PostRecord()
 {
     focusRow_.clear();
-    static const char *const required[][3] = {
+    static const Required required[] = {
         {"GreatKind", "请先选择大类！", "cxDBVGResultMERFoodKind"},
         {"LittleKind", "请先选择小类！", "cxDBVGResultMERFoodKind"},
         {"SampleName", "请先填写样品名称！", "cxDBVGResultMERSample"},
         {"CheckDate", "请先填写检测时间！", "cxDBVGResultMERTimeDo"}};
-    for (const auto &r : required) {
-        if (text(QLatin1String(r[0])).trimmed().isEmpty()) {
-            MyApp::ShowInfo(QString::fromUtf8(r[1]));
-            focusRow_ = QLatin1String(r[2]);
-            return false;
-        }
+    if (const Required *blank = firstBlank(record, required)) {
+        focusRow_ = QLatin1String(blank->focus);
+        return false;
     }
     // A typed base amount is a plain amount. A stored "amount@unit key" (a clenbuterol record) that was not
     // touched is written back as it was: taking the "@" out would turn "20@3" into "203".
@@ -350,11 +316,8 @@ TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
     setText(VerdictID, QString::number(failed ? FoodCheck::VerdictFail : FoodCheck::VerdictPass));
 
     FoodCheckRecord work;
-    QString message;
-    if (!EntryValues::Build(record, items, work, message)) {
-        MyApp::ShowWarning(message);
+    if (!buildRecord(work))
         return SaveOutcome::Refused;
-    }
     QString error;
     const bool stored = IsEdit ? FoodCheckStore::Save(work, &error) : FoodCheckStore::Insert(work, &error);
     // The typed company and producer join their dictionaries whether or not the record was stored.
@@ -372,25 +335,9 @@ TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
 
 bool TCheckOthersEntry::itemEditable(const QString &name) const
 {
-    if (name == QLatin1String("FoodCheckItemID") || name == QLatin1String("FoodCheckID"))
+    if (!TEntryMemory::itemEditable(name))
         return false;
     if (!ResultEditable && (name == ResultValue || name == VerdictID))
         return false;
     return !(InstrumentLocked && (name == ResultValue || name == CheckProject || name == QLatin1String("Unit")));
-}
-
-TCheckOthersItemModel::TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent)
-    : TFoodCheckItemModel(entry, Columns(),
-                          {QStringLiteral("检测明细编号"), QStringLiteral("食品检测编号"), QStringLiteral("检测项目"),
-                           QStringLiteral("检测依据"), QStringLiteral("标准值"), QStringLiteral("实测值"),
-                           QStringLiteral("计量单位"), QStringLiteral("检测结论"), QStringLiteral("备注")},
-                          parent)
-{
-}
-
-QStringList TCheckOthersItemModel::Columns()
-{
-    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), CheckProject,
-            QStringLiteral("CheckStandard"),   StandardValue,                ResultValue,
-            QStringLiteral("Unit"),            VerdictID,                    Remark};
 }

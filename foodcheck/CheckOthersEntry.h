@@ -41,7 +41,6 @@ public:
     };
 
     // Dialog state.
-    bool IsEdit = false;
     bool Prefilled = false;
     PrefilledReading Reading;
     int DeviceKind = 0;
@@ -49,12 +48,7 @@ public:
     // An instrument's record: its check time, items, projects, results and units stay as the instrument gave them.
     bool InstrumentLocked = false;
 
-    // The choice lists.
-    QList<TStringsAssistant> greatKinds;
-    QStringList littleKinds;
-    QList<QPair<QString, int>> units;  // both unit lists: (name, UseUnitID)
-    QStringList companyTypes;
-    QStringList disposeResults;
+    // The choice lists (the units for both unit lists).
     static QStringList TaskSources();
     static QStringList CheckModes();
 
@@ -84,8 +78,6 @@ public:
     bool PostItem(int row) override;
     void JudgeItem();
     void ApplyDyeFactor(const QString &kindText);
-    // Appends the template's items (optionally after deleting every item).
-    void AppendTemplateItems(const QString &modelId, bool keepItems);
 
     // Entering the item grid: the record becomes a sample record and is checked.
     bool EnterItems();
@@ -96,8 +88,11 @@ public:
     // The save: checks, the record verdict from the items, one transaction for record and items, the new company
     // and producer names. Refused: a check or a value stopped it before anything was written; Failed: the
     // database did not take the record.
-    enum class SaveOutcome { Refused, Failed, Saved };
     SaveOutcome Save();
+
+protected:
+    // Each template item is judged as it comes.
+    void templateItemAppended() override { JudgeItem(); }
 
 private:
     void setItemVerdict(int row, int verdict);
@@ -106,12 +101,5 @@ private:
     std::optional<QString> storedBaseAmount_;  // SONGJIANBASENUM as loaded
 };
 
-// The item grid's model over the entry: the columns of the grid (the two keys hidden by the view).
-class TCheckOthersItemModel : public TFoodCheckItemModel
-{
-    Q_OBJECT
-public:
-    explicit TCheckOthersItemModel(TCheckOthersEntry &entry, QObject *parent = nullptr);
-    static QStringList Columns();
-    static int column(const QString &name) { return int(Columns().indexOf(name)); }
-};
+// The item grid's model over the entry (the two keys hidden by the view).
+using TCheckOthersItemModel = TFoodCheckItemModel;

@@ -9,6 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+// The choice lists an entry form offers, read from the lists below when it is shown.
+struct EntryChoices {
+    QList<TStringsAssistant> greatKinds;
+    QStringList littleKinds;
+    QList<QPair<QString, int>> units;     // (UseUnitName, UseUnitID)
+    QStringList companyTypes;
+    QList<QPair<int, QString>> verdicts;  // (VerdictID, the verdict's name)
+    QStringList disposeResults;
+};
+
 namespace EntryLists {
 // The unlocked great kinds in table order: Name the kind, Code its GreatKindID.
 QList<TStringsAssistant> GreatKinds();

@@ -2,7 +2,9 @@
 
 #include "foodcheck/EntryLists.h"
 
+#include "foundation/DateText.h"
 #include "foundation/MyApp.h"
+#include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
 #include "foundation/NumberText.h"
 
@@ -81,9 +83,35 @@ bool TEntryMemory::ReadStoredRecord()
     return true;
 }
 
+void TEntryMemory::StartNewRecord(const QDate &today)
+{
+    RecordID = MyApp::NewGuidString();
+    record.clear();
+    items.clear();
+    currentItem = -1;
+    setText(QStringLiteral("FoodCheckID"), RecordID);
+    setText(QStringLiteral("FarmID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
+    setText(QStringLiteral("CheckUser"), MyApp::UserName());
+    setText(QStringLiteral("ProduceDate"), DateText::FormatDate(today));
+    setText(QStringLiteral("SONGJIANDATE"), DateText::FormatDate(today));
+}
+
+void TEntryMemory::ReadChoiceLists()
+{
+    greatKinds = EntryLists::GreatKinds();
+    companyTypes = EntryLists::InspectedCompanyTypes();
+    verdicts = EntryLists::CheckVerdicts();
+    disposeResults = EntryLists::DisposeResults();
+}
+
 QString TEntryMemory::itemText(int row, const QString &column) const
 {
     return row >= 0 && row < items.size() ? items[row].value(column) : QString();
+}
+
+bool TEntryMemory::itemEditable(const QString &column) const
+{
+    return column != QLatin1String("FoodCheckItemID") && column != QLatin1String("FoodCheckID");
 }
 
 int TEntryMemory::AppendItem()
@@ -102,4 +130,39 @@ bool TEntryMemory::DeleteCurrentItem()
     items.removeAt(currentItem);
     currentItem = qMin(currentItem, int(items.size()) - 1);
     return true;
+}
+
+void TEntryMemory::AppendTemplateItems(const QString &modelId, bool keepItems)
+{
+    if (!keepItems) {
+        items.clear();
+        currentItem = -1;
+    }
+    for (const Values &fields : EntryLists::TemplateItems(modelId)) {
+        Values item = EntryValues::NewItem(RecordID);
+        item.insert(fields);
+        items << item;
+        currentItem = int(items.size()) - 1;
+        templateItemAppended();
+    }
+}
+
+const TEntryMemory::Required *TEntryMemory::firstBlank(const Values &values, std::span<const Required> required)
+{
+    for (const Required &r : required) {
+        if (values.value(QLatin1String(r.column)).trimmed().isEmpty()) {
+            MyApp::ShowInfo(QString::fromUtf8(r.message));
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+bool TEntryMemory::buildRecord(FoodCheckRecord &out) const
+{
+    QString message;
+    if (EntryValues::Build(record, items, out, message))
+        return true;
+    MyApp::ShowWarning(message);
+    return false;
 }

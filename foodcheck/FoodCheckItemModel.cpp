@@ -1,12 +1,20 @@
 #include "foodcheck/FoodCheckItemModel.h"
 
-TFoodCheckItemModel::TFoodCheckItemModel(FoodCheckItemSource &entry, QStringList columns, QStringList captions,
-                                         QObject *parent)
+TFoodCheckItemModel::TFoodCheckItemModel(FoodCheckItemSource &entry, QObject *parent)
     : QAbstractTableModel(parent)
     , entry_(entry)
-    , columns_(std::move(columns))
-    , captions_(std::move(captions))
+    , columns_(Columns())
+    , captions_({QStringLiteral("检测明细编号"), QStringLiteral("食品检测编号"), QStringLiteral("检测项目"),
+                 QStringLiteral("检测依据"), QStringLiteral("标准值"), QStringLiteral("实测值"),
+                 QStringLiteral("计量单位"), QStringLiteral("检测结论"), QStringLiteral("备注")})
 {
+}
+
+QStringList TFoodCheckItemModel::Columns()
+{
+    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"),   QStringLiteral("CheckProject"),
+            QStringLiteral("CheckStandard"),   QStringLiteral("StandardValue"), QStringLiteral("ResultValue"),
+            QStringLiteral("Unit"),            QStringLiteral("VerdictID"),     QStringLiteral("Remark")};
 }
 
 int TFoodCheckItemModel::rowCount(const QModelIndex &parent) const

@@ -25,9 +25,10 @@ class TFoodCheckItemModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // columns: stored spellings; captions: the headers, in the same order.
-    TFoodCheckItemModel(FoodCheckItemSource &entry, QStringList columns, QStringList captions,
-                        QObject *parent = nullptr);
+    explicit TFoodCheckItemModel(FoodCheckItemSource &entry, QObject *parent = nullptr);
+    // The grid's columns (stored spellings; the two keys first), and one's position.
+    static QStringList Columns();
+    static int column(const QString &name) { return int(Columns().indexOf(name)); }
     int columnOf(const QString &name) const { return int(columns_.indexOf(name)); }
     QString columnName(int column) const { return columns_.value(column); }
 
@@ -47,6 +48,6 @@ signals:
 
 private:
     FoodCheckItemSource &entry_;
-    QStringList columns_;
-    QStringList captions_;
+    const QStringList columns_;
+    const QStringList captions_;
 };

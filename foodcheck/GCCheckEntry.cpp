@@ -7,7 +7,6 @@
 #include "foundation/DateText.h"
 #include "foundation/DictionaryEntries.h"
 #include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
 #include "foundation/Mylog.h"
 #include "foundation/PrivateFile.h"
 #include "foundation/PublicDM.h"
@@ -94,10 +93,7 @@ int MaxItems()
 
 void TGCCheckEntry::Show()
 {
-    greatKinds = EntryLists::GreatKinds();
-    companyTypes = EntryLists::InspectedCompanyTypes();
-    verdicts = EntryLists::CheckVerdicts();
-    disposeResults = EntryLists::DisposeResults();
+    ReadChoiceLists();
 }
 
 bool TGCCheckEntry::OpenRecord()
@@ -112,19 +108,10 @@ bool TGCCheckEntry::OpenRecord()
 
 void TGCCheckEntry::NewRecord()
 {
-    RecordID = MyApp::NewGuidString();
-    record.clear();
-    items.clear();
-    currentItem = -1;
     const QDateTime now = Clock::now();
-    const QString today = DateText::FormatDate(now.date());
-    setText(QStringLiteral("FoodCheckID"), RecordID);
-    setText(QStringLiteral("FarmID"), MyReg::ReadSystemString(QStringLiteral("MyRegID"), QString()));
-    setText(QStringLiteral("CheckUser"), MyApp::UserName());
+    StartNewRecord(now.date());
     setText(QStringLiteral("CheckDate"), DateText::Format(now));
-    setText(QStringLiteral("ProduceDate"), today);
     setText(QStringLiteral("StartCheckDate"), DateText::Format(now));
-    setText(QStringLiteral("SONGJIANDATE"), today);
     setText(QStringLiteral("SampleType"), QStringLiteral("0"));
     setText(QStringLiteral("BillNo"), GCCheckRules::NextBillNo(now.date()));
     FillLists();
@@ -156,18 +143,15 @@ void TGCCheckEntry::FillLists()
 bool TGCCheckEntry::PostRecord()
 {
     focusColumn_.clear();
-    static const char *const required[][2] = {
+    static const Required required[] = {
         {"BillNo", "请先填写检测编号！"},        {"GreatKind", "请先选择大类！"},
         {"LittleKind", "请先选择小类！"},         {"SampleName", "请先填写样品名称！"},
         {"CheckDate", "请先填写检测时间！"},      {"Company", "请先填写户/档主所属单位"},
         {"SampleAdress", "请先填写抽样地点！"},   {"HabitatName", "请先填写产地！"},
         {"CheckVerdict", "请填写检测结论！"}};
-    for (const auto &r : required) {
-        if (text(QLatin1String(r[0])).trimmed().isEmpty()) {
-            MyApp::ShowInfo(QString::fromUtf8(r[1]));
-            focusColumn_ = QLatin1String(r[0]);
-            return false;
-        }
+    if (const Required *blank = firstBlank(record, required)) {
+        focusColumn_ = QLatin1String(blank->column);
+        return false;
     }
     return true;
 }
@@ -190,26 +174,15 @@ void TGCCheckEntry::SetItemText(int row, const QString &column, const QString &v
     }
 }
 
-bool TGCCheckEntry::itemEditable(const QString &column) const
-{
-    return column != QLatin1String("FoodCheckItemID") && column != QLatin1String("FoodCheckID");
-}
-
 bool TGCCheckEntry::PostItem(int row)
 {
     if (row < 0 || row >= items.size())
         return false;
     currentItem = row;
-    static const char *const required[][2] = {{"VerdictID", "请先填写单项检测结论！"},
-                                              {"CheckProject", "请先填写检测项目！"},
-                                              {"ResultValue", "请先填写实测值！"}};
-    for (const auto &r : required) {
-        if (items[row].value(QLatin1String(r[0])).trimmed().isEmpty()) {
-            MyApp::ShowInfo(QString::fromUtf8(r[1]));
-            return false;
-        }
-    }
-    return true;
+    static const Required required[] = {{"VerdictID", "请先填写单项检测结论！"},
+                                        {"CheckProject", "请先填写检测项目！"},
+                                        {"ResultValue", "请先填写实测值！"}};
+    return !firstBlank(items[row], required);
 }
 
 bool TGCCheckEntry::TakeResults()
@@ -226,20 +199,6 @@ bool TGCCheckEntry::TakeResults()
     Results.clear();
     currentItem = int(items.size()) - 1;
     return true;
-}
-
-void TGCCheckEntry::AppendTemplateItems(const QString &modelId, bool keepItems)
-{
-    if (!keepItems) {
-        items.clear();
-        currentItem = -1;
-    }
-    for (const Values &fields : EntryLists::TemplateItems(modelId)) {
-        Values item = EntryValues::NewItem(RecordID);
-        item.insert(fields);
-        items << item;
-        currentItem = int(items.size()) - 1;
-    }
 }
 
 // ---- picture
@@ -360,11 +319,8 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
         }
     }
     FoodCheckRecord work;
-    QString message;
-    if (!EntryValues::Build(record, items, work, message)) {
-        MyApp::ShowWarning(message);
+    if (!buildRecord(work))
         return SaveOutcome::Refused;
-    }
     const QString keyBefore = PictureKey;
     QString error;
     const bool stored = writeAll(work, storePicture, error);
@@ -382,22 +338,4 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
     deleteOnSave_.clear();
     MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
     return SaveOutcome::Saved;
-}
-
-// ---- item model
-
-TGCCheckItemModel::TGCCheckItemModel(TGCCheckEntry &entry, QObject *parent)
-    : TFoodCheckItemModel(entry, Columns(),
-                          {QStringLiteral("检测明细编号"), QStringLiteral("食品检测编号"), QStringLiteral("检测项目"),
-                           QStringLiteral("检测依据"), QStringLiteral("标准值"), QStringLiteral("实测值"),
-                           QStringLiteral("计量单位"), QStringLiteral("检测结论"), QStringLiteral("备注")},
-                          parent)
-{
-}
-
-QStringList TGCCheckItemModel::Columns()
-{
-    return {QStringLiteral("FoodCheckItemID"), QStringLiteral("FoodCheckID"), ColCheckProject,
-            QStringLiteral("CheckStandard"),   QStringLiteral("StandardValue"), ColResultValue,
-            QStringLiteral("Unit"),            ColVerdictID,                       ColRemark};
 }

@@ -39,21 +39,12 @@ struct GCHandedResult {
 class TGCCheckEntry : public TEntryMemory
 {
 public:
-    // Window state.
-    bool IsEdit = false;
     // Results handed over by another program, still to become items.
     QList<GCHandedResult> Results;
     bool ResultsPending = false;
     // The picture file last drawn, and the key of the record's stored picture (empty when none).
     QString PictureFile;
     QString PictureKey;
-
-    // The choice lists.
-    QList<TStringsAssistant> greatKinds;
-    QStringList littleKinds;
-    QList<QPair<QString, int>> units;  // (UseUnitName, UseUnitID) of the handled amount
-    QStringList companyTypes;
-    QStringList disposeResults;
 
     // Showing: the lists that do not follow the kinds.
     void Show();
@@ -73,12 +64,10 @@ public:
     // Items.
     // A user's change of one value; a remark of more than 100 GBK bytes is refused with a message.
     void SetItemText(int row, const QString &column, const QString &value) override;
-    bool itemEditable(const QString &column) const override;
     // The item checks in order, the first failure shown.
     bool PostItem(int row) override;
     // The item page is shown: handed-over results become items (verdict 1), once. True when items were added.
     bool TakeResults();
-    void AppendTemplateItems(const QString &modelId, bool keepItems);
 
     // The record checks in order, the first failure shown; focusColumn() names the column to focus.
     bool PostRecord();
@@ -96,7 +85,6 @@ public:
     // The save: checks, one transaction for the picture row, the record and its items, then the new company and
     // producer names. Refused: a check or a value stopped it before anything was written; Failed: the database did
     // not take it (rolled back; a key made for the picture is forgotten, so the next save stores it again).
-    enum class SaveOutcome { Refused, Failed, Saved };
     SaveOutcome Save();
 
 private:
@@ -108,11 +96,4 @@ private:
 };
 
 // The item grid's model over the entry.
-class TGCCheckItemModel : public TFoodCheckItemModel
-{
-    Q_OBJECT
-public:
-    explicit TGCCheckItemModel(TGCCheckEntry &entry, QObject *parent = nullptr);
-    static QStringList Columns();
-    static int column(const QString &name) { return int(Columns().indexOf(name)); }
-};
+using TGCCheckItemModel = TFoodCheckItemModel;

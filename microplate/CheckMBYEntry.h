@@ -3,7 +3,7 @@
 // user and stored as a food-check record of CheckType 1 with one item. The rows are kept as texts in memory; the
 // save checks them and writes the record, its item and the new company and producer names in one transaction, so
 // leaving the dialog writes nothing.
-#include "foundation/StringsAssistant.h"
+#include "foodcheck/EntryLists.h"
 
 #include <QList>
 #include <QPair>
@@ -37,7 +37,8 @@ struct CheckMBYValues {
     QString fk, fz;  // slope and intercept
 };
 
-class TCheckMBYEntry
+// The lists: both unit rows, the verdicts (VerdictID, "阴性" for 1, "阳性" for any other).
+class TCheckMBYEntry : public EntryChoices
 {
 public:
     // The list fillers of the dialog, all values bound.
@@ -57,13 +58,6 @@ public:
 
     CheckMBYValues values;
     QString FoodCheckID;
-
-    QList<TStringsAssistant> greatKinds;
-    QStringList littleKinds;
-    QList<QPair<QString, int>> units;  // both unit rows
-    QStringList companyTypes;
-    QList<QPair<int, QString>> verdicts;  // (VerdictID, "阴性" for 1, "阳性" for any other)
-    QStringList disposeResults;
 
     // Showing, before the remembered rows: a new key, checker, check date and time now, sampling and production
     // dates today.

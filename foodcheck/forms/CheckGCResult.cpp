@@ -1,8 +1,8 @@
 #include "foodcheck/forms/CheckGCResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
-#include "foodcheck/forms/ItemDelegate.h"
 
 #include "foundation/MyApp.h"
 #include "foundation/WindowRegistry.h"
@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 std::function<void(TfrmGCCheck &)> TfrmGCCheck::beforeExec;
@@ -42,18 +41,10 @@ QPointer<TfrmGCCheck> &openForm()
     return form;
 }
 
-// How a row's editor shows its column. The date and time parts of one date-time sit in two rows.
-enum class Shown { Text, Id, Date, DatePart, TimePart };
+using Shown = EntryShown;
 
-struct Binding {
-    const char *row;
-    int index;
-    const char *column;
-    Shown shown;
-    const char *partner = nullptr;  // the row with the other part of the date-time
-};
-
-const Binding Bindings[] = {
+// The date and time parts of one date-time sit in two rows.
+const EntryRowBinding Bindings[] = {
     {"cxDBVerticalGrid1BillNo", 0, "BillNo", Shown::Text},
     {"cxDBVerticalGrid1GreatKind", 0, "GreatKind", Shown::Text},
     {"cxDBVerticalGrid1SampleName", 0, "SampleName", Shown::Text},
@@ -124,6 +115,7 @@ const QSize PictureSize(640, 400);
 
 TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     : QDialog(owner)
+    , rows_(entry_, Bindings)
 {
     setObjectName(QStringLiteral("frmGCCheck"));
     setWindowTitle(QStringLiteral("定性定量检测"));
@@ -149,6 +141,7 @@ TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     info->addLayout(sides, 1);
     info->addWidget(cxDBVerticalGrid3);
     cxDBVerticalGrid3->setMaximumHeight(60);
+    rows_.setGrids({cxDBVerticalGrid1, cxDBVerticalGrid2, cxDBVerticalGrid3});
     cxPageControl1->addTab(tsCheckInfo, QStringLiteral("检测信息"));
     buildRows();
 
@@ -164,15 +157,9 @@ TfrmGCCheck::TfrmGCCheck(QWidget *owner)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    btnSave = EntryFormParts::AddButton(this, buttons, QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
+    btnCancel = EntryFormParts::AddButton(this, buttons, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
     v->addLayout(buttons);
-    for (QPushButton *b : {btnAdd, btnDelete, btnSelModel, btnLoadPic, btnClearPic, btnSave, btnCancel})
-        b->setAutoDefault(false);
     resize(900, 720);
 
     connect(cxPageControl1, &QTabWidget::currentChanged, this, &TfrmGCCheck::pageChanged);
@@ -187,14 +174,7 @@ void TfrmGCCheck::buildRows()
     auto single = [](TcxVerticalGrid *g, const char *name, const QString &caption, K kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
-    auto multi = [](TcxVerticalGrid *g, const char *name, const QString &caption, std::initializer_list<K> kinds,
-                    const QString &tip) {
-        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
-        for (K k : kinds)
-            row->addEditor(k);
-        row->editor(1)->widget()->setToolTip(tip);
-        return row;
-    };
+    using EntryFormParts::AddMultiRow;
     auto fixedList = [](TcxCustomRow *row) {
         row->editor()->setFixedList(true);
         return row;
@@ -220,10 +200,8 @@ void TfrmGCCheck::buildRows()
     single(l, "cxDBVerticalGrid1Environment", QStringLiteral("实验环境"), K::Text);
     single(l, "cxDBVerticalGrid1CheckClass", QStringLiteral("检测类别"), K::Text)->setTag(kept);
     single(l, "cxDBVerticalGrid1Instrument", QStringLiteral("使用仪器"), K::Text)->setTag(kept);
-    auto *verdict = single(l, "cxDBVerticalGrid1VerdictID", QStringLiteral("判定结果"), K::ImagePickList);
-    verdict->editor()->addImageItem(FoodCheck::VerdictPass, QStringLiteral("合格"));
-    verdict->editor()->addImageItem(FoodCheck::VerdictFail, QStringLiteral("不合格"));
-    verdict->editor()->setFixedList(true);
+    ChoiceRows::FillPassFail(
+        single(l, "cxDBVerticalGrid1VerdictID", QStringLiteral("判定结果"), K::ImagePickList)->editor());
     single(l, "cxDBVerticalGrid1SampleAdress", QStringLiteral("抽样地点"), K::Text)->setTag(kept);
     single(l, "cxDBVerticalGrid1SampleGrade", QStringLiteral("样品等级"), K::Text);
     fixedList(single(l, "cxDBVerticalGrid1DealWithResult", QStringLiteral("处理结果"), K::PickList));
@@ -244,8 +222,10 @@ void TfrmGCCheck::buildRows()
     single(r, "cxDBVerticalGrid2CheckTime", QStringLiteral("检测时间"), K::Time);
     single(r, "cxDBVerticalGrid2StartCheckTime", QStringLiteral("检测开始时间"), K::Time);
     fixedList(single(r, "cxDBVerticalGrid2CompanyProperty", QStringLiteral("被检企业性质"), K::PickList))->setTag(kept);
-    multi(r, "cxDBVerticalGrid2InspectedLinkman", QStringLiteral("联系人"), {K::Text, K::Text}, QStringLiteral("电话"));
-    multi(r, "cxDBVerticalGrid2ProduceDate", QStringLiteral("生产日期"), {K::Date, K::Text}, QStringLiteral("批号"))
+    AddMultiRow(r, "cxDBVerticalGrid2InspectedLinkman", QStringLiteral("联系人"), {K::Text, K::Text},
+                {QStringLiteral("电话")});
+    AddMultiRow(r, "cxDBVerticalGrid2ProduceDate", QStringLiteral("生产日期"), {K::Date, K::Text},
+                {QStringLiteral("批号")})
         ->setTag(kept);
     auto *mode = fixedList(single(r, "cxDBVerticalGrid2checkmode", QStringLiteral("监测模式"), K::PickList));
     mode->setTag(kept);
@@ -258,8 +238,8 @@ void TfrmGCCheck::buildRows()
     single(r, "cxDBVerticalGrid2SampleAmount", QStringLiteral("样品数量"), K::Text);
     single(r, "cxDBVerticalGrid2SampleState", QStringLiteral("来样状态"), K::Text);
     single(r, "cxDBVerticalGrid2ResultStandard", QStringLiteral("判定依据"), K::Text);
-    auto *deal = multi(r, "cxDBVerticalGrid2DealWithAmount", QStringLiteral("处理数量"), {K::Number, K::ImagePickList},
-                       QStringLiteral("单位"));
+    auto *deal = AddMultiRow(r, "cxDBVerticalGrid2DealWithAmount", QStringLiteral("处理数量"),
+                             {K::Number, K::ImagePickList}, {QStringLiteral("单位")});
     deal->editor(1)->setFixedList(true);
     single(r, "cxDBVerticalGrid2Lable", QStringLiteral("商标"), K::Text);
     single(r, "cxDBVerticalGrid2weaveDate", QStringLiteral("编制日期"), K::Date);
@@ -275,54 +255,40 @@ void TfrmGCCheck::buildRows()
 
     single(cxDBVerticalGrid3, "cxDBVerticalGrid3Remark", QStringLiteral("备注"), K::Text);
 
-    for (const Binding &b : Bindings) {
-        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
-        connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
-        e->widget()->installEventFilter(this);
-    }
-    const QList<QPair<const char *, int>> buttons{
-        {"cxDBVerticalGrid1GreatKind", 0}, {"cxDBVerticalGrid2LittleKind", 0}, {"cxDBVerticalGrid1SampleName", 0},
-        {"cxDBVerticalGrid2HabitatName", 0}, {"cxDBVerticalGrid1Company", 0},  {"cxDBVerticalGrid1farmer", 0},
-        {"cxDBVerticalGrid1Producer", 0},    {"cxDBVerticalGrid2CheckUser", 0}};
-    for (const auto &[name, index] : buttons) {
-        const QString rowName = QLatin1String(name);
-        const int editorIndex = index;
-        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
-                [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
-    }
+    rows_.connectEdits(this, [this](TcxRowEditor *e) { readEditor(e); });
+    for (const EntryRowBinding &b : Bindings)
+        rows_.editor(b)->widget()->installEventFilter(this);
+    rows_.connectButtons(this,
+                         {{"cxDBVerticalGrid1GreatKind", 0}, {"cxDBVerticalGrid2LittleKind", 0},
+                          {"cxDBVerticalGrid1SampleName", 0}, {"cxDBVerticalGrid2HabitatName", 0},
+                          {"cxDBVerticalGrid1Company", 0}, {"cxDBVerticalGrid1farmer", 0},
+                          {"cxDBVerticalGrid1Producer", 0}, {"cxDBVerticalGrid2CheckUser", 0}},
+                         [this](const QString &rowName, int editorIndex, int button) {
+                             rowButtonClick(rowName, editorIndex, button);
+                         });
 }
 
 void TfrmGCCheck::buildItems()
 {
     auto *v = new QVBoxLayout(tsCheckItems);
-    model_ = new TGCCheckItemModel(entry_, this);
     cxGrid1 = new QTableView(tsCheckItems);
-    const auto grid = EntryFormParts::SetUpItemGrid(this, cxGrid1, model_, &entry_.currentItem);
-    pmOperate = grid.menu;
-    pmiAdd = grid.add;
-    pmiDelete = grid.remove;
-    cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(this, entry_, {{QStringLiteral("CheckProject"), 2}},
-                                                        [this](const QString &, int button) {
-                                                            checkProjectButtonClick(button);
-                                                        }));
-    cxGrid1->installEventFilter(this);
+    items_ = new EntryItemGrid(this, cxGrid1, entry_, {{QStringLiteral("CheckProject"), 2}},
+                               [this](const QString &, int button) { checkProjectButtonClick(button); },
+                               [this] { cxGrid1Enter(); });
+    pmOperate = items_->menu();
+    pmiAdd = items_->addAction();
+    pmiDelete = items_->removeAction();
     v->addWidget(cxGrid1, 1);
     connect(pmiAdd, &QAction::triggered, this, &TfrmGCCheck::pmiAddClick);
     connect(pmiDelete, &QAction::triggered, this, &TfrmGCCheck::pmiDeleteClick);
     // An item change may turn the record's verdict.
-    connect(model_, &TFoodCheckItemModel::recordChanged, this, [this] { WriteRows(); });
+    connect(items_->model(), &TFoodCheckItemModel::recordChanged, this, [this] { WriteRows(); });
 
     auto *itemButtons = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("增加(&A)"), tsCheckItems);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("删除(&D)"), tsCheckItems);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnSelModel = new QPushButton(QStringLiteral("选择模板(&S)"), tsCheckItems);
-    btnSelModel->setObjectName(QStringLiteral("btnSelModel"));
-    itemButtons->addWidget(btnAdd);
-    itemButtons->addWidget(btnDelete);
-    itemButtons->addWidget(btnSelModel);
-    itemButtons->addStretch();
+    const auto added = EntryItemGrid::AddButtons(tsCheckItems, itemButtons, QStringLiteral("选择模板(&S)"));
+    btnAdd = added.add;
+    btnDelete = added.remove;
+    btnSelModel = added.selectTemplate;
     v->addLayout(itemButtons);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmGCCheck::pmiAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmGCCheck::pmiDeleteClick);
@@ -346,12 +312,9 @@ void TfrmGCCheck::buildPicture()
     imgPic->setAlignment(Qt::AlignCenter);
     v->addWidget(imgPic, 1);
     auto *buttons = new QHBoxLayout;
-    btnLoadPic = new QPushButton(QStringLiteral("载入图谱"), tsCheckPic);
-    btnLoadPic->setObjectName(QStringLiteral("btnLoadPic"));
-    btnClearPic = new QPushButton(QStringLiteral("清空图谱"), tsCheckPic);
-    btnClearPic->setObjectName(QStringLiteral("btnClearPic"));
-    buttons->addWidget(btnLoadPic);
-    buttons->addWidget(btnClearPic);
+    btnLoadPic = EntryFormParts::AddButton(tsCheckPic, buttons, QStringLiteral("btnLoadPic"), QStringLiteral("载入图谱"));
+    btnClearPic =
+        EntryFormParts::AddButton(tsCheckPic, buttons, QStringLiteral("btnClearPic"), QStringLiteral("清空图谱"));
     buttons->addStretch();
     v->addLayout(buttons);
     connect(btnLoadPic, &QPushButton::clicked, this, &TfrmGCCheck::btnLoadPicClick);
@@ -361,37 +324,29 @@ void TfrmGCCheck::buildPicture()
 
 TcxCustomRow *TfrmGCCheck::row(const QString &name) const
 {
-    for (TcxVerticalGrid *g : {cxDBVerticalGrid1, cxDBVerticalGrid2, cxDBVerticalGrid3})
-        if (TcxCustomRow *r = g->row(name))
-            return r;
-    return nullptr;
+    return rows_.row(name);
 }
 
 TcxRowEditor *TfrmGCCheck::editor(const QString &rowName, int index) const
 {
-    TcxCustomRow *r = row(rowName);
-    return r ? r->editor(index) : nullptr;
+    return rows_.editor(rowName, index);
 }
 
 void TfrmGCCheck::fillLists()
 {
-    QStringList greatKinds;
-    for (const TStringsAssistant &item : entry_.greatKinds)
-        greatKinds << item.Name;
-    editor(QStringLiteral("cxDBVerticalGrid1GreatKind"))->setItems(greatKinds);
-    editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty"))->setItems(entry_.companyTypes);
-    editor(QStringLiteral("cxDBVerticalGrid1DealWithResult"))->setItems(entry_.disposeResults);
+    ChoiceRows::Fill({.greatKind = editor(QStringLiteral("cxDBVerticalGrid1GreatKind")),
+                      .companyType = editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty")),
+                      .disposeResult = editor(QStringLiteral("cxDBVerticalGrid1DealWithResult"))},
+                     entry_);
     fillKindLists();
 }
 
 // The lists that follow the great kind.
 void TfrmGCCheck::fillKindLists()
 {
-    editor(QStringLiteral("cxDBVerticalGrid2LittleKind"))->setItems(entry_.littleKinds);
-    TcxRowEditor *units = editor(QStringLiteral("cxDBVerticalGrid2DealWithAmount"), 1);
-    units->clearImageItems();
-    for (const auto &unit : entry_.units)
-        units->addImageItem(unit.second, unit.first);
+    ChoiceRows::Fill({.littleKind = editor(QStringLiteral("cxDBVerticalGrid2LittleKind")),
+                      .unitIds = {editor(QStringLiteral("cxDBVerticalGrid2DealWithAmount"), 1)}},
+                     entry_);
 }
 
 void TfrmGCCheck::WriteRows()
@@ -401,18 +356,7 @@ void TfrmGCCheck::WriteRows()
 
 void TfrmGCCheck::writeRows(const TcxRowEditor *except)
 {
-    for (const Binding &b : Bindings) {
-        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
-        if (e == except)
-            continue;
-        const QString stored = entry_.text(QLatin1String(b.column));
-        QString text = stored;
-        if (b.shown == Shown::Date || b.shown == Shown::DatePart)
-            text = EntryFormParts::DateTimeParts(stored).first;
-        else if (b.shown == Shown::TimePart)
-            text = EntryFormParts::DateTimeParts(stored).second;
-        e->setDisplayText(text);
-    }
+    rows_.write(except);
     const QString memo = entry_.text(QStringLiteral("CheckProjectMemo"));
     if (CheckProjectMemo->toPlainText() != memo)
         CheckProjectMemo->setPlainText(memo);
@@ -420,54 +364,13 @@ void TfrmGCCheck::writeRows(const TcxRowEditor *except)
 
 void TfrmGCCheck::readEditor(TcxRowEditor *e)
 {
-    for (const Binding &b : Bindings) {
-        if (editor(QLatin1String(b.row), b.index) != e)
-            continue;
-        const QString column = QLatin1String(b.column);
-        switch (b.shown) {
-        case Shown::Text:
-            if (column == QLatin1String("GreatKind")) {
-                entry_.GreatKindChanged(e->displayText());
-                fillKindLists();
-            } else {
-                entry_.setText(column, e->displayText());
-            }
-            break;
-        case Shown::Id:
-            entry_.setText(column, e->value().toString());
-            break;
-        case Shown::Date:
-            entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
-            break;
-        case Shown::DatePart:
-        case Shown::TimePart: {
-            const bool isDate = b.shown == Shown::DatePart;
-            const QString date = (isDate ? e : editor(QLatin1String(b.partner)))->displayText().trimmed();
-            const QString time = (isDate ? editor(QLatin1String(b.partner)) : e)->displayText().trimmed();
-            // No date is no time, whatever the time row holds.
-            entry_.setText(column, date.isEmpty() ? QString() : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
-            break;
-        }
-        }
-        break;
-    }
-    // Rows sharing the column follow; the edited one keeps what is typed and its cursor.
-    writeRows(e);
-}
-
-void TfrmGCCheck::readKeptRows()
-{
-    for (TcxVerticalGrid *g : {cxDBVerticalGrid1, cxDBVerticalGrid2}) {
-        for (TcxCustomRow *r : g->rows()) {
-            if (r->tag() != TEnvironmentSave::RememberTag)
-                continue;
-            for (const Binding &b : Bindings)
-                if (QLatin1String(b.row) == r->objectName()) {
-                    const QString shown = r->editor(b.index)->displayText();
-                    entry_.setText(QLatin1String(b.column), b.shown == Shown::Date ? EntryFormParts::TypedDate(shown) : shown);
-                }
-        }
-    }
+    rows_.read(e, [this](const QString &column, const QString &text) {
+        if (column != QLatin1String("GreatKind"))
+            return false;
+        entry_.GreatKindChanged(text);
+        fillKindLists();
+        return true;
+    });
 }
 
 bool TfrmGCCheck::FormShow()
@@ -484,7 +387,7 @@ bool TfrmGCCheck::FormShow()
         fillLists();
         WriteRows();
         TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
-        readKeptRows();
+        rows_.readKept();
         entry_.FinishNewRecord();
     }
     fillLists();
@@ -496,10 +399,7 @@ bool TfrmGCCheck::FormShow()
 
 void TfrmGCCheck::showItems()
 {
-    model_->reload();
-    if (entry_.currentItem >= 0)
-        cxGrid1->setCurrentIndex(model_->index(entry_.currentItem, TGCCheckItemModel::column(
-                                                                       QStringLiteral("CheckProject"))));
+    items_->show();
 }
 
 void TfrmGCCheck::drawPicture()
@@ -516,9 +416,9 @@ void TfrmGCCheck::drawPicture()
 void TfrmGCCheck::focusColumn(const QString &column)
 {
     cxPageControl1->setCurrentWidget(tsCheckInfo);
-    for (const Binding &b : Bindings)
+    for (const EntryRowBinding &b : Bindings)
         if (QLatin1String(b.column) == column) {
-            editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+            rows_.editor(b)->widget()->setFocus();
             return;
         }
 }
@@ -531,11 +431,7 @@ bool TfrmGCCheck::ShowGCCheckForm(QWidget *owner, bool isEdit, const QString &fo
     form.entry_.IsEdit = isEdit;
     form.entry_.RecordID = foodCheckID;
     form.entry_.ResultsPending = false;
-    if (!form.FormShow())
-        return false;
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return form.FormShow() && EntryFormParts::Exec(form, beforeExec);
 }
 
 bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHandedResult> &results,
@@ -555,20 +451,13 @@ bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHande
     // The handed-over picture can be neither replaced nor cleared.
     form.btnLoadPic->setEnabled(false);
     form.btnClearPic->setEnabled(false);
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return EntryFormParts::Exec(form, beforeExec);
 }
 
 void TfrmGCCheck::btnSaveClick()
 {
-    const auto outcome = entry_.Save();
-    if (outcome != TGCCheckEntry::SaveOutcome::Refused)
-        TEnvironmentSave::SaveFormEnvironment(this);
-    if (outcome == TGCCheckEntry::SaveOutcome::Saved) {
-        accept();
+    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
         return;
-    }
     WriteRows();
     showItems();
     if (!entry_.focusColumn().isEmpty())
@@ -585,10 +474,7 @@ void TfrmGCCheck::btnCancelClick()
 
 void TfrmGCCheck::pmiAddClick()
 {
-    const int added = entry_.AppendItem();
-    showItems();
-    if (added >= 0)
-        cxGrid1->setFocus(Qt::OtherFocusReason);
+    items_->append();
 }
 
 void TfrmGCCheck::pmiDeleteClick()
@@ -603,14 +489,7 @@ void TfrmGCCheck::pmiDeleteClick()
 
 void TfrmGCCheck::btnSelModelClick()
 {
-    if (entry_.currentItem >= 0 && !entry_.PostItem(entry_.currentItem))
-        return;
-    QString modelId;
-    if (!chooseTemplate || !chooseTemplate(this, btnSelModel, modelId))
-        return;
-    const bool keep = MyApp::AskYesNo(QStringLiteral("保留现有项目"));
-    entry_.AppendTemplateItems(modelId, keep);
-    showItems();
+    items_->appendTemplate(chooseTemplate, btnSelModel);
 }
 
 void TfrmGCCheck::btnLoadPicClick()
@@ -657,9 +536,8 @@ void TfrmGCCheck::cxGrid1Enter()
 bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)
 {
     // The grid and visible row position of the editor.
-    for (const Binding &b : Bindings) {
-        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
-        if (e->widget() != from)
+    for (const EntryRowBinding &b : Bindings) {
+        if (rows_.editor(b)->widget() != from)
             continue;
         TcxCustomRow *r = row(QLatin1String(b.row));
         const QString name = r->objectName();
@@ -700,11 +578,6 @@ bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)
 
 bool TfrmGCCheck::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
-        // Only the user's way into the grid: focus that the program moves does not check the record.
-        if (EntryFormParts::UserFocus(event))
-            QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
-    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Down) &&
@@ -769,22 +642,8 @@ void TfrmGCCheck::rowButtonClick(const QString &rowName, int editorIndex, int bu
 
 void TfrmGCCheck::checkProjectButtonClick(int button)
 {
-    if (button == 1) {
-        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, this);
-        return;
-    }
-    const int current = entry_.currentItem;
-    if (current < 0 || current >= entry_.items.size())
-        return;
-    QStringList got;
-    const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
-                             QStringLiteral("StandardValue"), QStringLiteral("Unit"),
-                             QStringLiteral("CheckProjectType")};
-    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
-                                              fields, got, cxGrid1))
-        return;
-    for (int i = 0; i < fields.size(); ++i)
-        entry_.SetItemText(current, fields[i], got.value(i));
-    showItems();
-    WriteRows();
+    if (items_->projectButtonClicked(button, {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                                              QStringLiteral("StandardValue"), QStringLiteral("Unit"),
+                                              QStringLiteral("CheckProjectType")}))
+        WriteRows();
 }

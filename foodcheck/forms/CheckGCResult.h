@@ -3,6 +3,8 @@
 // items and its chromatogram, or entered from results another program handed over. Its three vertical grids, item
 // grid and picture show TGCCheckEntry (foodcheck/GCCheckEntry.h), which holds the rules and the save.
 #include "foodcheck/GCCheckEntry.h"
+#include "foodcheck/forms/EntryItemGrid.h"
+#include "foodcheck/forms/EntryRows.h"
 
 #include <QDialog>
 #include <QImage>
@@ -42,7 +44,7 @@ public:
     bool FormShow();
 
     TGCCheckEntry &entry() { return entry_; }
-    TGCCheckItemModel &itemModel() { return *model_; }
+    TGCCheckItemModel &itemModel() { return *items_->model(); }
     TcxCustomRow *row(const QString &name) const;
     TcxRowEditor *editor(const QString &rowName, int index = 0) const;
     // The entry's values into every row and the memo.
@@ -97,13 +99,13 @@ private:
     void fillKindLists();
     void writeRows(const TcxRowEditor *except);
     void readEditor(TcxRowEditor *editor);
-    void readKeptRows();
     void showItems();
     void drawPicture();
     void focusColumn(const QString &column);
     bool moveBetweenGrids(QWidget *from, int key);
 
     TGCCheckEntry entry_;
-    TGCCheckItemModel *model_ = nullptr;
+    EntryRows rows_;
+    EntryItemGrid *items_ = nullptr;
     QImage canvas_;
 };

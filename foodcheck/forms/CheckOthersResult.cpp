@@ -1,23 +1,18 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
-#include "foodcheck/forms/ItemDelegate.h"
 
-#include "foundation/MyApp.h"
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 std::function<void(TFrmCheckOthersResult &)> TFrmCheckOthersResult::beforeExec;
@@ -27,54 +22,45 @@ namespace {
 
 using K = TcxEditorKind;
 
-// How a row's editor shows its column.
-enum class OthersShown { Text, Id, Date, CheckDate, CheckTime };
-
-struct OthersBinding {
-    const char *row;
-    int index;
-    const char *column;
-    OthersShown shown;
-};
-
-const OthersBinding OthersBindings[] = {
-    {"cxDBVGResultFoodCheckID", 0, "FoodCheckID", OthersShown::Text},
-    {"cxDBVGResultMERFoodKind", 0, "GreatKind", OthersShown::Text},
-    {"cxDBVGResultMERFoodKind", 1, "LittleKind", OthersShown::Text},
-    {"cxDBVGResultBillNo", 0, "BillNo", OthersShown::Text},
-    {"cxDBVGResultMERSample", 0, "SampleName", OthersShown::Text},
-    {"cxDBVGResultHabitatName", 0, "HabitatName", OthersShown::Text},
-    {"cxDBVGResultTaskSource", 0, "TaskSource", OthersShown::Text},
-    {"cxDBVGResultMERTimeDo", 0, "CheckDate", OthersShown::CheckDate},
-    {"cxDBVGResultMERTimeDo", 1, "CheckDate", OthersShown::CheckTime},
-    {"cxDBVGResultMERSampleNum", 0, "SONGJIANBASENUM", OthersShown::Text},
-    {"cxDBVGResultMERSampleNum", 1, "UseUnitID", OthersShown::Id},
-    {"cxDBVGResultSampleAdress", 0, "SampleAdress", OthersShown::Text},
-    {"cxDBVGResultMERSongJian", 0, "SONGJIANDATE", OthersShown::Date},
-    {"cxDBVGResultInspectedCompanyNo", 0, "InspectedCompanyNo", OthersShown::Text},
-    {"cxDBVGResultCompany", 0, "Company", OthersShown::Text},
-    {"cxDBVGResultMERInspected", 0, "Company", OthersShown::Text},
-    {"cxDBVGResultMERInspected", 1, "CompanyProperty", OthersShown::Text},
-    {"cxDBVGResultInspectedAddr", 0, "InspectedAddr", OthersShown::Text},
-    {"cxDBVGResultFarmer", 0, "farmer", OthersShown::Text},
-    {"cxDBVGResultMERProduce", 0, "Producer", OthersShown::Text},
-    {"cxDBVGResultMERProduce", 1, "ProduceDate", OthersShown::Date},
-    {"cxVGResultaprodTracId", 0, "aprodtracid", OthersShown::Text},
-    {"cxDBVGResultBatchNo", 0, "BatchNo", OthersShown::Text},
-    {"cxDBVGResultVerdictID", 0, "VerdictID", OthersShown::Id},
-    {"cxDBVGResultDealWithResult", 0, "DealWithResult", OthersShown::Text},
-    {"cxDBVGResultMERDealNum", 0, "DealWithAmount", OthersShown::Text},
-    {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", OthersShown::Id},
-    {"cxDBVGResultCheckMode", 0, "checkmode", OthersShown::Text},
-    {"cxDBVGResultMERChecker", 0, "CheckUser", OthersShown::Text},
-    {"cxDBVGResultMERChecker", 1, "CheckUser", OthersShown::Text},
-    {"cxDBVGResultRemark", 0, "Remark", OthersShown::Text},
+const EntryRowBinding OthersBindings[] = {
+    {"cxDBVGResultFoodCheckID", 0, "FoodCheckID", EntryShown::Text},
+    {"cxDBVGResultMERFoodKind", 0, "GreatKind", EntryShown::Text},
+    {"cxDBVGResultMERFoodKind", 1, "LittleKind", EntryShown::Text},
+    {"cxDBVGResultBillNo", 0, "BillNo", EntryShown::Text},
+    {"cxDBVGResultMERSample", 0, "SampleName", EntryShown::Text},
+    {"cxDBVGResultHabitatName", 0, "HabitatName", EntryShown::Text},
+    {"cxDBVGResultTaskSource", 0, "TaskSource", EntryShown::Text},
+    {"cxDBVGResultMERTimeDo", 0, "CheckDate", EntryShown::DatePart, "cxDBVGResultMERTimeDo", 1},
+    {"cxDBVGResultMERTimeDo", 1, "CheckDate", EntryShown::TimePart, "cxDBVGResultMERTimeDo", 0},
+    {"cxDBVGResultMERSampleNum", 0, "SONGJIANBASENUM", EntryShown::Text},
+    {"cxDBVGResultMERSampleNum", 1, "UseUnitID", EntryShown::Id},
+    {"cxDBVGResultSampleAdress", 0, "SampleAdress", EntryShown::Text},
+    {"cxDBVGResultMERSongJian", 0, "SONGJIANDATE", EntryShown::Date},
+    {"cxDBVGResultInspectedCompanyNo", 0, "InspectedCompanyNo", EntryShown::Text},
+    {"cxDBVGResultCompany", 0, "Company", EntryShown::Text},
+    {"cxDBVGResultMERInspected", 0, "Company", EntryShown::Text},
+    {"cxDBVGResultMERInspected", 1, "CompanyProperty", EntryShown::Text},
+    {"cxDBVGResultInspectedAddr", 0, "InspectedAddr", EntryShown::Text},
+    {"cxDBVGResultFarmer", 0, "farmer", EntryShown::Text},
+    {"cxDBVGResultMERProduce", 0, "Producer", EntryShown::Text},
+    {"cxDBVGResultMERProduce", 1, "ProduceDate", EntryShown::Date},
+    {"cxVGResultaprodTracId", 0, "aprodtracid", EntryShown::Text},
+    {"cxDBVGResultBatchNo", 0, "BatchNo", EntryShown::Text},
+    {"cxDBVGResultVerdictID", 0, "VerdictID", EntryShown::Id},
+    {"cxDBVGResultDealWithResult", 0, "DealWithResult", EntryShown::Text},
+    {"cxDBVGResultMERDealNum", 0, "DealWithAmount", EntryShown::Text},
+    {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", EntryShown::Id},
+    {"cxDBVGResultCheckMode", 0, "checkmode", EntryShown::Text},
+    {"cxDBVGResultMERChecker", 0, "CheckUser", EntryShown::Text},
+    {"cxDBVGResultMERChecker", 1, "CheckUser", EntryShown::Text},
+    {"cxDBVGResultRemark", 0, "Remark", EntryShown::Text},
 };
 
 }  // namespace
 
 TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     : QDialog(owner)
+    , rows_(entry_, OthersBindings)
 {
     setObjectName(QStringLiteral("FrmCheckOthersResult"));
     setWindowTitle(QStringLiteral("其它速测法检测项目"));
@@ -83,30 +69,19 @@ TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     cxDBVGResult = new TcxVerticalGrid(this);
     cxDBVGResult->setObjectName(QStringLiteral("cxDBVGResult"));
     v->addWidget(cxDBVGResult, 3);
+    rows_.setGrids({cxDBVGResult});
     buildRows();
     v->addWidget(new QLabel(QStringLiteral("检测项目明细"), this));
     buildItems();
     v->addWidget(cxGrid1, 2);
     auto *itemButtons = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("增加(&A)"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnSelModel = new QPushButton(QStringLiteral("模板(&S)"), this);
-    btnSelModel->setObjectName(QStringLiteral("btnSelModel"));
-    itemButtons->addWidget(btnAdd);
-    itemButtons->addWidget(btnDelete);
-    itemButtons->addWidget(btnSelModel);
-    itemButtons->addStretch();
-    BtnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    itemButtons->addWidget(BtnOK);
-    itemButtons->addWidget(BtnCancel);
+    const auto added = EntryItemGrid::AddButtons(this, itemButtons, QStringLiteral("模板(&S)"));
+    btnAdd = added.add;
+    btnDelete = added.remove;
+    btnSelModel = added.selectTemplate;
+    BtnOK = EntryFormParts::AddButton(this, itemButtons, QStringLiteral("BtnOK"), QStringLiteral("保存(&S)"));
+    BtnCancel = EntryFormParts::AddButton(this, itemButtons, QStringLiteral("BtnCancel"), QStringLiteral("取消(&C)"));
     v->addLayout(itemButtons);
-    for (QPushButton *b : {btnAdd, btnDelete, btnSelModel, BtnOK, BtnCancel})
-        b->setAutoDefault(false);
     resize(560, 760);
 
     connect(btnAdd, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiAddClick);
@@ -122,14 +97,7 @@ void TFrmCheckOthersResult::buildRows()
 {
     TcxVerticalGrid *g = cxDBVGResult;
     auto multi = [g](const char *name, const QString &caption, std::initializer_list<K> kinds,
-                     const QStringList &tips = {}) {
-        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
-        for (K k : kinds)
-            row->addEditor(k);
-        for (int i = 0; i < tips.size(); ++i)
-            row->editor(i + 1)->widget()->setToolTip(tips[i]);
-        return row;
-    };
+                     const QStringList &tips) { return EntryFormParts::AddMultiRow(g, name, caption, kinds, tips); };
     auto single = [g](const char *name, const QString &caption, K kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
@@ -160,92 +128,74 @@ void TFrmCheckOthersResult::buildRows()
     multi("cxDBVGResultMERProduce", QStringLiteral("生产单位"), {K::ButtonEdit, K::Date}, {QStringLiteral("生产日期")});
     single("cxVGResultaprodTracId", QStringLiteral("生产档案编号"), K::Text);
     single("cxDBVGResultBatchNo", QStringLiteral("检测码"), K::Text);
-    auto *verdict = single("cxDBVGResultVerdictID", QStringLiteral("检测结论"), K::ImagePickList);
-    verdict->editor()->addImageItem(FoodCheck::VerdictPass, QStringLiteral("合格"));
-    verdict->editor()->addImageItem(FoodCheck::VerdictFail, QStringLiteral("不合格"));
-    verdict->editor()->setFixedList(true);
+    ChoiceRows::FillPassFail(single("cxDBVGResultVerdictID", QStringLiteral("检测结论"), K::ImagePickList)->editor());
     single("cxDBVGResultDealWithResult", QStringLiteral("处理结果"), K::PickList)->editor()->setFixedList(true);
     auto *deal = multi("cxDBVGResultMERDealNum", QStringLiteral("处理数量"), {K::Text, K::ImagePickList},
                        {QStringLiteral("单位")});
     deal->editor(1)->setFixedList(true);
-    deal->editor(0)->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)")), deal->editor(0)->widget()));
+    EntryFormParts::AcceptOnly(deal->editor(0), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
     single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
         TCheckOthersEntry::CheckModes());
     multi("cxDBVGResultMERChecker", QStringLiteral("检测单位"), {K::Text, K::ButtonEdit}, {QStringLiteral("检测人")});
     single("cxDBVGResultRemark", QStringLiteral("备注"), K::Text);
 
-    for (const OthersBinding &b : OthersBindings) {
-        TcxRowEditor *e = editor(QLatin1String(b.row), b.index);
-        connect(e, &TcxRowEditor::edited, this, [this, e] { readEditor(e); });
-    }
-    const QList<QPair<const char *, int>> buttons{
-        {"cxDBVGResultMERFoodKind", 0}, {"cxDBVGResultMERFoodKind", 1}, {"cxDBVGResultMERSample", 0},
-        {"cxDBVGResultHabitatName", 0}, {"cxDBVGResultMERInspected", 0}, {"cxDBVGResultMERProduce", 0},
-        {"cxDBVGResultMERChecker", 1}};
-    for (const auto &[name, index] : buttons) {
-        const QString rowName = QLatin1String(name);
-        const int editorIndex = index;
-        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
-                [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
-    }
+    rows_.connectEdits(this, [this](TcxRowEditor *e) { readEditor(e); });
+    rows_.connectButtons(this,
+                         {{"cxDBVGResultMERFoodKind", 0}, {"cxDBVGResultMERFoodKind", 1}, {"cxDBVGResultMERSample", 0},
+                          {"cxDBVGResultHabitatName", 0}, {"cxDBVGResultMERInspected", 0},
+                          {"cxDBVGResultMERProduce", 0}, {"cxDBVGResultMERChecker", 1}},
+                         [this](const QString &rowName, int editorIndex, int button) {
+                             rowButtonClick(rowName, editorIndex, button);
+                         });
 }
 
 void TFrmCheckOthersResult::buildItems()
 {
-    model_ = new TCheckOthersItemModel(entry_, this);
     cxGrid1 = new QTableView(this);
-    const auto grid = EntryFormParts::SetUpItemGrid(this, cxGrid1, model_, &entry_.currentItem);
-    pmOperate = grid.menu;
-    pmiAdd = grid.add;
-    pmiDelete = grid.remove;
-    cxGrid1->setItemDelegate(new TFoodCheckItemDelegate(
-        this, entry_, {{QStringLiteral("CheckProject"), 2}, {QStringLiteral("CheckStandard"), 1}},
+    items_ = new EntryItemGrid(
+        this, cxGrid1, entry_, {{QStringLiteral("CheckProject"), 2}, {QStringLiteral("CheckStandard"), 1}},
         [this](const QString &column, int button) {
             if (column == QLatin1String("CheckProject"))
                 cxGridDBDetailsCheckProjectPropertiesButtonClick(button);
             else
                 cxGridDBDetailsCheckStandardPropertiesButtonClick();
-        }));
-    cxGrid1->installEventFilter(this);
+        },
+        [this] { cxGrid1Enter(); });
+    pmOperate = items_->menu();
+    pmiAdd = items_->addAction();
+    pmiDelete = items_->removeAction();
     connect(pmiAdd, &QAction::triggered, this, &TFrmCheckOthersResult::pmiAddClick);
     connect(pmiDelete, &QAction::triggered, this, &TFrmCheckOthersResult::pmiDeleteClick);
     // An item change may turn the record's verdict.
-    connect(model_, &TCheckOthersItemModel::recordChanged, this, [this] { WriteRows(); });
+    connect(items_->model(), &TCheckOthersItemModel::recordChanged, this, [this] { WriteRows(); });
 }
 
 TcxCustomRow *TFrmCheckOthersResult::row(const QString &name) const
 {
-    return cxDBVGResult->row(name);
+    return rows_.row(name);
 }
 
 TcxRowEditor *TFrmCheckOthersResult::editor(const QString &rowName, int index) const
 {
-    TcxCustomRow *r = row(rowName);
-    return r ? r->editor(index) : nullptr;
+    return rows_.editor(rowName, index);
 }
 
 void TFrmCheckOthersResult::fillLists()
 {
-    QStringList greatKinds;
-    for (const TStringsAssistant &item : entry_.greatKinds)
-        greatKinds << item.Name;
-    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0)->setItems(greatKinds);
-    editor(QStringLiteral("cxDBVGResultMERInspected"), 1)->setItems(entry_.companyTypes);
-    editor(QStringLiteral("cxDBVGResultDealWithResult"))->setItems(entry_.disposeResults);
+    ChoiceRows::Fill({.greatKind = editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0),
+                      .companyType = editor(QStringLiteral("cxDBVGResultMERInspected"), 1),
+                      .disposeResult = editor(QStringLiteral("cxDBVGResultDealWithResult"))},
+                     entry_);
     fillKindLists();
 }
 
 // The lists that follow the great kind.
 void TFrmCheckOthersResult::fillKindLists()
 {
-    editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1)->setItems(entry_.littleKinds);
-    for (const char *name : {"cxDBVGResultMERSampleNum", "cxDBVGResultMERDealNum"}) {
-        TcxRowEditor *units = editor(QLatin1String(name), 1);
-        units->clearImageItems();
-        for (const auto &unit : entry_.units)
-            units->addImageItem(unit.second, unit.first);
-    }
+    ChoiceRows::Fill({.littleKind = editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1),
+                      .unitIds = {editor(QStringLiteral("cxDBVGResultMERSampleNum"), 1),
+                                  editor(QStringLiteral("cxDBVGResultMERDealNum"), 1)}},
+                     entry_);
 }
 
 void TFrmCheckOthersResult::WriteRows()
@@ -255,82 +205,23 @@ void TFrmCheckOthersResult::WriteRows()
 
 void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
 {
-    for (const OthersBinding &b : OthersBindings) {
-        if (editor(QLatin1String(b.row), b.index) == except)
-            continue;
-        const QString stored = entry_.text(QLatin1String(b.column));
-        QString text;
-        switch (b.shown) {
-        case OthersShown::Text:
-        case OthersShown::Id:
-            text = stored;
-            break;
-        case OthersShown::Date:
-            text = EntryFormParts::DateTimeParts(stored).first;
-            break;
-        case OthersShown::CheckDate:
-            text = EntryFormParts::DateTimeParts(stored).first;
-            break;
-        case OthersShown::CheckTime:
-            text = EntryFormParts::DateTimeParts(stored).second;
-            break;
-        }
-        editor(QLatin1String(b.row), b.index)->setDisplayText(text);
-    }
+    rows_.write(except);
 }
 
 void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
 {
-    for (const OthersBinding &b : OthersBindings) {
-        if (editor(QLatin1String(b.row), b.index) != e)
-            continue;
-        const QString column = QLatin1String(b.column);
-        switch (b.shown) {
-        case OthersShown::Text: {
-            const QString text = e->displayText();
-            if (column == QLatin1String("GreatKind")) {
-                entry_.GreatKindChanged(text);
-                fillKindLists();
-                model_->reload();
-            } else if (column == QLatin1String("LittleKind")) {
-                entry_.LittleKindChanged(text);
-                model_->reload();
-            } else {
-                entry_.setText(column, text);
-            }
-            break;
+    rows_.read(e, [this](const QString &column, const QString &text) {
+        if (column == QLatin1String("GreatKind")) {
+            entry_.GreatKindChanged(text);
+            fillKindLists();
+        } else if (column == QLatin1String("LittleKind")) {
+            entry_.LittleKindChanged(text);
+        } else {
+            return false;
         }
-        case OthersShown::Id:
-            entry_.setText(column, e->value().toString());
-            break;
-        case OthersShown::Date:
-            entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
-            break;
-        case OthersShown::CheckDate:
-        case OthersShown::CheckTime: {
-            const QString date = editor(QLatin1String(b.row), 0)->displayText().trimmed();
-            const QString time = editor(QLatin1String(b.row), 1)->displayText().trimmed();
-            // No date is no check time, whatever the time editor holds.
-            entry_.setText(column, date.isEmpty() ? QString() : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
-            break;
-        }
-        }
-        break;
-    }
-    // Rows sharing the column follow; the edited one keeps what is typed and its cursor.
-    writeRows(e);
-}
-
-void TFrmCheckOthersResult::readKeptRows()
-{
-    for (TcxCustomRow *r : cxDBVGResult->rows()) {
-        if (r->tag() != TEnvironmentSave::RememberTag)
-            continue;
-        for (int i = 0; i < r->editorCount(); ++i)
-            for (const OthersBinding &b : OthersBindings)
-                if (QLatin1String(b.row) == r->objectName() && b.index == i)
-                    entry_.setText(QLatin1String(b.column), r->editor(i)->displayText());
-    }
+        items_->model()->reload();
+        return true;
+    });
 }
 
 bool TFrmCheckOthersResult::FormShow()
@@ -354,7 +245,7 @@ bool TFrmCheckOthersResult::FormShow()
         entry_.NewRecord();
         WriteRows();
         TEnvironmentSave::LoadFormEnvironmentOverDefaults(this);
-        readKeptRows();
+        rows_.readKept();
         entry_.FinishNewRecord();
     }
     editor(QStringLiteral("cxDBVGResultVerdictID"))->setReadOnly(!entry_.ResultEditable);
@@ -366,10 +257,7 @@ bool TFrmCheckOthersResult::FormShow()
 
 void TFrmCheckOthersResult::showItems()
 {
-    model_->reload();
-    if (entry_.currentItem >= 0)
-        cxGrid1->setCurrentIndex(model_->index(entry_.currentItem, TCheckOthersItemModel::column(
-                                                                       QStringLiteral("CheckProject"))));
+    items_->show();
 }
 
 void TFrmCheckOthersResult::focusRow(const QString &rowName)
@@ -385,11 +273,7 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultForm(QWidget *owner, bool isEdi
     form.entry_.IsEdit = isEdit;
     form.entry_.RecordID = foodCheckID;
     form.entry_.ResultEditable = resultEditable;
-    if (!form.FormShow())
-        return false;
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return form.FormShow() && EntryFormParts::Exec(form, beforeExec);
 }
 
 bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, const QString &sampleName,
@@ -403,22 +287,13 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, c
     form.entry_.RecordID.clear();
     form.entry_.Prefilled = true;
     form.entry_.Reading = {sampleName, checkDate, billNo, checkProject, resultValue, unit, standardValue, verdictText};
-    if (!form.FormShow())
-        return false;
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return form.FormShow() && EntryFormParts::Exec(form, beforeExec);
 }
 
 void TFrmCheckOthersResult::BtnOKClick()
 {
-    const auto outcome = entry_.Save();
-    if (outcome != TCheckOthersEntry::SaveOutcome::Refused)
-        TEnvironmentSave::SaveFormEnvironment(this);
-    if (outcome == TCheckOthersEntry::SaveOutcome::Saved) {
-        accept();
+    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
         return;
-    }
     WriteRows();
     showItems();
     if (!entry_.focusRow().isEmpty())
@@ -433,10 +308,7 @@ void TFrmCheckOthersResult::BtnCancelClick()
 
 void TFrmCheckOthersResult::pmiAddClick()
 {
-    const int added = entry_.AppendItem();
-    showItems();
-    if (added >= 0)
-        cxGrid1->setFocus(Qt::OtherFocusReason);
+    items_->append();
 }
 
 void TFrmCheckOthersResult::pmiDeleteClick()
@@ -449,15 +321,8 @@ void TFrmCheckOthersResult::pmiDeleteClick()
 
 void TFrmCheckOthersResult::btnSelModelClick()
 {
-    if (entry_.currentItem >= 0 && !entry_.PostItem(entry_.currentItem))
-        return;
-    QString modelId;
-    if (!chooseTemplate || !chooseTemplate(this, btnSelModel, modelId))
-        return;
-    const bool keep = MyApp::AskYesNo(QStringLiteral("保留现有项目"));
-    entry_.AppendTemplateItems(modelId, keep);
-    showItems();
-    WriteRows();
+    if (items_->appendTemplate(chooseTemplate, btnSelModel))
+        WriteRows();
 }
 
 void TFrmCheckOthersResult::cxGrid1Enter()
@@ -467,16 +332,6 @@ void TFrmCheckOthersResult::cxGrid1Enter()
         return;
     }
     WriteRows();
-}
-
-bool TFrmCheckOthersResult::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cxGrid1 && event->type() == QEvent::FocusIn) {
-        // Only the user's way into the grid: focus that the program moves does not check the record.
-        if (EntryFormParts::UserFocus(event))
-            QTimer::singleShot(0, this, [this] { cxGrid1Enter(); });
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorIndex, int button)
@@ -521,41 +376,16 @@ void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorInd
 
 void TFrmCheckOthersResult::cxGridDBDetailsCheckProjectPropertiesButtonClick(int button)
 {
-    if (button == 1) {
-        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, this);
-        return;
-    }
-    const int current = entry_.currentItem;
-    if (current < 0 || current >= entry_.items.size())
-        return;
-    QStringList got;
-    const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
-                             QStringLiteral("StandardValue"), QStringLiteral("Unit")};
-    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
-                                              fields, got, cxGrid1))
-        return;
-    for (int i = 0; i < fields.size(); ++i)
-        entry_.SetItemText(current, fields[i], got.value(i));
-    showItems();
-    WriteRows();
+    if (items_->projectButtonClicked(button, {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                                              QStringLiteral("StandardValue"), QStringLiteral("Unit")}))
+        WriteRows();
 }
 
 void TFrmCheckOthersResult::cxGridDBDetailsCheckStandardPropertiesButtonClick()
 {
-    const int current = entry_.currentItem;
-    if (current < 0 || current >= entry_.items.size())
-        return;
-    const QString project = entry_.itemText(current, QStringLiteral("CheckProject")).trimmed();
-    if (project.isEmpty())
-        return;
-    QStringList got;
-    const QStringList fields{QStringLiteral("CheckStandard"), QStringLiteral("StandardValue")};
-    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, this, QStringLiteral("CheckProject"),
-                                              fields, got, cxGrid1, QStringLiteral("CheckProject like ?"), false,
-                                              {project}))
-        return;
-    for (int i = 0; i < fields.size(); ++i)
-        entry_.SetItemText(current, fields[i], got.value(i));
-    showItems();
-    WriteRows();
+    const QString project = entry_.itemText(entry_.currentItem, QStringLiteral("CheckProject")).trimmed();
+    if (!project.isEmpty() &&
+        items_->pickIntoItem({QStringLiteral("CheckStandard"), QStringLiteral("StandardValue")},
+                             QStringLiteral("CheckProject like ?"), {project}))
+        WriteRows();
 }

@@ -3,6 +3,8 @@
 // or completed from one instrument reading, with its items. Its rows and item grid show TCheckOthersEntry
 // (foodcheck/CheckOthersEntry.h), which holds the rules and the save.
 #include "foodcheck/CheckOthersEntry.h"
+#include "foodcheck/forms/EntryItemGrid.h"
+#include "foodcheck/forms/EntryRows.h"
 
 #include <QDialog>
 #include <functional>
@@ -41,7 +43,7 @@ public:
     bool FormShow();
 
     TCheckOthersEntry &entry() { return entry_; }
-    TCheckOthersItemModel &itemModel() { return *model_; }
+    TCheckOthersItemModel &itemModel() { return *items_->model(); }
     TcxCustomRow *row(const QString &name) const;
     TcxRowEditor *editor(const QString &rowName, int index = 0) const;
     // The entry's values into every row.
@@ -71,9 +73,6 @@ public:
     QPushButton *BtnOK = nullptr;
     QPushButton *BtnCancel = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildRows();
     void buildItems();
@@ -81,10 +80,10 @@ private:
     void fillKindLists();
     void writeRows(const TcxRowEditor *except);
     void readEditor(TcxRowEditor *editor);
-    void readKeptRows();
     void showItems();
     void focusRow(const QString &rowName);
 
     TCheckOthersEntry entry_;
-    TCheckOthersItemModel *model_ = nullptr;
+    EntryRows rows_;
+    EntryItemGrid *items_ = nullptr;
 };

@@ -1,14 +1,13 @@
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foodcheck/FoodCheckItemModel.h"
-
 #include "foundation/DateText.h"
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/VerticalGrid.h"
 
-#include <QAction>
-#include <QFocusEvent>
-#include <QHeaderView>
-#include <QMenu>
-#include <QTableView>
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace EntryFormParts {
 
@@ -27,39 +26,39 @@ QString TypedDate(const QString &typed)
     return date.isEmpty() ? typed : date;
 }
 
-ItemGrid SetUpItemGrid(QWidget *form, QTableView *grid, TFoodCheckItemModel *model, int *currentItem)
+TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QString &caption,
+                               std::initializer_list<TcxEditorKind> kinds, const QStringList &tips)
 {
-    grid->setObjectName(QStringLiteral("cxGrid1"));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setColumnHidden(model->columnOf(QStringLiteral("FoodCheckItemID")), true);
-    grid->setColumnHidden(model->columnOf(QStringLiteral("FoodCheckID")), true);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    ItemGrid parts{new QMenu(form), nullptr, nullptr};
-    parts.menu->setObjectName(QStringLiteral("pmOperate"));
-    parts.add = parts.menu->addAction(QStringLiteral("增加"));
-    parts.add->setObjectName(QStringLiteral("pmiAdd"));
-    parts.remove = parts.menu->addAction(QStringLiteral("删除"));
-    parts.remove->setObjectName(QStringLiteral("pmiDelete"));
-    QMenu *menu = parts.menu;
-    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
-                     [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, form,
-                     [currentItem](const QModelIndex &current) {
-                         if (current.isValid())
-                             *currentItem = current.row();
-                     });
-    return parts;
+    auto *row = grid->addMultiEditorRow(QLatin1String(name), caption);
+    for (TcxEditorKind kind : kinds)
+        row->addEditor(kind);
+    for (int i = 0; i < tips.size(); ++i)
+        row->editor(i + 1)->widget()->setToolTip(tips[i]);
+    return row;
 }
 
-bool UserFocus(const QEvent *focusIn)
+void AcceptOnly(TcxRowEditor *editor, const QString &pattern)
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(focusIn)->reason();
-    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason;
+    editor->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), editor->widget()));
+}
+
+QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    layout->addWidget(button);
+    return button;
+}
+
+bool CloseWhenSaved(QDialog *window, TEntryMemory::SaveOutcome outcome)
+{
+    if (outcome != TEntryMemory::SaveOutcome::Refused)
+        TEnvironmentSave::SaveFormEnvironment(window);
+    if (outcome != TEntryMemory::SaveOutcome::Saved)
+        return false;
+    window->accept();
+    return true;
 }
 
 }  // namespace EntryFormParts

@@ -1,14 +1,21 @@
 #pragma once
-// Parts the food-check entry windows share: date rows over stored date-times, and the item grid's set-up.
+// Parts the food-check entry windows share: date rows over stored date-times, rows of several editors, their
+// buttons, the end of a save, and the modal run of a window made by a show routine.
+#include "foodcheck/EntryValues.h"
+
+#include <QDialog>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
 
-class QAction;
-class QEvent;
-class QMenu;
-class QTableView;
-class QWidget;
-class TFoodCheckItemModel;
+class QBoxLayout;
+class QPushButton;
+class TcxMultiEditorRow;
+class TcxRowEditor;
+class TcxVerticalGrid;
+enum class TcxEditorKind;
 
 namespace EntryFormParts {
 // The date and time parts of a stored date-time; a text that is no date stays in the date part.
@@ -16,14 +23,26 @@ QPair<QString, QString> DateTimeParts(const QString &stored);
 // A date row's text as the entry keeps it: the stored form of a date, else what was typed.
 QString TypedDate(const QString &typed);
 
-// The item grid of an entry: whole rows selected, every way into editing, the two key columns hidden, the context
-// menu pmOperate with pmiAdd "增加" and pmiDelete "删除", and the current row followed into *currentItem.
-struct ItemGrid {
-    QMenu *menu;
-    QAction *add;
-    QAction *remove;
-};
-ItemGrid SetUpItemGrid(QWidget *form, QTableView *grid, TFoodCheckItemModel *model, int *currentItem);
-// Whether focus came by the user's own way (a click, Tab, a shortcut), not moved by the program.
-bool UserFocus(const QEvent *focusIn);
+// A row of one editor of each kind; tips[i] is the tool tip of editor i + 1.
+TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QString &caption,
+                               std::initializer_list<TcxEditorKind> kinds, const QStringList &tips);
+// Only texts that match the pattern whole can be typed into the editor.
+void AcceptOnly(TcxRowEditor *editor, const QString &pattern);
+
+// A named push button into the layout; Return never presses it.
+QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption);
+
+// After a save: the remembered rows are kept unless the save was refused, and a saved record closes the window as
+// accepted. True when it closed.
+bool CloseWhenSaved(QDialog *window, TEntryMemory::SaveOutcome outcome);
+
+// The modal loop of a window a show routine made and filled: beforeExec first (tests drive the window through
+// it); true when the window was accepted.
+template <class Window>
+bool Exec(Window &window, const std::function<void(Window &)> &beforeExec)
+{
+    if (beforeExec)
+        beforeExec(window);
+    return window.exec() == QDialog::Accepted;
+}
 }  // namespace EntryFormParts

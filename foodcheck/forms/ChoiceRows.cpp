@@ -1,0 +1,55 @@
+#include "foodcheck/forms/ChoiceRows.h"
+
+#include "foodcheck/EntryLists.h"
+#include "foodcheck/FoodCheckRecord.h"
+
+#include "foundation/forms/VerticalGrid.h"
+
+namespace ChoiceRows {
+
+void Fill(const Editors &editors, const EntryChoices &choices)
+{
+    if (editors.greatKind) {
+        QStringList names;
+        for (const TStringsAssistant &item : choices.greatKinds)
+            names << item.Name;
+        editors.greatKind->setItems(names);
+    }
+    if (editors.littleKind)
+        editors.littleKind->setItems(choices.littleKinds);
+    QStringList unitNames;
+    for (const auto &unit : choices.units)
+        unitNames << unit.first;
+    for (TcxRowEditor *e : editors.unitNames)
+        e->setItems(unitNames);
+    for (TcxRowEditor *e : editors.unitIds) {
+        e->clearImageItems();
+        for (const auto &unit : choices.units)
+            e->addImageItem(unit.second, unit.first);
+    }
+    if (editors.companyType)
+        editors.companyType->setItems(choices.companyTypes);
+    if (editors.verdict) {
+        editors.verdict->clearImageItems();
+        for (const auto &verdict : choices.verdicts)
+            editors.verdict->addImageItem(verdict.first, verdict.second);
+    }
+    if (editors.disposeResult)
+        editors.disposeResult->setItems(choices.disposeResults);
+}
+
+void FillHabitTypes(TcxRowEditor *editor)
+{
+    for (const auto &type : EntryLists::HabitTypes())
+        editor->addImageItem(type.first, type.second);
+    editor->setFixedList(true);
+}
+
+void FillPassFail(TcxRowEditor *editor)
+{
+    editor->addImageItem(FoodCheck::VerdictPass, QStringLiteral("合格"));
+    editor->addImageItem(FoodCheck::VerdictFail, QStringLiteral("不合格"));
+    editor->setFixedList(true);
+}
+
+}  // namespace ChoiceRows

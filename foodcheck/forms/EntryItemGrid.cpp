@@ -1,0 +1,129 @@
+#include "foodcheck/forms/EntryItemGrid.h"
+
+#include "foodcheck/EntryValues.h"
+#include "foodcheck/FoodCheckItemModel.h"
+#include "foodcheck/forms/EntryFormParts.h"
+
+#include "foundation/MyApp.h"
+#include "foundation/forms/PublicEdit.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
+
+EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entry, QHash<QString, int> buttons,
+                             TFoodCheckItemDelegate::ButtonClicked clicked, std::function<void()> entered)
+    : QObject(form)
+    , form_(form)
+    , grid_(grid)
+    , entry_(entry)
+    , model_(new TFoodCheckItemModel(entry, form))
+    , menu_(new QMenu(form))
+    , entered_(std::move(entered))
+{
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    grid->setModel(model_);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setColumnHidden(model_->columnOf(QStringLiteral("FoodCheckItemID")), true);
+    grid->setColumnHidden(model_->columnOf(QStringLiteral("FoodCheckID")), true);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    menu_->setObjectName(QStringLiteral("pmOperate"));
+    add_ = menu_->addAction(QStringLiteral("增加"));
+    add_->setObjectName(QStringLiteral("pmiAdd"));
+    remove_ = menu_->addAction(QStringLiteral("删除"));
+    remove_->setObjectName(QStringLiteral("pmiDelete"));
+    QMenu *menu = menu_;
+    connect(grid, &QWidget::customContextMenuRequested, menu,
+            [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    TEntryMemory *memory = &entry;
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, form,
+            [memory](const QModelIndex &current) {
+                if (current.isValid())
+                    memory->currentItem = current.row();
+            });
+    grid->setItemDelegate(new TFoodCheckItemDelegate(form, entry, std::move(buttons), std::move(clicked)));
+    grid->installEventFilter(this);
+}
+
+bool EntryItemGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_ && event->type() == QEvent::FocusIn) {
+        // Only the user's way into the grid: focus that the program moves does not check the record.
+        const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, form_, entered_);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EntryItemGrid::show()
+{
+    model_->reload();
+    if (entry_.currentItem >= 0)
+        grid_->setCurrentIndex(
+            model_->index(entry_.currentItem, TFoodCheckItemModel::column(QStringLiteral("CheckProject"))));
+}
+
+void EntryItemGrid::append()
+{
+    const int added = entry_.AppendItem();
+    show();
+    if (added >= 0)
+        grid_->setFocus(Qt::OtherFocusReason);
+}
+
+bool EntryItemGrid::appendTemplate(const TemplateChooser &choose, QWidget *anchor)
+{
+    if (entry_.currentItem >= 0 && !entry_.PostItem(entry_.currentItem))
+        return false;
+    QString modelId;
+    if (!choose || !choose(form_, anchor, modelId))
+        return false;
+    const bool keep = MyApp::AskYesNo(QStringLiteral("保留现有项目"));
+    entry_.AppendTemplateItems(modelId, keep);
+    show();
+    return true;
+}
+
+bool EntryItemGrid::projectButtonClicked(int button, const QStringList &fields)
+{
+    if (button == 1) {
+        TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, form_);
+        return false;
+    }
+    return pickIntoItem(fields);
+}
+
+bool EntryItemGrid::pickIntoItem(const QStringList &fields, const QString &filter, const QVariantList &params)
+{
+    const int current = entry_.currentItem;
+    if (current < 0 || current >= entry_.items.size())
+        return false;
+    QStringList got;
+    if (!TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, form_, QStringLiteral("CheckProject"),
+                                              fields, got, grid_, filter, false, params))
+        return false;
+    for (int i = 0; i < fields.size(); ++i)
+        entry_.SetItemText(current, fields[i], got.value(i));
+    show();
+    return true;
+}
+
+EntryItemGrid::Buttons EntryItemGrid::AddButtons(QWidget *parent, QBoxLayout *layout, const QString &templateCaption)
+{
+    using EntryFormParts::AddButton;
+    Buttons b;
+    b.add = AddButton(parent, layout, QStringLiteral("btnAdd"), QStringLiteral("增加(&A)"));
+    b.remove = AddButton(parent, layout, QStringLiteral("btnDelete"), QStringLiteral("删除(&D)"));
+    b.selectTemplate = AddButton(parent, layout, QStringLiteral("btnSelModel"), templateCaption);
+    layout->addStretch();
+    return b;
+}

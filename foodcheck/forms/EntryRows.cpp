@@ -1,0 +1,120 @@
+#include "foodcheck/forms/EntryRows.h"
+
+#include "foodcheck/EntryValues.h"
+#include "foodcheck/forms/EntryFormParts.h"
+
+#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/forms/VerticalGrid.h"
+
+EntryRows::EntryRows(TEntryMemory &entry, std::span<const EntryRowBinding> bindings)
+    : entry_(entry)
+    , bindings_(bindings)
+{
+}
+
+TcxCustomRow *EntryRows::row(const QString &name) const
+{
+    for (TcxVerticalGrid *g : grids_)
+        if (TcxCustomRow *r = g->row(name))
+            return r;
+    return nullptr;
+}
+
+TcxRowEditor *EntryRows::editor(const QString &rowName, int index) const
+{
+    TcxCustomRow *r = row(rowName);
+    return r ? r->editor(index) : nullptr;
+}
+
+TcxRowEditor *EntryRows::editor(const EntryRowBinding &binding) const
+{
+    return editor(QLatin1String(binding.row), binding.index);
+}
+
+void EntryRows::connectEdits(QObject *context, const std::function<void(TcxRowEditor *)> &edited) const
+{
+    for (const EntryRowBinding &b : bindings_) {
+        TcxRowEditor *e = editor(b);
+        QObject::connect(e, &TcxRowEditor::edited, context, [edited, e] { edited(e); });
+    }
+}
+
+void EntryRows::connectButtons(QObject *context, std::initializer_list<std::pair<const char *, int>> editors,
+                               const ButtonClicked &clicked) const
+{
+    for (const auto &[name, index] : editors) {
+        const QString rowName = QLatin1String(name);
+        const int editorIndex = index;
+        QObject::connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, context,
+                         [clicked, rowName, editorIndex](int button) { clicked(rowName, editorIndex, button); });
+    }
+}
+
+void EntryRows::write(const TcxRowEditor *except) const
+{
+    for (const EntryRowBinding &b : bindings_) {
+        TcxRowEditor *e = editor(b);
+        if (e == except)
+            continue;
+        const QString stored = entry_.text(QLatin1String(b.column));
+        QString text = stored;
+        if (b.shown == EntryShown::Date || b.shown == EntryShown::DatePart)
+            text = EntryFormParts::DateTimeParts(stored).first;
+        else if (b.shown == EntryShown::TimePart)
+            text = EntryFormParts::DateTimeParts(stored).second;
+        e->setDisplayText(text);
+    }
+}
+
+void EntryRows::read(TcxRowEditor *e, const TextEdited &textEdited)
+{
+    for (const EntryRowBinding &b : bindings_) {
+        if (editor(b) != e)
+            continue;
+        const QString column = QLatin1String(b.column);
+        switch (b.shown) {
+        case EntryShown::Text: {
+            const QString text = e->displayText();
+            if (!textEdited || !textEdited(column, text))
+                entry_.setText(column, text);
+            break;
+        }
+        case EntryShown::Id:
+            entry_.setText(column, e->value().toString());
+            break;
+        case EntryShown::Date:
+            entry_.setText(column, EntryFormParts::TypedDate(e->displayText()));
+            break;
+        case EntryShown::DatePart:
+        case EntryShown::TimePart: {
+            TcxRowEditor *partner = editor(QLatin1String(b.partnerRow), b.partnerIndex);
+            const bool isDate = b.shown == EntryShown::DatePart;
+            const QString date = (isDate ? e : partner)->displayText().trimmed();
+            const QString time = (isDate ? partner : e)->displayText().trimmed();
+            // No date is no time, whatever the time editor holds.
+            entry_.setText(column, date.isEmpty()
+                                       ? QString()
+                                       : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
+            break;
+        }
+        }
+        break;
+    }
+    write(e);
+}
+
+void EntryRows::readKept()
+{
+    for (TcxVerticalGrid *g : grids_) {
+        for (TcxCustomRow *r : g->rows()) {
+            if (r->tag() != TEnvironmentSave::RememberTag)
+                continue;
+            for (const EntryRowBinding &b : bindings_)
+                if (QLatin1String(b.row) == r->objectName()) {
+                    const QString shown = r->editor(b.index)->displayText();
+                    entry_.setText(QLatin1String(b.column),
+                                   b.shown == EntryShown::Date ? EntryFormParts::TypedDate(shown) : shown);
+                }
+        }
+    }
+}

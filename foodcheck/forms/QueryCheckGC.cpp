@@ -1,26 +1,16 @@
 #include "foodcheck/forms/QueryCheckGC.h"
 
-#include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/FoodCheckRecord.h"
-#include "foodcheck/FoodCheckWorkbook.h"
 #include "foodcheck/TavExport.h"
-#include "foodcheck/forms/QueryUploadRun.h"
-#include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/PublicDM.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/ButtonEdit.h"
-#include "foundation/forms/DateEdit.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/SendColorSwatch.h"
-#include "platform/Presenter.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QToolButton>
 
 std::function<void(const QStringList &)> TFrmQueryGCCheck::printReport = [](const QStringList &ids) {
@@ -28,18 +18,18 @@ std::function<void(const QStringList &)> TFrmQueryGCCheck::printReport = [](cons
 };
 
 TFrmQueryGCCheck::TFrmQueryGCCheck(QWidget *owner)
-    : TFrmQueryForm(owner)
+    : TFoodCheckQueryForm({FoodCheck::GCType, &GCCheckQuery::ListSelect, &GCCheckQuery::WorkbookSelect,
+                           &GCCheckQuery::Upload},
+                          owner)
 {
     setObjectName(QStringLiteral("FrmQueryGCCheck"));
     setWindowTitle(QStringLiteral("定性定量检测查询"));
     buildPanel();
-    buildMenus();
-    setUpList();
+    tbPrint->setText(QStringLiteral("打印"));
+    BuildRecordMenus(QStringLiteral("转存为Excel表格"));
+    SetUpList(GCCheckQuery::ShownFields(), &GCCheckQuery::Caption, &GCCheckQuery::VerdictText, false);
     WindowRegistry::instance().markOpen(WindowKind::QueryGCCheck, this);
 
-    const QDate today = Clock::now().date();
-    deBegin->setValue(today.addDays(-3));
-    deEnd->setValue(today);
     fillCompanyTypes();
     RunQuery();
 }
@@ -67,21 +57,12 @@ TFrmQueryGCCheck *TFrmQueryGCCheck::ShowQueryGCCheckForm(QWidget *owner)
 
 void TFrmQueryGCCheck::buildPanel()
 {
-    const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
+    AddRecordFilters();
+    beFarmer = AddPickerFilter(QStringLiteral("beFarmer"), QStringLiteral("户/档主"), [this](TcxButtonEdit *edit) {
+        pick(edit);
+    });
+    AddSentFilter();
     const QString all = QStringLiteral("全部");
-    deBegin = AddDateFilter(QStringLiteral("deBegin"), QStringLiteral("开始日期"));
-    deEnd = AddDateFilter(QStringLiteral("deEnd"), QStringLiteral("结束日期"));
-    beGreatKind = AddPickerFilter(QStringLiteral("beGreatKind"), QStringLiteral("样品大类"), pickWith);
-    txtGreatKindID = new QLineEdit(pnlQuery);
-    txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
-    txtGreatKindID->hide();
-    beLittleKind = AddPickerFilter(QStringLiteral("beLittleKind"), QStringLiteral("样品小类"), pickWith);
-    beCompany = AddPickerFilter(QStringLiteral("beCompany"), QStringLiteral("被检单位"), pickWith);
-    beChecker = AddPickerFilter(QStringLiteral("beChecker"), QStringLiteral("检测员"), pickWith);
-    beProducer = AddPickerFilter(QStringLiteral("beProducer"), QStringLiteral("生产单位"), pickWith);
-    beFarmer = AddPickerFilter(QStringLiteral("beFarmer"), QStringLiteral("户/档主"), pickWith);
-    cmbIsSend = AddChoiceFilter(QStringLiteral("cmbIsSend"), QStringLiteral("已发送"),
-                                {QStringLiteral("是"), QStringLiteral("否"), all}, all);
     edtCheckPrj = AddTextFilter(QStringLiteral("edtCheckPrj"), QStringLiteral("检测项目"));
     QLabel *proxyLabel = nullptr, *checkOutLabel = nullptr;
     edtProxyNo = AddTextFilter(QStringLiteral("edtProxyNo"), QStringLiteral("委托单号"), &proxyLabel);
@@ -95,38 +76,7 @@ void TFrmQueryGCCheck::buildPanel()
     for (QWidget *hidden : {static_cast<QWidget *>(proxyLabel), static_cast<QWidget *>(edtProxyNo),
                             static_cast<QWidget *>(checkOutLabel), static_cast<QWidget *>(cmbIsCheckOut)})
         hidden->hide();
-    AddQuerySplitter();
-    lblSendColor = new TSendColorSwatch(this);
-}
-
-void TFrmQueryGCCheck::buildMenus()
-{
-    tbPrint->setText(QStringLiteral("打印"));
-    SetToolButtonVisible(tbPrintAll, true);
-    SetToolButtonVisible(tbImport, false);
-
-    AddSendMenu();
-
-    pmSave = new QMenu(this);
-    pmSave->setObjectName(QStringLiteral("pmSave"));
-    TAV1 = pmSave->addAction(QStringLiteral("转存为TAV文件"), this, &TFrmQueryGCCheck::TAV1Click);
-    TAV1->setObjectName(QStringLiteral("TAV1"));
-    EXECL1 = pmSave->addAction(QStringLiteral("转存为Excel表格"), this, &TFrmQueryGCCheck::EXECL1Click);
-    EXECL1->setObjectName(QStringLiteral("EXECL1"));
-    tbSaveto->setMenu(pmSave);
-    tbSaveto->setPopupMode(QToolButton::InstantPopup);
-}
-
-void TFrmQueryGCCheck::setUpList()
-{
-    const QStringList shown = GCCheckQuery::ShownFields();
-    ADOQuery1->setVisibleFields(shown);
-    for (const QString &field : shown)
-        ADOQuery1->setCaption(field, GCCheckQuery::Caption(field));
-    ADOQuery1->setDisplayText(QStringLiteral("VerdictID"), &GCCheckQuery::VerdictText);
-    ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
-        return role == Qt::BackgroundRole ? lblSendColor->rowBackground(list, row) : QVariant();
-    });
+    AddSendColor();
 }
 
 void TFrmQueryGCCheck::fillCompanyTypes()
@@ -142,14 +92,7 @@ void TFrmQueryGCCheck::fillCompanyTypes()
 GCCheckQuery::Filter TFrmQueryGCCheck::CurrentFilter() const
 {
     GCCheckQuery::Filter f;
-    f.begin = deBegin->value();
-    f.end = deEnd->value();
-    f.greatKind = beGreatKind->text();
-    f.littleKind = beLittleKind->text();
-    f.company = beCompany->text();
-    f.checker = beChecker->text();
-    f.producer = beProducer->text();
-    f.isSend = cmbIsSend->currentText();
+    ReadRecordFilter(f);
     f.checkProject = edtCheckPrj->text();
     f.proxyNo = edtProxyNo->text();
     f.sampleNo = edtSampleNo->text();
@@ -160,45 +103,13 @@ GCCheckQuery::Filter TFrmQueryGCCheck::CurrentFilter() const
     return f;
 }
 
-void TFrmQueryGCCheck::btnQueryClick()
-{
-    const QueryCondition c = CurrentCondition();
-    ADOQuery1->open(GCCheckQuery::ListSelect(c), c.values());
-}
-
 void TFrmQueryGCCheck::pick(TcxButtonEdit *edit)
 {
-    QStringList got;
-    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields,
-                      const QString &filter = {}, const QVariantList &params = {}) {
-        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, edit, filter, false, params);
-    };
-    if (edit == beGreatKind) {
-        if (choose(DictionaryKind::GreatKind, QStringLiteral("GreatKind"),
-                   {QStringLiteral("GreatKindID"), QStringLiteral("GreatKind")})) {
-            txtGreatKindID->setText(got.value(0));
-            edit->setText(got.value(1));
-        }
-        return;
-    }
-    bool chosen = false;
-    if (edit == beLittleKind) {
-        const QString greatKindID = txtGreatKindID->text();
-        chosen = greatKindID.isEmpty()
-                     ? choose(DictionaryKind::LittleKind, QStringLiteral("LittleKind"), {QStringLiteral("LittleKind")})
-                     : choose(DictionaryKind::LittleKind, QStringLiteral("LittleKind"), {QStringLiteral("LittleKind")},
-                              QStringLiteral("GreatKindID = ?"), {greatKindID});
-    } else if (edit == beCompany) {
-        chosen = choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"), {QStringLiteral("CompanyName")});
-    } else if (edit == beChecker) {
-        chosen = choose(DictionaryKind::UserInfo, QStringLiteral("UserName"), {QStringLiteral("UserName")});
-    } else if (edit == beProducer) {
-        chosen = choose(DictionaryKind::Producer, QStringLiteral("PRODUCERNAMES"), {QStringLiteral("PRODUCERNAMES")});
-    } else if (edit == beFarmer) {
-        chosen = choose(DictionaryKind::Farmer, QStringLiteral("FarmerName"), {QStringLiteral("FarmerName")});
-    }
-    if (chosen)
-        edit->setText(got.value(0));
+    const auto keep = QueryPickers::OnCancel::Keep;
+    if (edit == beFarmer)
+        QueryPickers::Pick(this, edit, DictionaryKind::Farmer, QStringLiteral("FarmerName"), {}, {}, keep);
+    else
+        pickRecordFilter(edit, keep);
 }
 
 int TFrmQueryGCCheck::SendColor() const
@@ -223,7 +134,7 @@ void TFrmQueryGCCheck::tbAddClick()
 {
     const auto saved = WindowRegistry::instance().show(WindowKind::GCCheck, this, {false, QString()});
     if (saved && saved->toBool())
-        reopenList();
+        ReopenList();
 }
 
 void TFrmQueryGCCheck::tbEditClick()
@@ -238,19 +149,7 @@ void TFrmQueryGCCheck::tbEditClick()
 
 void TFrmQueryGCCheck::tbDeleteClick()
 {
-    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
-    if (key.isEmpty())
-        return;
-    if (!MyApp::Confirm(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
-        return;
-    // A failed delete leaves the record and its items as they were; it is only logged.
-    FoodCheckStore::Delete(key);
-    reopenList();
-}
-
-void TFrmQueryGCCheck::tbSendClick()
-{
-    RunQueryUpload(*this, GCCheckQuery::Upload(), SendMode(), CurrentCondition(), [this] { reopenList(); });
+    DeleteCurrentRecord(&MyApp::Confirm);
 }
 
 void TFrmQueryGCCheck::tbPrintClick()
@@ -262,10 +161,7 @@ void TFrmQueryGCCheck::tbPrintClick()
 
 void TFrmQueryGCCheck::tbPrintAllClick()
 {
-    ADOQuery1->fetchAll();
-    QStringList keys;
-    for (int row = 0; row < ADOQuery1->fetchedCount(); ++row)
-        keys << ADOQuery1->text(row, QStringLiteral("FoodCheckID"));
+    const QStringList keys = ListedKeys();
     if (!keys.isEmpty())
         printReport(keys);
 }
@@ -273,27 +169,4 @@ void TFrmQueryGCCheck::tbPrintAllClick()
 void TFrmQueryGCCheck::TAV1Click()
 {
     TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(*ADOQuery1));
-}
-
-void TFrmQueryGCCheck::EXECL1Click()
-{
-    if (!ADOQuery1->isOpen() || RecordCount() <= 0) {
-        MyApp::ShowWarning(QStringLiteral("您还没有选定数据！"));
-        return;
-    }
-    // The workbook lists the records by sample number, and so does the window afterwards.
-    const QueryCondition c = CurrentCondition();
-    ADOQuery1->open(GCCheckQuery::WorkbookSelect(c), c.values());
-    FoodCheckWorkbook::Export(*ADOQuery1);
-}
-
-void TFrmQueryGCCheck::ImportWorkbook()
-{
-    FileRequest request;
-    request.filter = QStringLiteral(" Excel File(*.xls)|*.xls");
-    const QString file = Presenter::current().openFileName(request);
-    if (file.isEmpty())
-        return;
-    FoodCheckImport::ImportWorkbook(file, FoodCheck::GCType);
-    RunQuery();
 }

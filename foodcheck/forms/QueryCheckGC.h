@@ -4,22 +4,17 @@
 // the report library, uploads to the servers, saves the list into the result export file or a workbook, and (behind
 // the hidden import button) imports records and items from a workbook. The logic is in
 // foodcheck/queries/GCCheckQuery; one window at a time.
+#include "foodcheck/forms/FoodCheckQueryForm.h"
 #include "foodcheck/queries/GCCheckQuery.h"
-#include "foundation/forms/QueryForm.h"
 
 #include <QStringList>
 #include <functional>
 
-class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class TcxButtonEdit;
-class TcxDateEdit;
-class TSendColorSwatch;
 
-class TFrmQueryGCCheck : public TFrmQueryForm
+class TFrmQueryGCCheck : public TFoodCheckQueryForm
 {
     Q_OBJECT
 public:
@@ -34,55 +29,33 @@ public:
 
     // The query panel's values and the condition they give.
     GCCheckQuery::Filter CurrentFilter() const;
-    QueryCondition CurrentCondition() const { return GCCheckQuery::Condition(CurrentFilter()); }
+    QueryCondition CurrentCondition() const override { return GCCheckQuery::Condition(CurrentFilter()); }
     // The sent rows' colour, as stored ([System] SendColor).
     int SendColor() const;
 
-    // Handlers of the menus.
-    void TAV1Click();
-    void EXECL1Click();
-    // The import behind the hidden import button: a workbook of records and items, then the query again.
-    void ImportWorkbook();
+    // The save menu's export file.
+    void TAV1Click() override;
 
-    TcxDateEdit *deBegin = nullptr;
-    TcxDateEdit *deEnd = nullptr;
-    TcxButtonEdit *beGreatKind = nullptr;
-    TcxButtonEdit *beLittleKind = nullptr;
-    TcxButtonEdit *beCompany = nullptr;
-    TcxButtonEdit *beChecker = nullptr;
-    TcxButtonEdit *beProducer = nullptr;
     TcxButtonEdit *beFarmer = nullptr;
-    QLineEdit *txtGreatKindID = nullptr;
-    QComboBox *cmbIsSend = nullptr;
     QLineEdit *edtCheckPrj = nullptr;
     QLineEdit *edtProxyNo = nullptr;
     QLineEdit *edtSampleNo = nullptr;
     QComboBox *cmbCheckResult = nullptr;
     QComboBox *cmbCompanyType = nullptr;
     QComboBox *cmbIsCheckOut = nullptr;
-    TSendColorSwatch *lblSendColor = nullptr;
-    QMenu *pmSave = nullptr;
-    QAction *TAV1 = nullptr;
-    QAction *EXECL1 = nullptr;
 
 protected:
-    void btnQueryClick() override;
     void tbAddClick() override;
     void tbEditClick() override;
     void tbDeleteClick() override;
-    void tbSendClick() override;
     void tbPrintClick() override;
     void tbPrintAllClick() override;
-    void tbImportClick() override { ImportWorkbook(); }
-    void GridDoubleClick() override { tbEditClick(); }
+    // A cancelled picker leaves its filter as it was.
+    void pick(TcxButtonEdit *edit) override;
 
 private:
     void buildPanel();
-    void buildMenus();
-    void setUpList();
     void fillCompanyTypes();
-    void pick(TcxButtonEdit *edit);
     // Reopens the list (the grid disabled meanwhile) and goes back to the record `key` when it is still listed.
-    void reopenList(const QString &key = {});
-
+    void reopenList(const QString &key);
 };

@@ -1,20 +1,13 @@
 #include "foodcheck/forms/QueryCheckOthers.h"
 
-#include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/FoodCheckRecord.h"
-#include "foodcheck/FoodCheckWorkbook.h"
 #include "foodcheck/TavExport.h"
 #include "foodcheck/forms/OptizenPanelWidget.h"
-#include "foodcheck/forms/QueryPickers.h"
-#include "foodcheck/forms/QueryUploadRun.h"
-#include "foundation/Clock.h"
 #include "foundation/MyApp.h"
 #include "foundation/ShowReport.h"
 #include "foundation/WindowRegistry.h"
 #include "foundation/forms/ButtonEdit.h"
 #include "foundation/forms/DateEdit.h"
-#include "foundation/forms/SendColorSwatch.h"
-#include "platform/Presenter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,25 +18,27 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
-#include <QToolButton>
 
 std::function<void(const QStringList &, const QString &)> TFrmQueryCheckOthers::printReport =
     [](const QStringList &ids, const QString &title) { TShowReport::ShowRpUniversalCheckResult(ids, title); };
 
 TFrmQueryCheckOthers::TFrmQueryCheckOthers(bool clenbuterolMode, QWidget *owner)
-    : TFrmQueryForm(owner)
+    : TFoodCheckQueryForm({FoodCheck::OtherMethods, &OthersCheckQuery::ListSelect, &OthersCheckQuery::WorkbookSelect,
+                           &OthersCheckQuery::Upload},
+                          owner)
     , clenbuterol_(clenbuterolMode)
 {
     setObjectName(QStringLiteral("FrmQueryCheckOthers"));
     setWindowTitle(clenbuterol_ ? QStringLiteral("瘦肉精检测结果查询") : QStringLiteral("其它速测法检测数据查询"));
     buildPanel();
-    buildMenus();
-    setUpList();
+    BuildRecordMenus(QStringLiteral("转存为Excel文件"), [this](QMenu *menu) {
+        Word1 = menu->addAction(QStringLiteral("转存为Word文件"), this, &TFrmQueryCheckOthers::Word1Click);
+        Word1->setObjectName(QStringLiteral("Word1"));
+    });
+    const bool meat = clenbuterol_;
+    SetUpList(OthersCheckQuery::ShownFields(clenbuterol_), &OthersCheckQuery::Caption,
+              [meat](const QVariant &v) { return OthersCheckQuery::VerdictText(v, meat); }, true);
     WindowRegistry::instance().markOpen(WindowKind::QueryCheckOthers, this);
-
-    const QDate today = Clock::now().date();
-    deBegin->setValue(today.addDays(-3));
-    deEnd->setValue(today);
 }
 
 TFrmQueryCheckOthers::~TFrmQueryCheckOthers()
@@ -114,20 +109,9 @@ void TFrmQueryCheckOthers::QueryOptizenItemUnit()
 
 void TFrmQueryCheckOthers::buildPanel()
 {
-    const auto pickWith = [this](TcxButtonEdit *edit) { pick(edit); };
-    deBegin = AddDateFilter(QStringLiteral("deBegin"), QStringLiteral("开始日期"));
-    deEnd = AddDateFilter(QStringLiteral("deEnd"), QStringLiteral("结束日期"));
-    beGreatKind = AddPickerFilter(QStringLiteral("beGreatKind"), QStringLiteral("样品大类"), pickWith);
-    txtGreatKindID = new QLineEdit(pnlQuery);
-    txtGreatKindID->setObjectName(QStringLiteral("txtGreatKindID"));
-    txtGreatKindID->hide();
-    beLittleKind = AddPickerFilter(QStringLiteral("beLittleKind"), QStringLiteral("样品小类"), pickWith);
-    beCompany = AddPickerFilter(QStringLiteral("beCompany"), QStringLiteral("被检单位"), pickWith);
-    beChecker = AddPickerFilter(QStringLiteral("beChecker"), QStringLiteral("检测员"), pickWith);
-    beProducer = AddPickerFilter(QStringLiteral("beProducer"), QStringLiteral("生产单位"), pickWith);
+    AddRecordFilters();
+    AddSentFilter();
     const QString all = QStringLiteral("全部");
-    cmbIsSend = AddChoiceFilter(QStringLiteral("cmbIsSend"), QStringLiteral("已发送"),
-                                {QStringLiteral("是"), QStringLiteral("否"), all}, all);
     edtSampleAddress = AddTextFilter(QStringLiteral("edtSampleAddress"), QStringLiteral("抽样地点"));
     const QStringList verdicts = clenbuterol_ ? QStringList{QStringLiteral("阴性"), QStringLiteral("阳性"), all}
                                               : QStringList{QStringLiteral("合格"), QStringLiteral("不合格"), all};
@@ -145,8 +129,7 @@ void TFrmQueryCheckOthers::buildPanel()
                        static_cast<QWidget *>(cardLabel), static_cast<QWidget *>(edtCheckCardNo),
                        static_cast<QWidget *>(methodLabel), static_cast<QWidget *>(cmbCheckMethod)})
         w->setVisible(clenbuterol_);
-    AddQuerySplitter();
-    lblSendColor = new TSendColorSwatch(this);
+    AddSendColor();
 
     // The Optizen photometer's panel on the left of the list, shown in Optizen mode only.
     pnlMecasys = new OptizenPanelWidget(this);
@@ -154,55 +137,11 @@ void TFrmQueryCheckOthers::buildPanel()
     pnlMecasys->hide();
 }
 
-void TFrmQueryCheckOthers::buildMenus()
-{
-    SetToolButtonVisible(tbPrintAll, true);
-    SetToolButtonVisible(tbImport, false);
-
-    AddSendMenu();
-
-    pmSave = new QMenu(this);
-    pmSave->setObjectName(QStringLiteral("pmSave"));
-    Word1 = pmSave->addAction(QStringLiteral("转存为Word文件"), this, &TFrmQueryCheckOthers::Word1Click);
-    Word1->setObjectName(QStringLiteral("Word1"));
-    TAV1 = pmSave->addAction(QStringLiteral("转存为TAV文件"), this, &TFrmQueryCheckOthers::TAV1Click);
-    TAV1->setObjectName(QStringLiteral("TAV1"));
-    EXECL1 = pmSave->addAction(QStringLiteral("转存为Excel文件"), this, &TFrmQueryCheckOthers::EXECL1Click);
-    EXECL1->setObjectName(QStringLiteral("EXECL1"));
-    tbSaveto->setMenu(pmSave);
-    tbSaveto->setPopupMode(QToolButton::InstantPopup);
-}
-
-void TFrmQueryCheckOthers::setUpList()
-{
-    const QStringList shown = OthersCheckQuery::ShownFields(clenbuterol_);
-    ADOQuery1->setVisibleFields(shown);
-    for (const QString &field : shown)
-        ADOQuery1->setCaption(field, OthersCheckQuery::Caption(field));
-    const bool meat = clenbuterol_;
-    ADOQuery1->setDisplayText(QStringLiteral("VerdictID"),
-                              [meat](const QVariant &v) { return OthersCheckQuery::VerdictText(v, meat); });
-    ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
-        if (role == Qt::BackgroundRole)
-            return lblSendColor->rowBackground(list, row);
-        if (role == Qt::ForegroundRole && list.value(row, QStringLiteral("VerdictID")).toInt() == FoodCheck::VerdictFail)
-            return QColor(Qt::red);
-        return {};
-    });
-}
-
 OthersCheckQuery::Filter TFrmQueryCheckOthers::CurrentFilter() const
 {
     OthersCheckQuery::Filter f;
+    ReadRecordFilter(f);
     f.clenbuterol = clenbuterol_;
-    f.begin = deBegin->value();
-    f.end = deEnd->value();
-    f.greatKind = beGreatKind->text();
-    f.littleKind = beLittleKind->text();
-    f.company = beCompany->text();
-    f.checker = beChecker->text();
-    f.producer = beProducer->text();
-    f.isSend = cmbIsSend->currentText();
     f.sampleAddress = edtSampleAddress->text();
     f.verdict = cmbCheckVerdict->currentText();
     f.sampleNo = cmbSampleNo->currentText();
@@ -214,31 +153,11 @@ OthersCheckQuery::Filter TFrmQueryCheckOthers::CurrentFilter() const
     return f;
 }
 
-void TFrmQueryCheckOthers::btnQueryClick()
-{
-    const QueryCondition c = CurrentCondition();
-    ADOQuery1->open(OthersCheckQuery::ListSelect(c), c.values());
-}
-
 void TFrmQueryCheckOthers::ReopenQuery(const QString &select, const QVariantList &values)
 {
     cxGrid1->setEnabled(false);
     ADOQuery1->open(select, values);
     cxGrid1->setEnabled(true);
-}
-
-void TFrmQueryCheckOthers::pick(TcxButtonEdit *edit)
-{
-    if (edit == beGreatKind)
-        QueryPickers::PickGreatKind(this, edit, txtGreatKindID);
-    else if (edit == beLittleKind)
-        QueryPickers::PickLittleKind(this, edit, txtGreatKindID->text());
-    else if (edit == beCompany)
-        QueryPickers::Pick(this, edit, DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"));
-    else if (edit == beChecker)
-        QueryPickers::Pick(this, edit, DictionaryKind::UserInfo, QStringLiteral("UserName"));
-    else if (edit == beProducer)
-        QueryPickers::Pick(this, edit, DictionaryKind::Producer, QStringLiteral("PRODUCERNAMES"));
 }
 
 void TFrmQueryCheckOthers::tbAddClick()
@@ -265,19 +184,7 @@ void TFrmQueryCheckOthers::tbEditClick()
 
 void TFrmQueryCheckOthers::tbDeleteClick()
 {
-    const QString key = CurrentText(QStringLiteral("FoodCheckID"));
-    if (key.isEmpty())
-        return;
-    if (!MyApp::AskYesNo(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
-        return;
-    // A failed delete leaves the record and its items as they were; it is only logged.
-    FoodCheckStore::Delete(key);
-    ReopenList();
-}
-
-void TFrmQueryCheckOthers::tbSendClick()
-{
-    RunQueryUpload(*this, OthersCheckQuery::Upload(), SendMode(), CurrentCondition(), [this] { ReopenList(); });
+    DeleteCurrentRecord(&MyApp::AskYesNo);
 }
 
 void TFrmQueryCheckOthers::tbPrintClick()
@@ -290,10 +197,7 @@ void TFrmQueryCheckOthers::tbPrintClick()
 void TFrmQueryCheckOthers::tbPrintAllClick()
 {
     // Every grid row in order: a record with several items is printed once per item.
-    ADOQuery1->fetchAll();
-    QStringList keys;
-    for (int row = 0; row < ADOQuery1->fetchedCount(); ++row)
-        keys << ADOQuery1->text(row, QStringLiteral("FoodCheckID"));
+    const QStringList keys = ListedKeys();
     if (!keys.isEmpty())
         printReport(keys, clenbuterol_ ? QStringLiteral("瘦肉精检测结果报告") : QStringLiteral("食品检测结果报告"));
 }
@@ -307,27 +211,4 @@ void TFrmQueryCheckOthers::TAV1Click()
 {
     TavExport::Export(TavExport::ResultTitle, TavExport::OtherMethodsName,
                       TavExport::FoodCheck(*ADOQuery1, TavExport::OtherMethodColumns()));
-}
-
-void TFrmQueryCheckOthers::EXECL1Click()
-{
-    if (!ADOQuery1->isOpen() || RecordCount() <= 0) {
-        MyApp::ShowWarning(QStringLiteral("您还没有选定数据！"));
-        return;
-    }
-    // The workbook lists the records by sample number, and so does the window afterwards until the next query.
-    const QueryCondition c = CurrentCondition();
-    ADOQuery1->open(OthersCheckQuery::WorkbookSelect(c), c.values());
-    FoodCheckWorkbook::Export(*ADOQuery1);
-}
-
-void TFrmQueryCheckOthers::ImportWorkbook()
-{
-    FileRequest request;
-    request.filter = QStringLiteral(" Excel File(*.xls)|*.xls");
-    const QString file = Presenter::current().openFileName(request);
-    if (file.isEmpty())
-        return;
-    FoodCheckImport::ImportWorkbook(file, FoodCheck::OtherMethods);
-    RunQuery();
 }

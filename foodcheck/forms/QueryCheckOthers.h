@@ -10,8 +10,8 @@
 // Optizen mode (ShowOptizen2120Form), the photometer panel pnlMecasys on the left of the list: the properties
 // OptizenMode, OptizenItemName, OptizenUnit, the calls StartOptizenMeasurement and QueryOptizenItemUnit and the
 // panel's button "btnBeginCheck" among the window's children. Hidden while the window runs without a photometer.
+#include "foodcheck/forms/FoodCheckQueryForm.h"
 #include "foodcheck/queries/OthersCheckQuery.h"
-#include "foundation/forms/QueryForm.h"
 
 #include <QStringList>
 #include <functional>
@@ -19,14 +19,9 @@
 class OptizenPanelWidget;
 class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class TcxButtonEdit;
-class TcxDateEdit;
-class TSendColorSwatch;
 
-class TFrmQueryCheckOthers : public TFrmQueryForm
+class TFrmQueryCheckOthers : public TFoodCheckQueryForm
 {
     Q_OBJECT
     Q_PROPERTY(bool OptizenMode READ OptizenMode)
@@ -60,52 +55,30 @@ public:
     Q_INVOKABLE void QueryOptizenItemUnit();
 
     OthersCheckQuery::Filter CurrentFilter() const;
-    QueryCondition CurrentCondition() const { return OthersCheckQuery::Condition(CurrentFilter()); }
+    QueryCondition CurrentCondition() const override { return OthersCheckQuery::Condition(CurrentFilter()); }
 
-    // Handlers of the menus.
+    // Handlers of the save menu.
     void Word1Click();
-    void TAV1Click();
-    void EXECL1Click();
-    void ImportWorkbook();
+    void TAV1Click() override;
 
-    TcxDateEdit *deBegin = nullptr;
-    TcxDateEdit *deEnd = nullptr;
-    TcxButtonEdit *beGreatKind = nullptr;
-    TcxButtonEdit *beLittleKind = nullptr;
-    TcxButtonEdit *beCompany = nullptr;
-    TcxButtonEdit *beChecker = nullptr;
-    TcxButtonEdit *beProducer = nullptr;
-    QLineEdit *txtGreatKindID = nullptr;
-    QComboBox *cmbIsSend = nullptr;
     QLineEdit *edtSampleAddress = nullptr;
     QComboBox *cmbCheckVerdict = nullptr;
     QComboBox *cmbSampleNo = nullptr;
     QLineEdit *edtEarCode = nullptr;
     QLineEdit *edtCheckCardNo = nullptr;
     QComboBox *cmbCheckMethod = nullptr;
-    TSendColorSwatch *lblSendColor = nullptr;
     OptizenPanelWidget *pnlMecasys = nullptr;
-    QMenu *pmSave = nullptr;
     QAction *Word1 = nullptr;
-    QAction *TAV1 = nullptr;
-    QAction *EXECL1 = nullptr;
 
 protected:
-    void btnQueryClick() override;
     void tbAddClick() override;
     void tbEditClick() override;
     void tbDeleteClick() override;
-    void tbSendClick() override;
     void tbPrintClick() override;
     void tbPrintAllClick() override;
-    void tbImportClick() override { ImportWorkbook(); }
-    void GridDoubleClick() override { tbEditClick(); }
 
 private:
     void buildPanel();
-    void buildMenus();
-    void setUpList();
-    void pick(TcxButtonEdit *edit);
 
     const bool clenbuterol_;
     bool optizen_ = false;

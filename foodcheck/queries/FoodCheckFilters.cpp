@@ -7,6 +7,17 @@ void CheckType(QueryCondition &c, int checkType)
     c.add(QStringLiteral("checktype = ?"), {checkType});
 }
 
+void Records(QueryCondition &c, int checkType, const RecordFilter &f)
+{
+    CheckType(c, checkType);
+    Dates(c, f.begin, f.end);
+    Picked(c, QStringLiteral("GreatKind"), f.greatKind);
+    Picked(c, QStringLiteral("LittleKind"), f.littleKind);
+    Picked(c, QStringLiteral("Company"), f.company);
+    Picked(c, QStringLiteral("CheckUser"), f.checker);
+    Picked(c, QStringLiteral("Producer"), f.producer);
+}
+
 void Dates(QueryCondition &c, const QDate &begin, const QDate &end)
 {
     c.fromDate(QStringLiteral("CheckDate"), begin).toDate(QStringLiteral("CheckDate"), end);

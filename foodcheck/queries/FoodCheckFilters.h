@@ -9,6 +9,16 @@
 
 namespace FoodCheckFilters {
 
+// The filters at the top of every record query's panel.
+struct RecordFilter {
+    QDate begin, end;
+    QString greatKind, littleKind, company, checker, producer;  // pickers ("全部" ignored)
+    QString isSend;                                             // "是", "否", "全部"
+};
+// Records of the family (CheckType) within the period, of the picked kinds, company, checker and producer; the
+// sent flag is the caller's, whose column may carry its table.
+void Records(QueryCondition &c, int checkType, const RecordFilter &filter);
+
 // Records of one family (CheckType).
 void CheckType(QueryCondition &c, int checkType);
 // CheckDate from the start of `begin` to the end of `end`; a null date leaves its side open.

@@ -8,13 +8,7 @@ namespace GCCheckQuery {
 QueryCondition Condition(const Filter &f)
 {
     QueryCondition c;
-    FoodCheckFilters::CheckType(c, FoodCheck::GCType);
-    FoodCheckFilters::Dates(c, f.begin, f.end);
-    FoodCheckFilters::Picked(c, QStringLiteral("GreatKind"), f.greatKind);
-    FoodCheckFilters::Picked(c, QStringLiteral("LittleKind"), f.littleKind);
-    FoodCheckFilters::Picked(c, QStringLiteral("Company"), f.company);
-    FoodCheckFilters::Picked(c, QStringLiteral("CheckUser"), f.checker);
-    FoodCheckFilters::Picked(c, QStringLiteral("Producer"), f.producer);
+    FoodCheckFilters::Records(c, FoodCheck::GCType, f);
     FoodCheckFilters::SentFlag(c, f.isSend);
     FoodCheckFilters::Typed(c, QStringLiteral("CheckProject"), f.checkProject);
     FoodCheckFilters::Typed(c, QStringLiteral("CheckProxyNo"), f.proxyNo);

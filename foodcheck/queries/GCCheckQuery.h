@@ -2,6 +2,7 @@
 // The logic of the qualitative/quantitative query (records with CheckType 2): its filters in their order, the
 // statements of its list and workbook, the delete and its upload kind. The window (foodcheck/forms/QueryCheckGC)
 // binds these.
+#include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
 #include "foundation/QueryCondition.h"
 
@@ -12,10 +13,7 @@
 namespace GCCheckQuery {
 
 // The query panel's values as the user left them.
-struct Filter {
-    QDate begin, end;
-    QString greatKind, littleKind, company, checker, producer;  // pickers ("全部" ignored)
-    QString isSend;                                             // "是", "否", "全部"
+struct Filter : FoodCheckFilters::RecordFilter {
     QString checkProject, proxyNo, sampleNo;                    // typed
     QString checkResult;                                        // "合格", "不合格", "全部"
     QString companyType;

@@ -13,13 +13,7 @@ namespace OthersCheckQuery {
 QueryCondition Condition(const Filter &f)
 {
     QueryCondition c;
-    FoodCheckFilters::CheckType(c, FoodCheck::OtherMethods);
-    FoodCheckFilters::Dates(c, f.begin, f.end);
-    FoodCheckFilters::Picked(c, QStringLiteral("GreatKind"), f.greatKind);
-    FoodCheckFilters::Picked(c, QStringLiteral("LittleKind"), f.littleKind);
-    FoodCheckFilters::Picked(c, QStringLiteral("Company"), f.company);
-    FoodCheckFilters::Picked(c, QStringLiteral("CheckUser"), f.checker);
-    FoodCheckFilters::Picked(c, QStringLiteral("Producer"), f.producer);
+    FoodCheckFilters::Records(c, FoodCheck::OtherMethods, f);
     FoodCheckFilters::SentFlag(c, f.isSend, QStringLiteral("T_FoodCheck.IsSend"));
     FoodCheckFilters::Typed(c, QStringLiteral("SampleAdress"), f.sampleAddress);
     FoodCheckFilters::Verdict(c, f.verdict, QStringLiteral("T_FoodCheck.VerdictID"));

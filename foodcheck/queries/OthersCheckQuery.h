@@ -2,6 +2,7 @@
 // The logic of the other-methods query (records with CheckType 1, and in clenbuterol mode only the clenbuterol
 // records): its filters in their order, the statements of its list and workbook, the grid's verdict text, the
 // upload kind and the Word document of the list. The window (foodcheck/forms/QueryCheckOthers) binds these.
+#include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
 #include "foundation/QueryCondition.h"
 #include "foundation/QueryListModel.h"
@@ -13,11 +14,8 @@
 namespace OthersCheckQuery {
 
 // The query panel's values as the user left them.
-struct Filter {
+struct Filter : FoodCheckFilters::RecordFilter {
     bool clenbuterol = false;
-    QDate begin, end;
-    QString greatKind, littleKind, company, checker, producer;  // pickers ("全部" ignored)
-    QString isSend;                                             // "是", "否", "全部"
     QString sampleAddress;                                      // typed ("全部" looked for as it stands)
     QString verdict;                                            // "合格"/"阴性", "不合格"/"阳性", "全部"
     QString sampleNo;

@@ -351,12 +351,7 @@ void TfrmGCCheck::fillKindLists()
 
 void TfrmGCCheck::WriteRows()
 {
-    writeRows(nullptr);
-}
-
-void TfrmGCCheck::writeRows(const TcxRowEditor *except)
-{
-    rows_.write(except);
+    rows_.write();
     const QString memo = entry_.text(QStringLiteral("CheckProjectMemo"));
     if (CheckProjectMemo->toPlainText() != memo)
         CheckProjectMemo->setPlainText(memo);
@@ -392,14 +387,9 @@ bool TfrmGCCheck::FormShow()
     }
     fillLists();
     WriteRows();
-    showItems();
+    items_->show();
     drawPicture();
     return true;
-}
-
-void TfrmGCCheck::showItems()
-{
-    items_->show();
 }
 
 void TfrmGCCheck::drawPicture()
@@ -459,7 +449,7 @@ void TfrmGCCheck::btnSaveClick()
     if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
         return;
     WriteRows();
-    showItems();
+    items_->show();
     if (!entry_.focusColumn().isEmpty())
         focusColumn(entry_.focusColumn());
     else if (entry_.itemsWanted())
@@ -484,7 +474,7 @@ void TfrmGCCheck::pmiDeleteClick()
     if (!MyApp::AskYesNo(QStringLiteral("要删除检测明细项目吗")))
         return;
     entry_.DeleteCurrentItem();
-    showItems();
+    items_->show();
 }
 
 void TfrmGCCheck::btnSelModelClick()
@@ -524,7 +514,7 @@ void TfrmGCCheck::btnClearPicClick()
 void TfrmGCCheck::pageChanged(int index)
 {
     if (cxPageControl1->widget(index) == tsCheckItems && entry_.TakeResults())
-        showItems();
+        items_->show();
 }
 
 void TfrmGCCheck::cxGrid1Enter()

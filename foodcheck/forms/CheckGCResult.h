@@ -97,9 +97,7 @@ private:
     void buildPicture();
     void fillLists();
     void fillKindLists();
-    void writeRows(const TcxRowEditor *except);
     void readEditor(TcxRowEditor *editor);
-    void showItems();
     void drawPicture();
     void focusColumn(const QString &column);
     bool moveBetweenGrids(QWidget *from, int key);

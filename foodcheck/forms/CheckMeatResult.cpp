@@ -1,16 +1,14 @@
 #include "foodcheck/forms/CheckMeatResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ChoiceRows.h"
+#include "foodcheck/forms/EntryFormParts.h"
 
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 std::function<void(TFrmCheckMeatResult &)> TFrmCheckMeatResult::beforeExec;
 
@@ -58,21 +56,10 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
 {
     setObjectName(QStringLiteral("FrmCheckMeatResult"));
     setWindowTitle(QStringLiteral("瘦肉精检测"));
-    auto *v = new QVBoxLayout(this);
-    cxvgCheckMeat = new TcxVerticalGrid(this);
-    cxvgCheckMeat->setObjectName(QStringLiteral("cxvgCheckMeat"));
-    v->addWidget(cxvgCheckMeat, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnSave->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    v->addLayout(buttons);
+    const auto frame = EntryFormParts::BuildGridDialog(this, QStringLiteral("cxvgCheckMeat"));
+    cxvgCheckMeat = frame.grid;
+    btnSave = frame.save;
+    btnExit = frame.exit;
     resize(460, 700);
     buildRows();
     connect(btnSave, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnSaveClick);
@@ -85,19 +72,12 @@ void TFrmCheckMeatResult::buildRows()
 {
     TcxVerticalGrid *g = cxvgCheckMeat;
     auto multi = [g](const char *name, const QString &caption, std::initializer_list<K> kinds, const QString &tip) {
-        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
-        for (K k : kinds)
-            row->addEditor(k);
-        row->editor(1)->widget()->setToolTip(tip);
-        return row;
+        return EntryFormParts::AddMultiRow(g, name, caption, kinds, {tip});
     };
     auto single = [g](const char *name, const QString &caption, K kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
-    auto digits = [](TcxRowEditor *e) {
-        e->lineEdit()->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e->widget()));
-    };
+    auto digits = [](TcxRowEditor *e) { EntryFormParts::AcceptOnly(e, QStringLiteral("\\d{0,6}")); };
 
     // Category rows: a caption without editors.
     g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory1"), QStringLiteral("检测信息"));
@@ -114,9 +94,7 @@ void TFrmCheckMeatResult::buildRows()
     cards->editor(1)->setMaxBytes(30);
     auto *habit = multi("cxvgCheckMeatHabitAndType", QStringLiteral("产地类型"), {K::ImagePickList, K::ButtonEdit},
                         QStringLiteral("产地"));
-    for (const auto &type : EntryLists::HabitTypes())
-        habit->editor(0)->addImageItem(type.first, type.second);
-    habit->editor(0)->setFixedList(true);
+    ChoiceRows::FillHabitTypes(habit->editor(0));
     multi("cxvgCheckMeatMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMeatMERBaseNum", QStringLiteral("抽样基数"), {K::Text, K::PickList},
                        QStringLiteral("单位"));
@@ -181,8 +159,7 @@ TcxCustomRow *TFrmCheckMeatResult::row(const QString &name) const
 
 TcxRowEditor *TFrmCheckMeatResult::editor(const QString &rowName, int index) const
 {
-    TcxCustomRow *r = row(rowName);
-    return r ? r->editor(index) : nullptr;
+    return EntryFormParts::Editor(cxvgCheckMeat, rowName, index);
 }
 
 void TFrmCheckMeatResult::ReadRows()
@@ -197,28 +174,22 @@ void TFrmCheckMeatResult::WriteRows()
 
 void TFrmCheckMeatResult::fillUnitLists()
 {
-    QStringList names;
-    for (const auto &unit : entry_.units)
-        names << unit.first;
-    editor(QStringLiteral("cxvgCheckMeatMERBaseNum"), 1)->setItems(names);
-    editor(QStringLiteral("cxvgCheckMeatMERDealNumber"), 1)->setItems(names);
+    ChoiceRows::Fill({.unitNames = {editor(QStringLiteral("cxvgCheckMeatMERBaseNum"), 1),
+                                    editor(QStringLiteral("cxvgCheckMeatMERDealNumber"), 1)}},
+                     entry_);
 }
 
 bool TFrmCheckMeatResult::FormShow()
 {
     entry_.Show();
-    QStringList greatKinds;
-    for (const TStringsAssistant &item : entry_.greatKinds)
-        greatKinds << item.Name;
-    editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 0)->setItems(greatKinds);
-    editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 1)->setItems(entry_.littleKinds);
-    fillUnitLists();
-    editor(QStringLiteral("cxvgCheckMeatMERCompany"), 1)->setItems(entry_.companyTypes);
     TcxRowEditor *verdicts = editor(QStringLiteral("cxvgCheckMeatMERCheckResult"), 1);
-    verdicts->clearImageItems();
-    for (const auto &verdict : entry_.verdicts)
-        verdicts->addImageItem(verdict.first, verdict.second);
-    editor(QStringLiteral("cxvgCheckMeatDealResult"))->setItems(entry_.disposeResults);
+    ChoiceRows::Fill({.greatKind = editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 0),
+                      .littleKind = editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 1),
+                      .companyType = editor(QStringLiteral("cxvgCheckMeatMERCompany"), 1),
+                      .verdict = verdicts,
+                      .disposeResult = editor(QStringLiteral("cxvgCheckMeatDealResult"))},
+                     entry_);
+    fillUnitLists();
     // The check value is never shown; whether it and the verdict may be changed follows the caller.
     row(QStringLiteral("cxvgCheckMeatCheckValue"))->setVisible(false);
     editor(QStringLiteral("cxvgCheckMeatCheckValue"))->setReadOnly(!entry_.ValueEditable);
@@ -249,11 +220,7 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
     form.entry_.IsEdit = isEdit;
     form.entry_.RecordID = foodCheckID;
     form.entry_.ValueEditable = valueEditable;
-    if (!form.FormShow())
-        return false;
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return form.FormShow() && EntryFormParts::Exec(form, beforeExec);
 }
 
 void TFrmCheckMeatResult::btnSaveClick()

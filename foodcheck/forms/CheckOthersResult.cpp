@@ -200,12 +200,7 @@ void TFrmCheckOthersResult::fillKindLists()
 
 void TFrmCheckOthersResult::WriteRows()
 {
-    writeRows(nullptr);
-}
-
-void TFrmCheckOthersResult::writeRows(const TcxRowEditor *except)
-{
-    rows_.write(except);
+    rows_.write();
 }
 
 void TFrmCheckOthersResult::readEditor(TcxRowEditor *e)
@@ -251,13 +246,8 @@ bool TFrmCheckOthersResult::FormShow()
     editor(QStringLiteral("cxDBVGResultVerdictID"))->setReadOnly(!entry_.ResultEditable);
     fillLists();
     WriteRows();
-    showItems();
-    return true;
-}
-
-void TFrmCheckOthersResult::showItems()
-{
     items_->show();
+    return true;
 }
 
 void TFrmCheckOthersResult::focusRow(const QString &rowName)
@@ -295,7 +285,7 @@ void TFrmCheckOthersResult::BtnOKClick()
     if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
         return;
     WriteRows();
-    showItems();
+    items_->show();
     if (!entry_.focusRow().isEmpty())
         focusRow(entry_.focusRow());
 }
@@ -316,7 +306,7 @@ void TFrmCheckOthersResult::pmiDeleteClick()
     if (entry_.items.isEmpty())
         return;
     entry_.DeleteCurrentItem();
-    showItems();
+    items_->show();
 }
 
 void TFrmCheckOthersResult::btnSelModelClick()

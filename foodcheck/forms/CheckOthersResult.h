@@ -78,9 +78,7 @@ private:
     void buildItems();
     void fillLists();
     void fillKindLists();
-    void writeRows(const TcxRowEditor *except);
     void readEditor(TcxRowEditor *editor);
-    void showItems();
     void focusRow(const QString &rowName);
 
     TCheckOthersEntry entry_;

@@ -5,6 +5,8 @@
 #include "foundation/forms/VerticalGrid.h"
 
 #include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -40,6 +42,26 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
 void AcceptOnly(TcxRowEditor *editor, const QString &pattern)
 {
     editor->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), editor->widget()));
+}
+
+GridDialog BuildGridDialog(QDialog *dialog, const QString &gridName)
+{
+    auto *v = new QVBoxLayout(dialog);
+    auto *grid = new TcxVerticalGrid(dialog);
+    grid->setObjectName(gridName);
+    v->addWidget(grid, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton *save = AddButton(dialog, buttons, QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
+    QPushButton *exit = AddButton(dialog, buttons, QStringLiteral("btnExit"), QStringLiteral("退出(&X)"));
+    v->addLayout(buttons);
+    return {grid, save, exit};
+}
+
+TcxRowEditor *Editor(const TcxVerticalGrid *grid, const QString &rowName, int index)
+{
+    TcxCustomRow *r = grid->row(rowName);
+    return r ? r->editor(index) : nullptr;
 }
 
 QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption)

@@ -1,6 +1,6 @@
 #pragma once
 // Parts the food-check entry windows share: date rows over stored date-times, rows of several editors, their
-// buttons, the end of a save, and the modal run of a window made by a show routine.
+// buttons and frame, the end of a save, and the modal run of a window made by a show routine.
 #include "foodcheck/EntryValues.h"
 
 #include <QDialog>
@@ -28,6 +28,17 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
                                std::initializer_list<TcxEditorKind> kinds, const QStringList &tips);
 // Only texts that match the pattern whole can be typed into the editor.
 void AcceptOnly(TcxRowEditor *editor, const QString &pattern);
+
+// The frame of an entry dialog that is one vertical grid (named gridName) over its buttons btnSave "保存(&S)" and
+// btnExit "退出(&X)" on the right.
+struct GridDialog {
+    TcxVerticalGrid *grid;
+    QPushButton *save;
+    QPushButton *exit;
+};
+GridDialog BuildGridDialog(QDialog *dialog, const QString &gridName);
+// An editor of a named row of the grid; nullptr when there is no such row.
+TcxRowEditor *Editor(const TcxVerticalGrid *grid, const QString &rowName, int index = 0);
 
 // A named push button into the layout; Return never presses it.
 QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption);

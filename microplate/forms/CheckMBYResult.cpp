@@ -1,17 +1,15 @@
 #include "microplate/forms/CheckMBYResult.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/ChoiceRows.h"
+#include "foodcheck/forms/EntryFormParts.h"
 
 #include "foundation/forms/EnvironmentSave.h"
 #include "foundation/forms/PublicEdit.h"
 #include "foundation/forms/VerticalGrid.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 std::function<void(TfrmCheckMBYResult &)> TfrmCheckMBYResult::beforeExec;
 
@@ -77,21 +75,10 @@ TfrmCheckMBYResult::TfrmCheckMBYResult(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmCheckMBYResult"));
     setWindowTitle(QStringLiteral("检测结果"));
-    auto *v = new QVBoxLayout(this);
-    cxvgCheckMBY = new TcxVerticalGrid(this);
-    cxvgCheckMBY->setObjectName(QStringLiteral("cxvgCheckMBY"));
-    v->addWidget(cxvgCheckMBY, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnSave->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    v->addLayout(buttons);
+    const auto frame = EntryFormParts::BuildGridDialog(this, QStringLiteral("cxvgCheckMBY"));
+    cxvgCheckMBY = frame.grid;
+    btnSave = frame.save;
+    btnExit = frame.exit;
     resize(460, 720);
     buildRows();
     connect(btnSave, &QPushButton::clicked, this, &TfrmCheckMBYResult::btnSaveClick);
@@ -104,13 +91,7 @@ void TfrmCheckMBYResult::buildRows()
 {
     TcxVerticalGrid *g = cxvgCheckMBY;
     auto multi = [g](const char *name, const QString &caption, std::initializer_list<MbyKind> kinds,
-                     const QString &tip) {
-        auto *row = g->addMultiEditorRow(QLatin1String(name), caption);
-        for (MbyKind k : kinds)
-            row->addEditor(k);
-        row->editor(1)->widget()->setToolTip(tip);
-        return row;
-    };
+                     const QString &tip) { return EntryFormParts::AddMultiRow(g, name, caption, kinds, {tip}); };
     auto single = [g](const char *name, const QString &caption, MbyKind kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
@@ -125,14 +106,11 @@ void TfrmCheckMBYResult::buildRows()
     sample->editor()->setMaxBytes(40);
     auto *habit = multi("cxvgCheckMBYHabitAndType", QStringLiteral("产地类型"),
                         {MbyKind::ImagePickList, MbyKind::Text}, QStringLiteral("产地"));
-    for (const auto &type : EntryLists::HabitTypes())
-        habit->editor(0)->addImageItem(type.first, type.second);
-    habit->editor(0)->setFixedList(true);
+    ChoiceRows::FillHabitTypes(habit->editor(0));
     multi("cxvgCheckMBYMERTimeDo", QStringLiteral("检测日期"), {MbyKind::Date, MbyKind::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMBYMERBaseNum", QStringLiteral("抽样基数"), {MbyKind::Text, MbyKind::PickList},
                        QStringLiteral("单位"));
-    base->editor(0)->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), base->editor(0)->widget()));
+    EntryFormParts::AcceptOnly(base->editor(0), QStringLiteral("\\d{0,6}"));
     single("cxvgCheckMBYEditorRow7", QStringLiteral("样品来源"), MbyKind::Text);
     single("cxvgCheckMBYSampleAddr", QStringLiteral("抽样地点"), MbyKind::Text);
     single("cxvgCheckMBYSampleDate", QStringLiteral("送检日期"), MbyKind::Date);
@@ -187,8 +165,7 @@ TcxCustomRow *TfrmCheckMBYResult::row(const QString &name) const
 
 TcxRowEditor *TfrmCheckMBYResult::editor(const QString &rowName, int index) const
 {
-    TcxCustomRow *r = row(rowName);
-    return r ? r->editor(index) : nullptr;
+    return EntryFormParts::Editor(cxvgCheckMBY, rowName, index);
 }
 
 void TfrmCheckMBYResult::ReadRows()
@@ -203,22 +180,14 @@ void TfrmCheckMBYResult::WriteRows()
 
 void TfrmCheckMBYResult::fillLists()
 {
-    QStringList greatKinds;
-    for (const TStringsAssistant &item : entry_.greatKinds)
-        greatKinds << item.Name;
-    editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 0)->setItems(greatKinds);
-    editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 1)->setItems(entry_.littleKinds);
-    QStringList units;
-    for (const auto &unit : entry_.units)
-        units << unit.first;
-    editor(QStringLiteral("cxvgCheckMBYMERBaseNum"), 1)->setItems(units);
-    editor(QStringLiteral("cxvgCheckMBYMERDealNumber"), 1)->setItems(units);
-    editor(QStringLiteral("cxvgCheckMBYMERCompany"), 1)->setItems(entry_.companyTypes);
-    TcxRowEditor *verdicts = editor(QStringLiteral("cxvgCheckMBYCheckResult"));
-    verdicts->clearImageItems();
-    for (const auto &verdict : entry_.verdicts)
-        verdicts->addImageItem(verdict.first, verdict.second);
-    editor(QStringLiteral("cxvgCheckMBYDealResult"))->setItems(entry_.disposeResults);
+    ChoiceRows::Fill({.greatKind = editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 0),
+                      .littleKind = editor(QStringLiteral("cxvgCheckMBYMERSampleKind"), 1),
+                      .unitNames = {editor(QStringLiteral("cxvgCheckMBYMERBaseNum"), 1),
+                                    editor(QStringLiteral("cxvgCheckMBYMERDealNumber"), 1)},
+                      .companyType = editor(QStringLiteral("cxvgCheckMBYMERCompany"), 1),
+                      .verdict = editor(QStringLiteral("cxvgCheckMBYCheckResult")),
+                      .disposeResult = editor(QStringLiteral("cxvgCheckMBYDealResult"))},
+                     entry_);
 }
 
 void TfrmCheckMBYResult::FormShow()
@@ -242,9 +211,7 @@ bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &stand
     mbyOpenEntry() = &form;
     form.entry_.SetSample(standardsText, sampleText, concentration, slope, intercept);
     form.FormShow();
-    if (beforeExec)
-        beforeExec(form);
-    return form.exec() == QDialog::Accepted;
+    return EntryFormParts::Exec(form, beforeExec);
 }
 
 void TfrmCheckMBYResult::btnSaveClick()

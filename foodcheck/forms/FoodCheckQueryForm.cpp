@@ -135,12 +135,12 @@ QStringList TFoodCheckQueryForm::ListedKeys()
     return keys;
 }
 
-void TFoodCheckQueryForm::DeleteCurrentRecord(bool (*ask)(const QString &text))
+void TFoodCheckQueryForm::tbDeleteClick()
 {
     const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
-    if (!ask(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
+    if (!family_.askDelete(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
         return;
     FoodCheckStore::Delete(key);
     ReopenList();

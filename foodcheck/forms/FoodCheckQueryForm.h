@@ -30,6 +30,7 @@ public:
         QString (*listSelect)(const QueryCondition &condition);
         QString (*workbookSelect)(const QueryCondition &condition);
         const UploadKind &(*upload)();
+        bool (*askDelete)(const QString &question);  // MyApp::Confirm or MyApp::AskYesNo
     };
     TFoodCheckQueryForm(const Family &family, QWidget *owner);
 
@@ -80,10 +81,9 @@ protected:
 
     // The keys of every listed row in the grid's order (the whole list fetched).
     QStringList ListedKeys();
-    // Deletes the current record with its items once `ask` agrees, then reopens the list. A failed delete leaves
-    // the record and its items as they were; it is only logged.
-    void DeleteCurrentRecord(bool (*ask)(const QString &text));
-
+    // Deletes the current record with its items once the user agrees, then reopens the list. A failed delete
+    // leaves the record and its items as they were; it is only logged.
+    void tbDeleteClick() override;
     void btnQueryClick() override;
     void tbSendClick() override;
     void tbImportClick() override { ImportWorkbook(); }

@@ -19,7 +19,7 @@ std::function<void(const QStringList &)> TFrmQueryGCCheck::printReport = [](cons
 
 TFrmQueryGCCheck::TFrmQueryGCCheck(QWidget *owner)
     : TFoodCheckQueryForm({FoodCheck::GCType, &GCCheckQuery::ListSelect, &GCCheckQuery::WorkbookSelect,
-                           &GCCheckQuery::Upload},
+                           &GCCheckQuery::Upload, &MyApp::Confirm},
                           owner)
 {
     setObjectName(QStringLiteral("FrmQueryGCCheck"));
@@ -145,11 +145,6 @@ void TFrmQueryGCCheck::tbEditClick()
     const auto saved = WindowRegistry::instance().show(WindowKind::GCCheck, this, {true, key});
     if (saved && saved->toBool())
         reopenList(key);
-}
-
-void TFrmQueryGCCheck::tbDeleteClick()
-{
-    DeleteCurrentRecord(&MyApp::Confirm);
 }
 
 void TFrmQueryGCCheck::tbPrintClick()

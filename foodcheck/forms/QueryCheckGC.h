@@ -47,7 +47,6 @@ public:
 protected:
     void tbAddClick() override;
     void tbEditClick() override;
-    void tbDeleteClick() override;
     void tbPrintClick() override;
     void tbPrintAllClick() override;
     // A cancelled picker leaves its filter as it was.

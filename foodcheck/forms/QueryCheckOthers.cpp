@@ -24,7 +24,7 @@ std::function<void(const QStringList &, const QString &)> TFrmQueryCheckOthers::
 
 TFrmQueryCheckOthers::TFrmQueryCheckOthers(bool clenbuterolMode, QWidget *owner)
     : TFoodCheckQueryForm({FoodCheck::OtherMethods, &OthersCheckQuery::ListSelect, &OthersCheckQuery::WorkbookSelect,
-                           &OthersCheckQuery::Upload},
+                           &OthersCheckQuery::Upload, &MyApp::AskYesNo},
                           owner)
     , clenbuterol_(clenbuterolMode)
 {
@@ -180,11 +180,6 @@ void TFrmQueryCheckOthers::tbEditClick()
                                                        this, {true, key, false});
     if (saved && saved->toBool())
         ReopenList();
-}
-
-void TFrmQueryCheckOthers::tbDeleteClick()
-{
-    DeleteCurrentRecord(&MyApp::AskYesNo);
 }
 
 void TFrmQueryCheckOthers::tbPrintClick()

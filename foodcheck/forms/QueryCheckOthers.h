@@ -73,7 +73,6 @@ public:
 protected:
     void tbAddClick() override;
     void tbEditClick() override;
-    void tbDeleteClick() override;
     void tbPrintClick() override;
     void tbPrintAllClick() override;
 

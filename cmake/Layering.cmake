@@ -88,11 +88,12 @@ function(quillfield_layering_problems root out count)
   file(GLOB_RECURSE files RELATIVE ${root} ${patterns})
 
   set(problems)
-  # A new directory with sources takes its place before its files can be checked (build folders aside).
+  # A new directory with sources takes its place before its files can be checked (build folders aside: one being
+  # configured for the first time has no CMakeCache.txt yet, but its CMakeFiles/ with the compiler checks' sources).
   file(GLOB entries RELATIVE ${root} ${root}/*)
   foreach(entry IN LISTS entries)
     if(NOT IS_DIRECTORY ${root}/${entry} OR entry MATCHES "^\\." OR entry IN_LIST tops OR entry IN_LIST layer_FREE
-       OR EXISTS ${root}/${entry}/CMakeCache.txt)
+       OR EXISTS ${root}/${entry}/CMakeCache.txt OR EXISTS ${root}/${entry}/CMakeFiles)
       continue()
     endif()
     file(GLOB_RECURSE sources ${root}/${entry}/*.h ${root}/${entry}/*.hpp ${root}/${entry}/*.cpp ${root}/${entry}/*.cc
@@ -133,7 +134,7 @@ function(quillfield_layering_problems root out count)
         # headers or generated files.
         string(REGEX REPLACE "/.*" "" top "${path}")
         if(NOT top STREQUAL path AND NOT top MATCHES "^\\.\\.?$" AND IS_DIRECTORY "${root}/${top}"
-           AND NOT EXISTS "${root}/${top}/CMakeCache.txt")
+           AND NOT EXISTS "${root}/${top}/CMakeCache.txt" AND NOT EXISTS "${root}/${top}/CMakeFiles")
           set(why "which is in no place of cmake/layers.txt")
         endif()
       elseif(to IN_LIST layer_FREE)

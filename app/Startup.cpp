@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 
-#include "foundation/AccessOperator.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/data/AccessOperator.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QApplication>
 #include <QDir>

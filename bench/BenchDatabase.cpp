@@ -1,6 +1,6 @@
 #include "BenchDatabase.h"
 
-#include "foundation/PublicDM.h"
+#include "foundation/data/PublicDM.h"
 #include "resources/ProgramFolder.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The pesticide channel windows: 32 channels taking readings at once (time per reading from its arrival to the
 // chart point and the T_MIN2PLUS row), and the inhibition rate over a stored 3-minute control.
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "pesticide/ChannelReadings.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "resources/ProgramFolder.h"

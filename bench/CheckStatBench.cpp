@@ -1,6 +1,6 @@
 // The statistics of a year of pesticide results: the row sets of the summary by little kind and species over
 // 1,000,000 results (20 little kinds, 500 species, 300 companies), beside a plain grouped count of the same rows.
-#include "foundation/DateText.h"
+#include "foundation/text/DateText.h"
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "resources/ProgramFolder.h"

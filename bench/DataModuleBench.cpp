@@ -6,9 +6,9 @@
 // generated program folder between runs (a temporary folder otherwise).
 #include "BenchDatabase.h"
 
-#include "foundation/AccessOperator.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/data/AccessOperator.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>

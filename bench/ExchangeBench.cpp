@@ -4,9 +4,9 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/PublicDM.h"
 #include "resources/ProgramFolder.h"
 #include "tests/support/LoopbackSoapServer.h"
 

@@ -3,9 +3,9 @@
 // same rows in one transaction with nothing else. Each run imports lines of its own, so no run finds the previous
 // one's rows as duplicates. Run: build/bench/foodcheck_import_bench
 #include "foodcheck/JiDaTextImport.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>

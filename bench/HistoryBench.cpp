@@ -7,8 +7,8 @@
 // --db-dir keeps the generated program folder between runs (a temporary folder otherwise).
 #include "bench/VResultGenerator.h"
 
-#include "foundation/PublicDM.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/query/QueryListModel.h"
 #include "pesticide/PesticideStat.h"
 #include "pesticide/ResultHistory.h"
 #include "resources/ProgramFolder.h"

@@ -3,9 +3,9 @@
 // rows, and a .dat file of 10,000 NCY-01 records parsed and imported. Each run imports rows of its own, so no run
 // finds the previous one's rows as duplicates. Run: build/bench/instrument_import_bench
 #include "bench/VResultGenerator.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "instruments/OtherDeviceImport.h"
 #include "instruments/RecordFiles.h"
 #include "resources/ProgramFolder.h"

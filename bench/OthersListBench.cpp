@@ -2,9 +2,9 @@
 // with two items each: the default three days and the whole year, opened and read to the end through the window's
 // list model, beside the same statement with the same values run by the sqlite3 shell.
 #include "foodcheck/queries/OthersCheckQuery.h"
-#include "foundation/DateText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/text/DateText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/query/QueryListModel.h"
 #include "resources/ProgramFolder.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Pesticide results: saves per second through TCheckResultProc (each save its own transaction), and a one-month
 // date-range query over a T_VRESULT of 1,000,000 rows through TdmPublic, beside the same query in the sqlite3
 // shell. Run: build/bench/results_bench [--benchmark_filter=...]
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "instruments/CheckResultProc.h"
 #include "resources/ProgramFolder.h"
 

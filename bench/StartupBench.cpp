@@ -3,8 +3,8 @@
 // finds nothing to reclaim) and the market-mode start (no compaction); and the schema check of the start-up on
 // that up-to-date database. Run with --benchmark_repetitions for more runs; medians are reported.
 #include "bench/VResultGenerator.h"
-#include "foundation/MyReg.h"
-#include "foundation/SchemaUpgrade.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/SchemaUpgrade.h"
 #include "resources/ProgramFolder.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // statement and exported into a new .tav file, beside a bare SQLite loop inserting the same rows (read beforehand)
 // into a new file with the same four tables.
 #include "foodcheck/TavExport.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/query/QueryListModel.h"
 #include "resources/ProgramFolder.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "exchange/MainThread.h"
 #include "exchange/ServiceSettings.h"
 #include "exchange/UploadCodes.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QNetworkAccessManager>
 #include <QXmlStreamReader>

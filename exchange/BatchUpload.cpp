@@ -1,6 +1,6 @@
 #include "exchange/BatchUpload.h"
 
-#include "foundation/DateText.h"
+#include "foundation/text/DateText.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "exchange/CheckDataInfo.h"
 
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/DateText.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/text/DateText.h"
 
 #include <QVariant>
 

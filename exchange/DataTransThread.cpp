@@ -5,12 +5,12 @@
 #include "exchange/ServiceDescription.h"
 #include "exchange/ServiceSettings.h"
 #include "exchange/UploadCodes.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QFile>
 #include <QFileInfo>

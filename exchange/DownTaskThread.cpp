@@ -1,7 +1,7 @@
 #include "exchange/DownTaskThread.h"
 
 #include "exchange/MainThread.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 
 #include <QNetworkAccessManager>
 

@@ -2,7 +2,7 @@
 
 #include "exchange/ServiceDescription.h"
 #include "exchange/ServiceSettings.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 
 FileServiceAccess FileServiceAccess::Of(int server)
 {

@@ -6,10 +6,10 @@
 #include "exchange/ServiceSettings.h"
 #include "exchange/UploadCodes.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

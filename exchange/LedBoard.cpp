@@ -1,11 +1,11 @@
 #include "exchange/LedBoard.h"
 
-#include "foundation/CsvText.h"
-#include "foundation/DateText.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/CsvText.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "exchange/MainThread.h"
 
-#include "foundation/Mylog.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QCoreApplication>
 #include <QThread>

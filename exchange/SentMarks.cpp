@@ -1,8 +1,8 @@
 #include "exchange/SentMarks.h"
 
-#include "foundation/DateText.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 // Marking uploaded rows as sent. A server's acceptance covers exactly the rows its package or document carried,
 // so marks go by key, never by re-running a selection (which would also flag rows added during the upload).
 // The keys travel as one bound JSON array that SQLite unpacks with json_each, so there is no parameter limit.
-#include "foundation/KeyArray.h"
+#include "foundation/text/KeyArray.h"
 
 #include <QDateTime>
 #include <QString>

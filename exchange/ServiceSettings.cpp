@@ -1,8 +1,8 @@
 #include "exchange/ServiceSettings.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 
 namespace ServiceSettings {
 

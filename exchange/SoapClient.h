@@ -2,7 +2,7 @@
 // A small SOAP 1.1 client (document/literal, UTF-8) on QNetworkAccessManager. A call blocks the calling thread
 // in a local event loop until the answer arrives, the request times out or the connection breaks; it is used on
 // worker threads, each with its own network manager. Every failure raises SoapError in the caller's thread.
-#include "foundation/AppError.h"
+#include "foundation/settings/AppError.h"
 
 #include <QByteArray>
 #include <QList>

@@ -6,13 +6,13 @@
 #include "exchange/ServiceSettings.h"
 #include "exchange/SoapClient.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QNetworkAccessManager>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "exchange/UpdateProgram.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -2,13 +2,13 @@
 
 #include "exchange/MainThread.h"
 #include "exchange/UpdateProgram.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PrivateFile.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/settings/PrivateFile.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "exchange/UploadPackage.h"
 
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PrivateFile.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/settings/PrivateFile.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QDir>
 #include <QFile>

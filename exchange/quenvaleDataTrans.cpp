@@ -3,11 +3,11 @@
 #include "exchange/MainThread.h"
 #include "exchange/ServiceSettings.h"
 #include "exchange/SoapClient.h"
-#include "foundation/AppError.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 // Optizen 2120A dye items become results by a food-kind factor.
 #include "foodcheck/EntryValues.h"
 #include "foodcheck/FoodCheckItemModel.h"
-#include "foundation/StringsAssistant.h"
+#include "foundation/text/StringsAssistant.h"
 
 #include <QList>
 #include <QMap>

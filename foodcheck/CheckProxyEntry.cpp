@@ -1,14 +1,14 @@
 #include "foodcheck/CheckProxyEntry.h"
 
 #include "foodcheck/EntryLists.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
-#include "foundation/ShowReport.h"
-#include "foundation/StrDeal.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
+#include "foundation/shell/ShowReport.h"
+#include "foundation/text/StrDeal.h"
 
 #include <QHash>
 #include <QSqlQuery>

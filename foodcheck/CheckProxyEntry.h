@@ -7,7 +7,7 @@
 // saves; a sample or item is only made while a stored entrustment is current. CheckProxyStore holds what the query
 // window shares with it (deleting an entrustment whole, the laboratory of the entrustment document); the report
 // calls go through CheckProxyReports, which a test replaces.
-#include "foundation/DataSet.h"
+#include "foundation/data/DataSet.h"
 
 #include <QDate>
 #include <QObject>

@@ -2,7 +2,7 @@
 // The filters of the entrustment query ("检验委托书查询") as a condition over T_CheckProxy. A filter applies only
 // when its text, trimmed, is neither blank nor "全部"; a date end applies when it is set ("from" takes the day,
 // "to" the whole day).
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "foodcheck/FoodCheckRecord.h"
 
-#include "foundation/AppError.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlQuery>
 

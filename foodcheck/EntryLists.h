@@ -1,7 +1,7 @@
 #pragma once
 // The choice lists of the food-check entry forms, read from the dictionaries with every value bound. A list whose
 // statement fails comes back empty (the failure is logged), so a form still opens.
-#include "foundation/StringsAssistant.h"
+#include "foundation/text/StringsAssistant.h"
 
 #include <QList>
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "foodcheck/FoodCheckImport.h"
 
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/ExcelExchange.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/data/ExcelExchange.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
 #include "platform/SpreadsheetReader.h"
 
 #include <QSqlError>

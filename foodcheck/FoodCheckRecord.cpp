@@ -1,11 +1,11 @@
 #include "foodcheck/FoodCheckRecord.h"
 
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
 #include "foodcheck/FoodCheckWorkbook.h"
 
-#include "foundation/AppError.h"
-#include "foundation/ExcelExchange.h"
-#include "foundation/KeyArray.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/data/ExcelExchange.h"
+#include "foundation/text/KeyArray.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 #include "platform/ShellOpen.h"
 #include "platform/XlsxWriter.h"
 

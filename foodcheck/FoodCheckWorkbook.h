@@ -4,7 +4,7 @@
 // per check project in order of first appearance, the record's verdict in the last column "综合评定", and "未检出"
 // for every project a sample was not tested on. Every cell is text. The workbook is written into the program
 // folder's TMP/ and opened with the desktop's application.
-#include "foundation/QueryListModel.h"
+#include "foundation/query/QueryListModel.h"
 
 #include <QString>
 #include <QStringList>

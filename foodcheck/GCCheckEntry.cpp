@@ -3,15 +3,15 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/EntryValues.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/DictionaryEntries.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PrivateFile.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
-#include "foundation/StrDeal.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/dictionaries/DictionaryEntries.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/settings/PrivateFile.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
+#include "foundation/text/StrDeal.h"
 
 #include <QDir>
 #include <QFile>

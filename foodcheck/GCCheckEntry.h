@@ -6,7 +6,7 @@
 // fails turns the record to "不合格".
 #include "foodcheck/EntryValues.h"
 #include "foodcheck/FoodCheckItemModel.h"
-#include "foundation/StringsAssistant.h"
+#include "foundation/text/StringsAssistant.h"
 
 #include <QDate>
 #include <QList>

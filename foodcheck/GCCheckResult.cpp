@@ -1,10 +1,10 @@
 #include "foodcheck/GCCheckResult.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PrivateFile.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/settings/PrivateFile.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDBusError>

@@ -1,14 +1,14 @@
 #include "foodcheck/JiDaTextImport.h"
 
 #include "foodcheck/FoodCheckRecord.h"
-#include "foundation/DateText.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
-#include "foundation/StrDeal.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
+#include "foundation/text/StrDeal.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "platform/Presenter.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "foodcheck/SampleRegSheet.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/StrDeal.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/StrDeal.h"
 
 namespace SampleRegSheet {
 

@@ -1,11 +1,11 @@
 #include "foodcheck/StatDailyEntry.h"
 
 #include "foodcheck/EntryLists.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,7 +2,7 @@
 // The logic of the daily check report dialog (TfrmStatDaily): one T_StatDaily row, new or edited, kept as texts by
 // column until it is saved. The save checks the row in a fixed order (the first failure is shown) and writes it in
 // one statement, so a refused or cancelled dialog writes nothing.
-#include "foundation/StringsAssistant.h"
+#include "foundation/text/StringsAssistant.h"
 
 #include <QList>
 #include <QMap>

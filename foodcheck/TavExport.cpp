@@ -1,14 +1,14 @@
 #include "foodcheck/TavExport.h"
 
 #include "foodcheck/FoodCheckRecord.h"
-#include "foundation/AppError.h"
-#include "foundation/DataSet.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/PublicUnit.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/data/DataSet.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/settings/PublicUnit.h"
 #include "platform/Presenter.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 // complete: a failed export leaves an existing file as it was and no partial file behind.
 //
 // A window exports through Export() with one of the fillers, which read the rows of its list in list order.
-#include "foundation/QueryListModel.h"
+#include "foundation/query/QueryListModel.h"
 
 #include <QSqlDatabase>
 #include <QString>

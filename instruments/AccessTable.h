@@ -3,7 +3,7 @@
 // in-memory table of texts that a workbook import fills, so that the import reads both alike. The file's header is
 // checked before libmdb sees it; Jet 3 files keep their texts in the machine's code page, which on the testers'
 // computers is GBK.
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "instruments/DG5033AFile.h"
 
-#include "foundation/CsvText.h"
-#include "foundation/Gbk.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/CsvText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/NumberText.h"
 
 #include <QFile>
 #include <QStringList>

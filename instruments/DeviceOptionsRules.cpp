@@ -1,7 +1,7 @@
 #include "instruments/DeviceOptionsRules.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/DATACheckerTypes.h"
 #include "instruments/drivers/KHBSt360.h"
 #include "instruments/links/AdCard.h"

@@ -1,10 +1,10 @@
 #include "instruments/MecasysImport.h"
 
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

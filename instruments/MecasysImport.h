@@ -7,7 +7,7 @@
 // A row whose sample ("样品名称"), date and time ("日期" + " " + "时间") and item ("检测项目") equal a stored
 // record's is a duplicate; any other row becomes a record with one item, written together or not at all. A row the
 // table refuses (a value that does not fit its column) is logged and not counted as imported.
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 #include "foodcheck/FoodCheckRecord.h"
 
 #include <QList>

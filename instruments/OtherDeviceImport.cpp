@@ -1,14 +1,14 @@
 #include "instruments/OtherDeviceImport.h"
 
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PasswordHash.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>

@@ -8,7 +8,7 @@
 // all equal a stored row's is skipped as existing (a missing sample number or company never equals anything, so
 // such rows import again); every value is bound. A row that cannot be written (a test time, production date or rate
 // that does not read as one) ends the import by exception: the rows before it stay.
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 
 #include <QList>
 #include <QString>

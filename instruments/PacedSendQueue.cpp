@@ -1,6 +1,6 @@
 #include "instruments/PacedSendQueue.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 
 PacedSendQueue::PacedSendQueue(Perform perform, Guard guard, QObject *parent)
     : QObject(parent)

@@ -1,9 +1,9 @@
 #include "instruments/TMYQ808G.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/Gbk.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/Mylog.h"
 #include "instruments/links/LibusbTransport.h"
 
 #include <algorithm>

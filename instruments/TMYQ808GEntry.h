@@ -4,7 +4,7 @@
 // The editor only binds its rows to TMYQ808GEditValues and forwards its buttons.
 #include "instruments/TMYQ808GRecordList.h"
 
-#include "foundation/StringsAssistant.h"
+#include "foundation/text/StringsAssistant.h"
 
 #include <QList>
 #include <QPair>

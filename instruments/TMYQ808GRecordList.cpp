@@ -1,9 +1,9 @@
 #include "instruments/TMYQ808GRecordList.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

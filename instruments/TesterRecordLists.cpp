@@ -1,8 +1,8 @@
 #include "instruments/TesterRecordLists.h"
 
-#include "foundation/DateText.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
 
 #include <climits>
 #include <cmath>

@@ -5,15 +5,15 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/FoodCheckRecord.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/DictionaryEntries.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/dictionaries/DictionaryEntries.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
 
 #include <QDateTime>
 

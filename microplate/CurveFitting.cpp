@@ -1,7 +1,7 @@
 #include "microplate/CurveFitting.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
 #include "microplate/MBYCalcError.h"
 
 #include <algorithm>

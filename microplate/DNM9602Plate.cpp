@@ -1,7 +1,7 @@
 #include "microplate/DNM9602Plate.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 
 #include <cmath>
 

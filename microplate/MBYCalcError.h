@@ -2,7 +2,7 @@
 // A plate calculation that cannot go on: a formula or condition of the scheme that cannot be evaluated, or
 // standards the cubic cannot be fitted to. It ends the run; the window shows its text, which names the offending
 // formula.
-#include "foundation/AppError.h"
+#include "foundation/settings/AppError.h"
 
 #include <QString>
 

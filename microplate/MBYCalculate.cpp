@@ -1,9 +1,9 @@
 #include "microplate/MBYCalculate.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/StrDeal.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/text/StrDeal.h"
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYCalcError.h"
 

@@ -1,7 +1,7 @@
 #include "microplate/MBYCheckSession.h"
 
-#include "foundation/NumberText.h"
-#include "foundation/StrDeal.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/text/StrDeal.h"
 
 #include <cmath>
 

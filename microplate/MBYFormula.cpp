@@ -1,6 +1,6 @@
 #include "microplate/MBYFormula.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "microplate/MBYCalcError.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "microplate/MBYModel.h"
 
-#include "foundation/IniFile.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/StrDeal.h"
+#include "foundation/settings/IniFile.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/text/StrDeal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "microplate/MBYPlateCells.h"
 
-#include "foundation/StrDeal.h"
-#include "foundation/WinColor.h"
+#include "foundation/text/StrDeal.h"
+#include "foundation/text/WinColor.h"
 
 #include <QBrush>
 

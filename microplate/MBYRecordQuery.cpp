@@ -3,11 +3,11 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
 
 namespace MBYRecordQuery {
 

@@ -2,7 +2,7 @@
 // The microplate record query's statements and its upload: the stored tests (T_CheckRecord) of a period, scheme
 // and validity, the food-check records of one test with their items, the 96 stored ODs of a test, the print's
 // variables, and the send steps of the records as a "v1MBYCheck" package. Every value is bound.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QDateTime>

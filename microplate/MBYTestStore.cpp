@@ -2,13 +2,13 @@
 #include "microplate/MBYModel.h"
 
 #include "foodcheck/FoodCheckRecord.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/Savepoint.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/Savepoint.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "microplate/MK3Plate.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/ResultRecord.h"
 

@@ -1,7 +1,7 @@
 #include "microplate/PlateWordDocument.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/RtfTemplate.h"
 #include "platform/ShellOpen.h"
 

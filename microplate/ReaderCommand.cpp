@@ -1,9 +1,9 @@
 #include "microplate/ReaderCommand.h"
 
-#include "foundation/AppError.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 
 #include <exception>
 

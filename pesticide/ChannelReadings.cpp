@@ -1,6 +1,6 @@
 #include "pesticide/ChannelReadings.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 
 #include <cmath>
 

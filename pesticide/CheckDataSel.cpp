@@ -1,9 +1,9 @@
 #include "pesticide/CheckDataSel.h"
 
-#include "foundation/DateText.h"
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlQuery>
 

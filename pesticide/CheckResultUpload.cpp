@@ -4,13 +4,13 @@
 #include "exchange/ImportDataThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QMetaObject>
 #include <QSqlError>

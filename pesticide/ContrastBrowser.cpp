@@ -1,6 +1,6 @@
 #include "pesticide/ContrastBrowser.h"
 
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ContrastLibrary.h"
 

@@ -7,7 +7,7 @@
 // Curves are matched to channels by their whole number: "C12" is channel 12. On the 32-channel testers the boxes
 // stand for the eight windows of the main window's visible page (box b of page p is channel 8p + b); on the others
 // box b is channel b.
-#include "foundation/DataSet.h"
+#include "foundation/data/DataSet.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "pesticide/CurvePoints.h"
 
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 #include <QSqlRecord>
 

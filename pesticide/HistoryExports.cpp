@@ -1,13 +1,13 @@
 #include "pesticide/HistoryExports.h"
 
-#include "foundation/ListWordDocument.h"
+#include "foundation/query/ListWordDocument.h"
 
-#include "foundation/Clock.h"
-#include "foundation/ExcelExchange.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/data/ExcelExchange.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/query/QueryListModel.h"
 #include "pesticide/ResultHistory.h"
 #include "platform/Presenter.h"
 

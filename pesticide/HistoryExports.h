@@ -1,7 +1,7 @@
 #pragma once
 // The result history's files: the workbook (the listed rows twice and a cross table of species by company), the
 // Word document from result.rtf and the text file. Each runs whole here, with its messages; the window only asks.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 #include "pesticide/StatTable.h"
 
 #include <QList>

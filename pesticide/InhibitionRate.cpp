@@ -1,6 +1,6 @@
 #include "pesticide/InhibitionRate.h"
 
-#include "foundation/Mylog.h"
+#include "foundation/settings/Mylog.h"
 #include "instruments/DATACheckerTypes.h"
 
 #include <algorithm>

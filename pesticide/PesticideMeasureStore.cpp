@@ -1,8 +1,8 @@
 #include "pesticide/PesticideMeasureStore.h"
 
-#include "foundation/DateText.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 
 namespace PesticideMeasureStore {
 

@@ -1,8 +1,8 @@
 #include "pesticide/PesticideSettings.h"
 
-#include "foundation/AppError.h"
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 
 #include <algorithm>
 

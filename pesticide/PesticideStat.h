@@ -2,7 +2,7 @@
 // The statistics and summaries of pesticide results: the tables of the statistics window (by inspected company,
 // by species, one company's species), the per-species summary of a period, and their printed reports and Word
 // document. A result passes when its rate lies below the threshold and fails at or above it.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 #include "pesticide/StatTable.h"
 #include "platform/ReportDocument.h"
 

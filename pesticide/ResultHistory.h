@@ -6,7 +6,7 @@
 // Two thresholds on purpose: the verdict column judges by RateNow as the rest of the program does (read once per
 // opening of the list), while the filter, the painting, the prints and the exports use the window's threshold,
 // read once when the window is made. A rate equal to a threshold fails.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QList>

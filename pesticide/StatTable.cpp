@@ -1,6 +1,6 @@
 #include "pesticide/StatTable.h"
 
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 
 int StatTable::fieldIndex(const QString &name) const
 {

@@ -1,9 +1,9 @@
 #include "pesticide/Yxxpr8tRun.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
 #include "pesticide/PesticideSettings.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "reports/CheckStatistics.h"
 
-#include "foundation/DateText.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/NumberText.h"
 #include "platform/ReportBoundary.h"
 #include "reports/PublicDM.h"
 

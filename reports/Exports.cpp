@@ -1,7 +1,7 @@
 // The library's exported entry points. Every export converts the boundary types, runs its report and returns;
 // no exception leaves the library.
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportChart.h"
 #include "platform/ReportViewer.h"

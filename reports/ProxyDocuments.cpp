@@ -1,8 +1,8 @@
 #include "reports/ProxyDocuments.h"
 
-#include "foundation/DateText.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
 #include "reports/PublicDM.h"
 #include "reports/ReportLib.h"
 #include "reports/WordDocument.h"

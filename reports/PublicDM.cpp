@@ -2,9 +2,9 @@
 
 #include "reports/ReportLib.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/Presenter.h"
 #include "platform/ReportViewer.h"
 #include "platform/XlsxWriter.h"

@@ -1,9 +1,9 @@
 #include "reports/ReportLib.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 #include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportChart.h"

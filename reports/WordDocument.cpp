@@ -1,7 +1,7 @@
 #include "reports/WordDocument.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ReportViewer.h"
 #include "reports/ReportLib.h"
 

@@ -1,7 +1,7 @@
 #include "resources/ProgramFolder.h"
 
-#include "foundation/PrivateFile.h"
-#include "foundation/SchemaUpgrade.h"
+#include "foundation/settings/PrivateFile.h"
+#include "foundation/data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "app/mainwindow/CheckerComponent.h"
 
-#include "foundation/PublicUnit.h"
+#include "foundation/settings/PublicUnit.h"
 #include "instruments/DATAChecker.h"
 #include "instruments/links/SerialLink.h"
 

@@ -2,7 +2,7 @@
 // The main window's instrument component as the main window uses it: its settings, the operations other windows
 // ask for through the main window, and its events. The program gives the main window the real component
 // (CheckerComponent); tests give it a fake that raises the events themselves.
-#include "foundation/MainInstrument.h"
+#include "foundation/shell/MainInstrument.h"
 #include "instruments/DATACheckerTypes.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // checks. The windows it opens are reached through the WindowRegistry; its instrument component (DATAChecker1)
 // through InstrumentComponent, whose events it routes to those windows.
 #include "app/mainwindow/InstrumentComponent.h"
-#include "foundation/MainWindowRules.h"
+#include "foundation/shell/MainWindowRules.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 // A window that receives instrument events is found as the open window of its kind in the WindowRegistry and called
 // through these entry points (Q_INVOKABLE members or slots of the window; an event for a window that is not open is
 // dropped):
-//   channel windows        ChannelWindow (foundation/ChannelWindow.h)
+//   channel windows        ChannelWindow (foundation/shell/ChannelWindow.h)
 //   ShowSPR88Check         ReceiveSPR88CData(QVector<double>), ReceiveSPR88Data(QStringList, int); child QTimer "Timer1"
 //   ShowMK3Check           ReceivePlateData(QVector<double>, int), HandleCommandSuccess(), HandleDataError(),
 //                          HandleNoData()
@@ -18,15 +18,15 @@
 //                          QVariantList values) (MainFormRecords.cpp); child button "btnBeginCheck"
 #include "app/mainwindow/MainForm.h"
 
-#include "foundation/ChannelWindow.h"
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PacedSequence.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/ChannelWindow.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/shell/PacedSequence.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/CheckResultProc.h"
 #include "platform/Presenter.h"
 

@@ -7,11 +7,11 @@
 
 #include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/InstrumentRecords.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "platform/Presenter.h"
 
 #include <QAction>

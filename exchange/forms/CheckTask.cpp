@@ -1,8 +1,8 @@
 #include "exchange/forms/CheckTask.h"
 
 #include "exchange/DownTaskThread.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

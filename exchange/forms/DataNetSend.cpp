@@ -3,12 +3,12 @@
 #include "exchange/BatchUpload.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/OptionalDateEdit.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/widgets/OptionalDateEdit.h"
 
 #include <QCheckBox>
 #include <QFile>

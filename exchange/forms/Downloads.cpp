@@ -5,8 +5,8 @@
 #include "exchange/FileServiceAccess.h"
 #include "exchange/UpdateThread.h"
 #include "exchange/forms/VeltroMessages.h"
-#include "foundation/MyApp.h"
-#include "foundation/forms/Wait.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/forms/Wait.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #include "exchange/forms/LED.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

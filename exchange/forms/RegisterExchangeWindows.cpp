@@ -2,7 +2,7 @@
 
 #include "exchange/forms/DataNetSend.h"
 #include "exchange/forms/UploadFile.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QWidget>
 

@@ -4,10 +4,10 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/OptionalDateEdit.h"
-#include "foundation/forms/PlayAudio.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/widgets/OptionalDateEdit.h"
+#include "foundation/shell/forms/PlayAudio.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "exchange/forms/VeltroMessages.h"
 
 #include "exchange/FileServiceAccess.h"
-#include "foundation/AppError.h"
-#include "foundation/MainWindowRules.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/shell/MainWindowRules.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/data/PublicDM.h"
 #include "platform/ShellOpen.h"
 
 #include <QGuiApplication>

@@ -4,11 +4,11 @@
 #include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 #include "platform/MetaFile.h"
 #include "platform/Presenter.h"
 

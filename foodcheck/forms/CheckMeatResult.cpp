@@ -4,9 +4,9 @@
 #include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QPushButton>
 

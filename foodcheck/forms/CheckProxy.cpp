@@ -1,11 +1,11 @@
 #include "foodcheck/forms/CheckProxy.h"
 
-#include "foundation/AppError.h"
-#include "foundation/MyApp.h"
-#include "foundation/forms/CheckModelDicts.h"
-#include "foundation/forms/DataSetGrid.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
+#include "foundation/widgets/DataSetGrid.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

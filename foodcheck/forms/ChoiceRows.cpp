@@ -3,7 +3,7 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/FoodCheckRecord.h"
 
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 namespace ChoiceRows {
 

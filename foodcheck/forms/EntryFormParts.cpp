@@ -1,8 +1,8 @@
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foundation/DateText.h"
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/text/DateText.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

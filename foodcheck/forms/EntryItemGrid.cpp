@@ -4,8 +4,8 @@
 #include "foodcheck/FoodCheckItemModel.h"
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/forms/PublicEdit.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 
 #include <QAction>
 #include <QBoxLayout>

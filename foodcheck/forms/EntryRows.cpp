@@ -3,8 +3,8 @@
 #include "foodcheck/EntryValues.h"
 #include "foodcheck/forms/EntryFormParts.h"
 
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 EntryRows::EntryRows(TEntryMemory &entry, std::span<const EntryRowBinding> bindings)
     : entry_(entry)

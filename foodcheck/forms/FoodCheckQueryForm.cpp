@@ -4,11 +4,11 @@
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/FoodCheckWorkbook.h"
 #include "foodcheck/forms/QueryUploadRun.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/forms/ButtonEdit.h"
-#include "foundation/forms/DateEdit.h"
-#include "foundation/forms/SendColorSwatch.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/widgets/ButtonEdit.h"
+#include "foundation/widgets/DateEdit.h"
+#include "foundation/query/forms/SendColorSwatch.h"
 #include "platform/Presenter.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "foodcheck/forms/QueryPickers.h"
 #include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
-#include "foundation/QueryCondition.h"
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/QueryCondition.h"
+#include "foundation/query/forms/QueryForm.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,13 +5,13 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/QueryCheckProxy.h"
 #include "foodcheck/forms/SampleRegForm.h"
-#include "foundation/forms/CheckModelDicts.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foodcheck/forms/QueryCheckGC.h"
 #include "foodcheck/forms/QueryCheckOthers.h"
 #include "foodcheck/forms/QueryStatDaily.h"
 #include "foodcheck/forms/StatDaily.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "foodcheck/forms/OptizenPanelWidget.h"
 
-#include "foundation/AppError.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/forms/MainWindowLink.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 
 #include <QAction>
 #include <QButtonGroup>

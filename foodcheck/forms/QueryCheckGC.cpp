@@ -2,11 +2,11 @@
 
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/TavExport.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
-#include "foundation/ShowReport.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/ButtonEdit.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/shell/ShowReport.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/ButtonEdit.h"
 
 #include <QComboBox>
 #include <QLabel>

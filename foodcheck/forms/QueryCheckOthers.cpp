@@ -3,11 +3,11 @@
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/TavExport.h"
 #include "foodcheck/forms/OptizenPanelWidget.h"
-#include "foundation/MyApp.h"
-#include "foundation/ShowReport.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/ButtonEdit.h"
-#include "foundation/forms/DateEdit.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/ShowReport.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/ButtonEdit.h"
+#include "foundation/widgets/DateEdit.h"
 
 #include <QAction>
 #include <QComboBox>

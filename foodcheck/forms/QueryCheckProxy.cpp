@@ -2,9 +2,9 @@
 
 #include "foodcheck/CheckProxyQuery.h"
 #include "foodcheck/forms/CheckProxy.h"
-#include "foundation/MyApp.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/DateEdit.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/DateEdit.h"
 
 #include <QComboBox>
 #include <QProgressBar>

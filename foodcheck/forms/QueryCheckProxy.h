@@ -3,7 +3,7 @@
 // standard, delivery and urgency. New and opened entrustments are edited in the entrustment dialog; "委托书"
 // prints the current one's entrustment document. One window at a time, an MDI child of the main window.
 #include "foodcheck/CheckProxyEntry.h"
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 
 class QComboBox;
 class TcxDateEdit;

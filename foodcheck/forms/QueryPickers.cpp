@@ -1,6 +1,6 @@
 #include "foodcheck/forms/QueryPickers.h"
 
-#include "foundation/forms/ButtonEdit.h"
+#include "foundation/widgets/ButtonEdit.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dictionary pickers of the food-check query panels' button edits. A cancelled picker empties its filter, or
 // leaves it as it was where the window keeps it.
-#include "foundation/forms/PublicEdit.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 
 #include <QString>
 #include <QVariantList>

@@ -4,12 +4,12 @@
 #include "foodcheck/TavExport.h"
 #include "foodcheck/forms/QueryPickers.h"
 #include "foodcheck/forms/QueryUploadRun.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/ButtonEdit.h"
-#include "foundation/forms/DateEdit.h"
-#include "foundation/forms/SendColorSwatch.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/ButtonEdit.h"
+#include "foundation/widgets/DateEdit.h"
+#include "foundation/query/forms/SendColorSwatch.h"
 
 #include <QComboBox>
 #include <QLineEdit>

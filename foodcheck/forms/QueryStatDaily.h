@@ -3,7 +3,7 @@
 // deletes them through the report dialog, uploads the reports of its last query and saves them into the result
 // export file. The logic is in foodcheck/queries/StatDailyQuery; one window, shown again by a second call.
 #include "foodcheck/queries/StatDailyQuery.h"
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,11 +1,11 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 
 #include "exchange/forms/ShowProgress.h"
-#include "foundation/AppError.h"
-#include "foundation/MyApp.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/QueryListModel.h"
-#include "foundation/forms/QueryForm.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/query/QueryListModel.h"
+#include "foundation/query/forms/QueryForm.h"
 
 #include <QPointer>
 #include <QProgressBar>

@@ -1,9 +1,9 @@
 #include "foodcheck/forms/SampleRegForm.h"
 
 #include "foodcheck/SampleRegSheet.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

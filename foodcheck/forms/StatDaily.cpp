@@ -1,9 +1,9 @@
 #include "foodcheck/forms/StatDaily.h"
 
 #include "foodcheck/EntryLists.h"
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

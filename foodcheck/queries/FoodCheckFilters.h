@@ -2,7 +2,7 @@
 // The filters of the food-check query windows on a QueryCondition, one routine per filter, so that each window
 // adds its filters in its own order. Texts are trimmed; every value is bound: a quote finds the records containing
 // it, while "%" and "_" typed by the user stay wildcards. Column names come from the caller's code.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QString>

@@ -4,7 +4,7 @@
 // binds these.
 #include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QString>

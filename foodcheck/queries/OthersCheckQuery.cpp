@@ -2,10 +2,10 @@
 
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/queries/FoodCheckFilters.h"
-#include "foundation/DateText.h"
-#include "foundation/ListWordDocument.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/DateText.h"
+#include "foundation/query/ListWordDocument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 
 
 namespace OthersCheckQuery {

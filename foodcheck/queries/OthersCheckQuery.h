@@ -4,8 +4,8 @@
 // upload kind and the Word document of the list. The window (foodcheck/forms/QueryCheckOthers) binds these.
 #include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
-#include "foundation/QueryCondition.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/query/QueryCondition.h"
+#include "foundation/query/QueryListModel.h"
 
 #include <QDate>
 #include <QString>

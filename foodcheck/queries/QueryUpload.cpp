@@ -2,11 +2,11 @@
 
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 
 namespace QueryUpload {
 

@@ -7,7 +7,7 @@
 //
 // The windows' part (the two-server window, the gauge, the end of sending) is in foodcheck/forms/QueryUploadRun.
 #include "exchange/UploadPackage.h"
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "foodcheck/queries/StatDailyQuery.h"
 
 #include "foodcheck/queries/FoodCheckFilters.h"
-#include "foundation/PublicDM.h"
+#include "foundation/data/PublicDM.h"
 
 namespace StatDailyQuery {
 

@@ -2,7 +2,7 @@
 // The logic of the daily check reports' query window (T_StatDaily): its filters, the list's statement, the delete
 // and the upload kind. The window (foodcheck/forms/QueryStatDaily) binds these.
 #include "foodcheck/queries/QueryUpload.h"
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "instruments/drivers/Anc.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <QNetworkInterface>
 

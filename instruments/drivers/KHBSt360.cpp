@@ -1,6 +1,6 @@
 #include "instruments/drivers/KHBSt360.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Plate.h"
 
 #include <QTime>

@@ -1,7 +1,7 @@
 #include "instruments/drivers/Krvz517h.h"
 
-#include "foundation/DateText.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/DateText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 
 #include <cmath>

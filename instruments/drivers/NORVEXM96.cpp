@@ -1,6 +1,6 @@
 #include "instruments/drivers/NORVEXM96.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 #include "instruments/drivers/Plate.h"
 
 namespace NORVEXM96 {

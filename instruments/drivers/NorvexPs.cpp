@@ -1,6 +1,6 @@
 #include "instruments/drivers/NorvexPs.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 
 #include <QVector>

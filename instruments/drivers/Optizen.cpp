@@ -1,7 +1,7 @@
 #include "instruments/drivers/Optizen.h"
 
-#include "foundation/Gbk.h"
-#include "foundation/StrDeal.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/StrDeal.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "instruments/drivers/Pr202.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 
 #include <algorithm>

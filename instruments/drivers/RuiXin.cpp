@@ -1,6 +1,6 @@
 #include "instruments/drivers/RuiXin.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 
 namespace RuiXin {
 

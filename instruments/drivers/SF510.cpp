@@ -1,8 +1,8 @@
 #include "instruments/drivers/SF510.h"
 
-#include "foundation/Gbk.h"
-#include "foundation/NumberText.h"
-#include "foundation/StrDeal.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/text/StrDeal.h"
 #include "instruments/drivers/Plate.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "instruments/drivers/SafeDa.h"
 
-#include "foundation/AppError.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Plate.h"
 
 namespace SafeDa {

@@ -1,7 +1,7 @@
 #include "instruments/drivers/Spr88.h"
 
-#include "foundation/Gbk.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/NumberText.h"
 
 
 namespace Spr88 {

@@ -1,6 +1,6 @@
 #include "instruments/drivers/Xmla.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 #include "instruments/drivers/Yxxpr8t.h"
 

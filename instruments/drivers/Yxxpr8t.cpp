@@ -1,6 +1,6 @@
 #include "instruments/drivers/Yxxpr8t.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "instruments/drivers/Bytes.h"
 
 namespace Yxxpr8t {

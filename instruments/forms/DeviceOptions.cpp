@@ -1,9 +1,9 @@
 #include "instruments/forms/DeviceOptions.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "instruments/forms/GDYNLoadData.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The grid of an imported file's rows that the import windows share: a read-only model of the texts and the rows
 // chosen for an import ("所有数据" or the selected ones, in file order).
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "instruments/forms/ImportMecasys.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/forms/Myform.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/widgets/Myform.h"
 #include "instruments/MecasysImport.h"
 #include "instruments/forms/ImportGrid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // "导入Mecasys数据": the rows of a Mecasys sheet, imported as food-check records through Mecasys::Import.
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "instruments/forms/KHBSTSet.h"
 
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 #include "instruments/DeviceOptionsRules.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // "其它设备数据导入": an export file of another pesticide tester (workbook or Access file) beside the station's
 // recent results; the chosen rows are imported through OtherDevice::Importer. Rows imported since the window opened
 // are painted in the import colour ([System] loadColor), failing rates in DisqColor.
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 #include "instruments/OtherDeviceImport.h"
 
 #include <QAbstractTableModel>

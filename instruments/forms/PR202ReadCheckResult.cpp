@@ -1,6 +1,6 @@
 #include "instruments/forms/PR202ReadCheckResult.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "instruments/forms/RecordFileImportForms.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/Myform.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/Myform.h"
 #include "instruments/RecordFiles.h"
 #include "platform/Presenter.h"
 

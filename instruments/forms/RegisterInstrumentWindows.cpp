@@ -1,7 +1,7 @@
 #include "instruments/forms/RegisterInstrumentWindows.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/GDYNLoadData.h"
 #include "instruments/forms/ImportMecasys.h"

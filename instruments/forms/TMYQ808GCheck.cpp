@@ -2,11 +2,11 @@
 
 #include "instruments/forms/TMYQ808GCheckEdit.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
-#include "foundation/forms/ToolBarButton.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/ToolBarButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "instruments/forms/TMYQ808GCheckEdit.h"
 
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "instruments/forms/TempCheckData.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QToolButton>
 

@@ -2,7 +2,7 @@
 // "临时检测数据": the SF-510's finished results, kept in memory until each is saved through the other-method entry
 // (reached through the window registry, prefilled with the row) or deleted. An MDI child that lives from the first
 // result until it is closed; its rows go with it.
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 #include "instruments/TesterRecordLists.h"
 
 class TFrmTempCheckData : public TFrmQueryForm

@@ -3,12 +3,12 @@
 #include "microplate/forms/CheckMBYResult.h"
 #include "microplate/forms/DNM9602OOptions.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MainWindowLink.h"
-#include "foundation/forms/MdiHost.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/shell/forms/MainWindowLink.h"
+#include "foundation/widgets/MdiHost.h"
 
 #include <QAbstractTableModel>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "microplate/DNM9602Plate.h"
 
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "microplate/forms/InputSample.h"
 
 #include "foodcheck/FoodCheckRecord.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

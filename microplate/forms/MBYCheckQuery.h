@@ -3,7 +3,7 @@
 // the current test. A test is shown again in the enzyme-immunoassay window, printed from "MBYCheckRpt.RTF", and
 // records are sent as a package to the first server. One instance, an MDI child of the main window, opened from
 // the enzyme-immunoassay window's "酶免检测记录"; the statements and send steps are MBYRecordQuery's.
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 #include "microplate/MBYRecordQuery.h"
 
 #include <QStringList>

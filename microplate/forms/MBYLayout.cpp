@@ -1,6 +1,6 @@
 #include "microplate/forms/MBYLayout.h"
 
-#include "foundation/WinColor.h"
+#include "foundation/text/WinColor.h"
 #include "microplate/forms/PlateGridView.h"
 
 #include <QComboBox>

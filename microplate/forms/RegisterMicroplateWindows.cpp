@@ -5,7 +5,7 @@
 #include "microplate/forms/MBYCheckQuery.h"
 #include "microplate/forms/MK3Check.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QVariant>
 #include <QWidget>

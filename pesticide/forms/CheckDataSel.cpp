@@ -2,7 +2,7 @@
 
 #include "pesticide/CheckDataSel.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 // a transmittance, a point of the chart and a row of T_MIN2PLUS. When a sample has run its time the window computes
 // the inhibition rate and hands it to the result entry, the auto-save or, in a calibration run, the calibration
 // form. An MDI child of the main window, or one of the 32 windows on the 32-channel page.
-#include "foundation/ChannelWindow.h"
+#include "foundation/shell/ChannelWindow.h"
 #include "pesticide/ChannelReadings.h"
 
 #include <QDate>

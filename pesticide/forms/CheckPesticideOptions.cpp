@@ -1,6 +1,6 @@
 #include "pesticide/forms/CheckPesticideOptions.h"
 
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -2,14 +2,14 @@
 
 #include "pesticide/forms/CheckDataSel.h"
 
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "pesticide/forms/CheckResult.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "pesticide/forms/LoadContrast.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/MdiHost.h"
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/CurveChart.h"
-#include "foundation/forms/MainWindowLink.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 
 #include <QApplication>
 #include <QChart>

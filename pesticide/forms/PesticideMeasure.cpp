@@ -1,10 +1,10 @@
 #include "pesticide/forms/PesticideMeasure.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "pesticide/forms/RegisterChannelWindows.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/CheckPesticideOptions.h"
 #include "pesticide/forms/PesticideMeasure.h"

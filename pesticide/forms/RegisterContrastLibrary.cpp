@@ -1,6 +1,6 @@
 #include "pesticide/forms/RegisterContrastLibrary.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/ContrastCurveLibrary.h"
 #include "pesticide/forms/LoadContrast.h"

@@ -1,6 +1,6 @@
 #include "pesticide/forms/RegisterTesterWindows.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "pesticide/forms/SPR88Check.h"
 #include "pesticide/forms/YXXPR8TCheck.h"
 

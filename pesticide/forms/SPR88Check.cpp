@@ -2,12 +2,12 @@
 
 #include "pesticide/forms/CheckResult.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/PublicDM.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/DATACheckerTypes.h"
 #include "platform/Presenter.h"
 

@@ -5,7 +5,7 @@
 // (pesticide/Spr88Batch.h). The SPR-88 sends finished result lines, which are stored as they come. One instance at
 // a time, kept open under WindowKind::SPR88Check; the main window hands it the tester's events and stops Timer1 on
 // the tester's acknowledgement.
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 #include "pesticide/Spr88Batch.h"
 
 #include <QHash>

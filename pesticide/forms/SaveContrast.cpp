@@ -1,7 +1,7 @@
 #include "pesticide/forms/SaveContrast.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
 #include "pesticide/ContrastLibrary.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "pesticide/forms/SaveStandardContrast.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
 #include "pesticide/PesticideSettings.h"
 
 #include <QComboBox>

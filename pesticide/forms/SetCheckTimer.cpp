@@ -1,8 +1,8 @@
 #include "pesticide/forms/SetCheckTimer.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "pesticide/PesticideSettings.h"
 
 #include <QHBoxLayout>

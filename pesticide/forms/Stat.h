@@ -3,7 +3,7 @@
 // (upper grid), by species (page "总表") and, for the company clicked while page "明细" shows, by that company's
 // species; printed with a chart of the pass rates by company, or written as a Word document. Shown modally by
 // the history.
-#include "foundation/QueryCondition.h"
+#include "foundation/query/QueryCondition.h"
 #include "pesticide/StatTable.h"
 
 #include <QDialog>

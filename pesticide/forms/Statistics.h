@@ -4,7 +4,7 @@
 // uploads to the servers, opens the statistics, prints through the report library and saves the list as a
 // workbook, a Word document, a result export file or a text file. The logic is in pesticide/ResultHistory and
 // pesticide/HistoryExports; one window at a time.
-#include "foundation/forms/QueryForm.h"
+#include "foundation/query/forms/QueryForm.h"
 #include "pesticide/ResultHistory.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "pesticide/forms/StatisticsWindows.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "pesticide/forms/AllVreStat.h"
 #include "pesticide/forms/RptCheckStat.h"
 #include "pesticide/forms/Statistics.h"

@@ -2,13 +2,13 @@
 
 #include "pesticide/forms/CheckResult.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyApp.h"
-#include "foundation/NumberText.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
-#include "foundation/forms/StatusPanels.h"
-#include "foundation/forms/ToolBarButton.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/StatusPanels.h"
+#include "foundation/widgets/ToolBarButton.h"
 
 #include <QAction>
 #include <QEvent>

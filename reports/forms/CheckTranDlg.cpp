@@ -1,6 +1,6 @@
 #include "reports/forms/CheckTranDlg.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 #include "reports/ProxyDocuments.h"
 
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 // number the simulated tester on the live link even when the dialog is cancelled, and OK applies the new instrument.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/support/FourChannelTesterSim.h"

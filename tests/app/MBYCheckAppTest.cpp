@@ -2,8 +2,8 @@
 // scheme made in the editor, samples assigned, a plate read and saved; and the plates of every reader that the main
 // window routes to it.
 #include "app/mainwindow/MainForm.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/InputSample.h"
 #include "microplate/forms/MBYCheck.h"

@@ -2,9 +2,9 @@
 // plate chosen, both readings routed through the main window to 95 stored results and a print; the silence route;
 // and a stored enzyme-immunoassay test found through "酶免检测记录" and shown again.
 #include "app/mainwindow/MainForm.h"
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/forms/MBYCheckQuery.h"

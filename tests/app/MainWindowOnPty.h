@@ -3,7 +3,7 @@
 // peer, the window and its opening, shared by the end-to-end tests of the main window's instrument paths.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 #include "tests/support/PtyPeer.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "tests/support/PlateReaderSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 

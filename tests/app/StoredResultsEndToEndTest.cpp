@@ -2,8 +2,8 @@
 // read from simulated testers and auto-saved into T_AUTOSAVE_VRESULT, once however often they are read.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/app/MainWindowOnPty.h"

@@ -1,8 +1,8 @@
 #include "exchange/SentMarks.h"
 #include "exchange/forms/DataNetSend.h"
 #include "exchange/forms/UploadFile.h"
-#include "foundation/DateText.h"
-#include "foundation/forms/OptionalDateEdit.h"
+#include "foundation/text/DateText.h"
+#include "foundation/widgets/OptionalDateEdit.h"
 #include "tests/exchange/SecondServerFixture.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "exchange/CheckDataInfo.h"
-#include "foundation/AppError.h"
+#include "foundation/settings/AppError.h"
 
 #include <QSqlField>
 #include <QSqlRecord>

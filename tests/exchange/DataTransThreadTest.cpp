@@ -1,8 +1,8 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/UploadCodes.h"
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "tests/exchange/UploadFixture.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "exchange/DownloadThread.h"
 #include "exchange/UpdateProgram.h"
 #include "exchange/WaitFormSteps.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ShellOpen.h"
 #include "tests/exchange/UploadFixture.h"
 

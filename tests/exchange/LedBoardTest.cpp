@@ -1,8 +1,8 @@
 #include "exchange/LedBoard.h"
 #include "exchange/forms/LED.h"
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/Mylog.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QDir>

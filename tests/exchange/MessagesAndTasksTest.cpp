@@ -2,8 +2,8 @@
 #include "exchange/forms/CheckTask.h"
 #include "exchange/forms/Downloads.h"
 #include "exchange/forms/VeltroMessages.h"
-#include "foundation/Clock.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "tests/exchange/DownloadFixture.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // Expected lines of an upload package: values separated by 0x14, in GBK, ended by CR LF; the header of a package
 // of station "S001" with password "pw"; the zero date the writers put for a missing date.
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <QByteArray>
 #include <QString>

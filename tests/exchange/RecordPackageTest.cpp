@@ -1,7 +1,7 @@
 #include "exchange/ImportDataThread.h"
 #include "exchange/UploadCodes.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 #include "tests/exchange/PackageLines.h"
 #include "tests/exchange/UploadFixture.h"
 

@@ -1,5 +1,5 @@
 #include "exchange/quenvaleDataTrans.h"
-#include "foundation/AppError.h"
+#include "foundation/settings/AppError.h"
 #include "tests/exchange/DownloadFixture.h"
 
 using Reply = LoopbackSoapServer::Reply;

@@ -4,9 +4,9 @@
 // thread has ended and reported.
 #include "exchange/DataTransThread.h"
 #include "exchange/UpData.h"
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "tests/exchange/UploadFixture.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "exchange/BatchUpload.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "exchange/forms/ShowProgress.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 #include "tests/exchange/SecondServerFixture.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "exchange/FileServiceSoap.h"
 #include "exchange/ServiceDescription.h"
 #include "exchange/ServiceSettings.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 #include "tests/exchange/UploadFixture.h"
 #include "tests/support/InputCost.h"
 

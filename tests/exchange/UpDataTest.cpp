@@ -1,7 +1,7 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
-#include "foundation/AppError.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyReg.h"
 #include "tests/exchange/SecondServerFixture.h"
 
 #include <QPointer>

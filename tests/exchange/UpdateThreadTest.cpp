@@ -1,7 +1,7 @@
 #include "exchange/UpdateThread.h"
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
 #include "tests/exchange/DownloadFixture.h"
 
 #include <QProgressBar>

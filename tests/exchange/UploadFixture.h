@@ -3,7 +3,7 @@
 #include "tests/support/LoopbackSoapServer.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 
 #include <memory>
 

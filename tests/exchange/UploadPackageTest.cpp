@@ -1,8 +1,8 @@
 #include "exchange/UploadPackage.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
 #include "tests/exchange/PackageLines.h"
 #include "tests/support/ProgramFolderFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include "foodcheck/CheckMeatDM.h"
 #include "foodcheck/forms/CheckMeatResult.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QPushButton>
 #include <QTimer>

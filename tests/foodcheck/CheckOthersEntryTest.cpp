@@ -3,7 +3,7 @@
 #include "tests/foodcheck/EntryFixture.h"
 
 #include "foodcheck/CheckOthersEntry.h"
-#include "foundation/AppError.h"
+#include "foundation/settings/AppError.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

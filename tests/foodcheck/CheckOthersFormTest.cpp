@@ -5,9 +5,9 @@
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -11,10 +11,10 @@
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/QueryCheckProxy.h"
 #include "foodcheck/forms/SampleRegForm.h"
-#include "foundation/ShowReport.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/DateEdit.h"
-#include "foundation/forms/PublicEdit.h"
+#include "foundation/shell/ShowReport.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/DateEdit.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 
 #include <QComboBox>
 #include <QLabel>

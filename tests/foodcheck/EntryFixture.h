@@ -3,10 +3,10 @@
 // clock frozen on 2026-03-05.
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>

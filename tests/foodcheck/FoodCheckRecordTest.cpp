@@ -1,7 +1,7 @@
 // Food-check records: the tables as their readers address them, the value rules, and a record written with its
 // items as one piece of work.
 #include "foodcheck/FoodCheckRecord.h"
-#include "foundation/MyApp.h"
+#include "foundation/settings/MyApp.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 
 #include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/FoodCheckWorkbook.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"

@@ -6,7 +6,7 @@
 #include "foodcheck/GCCheckResult.h"
 #include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "platform/MetaFile.h"
 
 #include <QDBusConnection>

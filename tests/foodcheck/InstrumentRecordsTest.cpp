@@ -3,10 +3,10 @@
 #include "foodcheck/InstrumentRecords.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,11 +3,11 @@
 #include "foodcheck/JiDaTextImport.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

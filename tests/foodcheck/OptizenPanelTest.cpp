@@ -3,7 +3,7 @@
 #include "foodcheck/OptizenPanel.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 
 using OptizenModel = OptizenPanel::Model;
 

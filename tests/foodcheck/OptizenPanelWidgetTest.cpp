@@ -2,8 +2,8 @@
 // user sets, the progress and its time-out tick by tick, the link watchdog, the refusals and the main window's
 // history action.
 #include "foodcheck/forms/OptizenPanelWidget.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
 #include "instruments/DATACheckerTypes.h"
 #include "tests/support/ProgramFolderFixture.h"
 

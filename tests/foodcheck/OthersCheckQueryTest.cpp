@@ -3,8 +3,8 @@
 
 #include "foodcheck/queries/OthersCheckQuery.h"
 #include "foodcheck/queries/StatDailyQuery.h"
-#include "foundation/Mylog.h"
-#include "foundation/QueryListModel.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/query/QueryListModel.h"
 #include "platform/RtfText.h"
 #include "platform/ReportViewer.h"
 

@@ -8,9 +8,9 @@
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/QueryStatDaily.h"
 #include "foodcheck/forms/StatDaily.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/DateEdit.h"
-#include "foundation/forms/EnvironmentSave.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/EnvironmentSave.h"
 #include "resources/ProgramFolder.h"
 #include "tests/support/EarlierSchemas.h"
 

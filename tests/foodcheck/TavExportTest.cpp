@@ -4,9 +4,9 @@
 
 #include "foodcheck/TavExport.h"
 #include "foodcheck/queries/GCCheckQuery.h"
-#include "foundation/AppError.h"
-#include "foundation/Mylog.h"
-#include "foundation/PublicUnit.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/settings/PublicUnit.h"
 
 #include <QDir>
 #include <QFile>

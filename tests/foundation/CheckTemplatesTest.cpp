@@ -1,12 +1,12 @@
 // The check templates and the market's sellers: the template window's flows (adding items first saves the
 // template, the checks of a save, deleting by key), identity-card numbers, and a seller's registration as an
 // inspected company.
-#include "foundation/CheckTemplates.h"
-#include "foundation/Clock.h"
-#include "foundation/MarketClients.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/BaseClient.h"
-#include "foundation/forms/CheckModelDicts.h"
+#include "foundation/dictionaries/CheckTemplates.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/dictionaries/MarketClients.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/dictionaries/forms/BaseClient.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "foundation/Clock.h"
-#include "foundation/DateDeal.h"
-#include "foundation/PublicUnit.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/DateDeal.h"
+#include "foundation/settings/PublicUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/DataSet.h"
-#include "foundation/PublicDM.h"
+#include "foundation/data/DataSet.h"
+#include "foundation/data/PublicDM.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAbstractItemModelTester>

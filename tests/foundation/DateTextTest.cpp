@@ -1,4 +1,4 @@
-#include "foundation/DateText.h"
+#include "foundation/text/DateText.h"
 
 #include <gtest/gtest.h>
 

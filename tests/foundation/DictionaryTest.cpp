@@ -1,9 +1,9 @@
-#include "foundation/Clock.h"
-#include "foundation/Dictionary.h"
-#include "foundation/PasswordHash.h"
-#include "foundation/Pinyin.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/PublicEdit.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/dictionaries/Dictionary.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/text/Pinyin.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/Mylog.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QDir>

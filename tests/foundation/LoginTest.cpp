@@ -1,10 +1,10 @@
-#include "foundation/Clock.h"
-#include "foundation/Login.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/PasswordHash.h"
-#include "foundation/forms/Login1.h"
-#include "foundation/forms/PYComboBox.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/Login.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/shell/forms/Login1.h"
+#include "foundation/widgets/PYComboBox.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>

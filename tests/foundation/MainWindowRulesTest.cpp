@@ -1,7 +1,7 @@
-#include "foundation/MainActions.h"
-#include "foundation/MainWindowRules.h"
-#include "foundation/PacedSequence.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainActions.h"
+#include "foundation/shell/MainWindowRules.h"
+#include "foundation/shell/PacedSequence.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "foundation/Gbk.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/NumberText.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/forms/PYComboBox.h"
+#include "foundation/widgets/PYComboBox.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

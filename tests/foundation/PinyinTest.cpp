@@ -1,5 +1,5 @@
-#include "foundation/Gbk.h"
-#include "foundation/Pinyin.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/text/Pinyin.h"
 
 #include <gtest/gtest.h>
 

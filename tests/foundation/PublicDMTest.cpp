@@ -1,10 +1,10 @@
-#include "foundation/AccessOperator.h"
-#include "foundation/AppError.h"
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/MyReg.h"
-#include "foundation/PublicDM.h"
+#include "foundation/data/AccessOperator.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/PublicDM.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QDateTime>

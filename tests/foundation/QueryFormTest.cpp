@@ -1,10 +1,10 @@
 // The query windows' base: the condition builder, the SQL list model and the window with its count, sending state
 // and splitter; the stored colour numbers.
-#include "foundation/AppError.h"
-#include "foundation/QueryCondition.h"
-#include "foundation/QueryListModel.h"
-#include "foundation/WinColor.h"
-#include "foundation/forms/QueryForm.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/query/QueryCondition.h"
+#include "foundation/query/QueryListModel.h"
+#include "foundation/text/WinColor.h"
+#include "foundation/query/forms/QueryForm.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "foundation/SchemaUpgrade.h"
+#include "foundation/data/SchemaUpgrade.h"
 #include "resources/ProgramFolder.h"
 #include "tests/support/EarlierSchemas.h"
 

@@ -1,7 +1,7 @@
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The wait form with its time-out, the voice prompts' file and silence rules, and the about box.
-#include "foundation/AudioPrompt.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/WaitAnimation.h"
-#include "foundation/forms/About.h"
-#include "foundation/forms/Wait.h"
+#include "foundation/shell/AudioPrompt.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WaitAnimation.h"
+#include "foundation/shell/forms/About.h"
+#include "foundation/shell/forms/Wait.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>

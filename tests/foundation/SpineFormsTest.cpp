@@ -1,8 +1,8 @@
-#include "foundation/MyApp.h"
-#include "foundation/Mylog.h"
-#include "foundation/forms/Flash.h"
-#include "foundation/forms/Myform.h"
-#include "foundation/forms/ViewLog.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/forms/Flash.h"
+#include "foundation/widgets/Myform.h"
+#include "foundation/settings/forms/ViewLog.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QFrame>

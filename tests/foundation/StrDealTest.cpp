@@ -1,4 +1,4 @@
-#include "foundation/StrDeal.h"
+#include "foundation/text/StrDeal.h"
 
 #include <gtest/gtest.h>
 

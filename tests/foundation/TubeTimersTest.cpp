@@ -1,7 +1,7 @@
 // The timer panel's countdowns and alarm, driven tick by tick, and the panel window on a recording alarm.
-#include "foundation/AudioPrompt.h"
-#include "foundation/TubeTimers.h"
-#include "foundation/forms/TimerPanel.h"
+#include "foundation/shell/AudioPrompt.h"
+#include "foundation/shell/TubeTimers.h"
+#include "foundation/shell/forms/TimerPanel.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QGroupBox>

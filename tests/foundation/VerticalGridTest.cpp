@@ -1,8 +1,8 @@
-#include "foundation/AppError.h"
-#include "foundation/DataSet.h"
-#include "foundation/MyReg.h"
-#include "foundation/forms/EnvironmentSave.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/data/DataSet.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/widgets/VerticalGrid.h"
 #include "platform/UserRegistry.h"
 #include "tests/support/ProgramFolderFixture.h"
 

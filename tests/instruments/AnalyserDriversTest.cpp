@@ -6,7 +6,7 @@
 #include "instruments/drivers/Spr88.h"
 #include "tests/instruments/FakeHost.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <gtest/gtest.h>
 

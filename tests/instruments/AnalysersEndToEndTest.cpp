@@ -4,7 +4,7 @@
 #include "tests/instruments/ComponentFixture.h"
 #include "tests/support/OptizenSim.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <gtest/gtest.h>
 

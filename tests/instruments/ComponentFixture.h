@@ -1,7 +1,7 @@
 #pragma once
 // The instrument component on one end of a pseudo-terminal, with the clock frozen: the component's sleeps only
 // move the clock, and the watchdog is driven by advancing the clock and calling its tick.
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 #include "instruments/DATAChecker.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/PtyPeer.h"

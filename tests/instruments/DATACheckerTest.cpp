@@ -5,7 +5,7 @@
 #include "tests/instruments/ComponentFixture.h"
 #include "tests/instruments/FakeHost.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <gtest/gtest.h>
 

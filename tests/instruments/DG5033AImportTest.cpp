@@ -1,7 +1,7 @@
 // The DG5033A reader's export file: the CSV reader from small files, and the import through the open-file dialog
 // and the plain message box of the scripted presenter.
-#include "foundation/Gbk.h"
-#include "foundation/Mylog.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/Mylog.h"
 #include "instruments/DATAChecker.h"
 #include "instruments/DG5033AFile.h"
 #include "tests/support/ProgramFolderFixture.h"

@@ -1,8 +1,8 @@
 // The device options and the KHB ST-360 settings: their rules as tables, then the dialogs offscreen.
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/DeviceOptionsRules.h"
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/KHBSTSet.h"

@@ -1,6 +1,6 @@
 // The stored-result read dialog through its registered routine: [readAll, sinceDate] on "读取", nothing on "取消".
-#include "foundation/Clock.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/forms/PR202ReadCheckResult.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/support/ProgramFolderFixture.h"

@@ -1,6 +1,6 @@
 // The pieces the other testers need of the component: the paced send queue and the HID transport's report
 // lengths and report form.
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 #include "instruments/PacedSendQueue.h"
 #include "instruments/links/HidLink.h"
 #include "tests/support/PtyPeer.h"

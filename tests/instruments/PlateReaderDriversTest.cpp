@@ -9,7 +9,7 @@
 #include "tests/instruments/FakeHost.h"
 #include "tests/support/PlateReaderSim.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Every microplate reader end to end: the component, its serial link and the reader's driver against the
 // simulated reader on a pseudo-terminal. The tests wait for events, never for a time.
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/drivers/DNM9602.h"
 #include "instruments/drivers/HZTM96H.h"
 #include "instruments/drivers/SF510.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small record files of the testers, made byte by byte as their layouts describe: ".gdy", NCY-01/PCC ".dat"
 // records and multi-channel day-file lines.
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 #include "instruments/RecordFiles.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // The record-file import windows through their registered routines, each once end to end on a fixture file, with
 // the scripted presenter answering the open dialogs.
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/forms/RecordFileImportForms.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/instruments/RecordFileFixtures.h"

@@ -1,8 +1,8 @@
 // The testers' record files: ".gdy", NCY-01/PCC ".dat" with its count file and the multi-channel day files, from
 // byte fixtures made here; their imports on the fixture database.
-#include "foundation/Gbk.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/text/Gbk.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "instruments/RecordFiles.h"
 #include "tests/instruments/RecordFileFixtures.h"
 #include "tests/support/ProgramFolderFixture.h"

@@ -6,13 +6,13 @@
 #include "tests/support/FakeUsbTester.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/MdiHost.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

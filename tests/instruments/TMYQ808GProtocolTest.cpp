@@ -5,8 +5,8 @@
 #include "tests/support/FakeUsbTester.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/Gbk.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/Gbk.h"
 
 #include <gtest/gtest.h>
 

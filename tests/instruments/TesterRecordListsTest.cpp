@@ -1,8 +1,8 @@
 // The two tester record lists: the GDYN-308S records with their channel and save, and the SF-510 temporary
 // results that go to the other-method entry. Models through data/setData, windows offscreen with the entries
 // replaced by recorders in the window registry.
-#include "foundation/MainInstrument.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/TesterRecordLists.h"
 #include "instruments/forms/GDYNLoadData.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"

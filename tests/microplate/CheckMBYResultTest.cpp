@@ -3,8 +3,8 @@
 #include "microplate/forms/CheckMBYResult.h"
 #include "tests/foodcheck/EntryFixture.h"
 
-#include "foundation/NumberText.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The standard-curve fits: the stated cases, a round trip through every axis transform, every failure, and
 // agreement with an independent least-squares solution (Eigen) on random standards.
 #include "microplate/CurveFitting.h"
-#include "foundation/NumberText.h"
+#include "foundation/text/NumberText.h"
 #include "microplate/MBYCalcError.h"
 #include "tests/microplate/MicroplateFixture.h"
 

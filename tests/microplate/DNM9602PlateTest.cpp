@@ -3,7 +3,7 @@
 #include "microplate/DNM9602Plate.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "microplate/forms/DNM9602OOptions.h"
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

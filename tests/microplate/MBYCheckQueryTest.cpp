@@ -3,9 +3,9 @@
 #include "tests/microplate/MicroplateWindowFixture.h"
 
 #include "exchange/DataTransThread.h"
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
-#include "foundation/forms/DateEdit.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/widgets/DateEdit.h"
 #include "microplate/forms/MBYCheckQuery.h"
 #include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"

@@ -2,8 +2,8 @@
 // counter, the MK-3 link, refusals, sample assignment, saving, a stored test, menus, charts and the print.
 #include "tests/microplate/MicroplateWindowFixture.h"
 
-#include "foundation/Mylog.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/settings/MyReg.h"
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/PlateGridView.h"
 #include "pesticide/PesticideSettings.h"

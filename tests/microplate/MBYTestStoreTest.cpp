@@ -1,9 +1,9 @@
 // A plate test stored as one T_CheckRecord row with a food-check record and item per numbered sample, whole or
 // not at all.
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "microplate/MBYModel.h"
 #include "tests/support/ProgramFolderFixture.h"
 

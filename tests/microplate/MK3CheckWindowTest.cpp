@@ -1,11 +1,11 @@
 // The 96-well window offscreen with a reader that records its commands: the link and shake of each reader, both
 // reading commands, the clock, the stored rows, the guard against a lone second reading, silence and read errors,
 // the result entry on a finished channel, clearing, closing and the print.
-#include "foundation/Clock.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "microplate/forms/MK3Check.h"
 #include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"

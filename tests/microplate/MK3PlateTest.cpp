@@ -1,7 +1,7 @@
 // The 96-well inhibition test's rules and plate state: rates and verdicts, the cell texts, well choice, the reader
 // parameters, both readings with the guard against a second reading without a first, and the stored rows.
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
 #include "microplate/MK3Plate.h"
 #include "tests/support/ProgramFolderFixture.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The microplate windows offscreen: a program folder with its database, the program's model emptied, a reader
 // that records the commands asked of it, and helpers for scheme files.
-#include "foundation/MainInstrument.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/InputSample.h"
 #include "microplate/forms/MBYCheck.h"

@@ -1,7 +1,7 @@
 // Whole plates through the calculation, the sample wells and the verdicts, one per model and layout, with their
 // means, cut-off, curve, values, validity, verdicts and information text.
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYCalcError.h"
 #include "tests/microplate/MicroplateFixture.h"

@@ -1,5 +1,5 @@
 // Scheme files of the Solutions folder: defaults, round trip, whole loads and saves, refused names and layouts.
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 #include "tests/microplate/MicroplateFixture.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // others, the save checks with their pages, the formula panel, colours, creating, deleting and reloading schemes.
 #include "tests/microplate/MicroplateWindowFixture.h"
 
-#include "foundation/forms/PublicEdit.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/PlateGridView.h"
 

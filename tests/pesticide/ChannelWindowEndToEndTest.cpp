@@ -1,10 +1,10 @@
 // A channel window on the real instrument component, which talks to the simulated four-channel tester over a
 // pseudo-terminal: a control and a sample phase from the tester's frames to the handed-over rate; a control stored
 // at its end, loaded into another channel and found again after a restart.
-#include "foundation/Clock.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/DATAChecker.h"
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/PesticideSettings.h"

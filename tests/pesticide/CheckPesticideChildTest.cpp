@@ -1,11 +1,11 @@
 // The channel test window driven reading by reading with a settable clock: control and sample phases, the rate
 // and its hand-over, the refusals and messages.
-#include "foundation/Clock.h"
-#include "foundation/MainInstrument.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/MdiHost.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/MdiHost.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ChannelReadings.h"
 #include "pesticide/PesticideSettings.h"

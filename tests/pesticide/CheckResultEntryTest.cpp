@@ -3,7 +3,7 @@
 #include "pesticide/CheckDataSel.h"
 #include "pesticide/CheckResultEntry.h"
 
-#include "foundation/PublicDM.h"
+#include "foundation/data/PublicDM.h"
 
 using namespace CheckResultRules;
 

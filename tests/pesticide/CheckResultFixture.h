@@ -2,9 +2,9 @@
 // A program folder with the dictionaries a pesticide result needs, the current user set and the clock frozen.
 #include "tests/exchange/UploadFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,9 +4,9 @@
 #include "pesticide/forms/CheckResult.h"
 #include "pesticide/forms/CheckResultWindows.h"
 
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/PublicEdit.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
 
 #include <QComboBox>
 #include <QLabel>

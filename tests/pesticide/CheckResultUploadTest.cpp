@@ -3,7 +3,7 @@
 #include "pesticide/CheckResultEntry.h"
 #include "pesticide/CheckResultUpload.h"
 
-#include "foundation/WindowRegistry.h"
+#include "foundation/shell/WindowRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The curve browser with fake channel windows (boxes per tester, refusals, questions, deletes, the lists), and the
 // save dialogs reached from a channel window through the registered library.
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/WindowRegistry.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/WindowRegistry.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/CurvePoints.h"

@@ -1,9 +1,9 @@
 // The control and standard curve library without a window: saves by date and by name, loads into a channel's
 // points with a factor, the revise factors, the channel match of the browser and the automatic load.
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ContrastBrowser.h"
 #include "pesticide/ContrastLibrary.h"

@@ -4,7 +4,7 @@
 // empty) and rates around 50. The clock stands at 2026-03-05 09:08:07.
 #include "tests/pesticide/CheckResultFixture.h"
 
-#include "foundation/QueryListModel.h"
+#include "foundation/query/QueryListModel.h"
 #include "pesticide/ResultHistory.h"
 
 struct HistoryRow {

@@ -1,6 +1,6 @@
 // The measuring core of the channel windows: slopes, the common window, the rate and the pass threshold.
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/ChannelReadings.h"
 #include "pesticide/CurvePoints.h"

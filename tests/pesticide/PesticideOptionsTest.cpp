@@ -1,7 +1,7 @@
 // The pesticide options, the analysis-time dialog and the calibration form.
-#include "foundation/MyReg.h"
-#include "foundation/PublicDM.h"
-#include "foundation/forms/VerticalGrid.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/widgets/VerticalGrid.h"
 #include "pesticide/PesticideMeasureStore.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckPesticideOptions.h"

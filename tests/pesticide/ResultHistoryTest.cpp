@@ -2,7 +2,7 @@
 // the values of its prints and the text export.
 #include "tests/pesticide/HistoryFixture.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 #include "instruments/ProviderTypes.h"
 
 #include <functional>

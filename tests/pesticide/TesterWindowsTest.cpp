@@ -3,9 +3,9 @@
 // YXXPR-8T actions and timers, saving a channel, the deviation panel.
 #include "tests/pesticide/CheckResultFixture.h"
 
-#include "foundation/MainInstrument.h"
-#include "foundation/WindowRegistry.h"
-#include "foundation/forms/StatusPanels.h"
+#include "foundation/shell/MainInstrument.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/StatusPanels.h"
 #include "instruments/DATACheckerTypes.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckResult.h"

@@ -1,6 +1,6 @@
 // The YXXPR-8T run without its window: the request queue, the stored intensities, the run clock, the results and
 // the ways a run ends early.
-#include "foundation/MyReg.h"
+#include "foundation/settings/MyReg.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/Yxxpr8tRun.h"
 #include "tests/support/ProgramFolderFixture.h"

@@ -1,4 +1,4 @@
-#include "foundation/ExcelExchange.h"
+#include "foundation/data/ExcelExchange.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
 #include "tests/support/InputCost.h"

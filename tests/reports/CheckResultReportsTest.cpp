@@ -1,8 +1,8 @@
 // Every check-result report through the real bridge into the real library, recorded page by page.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/ShowReport.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/ShowReport.h"
 
 #include "platform/ReportBoundary.h"
 

@@ -2,12 +2,12 @@
 // the real bridge and library, one PDF, and the three Word documents read back as text.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
-#include "foundation/NumberText.h"
-#include "foundation/ShowReport.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/text/DateText.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/shell/ShowReport.h"
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "tests/support/RtfReader.h"

@@ -1,8 +1,8 @@
 // The shared pieces of the report library: variables, the pass threshold, the list join and the empty-field mark.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "reports/PublicDM.h"
 #include "reports/ReportLib.h"
 #include "reports/ReportVariables.h"

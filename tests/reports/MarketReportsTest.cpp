@@ -2,9 +2,9 @@
 // library's start and exit around them, recorded page by page.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyReg.h"
-#include "foundation/Mylog.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ReportBoundary.h"
 #include "platform/SpreadsheetReader.h"
 #include "reports/RpMarketCT.h"

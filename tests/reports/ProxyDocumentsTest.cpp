@@ -3,9 +3,9 @@
 // the pairing of items and samples into the documents' records as tables of cases.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/Mylog.h"
-#include "foundation/ShowReport.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/ShowReport.h"
 #include "reports/ProxyDocuments.h"
 #include "reports/ReportLib.h"
 #include "tests/support/RtfReader.h"

@@ -1,7 +1,7 @@
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/ShowReport.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/shell/ShowReport.h"
 #include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportExport.h"

@@ -2,8 +2,8 @@
 // database the library cannot open.
 #include "tests/reports/ReportsFixture.h"
 
-#include "foundation/Mylog.h"
-#include "foundation/ShowReport.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/ShowReport.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 // The database schemas that earlier builds laid out (tests/support/schemas), kept unchanged so that the upgrade is
 // tested against what stations hold.
-#include "foundation/SchemaUpgrade.h"
+#include "foundation/data/SchemaUpgrade.h"
 
 #include <QString>
 #include <QStringList>

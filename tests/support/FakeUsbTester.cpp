@@ -1,6 +1,6 @@
 #include "tests/support/FakeUsbTester.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 namespace {
 constexpr int Packet = 16;

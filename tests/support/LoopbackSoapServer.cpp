@@ -1,6 +1,6 @@
 #include "tests/support/LoopbackSoapServer.h"
 
-#include "foundation/Clock.h"
+#include "foundation/settings/Clock.h"
 
 #include <QPointer>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "tests/support/OptizenSim.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 OptizenSim::OptizenSim(PtyPeer &peer, Model model)
     : peer_(peer)

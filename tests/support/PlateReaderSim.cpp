@@ -1,6 +1,6 @@
 #include "tests/support/PlateReaderSim.h"
 
-#include "foundation/Gbk.h"
+#include "foundation/text/Gbk.h"
 
 #include <bit>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "tests/support/ProgramFolderFixture.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MyApp.h"
-#include "foundation/PublicDM.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/data/PublicDM.h"
 #include "resources/ProgramFolder.h"
 
 #include <QDir>

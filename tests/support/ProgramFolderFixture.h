@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "foundation/PublicDM.h"
+#include "foundation/data/PublicDM.h"
 
 class ProgramFolderTest : public ::testing::Test
 {

@@ -1,0 +1,715 @@
+#include "foundation/dictionaries/forms/PublicEdit.h"
+
+#include "foundation/settings/MyApp.h"
+#include "foundation/dictionaries/forms/BaseClient.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
+#include "foundation/widgets/ToolBarButton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::function<void(TFrmPublicEdit &)> TFrmPublicEdit::beforeExec;
+
+namespace {
+const char *TagProperty = "tag";
+
+// A button on a tool bar is shown and hidden through its action.
+void setButtonVisible(QToolBar *bar, QToolButton *button, bool on)
+{
+    for (QAction *a : bar->actions())
+        if (bar->widgetForAction(a) == button)
+            a->setVisible(on);
+}
+}  // namespace
+
+// ---- browse grid
+
+TPublicEditGrid::TPublicEditGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
+}
+
+bool TPublicEditGrid::acceptable(const QPoint &pos) const
+{
+    const QModelIndex target = indexAt(pos);
+    return onMoveRow && target.isValid() && target.row() != currentIndex().row();
+}
+
+void TPublicEditGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && onMoveRow)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPublicEditGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() == this && acceptable(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPublicEditGrid::dropEvent(QDropEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->source() != this || !acceptable(pos)) {
+        event->ignore();
+        return;
+    }
+    const int from = currentIndex().row();
+    const int to = indexAt(pos).row();
+    event->setDropAction(Qt::IgnoreAction);   // the rows move in the database, not in the model
+    event->accept();
+    onMoveRow(from, to);
+}
+
+// ---- the window
+
+TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
+    : QDialog(owner)
+    , dict_(kind, this)
+{
+    const DictionaryDescriptor &d = dict_.descriptor();
+    setObjectName(d.formClass.mid(1));
+    setWindowTitle(d.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(9);
+    setFont(f);
+    resize(640, 480);
+    proxy_.setSourceModel(&qryMain());
+    proxy_.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    buildWindow();
+    buildEditPage();
+    AddDictionarySearchControls(*this);
+    SetEditMode(0);
+
+    connect(&qryMain(), &TDataSet::opened, this, [this] {
+        applyChooseColumns();
+        updateStatus();
+        syncGridToDataSet();
+    });
+    connect(&qryMain(), &TDataSet::currentRowChanged, this, &TFrmPublicEdit::syncGridToDataSet);
+    connect(&dict_, &TDictionary::afterSave, this, &TFrmPublicEdit::refillChoiceLists);
+}
+
+TFrmPublicEdit::~TFrmPublicEdit()
+{
+    cxDBVerticalGrid1->setDataSet(nullptr);
+    qryMain().close();
+}
+
+void TFrmPublicEdit::buildWindow()
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    tbAdd = AddToolBarButton(ToolBar1, QStringLiteral("tbAdd"), QStringLiteral("增加"));
+    tbEdit = AddToolBarButton(ToolBar1, QStringLiteral("tbEdit"), QStringLiteral("编辑"));
+    tbDelete = AddToolBarButton(ToolBar1, QStringLiteral("tbDelete"), QStringLiteral("删除"));
+    tbView = AddToolBarButton(ToolBar1, QStringLiteral("tbView"), QStringLiteral("查看"));
+    setButtonVisible(ToolBar1, tbView, false);
+    tbSave = AddToolBarButton(ToolBar1, QStringLiteral("tbSave"), QStringLiteral("保存"));
+    tbBrowse = AddToolBarButton(ToolBar1, QStringLiteral("tbBrowse"), QStringLiteral("浏览"));
+    tbClose = AddToolBarButton(ToolBar1, QStringLiteral("tbClose"), QStringLiteral("关闭"));
+    tbChoose = AddToolBarButton(ToolBar1, QStringLiteral("tbChoose"), QStringLiteral("选中"));
+    v->addWidget(ToolBar1);
+    connect(tbAdd, &QToolButton::clicked, this, &TFrmPublicEdit::tbAddClick);
+    connect(tbEdit, &QToolButton::clicked, this, &TFrmPublicEdit::tbEditClick);
+    connect(tbDelete, &QToolButton::clicked, this, &TFrmPublicEdit::tbDeleteClick);
+    connect(tbSave, &QToolButton::clicked, this, &TFrmPublicEdit::tbSaveClick);
+    connect(tbBrowse, &QToolButton::clicked, this, &TFrmPublicEdit::tbBrowseClick);
+    connect(tbClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(tbChoose, &QToolButton::clicked, this, &TFrmPublicEdit::choose);
+
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tsBrowse = new QWidget;
+    tsBrowse->setObjectName(QStringLiteral("tsBrowse"));
+    auto *bv = new QVBoxLayout(tsBrowse);
+    bv->setContentsMargins(0, 0, 0, 0);
+    pnlQuery = new QFrame(tsBrowse);
+    pnlQuery->setObjectName(QStringLiteral("pnlQuery"));
+    new QHBoxLayout(pnlQuery);
+    pnlQuery->setVisible(false);
+    pnlQueryChoose = new QFrame(tsBrowse);
+    pnlQueryChoose->setObjectName(QStringLiteral("pnlQueryChoose"));
+    auto *ch = new QHBoxLayout(pnlQueryChoose);
+    ch->setContentsMargins(2, 2, 2, 2);
+    pnlLeftQry = new QFrame(pnlQueryChoose);
+    pnlLeftQry->setObjectName(QStringLiteral("pnlLeftQry"));
+    new QHBoxLayout(pnlLeftQry);
+    pnlLeftQry->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlLeftQry->setVisible(false);
+    cxEditPY = new QLineEdit(pnlQueryChoose);
+    cxEditPY->setObjectName(QStringLiteral("cxEditPY"));
+    cxEditPY->installEventFilter(this);
+    ch->addWidget(pnlLeftQry);
+    ch->addWidget(cxEditPY, 1);
+    pnlQueryChoose->setVisible(false);
+    cxGrid1DBTableView1 = new TPublicEditGrid(tsBrowse);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setModel(&proxy_);
+    cxGrid1DBTableView1->installEventFilter(this);
+    cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(20);
+    bv->addWidget(pnlQuery);
+    bv->addWidget(pnlQueryChoose);
+    bv->addWidget(cxGrid1DBTableView1, 1);
+    connect(cxGrid1DBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    qryMain().setCurrentRow(proxy_.mapToSource(current).row());
+            });
+    connect(cxGrid1DBTableView1, &QTableView::doubleClicked, this, [this] {
+        if (GetMode() == 9)
+            choose();
+        else if (qryMain().recordCount() > 0)
+            tbEdit->click();
+    });
+    if (!dict_.descriptor().sortField.isEmpty())
+        cxGrid1DBTableView1->onMoveRow = [this](int from, int to) {
+            if (GetMode() == 9)
+                return false;
+            return dict_.MoveSortRow(proxy_.mapToSource(proxy_.index(from, 0)).row(),
+                                     proxy_.mapToSource(proxy_.index(to, 0)).row());
+        };
+
+    tsEdit = new QWidget;
+    tsEdit->setObjectName(QStringLiteral("tsEdit"));
+    auto *ev = new QVBoxLayout(tsEdit);
+    ev->setContentsMargins(0, 0, 0, 0);
+    cxDBVerticalGrid1 = new TcxVerticalGrid(this);
+    cxDBVerticalGrid1->setObjectName(QStringLiteral("cxDBVerticalGrid1"));
+    ev->addWidget(cxDBVerticalGrid1, 1);
+    auto *nav = new QHBoxLayout;
+    const QList<std::pair<QString, std::function<void()>>> moves = {
+        {QStringLiteral("|<"), [this] { qryMain().first(); }},
+        {QStringLiteral("<"), [this] { qryMain().prior(); }},
+        {QStringLiteral(">"), [this] { qryMain().next(); }},
+        {QStringLiteral(">|"), [this] { qryMain().last(); }}};
+    for (const auto &[caption, fn] : moves) {
+        auto *b = new QToolButton(tsEdit);
+        b->setText(caption);
+        connect(b, &QToolButton::clicked, this, fn);
+        nav->addWidget(b);
+    }
+    nav->addStretch();
+    ev->addLayout(nav);
+
+    PageControl1->addWidget(tsBrowse);
+    PageControl1->addWidget(tsEdit);
+    v->addWidget(PageControl1, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    statusText_ = new QLabel(QStringLiteral("CTRL+ A(增加),+E(编辑),+D(删除),+S(保存),+B(浏览)"), StatusBar1);
+    StatusBar1->addWidget(statusText_, 1);
+    v->addWidget(StatusBar1);
+
+    // Ctrl shortcuts click their button only when it is enabled (a hidden, disabled tool bar disables them all).
+    const QList<std::pair<const char *, QToolButton *>> keys = {
+        {"Ctrl+A", tbAdd}, {"Ctrl+B", tbBrowse}, {"Ctrl+D", tbDelete}, {"Ctrl+E", tbEdit}, {"Ctrl+S", tbSave}};
+    for (const auto &[key, button] : keys) {
+        auto *s = new QShortcut(QKeySequence(QLatin1String(key)), this);
+        QToolButton *b = button;
+        connect(s, &QShortcut::activated, this, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+
+    // Pop-up menus of the two pages.
+    auto *pmAdd = new QMenu(this);
+    pmAdd->setObjectName(QStringLiteral("pmAdd"));
+    QAction *pmiAdd = pmAdd->addAction(QStringLiteral("增加"), QKeySequence(QStringLiteral("Ctrl+A")), tbAdd,
+                                       &QToolButton::click);
+    pmiAdd->setObjectName(QStringLiteral("pmiAdd"));
+    cxGrid1DBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1DBTableView1, &QWidget::customContextMenuRequested, this, [this, pmAdd](const QPoint &p) {
+        if (GetMode() != 9)
+            pmAdd->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(p));
+    });
+    auto *pmBrowse = new QMenu(this);
+    pmBrowse->setObjectName(QStringLiteral("pmBrowse"));
+    pmBrowse->addAction(QStringLiteral("保存"), QKeySequence(QStringLiteral("Ctrl+S")), tbSave, &QToolButton::click)
+        ->setObjectName(QStringLiteral("pmiSave"));
+    pmBrowse->addAction(QStringLiteral("浏览"), QKeySequence(QStringLiteral("Ctrl+B")), tbBrowse, &QToolButton::click)
+        ->setObjectName(QStringLiteral("pmiBrowse"));
+    cxDBVerticalGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxDBVerticalGrid1, &QWidget::customContextMenuRequested, this, [this, pmBrowse](const QPoint &p) {
+        pmBrowse->popup(cxDBVerticalGrid1->mapToGlobal(p));
+    });
+}
+
+void TFrmPublicEdit::buildEditPage()
+{
+    const DictionaryDescriptor &d = dict_.descriptor();
+    for (const DictField &f : d.fields) {
+        const QString rowName = QStringLiteral("row") + f.name;
+        const QString caption = f.label.isEmpty() ? f.name : f.label;
+        TcxRowEditor *e = nullptr;
+        switch (f.editor) {
+        case DictEditor::Number:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Number, f.name)->editor();
+            break;
+        case DictEditor::Date:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Date, f.name)->editor();
+            break;
+        case DictEditor::DateTime:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::DateTime, f.name)->editor();
+            break;
+        case DictEditor::Check:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::CheckBox, f.name)->editor();
+            break;
+        case DictEditor::PickList:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::PickList, f.name)->editor();
+            break;
+        case DictEditor::Lookup:
+        case DictEditor::TypeList:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::ImagePickList, f.name)->editor();
+            break;
+        case DictEditor::Picker: {
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::ButtonEdit, f.name)->editor();
+            const DictField field = f;
+            connect(e, &TcxRowEditor::buttonClicked, this, [this, field] {
+                QStringList values;
+                ChooseFromDictionary(field.pickerKind, this, field.pickerField, {field.pickerField}, values);
+                qryMain().setFieldValue(field.name, values.value(0));
+            });
+            break;
+        }
+        case DictEditor::Password: {
+            // Not bound: the stored hash is never shown; what is typed is hashed when the row is saved.
+            auto *row = cxDBVerticalGrid1->addEditorRow(rowName, caption, TcxEditorKind::Text);
+            e = row->editor();
+            if (auto *line = qobject_cast<QLineEdit *>(e->widget()))
+                line->setEchoMode(QLineEdit::Password);
+            connect(e, &TcxRowEditor::edited, this, [this, e] {
+                dict_.TypedPassword = e->value().toString();
+                qryMain().edit();
+            });
+            connect(&qryMain(), &TDataSet::currentRowChanged, e, [this, e] {
+                e->setValue(QVariant());
+                dict_.TypedPassword.clear();
+            });
+            break;
+        }
+        case DictEditor::ReadOnly:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
+            e->setReadOnly(true);
+            break;
+        default:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
+            break;
+        }
+        e->setMaxBytes(f.maxBytes);
+        editors_.insert(f.name.toLower(), e);
+    }
+    refillChoiceLists();
+    cxDBVerticalGrid1->setDataSet(&qryMain());
+}
+
+void TFrmPublicEdit::refillChoiceLists()
+{
+    for (const DictField &f : dict_.descriptor().fields) {
+        TcxRowEditor *e = editors_.value(f.name.toLower());
+        if (!e)
+            continue;
+        if (f.editor == DictEditor::PickList) {
+            e->setItems(dict_.ChoiceList(f));
+        } else if (f.editor == DictEditor::Lookup) {
+            e->clearImageItems();
+            for (const auto &[key, name] : dict_.LookupItems(f))
+                e->addImageItem(key, name);
+        } else if (f.editor == DictEditor::TypeList && e->imageItemCount() == 0) {
+            e->addImageItem(1, QStringLiteral("国内"));
+            e->addImageItem(2, QStringLiteral("国外"));
+        }
+    }
+    cxDBVerticalGrid1->loadRecord();
+}
+
+void TFrmPublicEdit::SetMode(int mode)
+{
+    if (dict_.Mode != 9)
+        dict_.Mode = mode;
+}
+
+void TFrmPublicEdit::SetEditMode(int mode)
+{
+    if (mode == 0) {
+        PageControl1->setCurrentWidget(tsBrowse);
+        tbBrowse->setText(QStringLiteral("刷新"));
+        tbBrowse->setProperty(TagProperty, 0);
+        tbSave->setEnabled(false);
+    } else if (mode == 2 || mode == 3 || (mode == 1 && qryMain().isOpen() && qryMain().recordCount() > 0)) {
+        PageControl1->setCurrentWidget(tsEdit);
+        tbBrowse->setText(QStringLiteral("浏览"));
+        tbBrowse->setProperty(TagProperty, 1);
+        tbSave->setEnabled(true);
+        cxDBVerticalGrid1->setFocus();
+    }
+    SetMode(mode);
+}
+
+QString TFrmPublicEdit::GetFieldText(const QString &field) const
+{
+    return const_cast<TFrmPublicEdit *>(this)->qryMain().fieldText(field);
+}
+
+void TFrmPublicEdit::tbAddClick()
+{
+    SetEditMode(2);
+    qryMain().append();   // posts a pending edit first
+}
+
+void TFrmPublicEdit::tbEditClick()
+{
+    SetEditMode(1);
+}
+
+void TFrmPublicEdit::tbSaveClick()
+{
+    SetEditMode(3);
+    if (qryMain().isEditing())
+        qryMain().post();
+}
+
+void TFrmPublicEdit::tbBrowseClick()
+{
+    if (tbBrowse->property(TagProperty).toInt() == 0) {
+        reopen();
+        return;
+    }
+    if (qryMain().isEditing()) {
+        if (MyApp::AskYesNo(QStringLiteral("您还有数据没有保存，要保存数据吗？"))) {
+            qryMain().post();
+            return;
+        }
+        qryMain().cancel();
+    }
+    SetEditMode(0);
+}
+
+void TFrmPublicEdit::tbDeleteClick()
+{
+    if (qryMain().recordCount() == 0)
+        return;
+    if (!MyApp::Confirm(QStringLiteral("你确定要删除当前数据吗？")))
+        return;
+    qryMain().remove();
+}
+
+void TFrmPublicEdit::reopen()
+{
+    dict_.Open();
+}
+
+void TFrmPublicEdit::FormShow()
+{
+    const DictionaryDescriptor &d = dict_.descriptor();
+    const bool choosing = GetMode() == 9;
+    setButtonVisible(ToolBar1, tbChoose, choosing);
+    pnlQueryChoose->setVisible(choosing && !d.hideChooseBar);
+    setButtonVisible(ToolBar1, tbClose, !choosing);
+    pnlQuery->setVisible(!choosing && d.searchPanel);
+    if (choosing || d.openOnShow)
+        dict_.Open();
+    if (!choosing && d.repairOnShow && dict_.NeedsSortRepair())
+        dict_.RepairSort();
+    if (choosing)
+        cxEditPY->setFocus();
+}
+
+void TFrmPublicEdit::applyChooseColumns()
+{
+    const DictionaryDescriptor &d = dict_.descriptor();
+    const TDataSet &ds = qryMain();
+    const bool choosing = GetMode() == 9;
+    const QStringList names = ds.fieldNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString &name = names[c];
+        bool shown = false;
+        for (const DictField &f : d.fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                shown = f.inGrid;
+        for (const DictField &f : d.fields)
+            if (f.editor == DictEditor::Lookup && f.lookupName.compare(name, Qt::CaseInsensitive) == 0)
+                shown = true;
+        if (name.compare(QLatin1String("PYIndex"), Qt::CaseInsensitive) == 0)
+            shown = choosing && !dict_.NameField.isEmpty();
+        if (choosing)
+            for (const QString &hidden : d.chooseHidden)
+                if (hidden.compare(name, Qt::CaseInsensitive) == 0)
+                    shown = false;
+        if (choosing && d.kind == DictionaryKind::CheckProject && !dict_.Filter().isEmpty()) {
+            for (const char *hidden : {"CheckProjectID", "CheckProject", "Unit", "IsLock"})
+                if (name.compare(QLatin1String(hidden), Qt::CaseInsensitive) == 0)
+                    shown = false;
+            if (name.compare(QLatin1String("CheckProjectType"), Qt::CaseInsensitive) == 0)
+                cxGrid1DBTableView1->setColumnWidth(c, 130);
+            if (name.compare(QLatin1String("CheckStandard"), Qt::CaseInsensitive) == 0)
+                cxGrid1DBTableView1->setColumnWidth(c, 200);
+        }
+        cxGrid1DBTableView1->setColumnHidden(c, !shown);
+    }
+    proxy_.setFilterKeyColumn(ds.fieldIndex(QStringLiteral("PYIndex")));
+}
+
+void TFrmPublicEdit::updateStatus()
+{
+    if (GetMode() == 9)
+        statusText_->setText(QStringLiteral("总共有") + QString::number(qryMain().recordCount()) +
+                             QStringLiteral("条数据"));
+}
+
+void TFrmPublicEdit::syncGridToDataSet()
+{
+    const int row = qryMain().currentRow();
+    const QModelIndex source = row >= 0 ? qryMain().index(row, 0) : QModelIndex();
+    const QModelIndex shown = proxy_.mapFromSource(source);
+    if (shown.isValid() && cxGrid1DBTableView1->currentIndex().row() != shown.row())
+        cxGrid1DBTableView1->setCurrentIndex(shown);
+}
+
+void TFrmPublicEdit::applyPinyinFilter(const QString &text)
+{
+    proxy_.setFilterFixedString(text);
+    // The focused row is the first shown one when the former one was filtered out.
+    if (!cxGrid1DBTableView1->currentIndex().isValid() && proxy_.rowCount() > 0)
+        cxGrid1DBTableView1->setCurrentIndex(proxy_.index(0, 0));
+}
+
+int TFrmPublicEdit::currentVisibleRow() const
+{
+    const QModelIndex i = cxGrid1DBTableView1->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TFrmPublicEdit::choose()
+{
+    // Only a row the grid shows can be chosen (a filter that shows none picks nothing).
+    const QModelIndex i = cxGrid1DBTableView1->currentIndex();
+    if (!i.isValid() || proxy_.rowCount() == 0)
+        return;
+    if (!qryMain().setCurrentRow(proxy_.mapToSource(i).row()))
+        return;
+    closingWithOk_ = true;
+    accept();
+}
+
+void TFrmPublicEdit::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFrmPublicEdit::closeEvent(QCloseEvent *event)
+{
+    if (qryMain().isEditing()) {
+        if (MyApp::AskYesNo(QStringLiteral("是否保存修改"))) {
+            if (!qryMain().post()) {
+                event->ignore();   // the row stays for the user to mend
+                return;
+            }
+        } else {
+            qryMain().cancel();
+        }
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmPublicEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (GetMode() == 9)
+            reject();
+        return;   // maintenance windows are closed with their button
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::KeyPress && GetMode() == 9) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            choose();
+            return true;
+        }
+    }
+    if (watched != cxEditPY)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool first = firstKey_;
+        firstKey_ = false;
+        switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!first && qryMain().recordCount() > 0)
+                choose();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int count = proxy_.rowCount();
+            if (count == 0)
+                return true;
+            int row = currentVisibleRow();
+            row = row < 0 ? 0 : qBound(0, row + (k->key() == Qt::Key_Up ? -1 : 1), count - 1);
+            cxGrid1DBTableView1->setCurrentIndex(proxy_.index(row, 0));
+            cxGrid1DBTableView1->selectRow(row);
+            return true;
+        }
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return false;
+        default:
+            break;
+        }
+        const QString text = k->text();
+        if (text.isEmpty())
+            return false;
+        const QChar c = text.at(0);
+        const bool allowed = c == QLatin1Char('&') || c == QLatin1Char('(') || c == QLatin1Char('.') ||
+                             (c.unicode() < 128 && c.isLetterOrNumber());
+        return !allowed;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+            (key >= Qt::Key_A && key <= Qt::Key_Z))
+            applyPinyinFilter(cxEditPY->text());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- class operations
+
+std::unique_ptr<TFrmPublicEdit> TFrmPublicEdit::Create(DictionaryKind kind, QWidget *owner)
+{
+    switch (kind) {
+    case DictionaryKind::CheckModel:
+        return std::make_unique<TFrmCheckModelDict>(owner);
+    case DictionaryKind::Client:
+        return std::make_unique<TfrmBaseClient>(owner);
+    default:
+        return std::make_unique<TFrmPublicEdit>(kind, owner);
+    }
+}
+
+void TFrmPublicEdit::ShowDictionaryForm(DictionaryKind kind, QWidget *owner)
+{
+    const std::unique_ptr<TFrmPublicEdit> form = Create(kind, owner);
+    form->setNameField(QString());
+    if (beforeExec)
+        beforeExec(*form);
+    form->exec();
+}
+
+bool TFrmPublicEdit::ChooseFromDictionary(DictionaryKind kind, QWidget *owner, const QString &nameField,
+                                          const QStringList &fieldNames, QStringList &values, QWidget *anchor,
+                                          const QString &filter, bool showLeftQueryPanel,
+                                          const QVariantList &filterParams)
+{
+    const std::unique_ptr<TFrmPublicEdit> owned = Create(kind, owner);
+    TFrmPublicEdit &form = *owned;
+    form.SetMode(9);
+    form.pnlLeftQry->setVisible(showLeftQueryPanel);
+    form.setNameField(nameField);
+    if (anchor) {
+        form.ToolBar1->setVisible(false);
+        form.ToolBar1->setEnabled(false);
+        form.resize(qMin(form.width(), 400), qMin(form.height(), 300));
+        const QRect screen = anchor->screen() ? anchor->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
+        int x = topLeft.x();
+        if (x + form.width() > screen.right() + 1)
+            x = topLeft.x() + anchor->width() - form.width();
+        int y = topLeft.y() + anchor->height();
+        if (y + form.height() > screen.bottom() + 1)
+            y = topLeft.y() - form.height();
+        form.move(x, y);
+    }
+    form.SetFilter(filter, filterParams);
+    if (beforeExec)
+        beforeExec(form);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    QStringList chosen;
+    for (const QString &field : fieldNames)
+        chosen << form.qryMain().fieldText(field);
+    values = chosen;
+    return true;
+}
+
+void ShowGreatKindDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::GreatKind, owner); }
+void ShowLittleKindDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::LittleKind, owner); }
+void ShowSpecialsDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Specials, owner); }
+void ShowInspectedCompanyDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompany, owner);
+}
+void ShowCheckUnitDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckUnit, owner); }
+void ShowUserInfoDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::UserInfo, owner); }
+void ShowProducePlaceDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::ProducePlace, owner);
+}
+void ShowProducerDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Producer, owner); }
+void ShowInspectedCompanyTypeDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompanyType, owner);
+}
+void ShowPesticideMeasureDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::PesticideMeasure, owner);
+}
+void ShowFarmers(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Farmer, owner); }
+void ShowFoodPack(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::FoodPack, owner); }
+void ShowCheckProjectKindDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProjectKind, owner);
+}
+void ShowCheckProjectDicts(QWidget *owner)
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, owner);
+}
+void ShowCompanyKindDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CompanyKind, owner); }
+void ShowCompanyTypeDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CompanyType, owner); }

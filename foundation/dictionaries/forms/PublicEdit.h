@@ -1,0 +1,141 @@
+#pragma once
+// The dictionary window: maintenance (a browse grid of all rows, an edit page with a vertical grid of the current
+// row, a tool bar and Ctrl shortcuts) and choosing (the picker of the entry forms: unlocked rows only, filtered by
+// the pinyin initials the user types, placed under the field that asked). Which dictionary it shows comes from
+// its descriptor (foundation/dictionaries/Dictionary.h); the search controls of some dictionaries are added by the
+// dictionary's own setup (DictionaryForms.cpp).
+#include "foundation/dictionaries/Dictionary.h"
+#include "foundation/widgets/VerticalGrid.h"
+
+#include <QDialog>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QFrame;
+
+// The browse grid: drag a row onto another to move it in the sort order.
+class TPublicEditGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TPublicEditGrid(QWidget *parent = nullptr);
+    std::function<bool(int sourceRow, int targetRow)> onMoveRow;   // rows of the proxy
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool acceptable(const QPoint &pos) const;
+};
+
+class TFrmPublicEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmPublicEdit(DictionaryKind kind, QWidget *owner = nullptr);
+    ~TFrmPublicEdit() override;
+
+    // Maintenance: shows the dictionary modally.
+    static void ShowDictionaryForm(DictionaryKind kind, QWidget *owner = nullptr);
+    // The picker: on OK, values[i] gets the text of fieldNames[i] of the chosen row; cancelled, values is left as
+    // it was. filter is a condition of our own code with its values bound.
+    static bool ChooseFromDictionary(DictionaryKind kind, QWidget *owner, const QString &nameField,
+                                     const QStringList &fieldNames, QStringList &values, QWidget *anchor = nullptr,
+                                     const QString &filter = {}, bool showLeftQueryPanel = false,
+                                     const QVariantList &filterParams = {});
+    // Runs before a form made by the two routines above is shown (tests drive the modal window through it).
+    static std::function<void(TFrmPublicEdit &)> beforeExec;
+    // The window of a dictionary: the descendant of the kinds that have one (check templates, market clients),
+    // else this base form.
+    static std::unique_ptr<TFrmPublicEdit> Create(DictionaryKind kind, QWidget *owner = nullptr);
+
+    TDictionary &dictionary() { return dict_; }
+    TDataSet &qryMain() { return dict_.qryMain(); }
+    int GetMode() const { return dict_.Mode; }
+    void SetMode(int mode);
+    void SetEditMode(int mode);
+    QString GetFieldText(const QString &field) const;
+    void SetFilter(const QString &filter, const QVariantList &params = {}) { dict_.SetFilter(filter, params); }
+    void setNameField(const QString &field) { dict_.NameField = field; }
+
+    // Reopens the list (the descendant's query with the current filter and search).
+    void reopen();
+    // The pinyin filter of the choose grid.
+    void applyPinyinFilter(const QString &text);
+    int visibleRowCount() const { return proxy_.rowCount(); }
+    // The proxy row of a data-set row and back.
+    int currentVisibleRow() const;
+    void choose();   // closes with OK when a row is shown and current
+
+    // Components descendants and tests reach by name.
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *tbAdd = nullptr, *tbEdit = nullptr, *tbDelete = nullptr, *tbView = nullptr, *tbSave = nullptr,
+                *tbBrowse = nullptr, *tbClose = nullptr, *tbChoose = nullptr;
+    QStackedWidget *PageControl1 = nullptr;
+    QWidget *tsBrowse = nullptr, *tsEdit = nullptr;
+    TPublicEditGrid *cxGrid1DBTableView1 = nullptr;
+    TcxVerticalGrid *cxDBVerticalGrid1 = nullptr;
+    QFrame *pnlQuery = nullptr, *pnlQueryChoose = nullptr, *pnlLeftQry = nullptr;
+    QLineEdit *cxEditPY = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // What descendants extend (each calls the base where the dictionary keeps the base behaviour).
+    virtual void FormShow();
+    virtual void tbDeleteClick();
+    virtual void tbBrowseClick();
+
+private:
+    void buildWindow();
+    void buildEditPage();
+    void tbAddClick();
+    void tbEditClick();
+    void tbSaveClick();
+    void updateStatus();
+    void refillChoiceLists();
+    void syncGridToDataSet();
+    void applyChooseColumns();
+
+    TDictionary dict_;
+    QSortFilterProxyModel proxy_;
+    bool firstKey_ = true;
+    bool shown_ = false;
+    bool closingWithOk_ = false;
+    QHash<QString, TcxRowEditor *> editors_;
+    QLabel *statusText_ = nullptr;
+};
+
+// The maintenance show routine of each dictionary (the main window's dictionary actions call these).
+void ShowGreatKindDicts(QWidget *owner = nullptr);
+void ShowLittleKindDicts(QWidget *owner = nullptr);
+void ShowSpecialsDicts(QWidget *owner = nullptr);
+void ShowInspectedCompanyDicts(QWidget *owner = nullptr);
+void ShowCheckUnitDicts(QWidget *owner = nullptr);
+void ShowUserInfoDicts(QWidget *owner = nullptr);
+void ShowProducePlaceDicts(QWidget *owner = nullptr);
+void ShowProducerDicts(QWidget *owner = nullptr);
+void ShowInspectedCompanyTypeDicts(QWidget *owner = nullptr);
+void ShowPesticideMeasureDicts(QWidget *owner = nullptr);
+void ShowFarmers(QWidget *owner = nullptr);
+void ShowFoodPack(QWidget *owner = nullptr);
+void ShowCheckProjectKindDicts(QWidget *owner = nullptr);
+void ShowCheckProjectDicts(QWidget *owner = nullptr);
+void ShowCompanyKindDicts(QWidget *owner = nullptr);
+void ShowCompanyTypeDicts(QWidget *owner = nullptr);
+
+// The search controls of the dictionaries that have them (little kinds, species, places, check items).
+void AddDictionarySearchControls(TFrmPublicEdit &form);

@@ -1,0 +1,439 @@
+#include "foundation/query/forms/QueryForm.h"
+
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/widgets/ButtonEdit.h"
+#include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/MdiHost.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+const QString HideHint = QStringLiteral("隐藏查询窗体");
+const QString ShowHint = QStringLiteral("显示查询窗体");
+}  // namespace
+
+TFrmQueryForm::TFrmQueryForm(QWidget *owner)
+    : QWidget(owner)
+{
+    setObjectName(QStringLiteral("FrmQueryForm"));
+    // Closing frees the window.
+    setAttribute(Qt::WA_DeleteOnClose);
+    ADOQuery1 = new QueryListModel(this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    buildWindow();
+    setListModel(ADOQuery1);
+}
+
+TFrmQueryForm::~TFrmQueryForm()
+{
+    for (const auto &c : modelConnections_)
+        disconnect(c);
+}
+
+QToolButton *TFrmQueryForm::addToolButton(const QString &name, const QString &caption,
+                                          void (TFrmQueryForm::*handler)())
+{
+    auto *b = new QToolButton(ToolBar1);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolActions_.insert(b, ToolBar1->addWidget(b));
+    connect(b, &QToolButton::clicked, this, [this, name, handler] { guarded(name, [this, handler] { (this->*handler)(); }); });
+    return b;
+}
+
+void TFrmQueryForm::buildWindow()
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    tbAdd = addToolButton(QStringLiteral("tbAdd"), QStringLiteral("增加"), &TFrmQueryForm::tbAddClick);
+    tbEdit = addToolButton(QStringLiteral("tbEdit"), QStringLiteral("修改"), &TFrmQueryForm::tbEditClick);
+    tbDelete = addToolButton(QStringLiteral("tbDelete"), QStringLiteral("删除"), &TFrmQueryForm::tbDeleteClick);
+    tbSend = new QToolButton(ToolBar1);
+    tbSend->setObjectName(QStringLiteral("tbSend"));
+    tbSend->setText(QStringLiteral("发送"));
+    tbSend->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolActions_.insert(tbSend, ToolBar1->addWidget(tbSend));
+    connect(tbSend, &QToolButton::clicked, this, &TFrmQueryForm::Send);
+    tbPrint = addToolButton(QStringLiteral("tbPrint"), QStringLiteral("打印"), &TFrmQueryForm::tbPrintClick);
+    tbPrintAll = addToolButton(QStringLiteral("tbPrintAll"), QStringLiteral("打印所有"), &TFrmQueryForm::tbPrintAllClick);
+    tbSaveto = addToolButton(QStringLiteral("tbSaveto"), QStringLiteral("转存"), &TFrmQueryForm::tbSavetoClick);
+    tbImport = addToolButton(QStringLiteral("tbImport"), QStringLiteral("导入"), &TFrmQueryForm::tbImportClick);
+    SetToolButtonVisible(tbImport, false);
+    tbExit = addToolButton(QStringLiteral("tbExit"), QStringLiteral("退出"), &TFrmQueryForm::tbExitClick);
+    v->addWidget(ToolBar1);
+
+    auto *body = bodyLayout_ = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    pnlList = new QFrame(this);
+    pnlList->setObjectName(QStringLiteral("pnlList"));
+    auto *lv = new QVBoxLayout(pnlList);
+    lv->setContentsMargins(0, 0, 0, 0);
+    cxGrid1 = new QTableView(pnlList);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1DBTVResult = cxGrid1;
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(20);
+    connect(cxGrid1, &QTableView::doubleClicked, this,
+            [this] { guarded(QStringLiteral("cxGrid1DblClick"), [this] { GridDoubleClick(); }); });
+    lv->addWidget(cxGrid1);
+    body->addWidget(pnlList, 1);
+
+    pnlQuery = new QFrame(this);
+    pnlQuery->setObjectName(QStringLiteral("pnlQuery"));
+    pnlQuery->setFrameShape(QFrame::StyledPanel);
+    pnlQuery->setFixedWidth(200);
+    auto *qv = new QVBoxLayout(pnlQuery);
+    queryLayout = new QVBoxLayout;
+    qv->addLayout(queryLayout);
+    btnQuery = new QPushButton(QStringLiteral("查询"), pnlQuery);
+    btnQuery->setObjectName(QStringLiteral("btnQuery"));
+    connect(btnQuery, &QPushButton::clicked, this, &TFrmQueryForm::RunQuery);
+    qv->addWidget(btnQuery);
+    qv->addStretch(1);
+    body->addWidget(pnlQuery);
+    v->addLayout(body, 1);
+
+    pnlStatus = new QFrame(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    auto *sh = new QHBoxLayout(pnlStatus);
+    sh->setContentsMargins(4, 2, 4, 2);
+    lblRecordNum = new QLabel(QStringLiteral("记录数："), pnlStatus);
+    lblRecordNum->setObjectName(QStringLiteral("lblRecordNum"));
+    gauge = new QProgressBar(pnlStatus);
+    gauge->setObjectName(QStringLiteral("gauge"));
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    sh->addWidget(lblRecordNum);
+    sh->addStretch(1);
+    sh->addWidget(gauge);
+    v->addWidget(pnlStatus);
+}
+
+void TFrmQueryForm::guarded(const QString &name, const std::function<void()> &handler)
+{
+    // No exception leaves a click.
+    try {
+        handler();
+    } catch (const AppError &e) {
+        MyApp::ShowError(e.message());
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(QString::fromUtf8(e.what()), name);
+    }
+}
+
+void TFrmQueryForm::ShowMdiChild()
+{
+    MdiHost::showMaximized(this);
+}
+
+// ---- the list
+
+void TFrmQueryForm::setListModel(QAbstractItemModel *model)
+{
+    for (const auto &c : modelConnections_)
+        disconnect(c);
+    modelConnections_.clear();
+    model_ = model;
+    cxGrid1->setModel(model);
+    if (!model)
+        return;
+    connectModel(model);
+}
+
+void TFrmQueryForm::connectModel(QAbstractItemModel *model)
+{
+    const auto refilled = [this] {
+        ShowRecordCount();
+        selectFirstRowIfNone();
+    };
+    if (auto *list = qobject_cast<QueryListModel *>(model)) {
+        // The count of a SQL list comes from its select, not from the rows the grid has read so far.
+        modelConnections_ << connect(list, &QueryListModel::opened, this, [this, refilled] {
+            listOpened_ = true;
+            refilled();
+        });
+        // The count is corrected once every row has been read; before the first opening the design text stays.
+        modelConnections_ << connect(list, &QueryListModel::recordCountChanged, this, [this] {
+            if (listOpened_)
+                ShowRecordCount();
+        });
+        return;
+    }
+    modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, refilled);
+    modelConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this, refilled);
+    modelConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this, refilled);
+}
+
+QAbstractItemModel *TFrmQueryForm::listModel() const
+{
+    return model_;
+}
+
+void TFrmQueryForm::selectFirstRowIfNone()
+{
+    if (model_ && model_->rowCount() > 0 && !cxGrid1->currentIndex().isValid())
+        setCurrentRow(0);
+}
+
+int TFrmQueryForm::currentRow() const
+{
+    if (!model_ || model_->rowCount() == 0)
+        return -1;
+    const QModelIndex i = cxGrid1->currentIndex();
+    return i.isValid() ? i.row() : 0;
+}
+
+void TFrmQueryForm::setCurrentRow(int row)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    int column = 0;
+    while (column < model_->columnCount() && cxGrid1->isColumnHidden(column))
+        ++column;
+    cxGrid1->setCurrentIndex(model_->index(row, column < model_->columnCount() ? column : 0));
+}
+
+int TFrmQueryForm::RecordCount() const
+{
+    if (auto *list = qobject_cast<QueryListModel *>(model_))
+        return list->recordCount();
+    return model_ ? model_->rowCount() : 0;
+}
+
+void TFrmQueryForm::ShowRecordCount()
+{
+    lblRecordNum->setText(QStringLiteral("共") + QString::number(RecordCount()) + QStringLiteral("条记录"));
+}
+
+void TFrmQueryForm::RunQuery()
+{
+    guarded(QStringLiteral("btnQueryClick"), [this] { btnQueryClick(); });
+}
+
+// ---- sending
+
+void TFrmQueryForm::Send()
+{
+    if (sending_)
+        return;
+    sending_ = true;
+    tbSend->setEnabled(false);
+    try {
+        tbSendClick();
+    } catch (const AppError &e) {
+        UploadFailed(e.message());
+    } catch (const std::exception &e) {
+        UploadFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+QMenu *TFrmQueryForm::AddSendMenu()
+{
+    if (pmSend)
+        return pmSend;
+    pmSend = new QMenu(this);
+    pmSend->setObjectName(QStringLiteral("pmSend"));
+    const auto sendIn = [this](int mode) {
+        return [this, mode] {
+            if (sending_)
+                return;
+            sendMode_ = mode;
+            Send();
+        };
+    };
+    pmiSendUnSendedData = pmSend->addAction(QStringLiteral("发送所有未发送的数据"), this, sendIn(0));
+    pmiSendUnSendedData->setObjectName(QStringLiteral("pmiSendUnSendedData"));
+    pmiSendQueryData = pmSend->addAction(QStringLiteral("发送查询的数据"), this, sendIn(1));
+    pmiSendQueryData->setObjectName(QStringLiteral("pmiSendQueryData"));
+    // The button only drops its menu down; the menu's items say what to send.
+    disconnect(tbSend, &QToolButton::clicked, this, &TFrmQueryForm::Send);
+    tbSend->setMenu(pmSend);
+    tbSend->setPopupMode(QToolButton::InstantPopup);
+    return pmSend;
+}
+
+void TFrmQueryForm::UploadProgress(int done, int total)
+{
+    if (total > 0)
+        gauge->setValue(int(qint64(done) * 100 / total));
+}
+
+void TFrmQueryForm::UploadFinished(int resultCode)
+{
+    Q_UNUSED(resultCode)
+    gauge->setValue(gauge->maximum());
+    sending_ = false;
+    tbSend->setEnabled(true);
+    gauge->setValue(0);
+}
+
+void TFrmQueryForm::UploadFailed(const QString &detail)
+{
+    MyApp::ShowError(QStringLiteral("上传失败，请检查系统设置！"));
+    Mylog::WriteQuietly(detail, QStringLiteral("DataNetSendError"));
+    UploadFinished(-1);
+}
+
+std::function<void(int, int)> TFrmQueryForm::ProgressHandler()
+{
+    return [self = QPointer<TFrmQueryForm>(this)](int done, int total) {
+        if (self)
+            self->UploadProgress(done, total);
+    };
+}
+
+std::function<void(int)> TFrmQueryForm::ResultHandler(std::function<void(int)> then)
+{
+    return [self = QPointer<TFrmQueryForm>(this), then = std::move(then)](int code) {
+        if (!self)
+            return;
+        self->UploadFinished(code);
+        if (then)
+            then(code);
+    };
+}
+
+// ---- tool bar, query panel, closing
+
+void TFrmQueryForm::SetToolButtonVisible(QToolButton *button, bool visible)
+{
+    if (QAction *a = toolActions_.value(button))
+        a->setVisible(visible);
+}
+
+bool TFrmQueryForm::IsToolButtonVisible(QToolButton *button) const
+{
+    const QAction *a = toolActions_.value(button);
+    return a && a->isVisible();
+}
+
+QLabel *TFrmQueryForm::AddQueryControl(const QString &caption, QWidget *control)
+{
+    auto *label = new QLabel(caption, pnlQuery);
+    control->setParent(pnlQuery);
+    queryLayout->addWidget(label);
+    queryLayout->addWidget(control);
+    return label;
+}
+
+TcxDateEdit *TFrmQueryForm::AddDateFilter(const QString &name, const QString &caption)
+{
+    auto *e = new TcxDateEdit;
+    e->setObjectName(name);
+    AddQueryControl(caption, e);
+    return e;
+}
+
+QLineEdit *TFrmQueryForm::AddTextFilter(const QString &name, const QString &caption, QLabel **label)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(name);
+    QLabel *l = AddQueryControl(caption, e);
+    if (label)
+        *label = l;
+    return e;
+}
+
+QComboBox *TFrmQueryForm::AddChoiceFilter(const QString &name, const QString &caption, const QStringList &items,
+                                          const QString &current, QLabel **label)
+{
+    auto *c = new QComboBox;
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentText(current);
+    QLabel *l = AddQueryControl(caption, c);
+    if (label)
+        *label = l;
+    return c;
+}
+
+TcxButtonEdit *TFrmQueryForm::AddPickerFilter(const QString &name, const QString &caption,
+                                              std::function<void(TcxButtonEdit *)> pick)
+{
+    auto *e = new TcxButtonEdit;
+    e->setObjectName(name);
+    AddQueryControl(caption, e);
+    connect(e, &TcxButtonEdit::buttonClicked, this,
+            [this, e, pick = std::move(pick)] { guarded(QStringLiteral("PickerClick"), [&] { pick(e); }); });
+    return e;
+}
+
+QString TFrmQueryForm::CurrentText(const QString &field) const
+{
+    const int row = currentRow();
+    return row < 0 ? QString() : ADOQuery1->text(row, field);
+}
+
+void TFrmQueryForm::ReopenList()
+{
+    cxGrid1->setEnabled(false);
+    ADOQuery1->reopen();
+    cxGrid1->setEnabled(true);
+}
+
+QToolButton *TFrmQueryForm::AddQuerySplitter()
+{
+    if (cxSplitter1)
+        return cxSplitter1;
+    cxSplitter1 = new QToolButton(this);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    cxSplitter1->setFixedWidth(8);
+    cxSplitter1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    cxSplitter1->setAutoRaise(true);
+    bodyLayout_->insertWidget(bodyLayout_->indexOf(pnlQuery), cxSplitter1);
+    connect(cxSplitter1, &QToolButton::clicked, this, [this] { SetQueryPanelShown(!queryPanelShown_); });
+    SetQueryPanelShown(queryPanelShown_);
+    return cxSplitter1;
+}
+
+void TFrmQueryForm::SetQueryPanelShown(bool shown)
+{
+    queryPanelShown_ = shown;
+    pnlQuery->setVisible(shown);
+    if (cxSplitter1) {
+        cxSplitter1->setToolTip(shown ? HideHint : ShowHint);
+        cxSplitter1->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
+    }
+}
+
+void TFrmQueryForm::tbExitClick()
+{
+    close();
+}
+
+void TFrmQueryForm::closeEvent(QCloseEvent *event)
+{
+    if (sending_) {
+        MyApp::ShowWarning(QStringLiteral("正在发送数据，请等候..."));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

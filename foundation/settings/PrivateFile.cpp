@@ -1,0 +1,53 @@
+#include "foundation/settings/PrivateFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace PrivateFile {
+
+bool CreateEmpty(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly);
+}
+
+bool Copy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+        return false;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+bool Write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(path);
+    // The temporary file is narrowed before its first byte; the rename keeps its mode.
+    const bool ok = out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly) &&
+                    out.write(bytes) == bytes.size() && out.commit();
+    if (!ok && error)
+        *error = out.errorString();
+    return ok;
+}
+
+void RestrictDatabase(const QString &databaseFile)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString path = databaseFile + QLatin1String(suffix);
+        if (QFile::exists(path))
+            QFile::setPermissions(path, OwnerOnly);
+    }
+}
+
+}  // namespace PrivateFile

@@ -1,0 +1,211 @@
+#include "foundation/shell/ShowReport.h"
+
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyApp.h"
+#include "platform/Presenter.h"
+#include "platform/ReportBoundary.h"
+#include "platform/ReportViewer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+#include <QMetaObject>
+
+namespace {
+
+std::function<void()> &terminateHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+extern "C" void requestTerminate()
+{
+    if (terminateHandler()) {
+        terminateHandler()();
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+extern "C" int64_t programClock()
+{
+    return Clock::isFrozen() ? Clock::now().toMSecsSinceEpoch() : -1;
+}
+
+// Libraries stay loaded once found; keyed by the file's canonical path.
+QLibrary *loadLibrary()
+{
+    static QHash<QString, QLibrary *> loaded;
+    const QString path = TShowReport::LibraryPath();
+    const QString key = QFileInfo(path).canonicalFilePath();
+    if (key.isEmpty())
+        throw EDLLLoadError();
+    if (QLibrary *lib = loaded.value(key))
+        return lib;
+    auto *lib = new QLibrary(key);
+    lib->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!lib->load()) {
+        qWarning("report library: %s", qPrintable(lib->errorString()));
+        delete lib;
+        throw EDLLLoadError();
+    }
+    loaded.insert(key, lib);
+    return lib;
+}
+
+// Runs the library's start before and its exit after a call, also when the call throws.
+class LibrarySession
+{
+public:
+    explicit LibrarySession(QLibrary &lib)
+        : exit_(reinterpret_cast<ReportLibraryExit>(lib.resolve(ReportBoundary::ExitName)))
+    {
+        ReportHost host{ReportBoundary::HostVersion, &Presenter::current(), ReportViewer::installed(),
+                        DocumentOpener::installed(), &requestTerminate, &programClock};
+        if (auto start = reinterpret_cast<ReportLibraryStart>(lib.resolve(ReportBoundary::StartName)))
+            start(&host);
+    }
+    ~LibrarySession()
+    {
+        if (exit_)
+            exit_();
+    }
+
+private:
+    ReportLibraryExit exit_;
+};
+
+}  // namespace
+
+QString TShowReport::LibraryPath()
+{
+    const QString name = QString::fromLatin1(ReportBoundary::LibraryFileName);
+    const QString inFolder = MyApp::AppPath() + name;
+    if (QFileInfo::exists(inFolder) || !QCoreApplication::instance())
+        return inFolder;
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    return QFileInfo::exists(beside) ? beside : inFolder;
+}
+
+void TShowReport::SetTerminateHandler(std::function<void()> handler)
+{
+    terminateHandler() = std::move(handler);
+}
+
+template <typename Fn, typename... Args> void TShowReport::call(const char *exportName, Args... args)
+{
+    QLibrary *lib = loadLibrary();
+    auto fn = reinterpret_cast<Fn>(lib->resolve(exportName));
+    if (!fn)
+        return;
+    LibrarySession session(*lib);
+    fn(args...);
+}
+
+void TShowReport::ShowRpCheckResult(const QStringList &names, const QStringList &values)
+{
+    const ReportBoundary::NarrowTexts n(names), v(values);
+    call<ExportShowRpCheckResult>("ShowRpCheckResult", static_cast<void *>(nullptr), n.data(), n.highIndex(),
+                                  v.data(), v.highIndex());
+}
+
+void TShowReport::BatchPrintCheckResult(const QStringList &names, const QList<QStringList> &values)
+{
+    const ReportBoundary::WideTexts n(names);
+    const ReportBoundary::WideRows v(values);
+    call<ExportNamesValues>("BatchPrintCheckResult", n.get(), v.get());
+}
+
+void TShowReport::showfrSmallReportBatch(const QStringList &names, const QList<QStringList> &values)
+{
+    const ReportBoundary::WideTexts n(names);
+    const ReportBoundary::WideRows v(values);
+    call<ExportNamesValues>("showfrSmallReportBatch", n.get(), v.get());
+}
+
+void TShowReport::showfrlargeReportBatch(const QStringList &names, const QList<QStringList> &values)
+{
+    const ReportBoundary::WideTexts n(names);
+    const ReportBoundary::WideRows v(values);
+    call<ExportNamesValues>("showfrlargeReportBatch", n.get(), v.get());
+}
+
+void TShowReport::ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
+{
+    const ReportBoundary::NarrowTexts keys(ids);
+    const QByteArray t = title.toUtf8();
+    call<ExportKeysTitle>("ShowRpUniversalCheckResult", keys.keys(), t.constData());
+}
+
+void TShowReport::ShowRpGCCheckResult(const QStringList &ids)
+{
+    const ReportBoundary::NarrowTexts keys(ids);
+    call<ExportKeys>("ShowRpGCCheckResult", keys.keys());
+}
+
+// The statistics exports take the dates and rate first, the unit and company last.
+void TShowReport::callStatistics(const char *exportName, const QString &checkUnit, const QString &company,
+                                 double dateFrom, double dateTo, double rate)
+{
+    const QByteArray unit = checkUnit.toUtf8(), comp = company.toUtf8();
+    call<ExportStatistics>(exportName, dateFrom, dateTo, rate, unit.constData(), comp.constData());
+}
+
+void TShowReport::ShowCheckStat(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStat", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckStatUnit(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStatUnit", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckStatUnitType(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStatUnitType", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckStatWord(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStatWord", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckStatUnitWord(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStatUnitWord", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckStatUnitTypeWord(const QString &checkUnit, const QString &company, double dateFrom, double dateTo, double rate)
+{
+    callStatistics("ShowCheckStatUnitTypeWord", checkUnit, company, dateFrom, dateTo, rate);
+}
+
+void TShowReport::ShowCheckConsign(const QString &checkProxyID, const QString &checkUnitID)
+{
+    const QByteArray a = checkProxyID.toUtf8(), b = checkUnitID.toUtf8();
+    call<ExportTwoTexts>("ShowCheckConsign", a.constData(), b.constData());
+}
+
+void TShowReport::ShowRpCheckTran(const QString &checkProxyID)
+{
+    const QByteArray a = checkProxyID.toUtf8();
+    call<ExportText>("ShowRpCheckTran", a.constData());
+}
+
+void TShowReport::ShowSampleRegistTable(const QString &prefix, const QString &fromNo, const QString &toNo,
+                                        int perRow)
+{
+    const QByteArray p = prefix.toUtf8(), f = fromNo.toUtf8(), t = toNo.toUtf8();
+    call<ExportSampleRegistTable>("ShowSampleRegistTable", p.constData(), f.constData(), t.constData(),
+                                  int32_t(perRow));
+}
+
+void TShowReport::ShowRpCheckResultTQVL(const QString &companyName, const QString &sql)
+{
+    const QByteArray c = companyName.toUtf8(), s = sql.toUtf8();
+    call<ExportTwoTexts>("ShowRpCheckResultTQVL", c.constData(), s.constData());
+}

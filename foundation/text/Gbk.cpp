@@ -1,0 +1,47 @@
+#include "foundation/text/Gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Gbk {
+
+QByteArray encode(const QString &text)
+{
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+bool canEncode(const QString &text)
+{
+    return decode(encode(text)) == text;
+}
+
+int byteLength(const QString &text)
+{
+    return int(encode(text).size());
+}
+
+QByteArray truncatedBytes(const QString &text, int maxBytes)
+{
+    const QByteArray bytes = encode(text);
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    // Walk whole characters: a lead byte 0x81 to 0xFE starts a two-byte character; 0x80 and 0xFF stand alone.
+    int end = 0;
+    while (end < bytes.size()) {
+        const uchar lead = uchar(bytes[end]);
+        const int step = (lead >= 0x81 && lead <= 0xFE && end + 1 < bytes.size()) ? 2 : 1;
+        if (end + step > maxBytes)
+            break;
+        end += step;
+    }
+    return bytes.left(end);
+}
+
+}  // namespace Gbk

@@ -1,6 +1,7 @@
 #include "foundation/data/PublicDM.h"
 
 #include "foundation/data/AccessOperator.h"
+#include "foundation/data/BulkStatement.h"
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
@@ -74,6 +75,7 @@ struct ThreadConnection {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen()) {
+                BulkStatement::ReleaseAll(db);
                 db.close();
                 --workerConnections;
             }
@@ -135,6 +137,7 @@ TdmPublic::~TdmPublic()
     mainQuery = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
+        BulkStatement::ReleaseAll(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(MainConnection);
@@ -175,14 +178,13 @@ bool TdmPublic::ConnectDatabase()
 bool TdmPublic::UpgradeSchema(QString *error)
 {
     QSqlDatabase db = adoConn();
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    sqlite3 *handle = BulkStatement::Handle(db);
+    if (!handle) {
         *error = db.lastError().text();
         return false;
     }
     QStringList conflicts;
-    if (!SchemaUpgrade::Upgrade(*static_cast<sqlite3 *const *>(handle.constData()), SchemaUpgrade::EmbeddedSchema(),
-                                error, &conflicts))
+    if (!SchemaUpgrade::Upgrade(handle, SchemaUpgrade::EmbeddedSchema(), error, &conflicts))
         return false;
     // Left alone on purpose (the upgrade never drops, renames or retypes); noted once, when the schema changed.
     for (const QString &conflict : std::as_const(conflicts))
@@ -210,6 +212,7 @@ void TdmPublic::CloseAll()
     if (mainQuery)
         mainQuery->finish();
     QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
+    BulkStatement::ReleaseAll(db);
     db.close();
 }
 

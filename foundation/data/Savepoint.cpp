@@ -1,13 +1,18 @@
 #include "foundation/data/Savepoint.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "foundation/data/BulkStatement.h"
 
-Savepoint::Savepoint(QSqlDatabase db, const QString &name)
+#include <sqlite3.h>
+
+Savepoint::Savepoint(QSqlDatabase db, const QString &name, Start start)
     : db_(std::move(db))
     , name_(name)
 {
-    active_ = db_.isOpen() && run(QStringLiteral("SAVEPOINT ") + name_);
+    if (!db_.isOpen())
+        return;
+    sqlite3 *handle = BulkStatement::Handle(db_);
+    transaction_ = start == Start::Immediate && handle && sqlite3_get_autocommit(handle);
+    active_ = run(transaction_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Savepoint::~Savepoint()
@@ -17,10 +22,11 @@ Savepoint::~Savepoint()
 
 bool Savepoint::run(const QString &sql)
 {
-    QSqlQuery q(db_);
-    if (q.exec(sql))
+    // Straight on SQLite: an import opens and releases one savepoint per record.
+    BulkStatement statement(db_, sql);
+    if (statement.exec({}))
         return true;
-    error_ = q.lastError().text();
+    error_ = statement.lastError().text();
     return false;
 }
 
@@ -28,7 +34,7 @@ bool Savepoint::commit()
 {
     if (!active_)
         return false;
-    if (run(QStringLiteral("RELEASE ") + name_)) {
+    if (run(transaction_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_)) {
         active_ = false;
         return true;
     }
@@ -42,8 +48,15 @@ void Savepoint::rollback()
         return;
     active_ = false;
     const QString keep = error_;
-    run(QStringLiteral("ROLLBACK TO ") + name_);
-    run(QStringLiteral("RELEASE ") + name_);
+    if (transaction_) {
+        // A failed COMMIT may have ended the transaction already.
+        sqlite3 *handle = BulkStatement::Handle(db_);
+        if (handle && !sqlite3_get_autocommit(handle))
+            run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO ") + name_);
+        run(QStringLiteral("RELEASE ") + name_);
+    }
     if (!keep.isEmpty())
         error_ = keep;
 }

@@ -8,7 +8,10 @@
 class Savepoint
 {
 public:
-    explicit Savepoint(QSqlDatabase db, const QString &name = QStringLiteral("work"));
+    // Immediate: outside a transaction, the work takes the file's write lock at once (BEGIN IMMEDIATE), so that a
+    // piece of work that reads before it writes never meets another connection's newer commit halfway.
+    enum class Start { Deferred, Immediate };
+    explicit Savepoint(QSqlDatabase db, const QString &name = QStringLiteral("work"), Start start = Start::Deferred);
     ~Savepoint();
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
@@ -27,4 +30,5 @@ private:
     QString name_;
     QString error_;
     bool active_ = false;
+    bool transaction_ = false;  // began a transaction of its own (BEGIN IMMEDIATE) instead of a savepoint
 };

@@ -1,5 +1,6 @@
 #include "foundation/query/QueryListModel.h"
 
+#include "foundation/data/BulkStatement.h"
 #include "foundation/data/DataSet.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/PublicDM.h"
@@ -23,13 +24,13 @@ QSqlDatabase QueryListModel::database() const
 
 bool QueryListModel::execSelect(QString *error)
 {
-    query_ = QSqlQuery(database());
-    query_.setForwardOnly(true);
-    const bool ok = TdmPublic::ExecBound(query_, select_, values_);
+    // The rows are read through SQLite directly: through QSqlQuery every value cost as much again.
+    query_ = std::make_unique<BulkStatement>(database(), select_);
+    const bool ok = query_->exec(values_);
     if (!ok) {
-        lastError_ = query_.lastError();
+        lastError_ = query_->lastError();
         *error = lastError_.text();
-        query_ = QSqlQuery();
+        query_.reset();
     }
     return ok;
 }
@@ -55,15 +56,16 @@ QString QueryListModel::CountedPart(const QString &select)
     return select.left(at);
 }
 
-bool QueryListModel::open(const QString &select, const QVariantList &values)
+bool QueryListModel::open(const QString &select, const QVariantList &values, const QString &countStatement)
 {
     beginResetModel();
-    query_ = QSqlQuery();
+    query_.reset();
     rows_.clear();
     fields_.clear();
     fieldIndex_.clear();
     select_ = select;
     values_ = values;
+    countStatement_ = countStatement;
     lastError_ = QSqlError();
     open_ = false;
     atEnd_ = true;
@@ -73,7 +75,9 @@ bool QueryListModel::open(const QString &select, const QVariantList &values)
     // The count first: a list never shows more rows than the count that goes with it unless rows were added
     // between the two statements (then the count is corrected once every row is read).
     QSqlQuery count(database());
-    const QString countSql = QStringLiteral("select count(*) from (") + CountedPart(select) + QLatin1Char(')');
+    const QString countSql = !countStatement.isEmpty()
+                                 ? countStatement
+                                 : QStringLiteral("select count(*) from (") + CountedPart(select) + QLatin1Char(')');
     bool ok = TdmPublic::ExecBound(count, countSql, values) && count.next();
     if (!ok) {
         lastError_ = count.lastError();
@@ -84,15 +88,13 @@ bool QueryListModel::open(const QString &select, const QVariantList &values)
         ok = execSelect(&error);
     }
     if (ok) {
-        const QSqlRecord record = query_.record();
-        for (int i = 0; i < record.count(); ++i) {
-            fields_ << record.fieldName(i);
-            fieldIndex_.insert(record.fieldName(i).toLower(), i);
-        }
+        fields_ = query_->columnNames();
+        for (int i = 0; i < fields_.size(); ++i)
+            fieldIndex_.insert(fields_[i].toLower(), i);
         open_ = true;
         atEnd_ = false;
         resetting_ = true;
-        readMore(FetchSize);
+        readMore(openingRows_);
         resetting_ = false;
     } else {
         count_ = 0;
@@ -107,13 +109,13 @@ bool QueryListModel::open(const QString &select, const QVariantList &values)
 
 bool QueryListModel::reopen()
 {
-    return open(select_, values_);
+    return open(select_, values_, countStatement_);
 }
 
 void QueryListModel::close()
 {
     beginResetModel();
-    query_ = QSqlQuery();
+    query_.reset();
     rows_.clear();
     open_ = false;
     atEnd_ = true;
@@ -127,24 +129,26 @@ void QueryListModel::readMore(int wanted)
     if (atEnd_ || wanted <= 0)
         return;
     QVector<QVector<QVariant>> batch;
+    batch.reserve(qMin(wanted, FetchSize * 16));
     const int fieldCount = int(fields_.size());
     bool resumed = false;
     while (int(batch.size()) < wanted) {
-        if (query_.next()) {
-            QVector<QVariant> row(fieldCount);
+        if (query_->next()) {
+            QVector<QVariant> row;
+            row.reserve(fieldCount);
             for (int i = 0; i < fieldCount; ++i)
-                row[i] = query_.value(i);
-            batch << row;
+                row.append(query_->value(i));
+            batch.append(std::move(row));
             continue;
         }
-        if (!query_.lastError().isValid() || resumed) {
-            if (query_.lastError().isValid())
-                Mylog::WriteQuietly(query_.lastError().text(), QStringLiteral("ExecSQLQueryError"));
+        if (!query_->lastError().isValid() || resumed) {
+            if (query_->lastError().isValid())
+                Mylog::WriteQuietly(query_->lastError().text(), QStringLiteral("ExecSQLQueryError"));
             atEnd_ = true;
             break;
         }
-        // The statement was ended under us (a rollback on the connection aborts pending reads): run it again and
-        // step over the rows already read.
+        // The statement was ended under us (a rollback on the connection aborts pending reads, maintenance closes
+        // the connection): run it again and step over the rows already read.
         resumed = true;
         QString error;
         if (!execSelect(&error)) {
@@ -154,7 +158,7 @@ void QueryListModel::readMore(int wanted)
         }
         const int skip = int(rows_.size() + batch.size());
         for (int i = 0; i < skip && !atEnd_; ++i)
-            if (!query_.next())
+            if (!query_->next())
                 atEnd_ = true;
     }
     if (!batch.isEmpty()) {
@@ -173,7 +177,7 @@ void QueryListModel::readMore(int wanted)
 
 void QueryListModel::finishReading()
 {
-    query_ = QSqlQuery();  // frees the statement, so it holds no read lock on the file
+    query_.reset();  // frees the statement, so it holds no read lock on the file
     if (count_ != int(rows_.size())) {
         count_ = int(rows_.size());
         emit recordCountChanged(count_);

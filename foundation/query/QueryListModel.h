@@ -17,6 +17,9 @@
 #include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+class BulkStatement;
 
 class QueryListModel : public QAbstractTableModel
 {
@@ -31,7 +34,12 @@ public:
     explicit QueryListModel(QObject *parent = nullptr);
     ~QueryListModel() override;
 
-    // A connection of its own; by default the data module's connection of the calling thread.
+    // Rows read when the list opens (FetchSize unless set): a window whose grid shows fewer reads only its first
+    // screen, and the grid reads on as it scrolls. Code that needs every row reads them with fetchAll().
+    void setOpeningRows(int rows) { openingRows_ = qMax(1, rows); }
+
+    // A connection of its own; by default the data module's connection of the calling thread. Whoever closes a
+    // connection of its own releases the lists' statements first (BulkStatement::ReleaseAll), as the data module does.
     void setConnection(const QSqlDatabase &db) { db_ = db; hasDb_ = true; }
     QSqlDatabase database() const;
 
@@ -40,9 +48,11 @@ public:
     static QString CountedPart(const QString &select);
 
     // Runs the select (text of our own code, values bound) and its count. False when either fails: the list is
-    // then empty, the failure logged under "ExecSQLQueryError" and lastError() says why.
-    bool open(const QString &select, const QVariantList &values = {});
-    // The same select and values again.
+    // then empty, the failure logged under "ExecSQLQueryError" and lastError() says why. A caller that can count the
+    // same rows more cheaply than the select itself (without joins that never change the number of rows) passes
+    // that count statement, which takes the same values.
+    bool open(const QString &select, const QVariantList &values = {}, const QString &countStatement = {});
+    // The same select, values and count again.
     bool reopen();
     void close();
     bool isOpen() const { return open_; }
@@ -63,6 +73,8 @@ public:
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     // A field's value in a row (reading up to that row when needed); invalid beyond the last row.
     QVariant value(int row, const QString &field) const;
+    // The same by the field's index (fieldIndex()), for loops over many rows.
+    QVariant valueAt(int row, int field) const { return fieldValue(row, field); }
     // As the grid shows it without a display function: empty for null, numbers in their general form.
     QString text(int row, const QString &field) const;
 
@@ -105,9 +117,11 @@ private:
     bool hasDb_ = false;
     QString select_;
     QVariantList values_;
+    QString countStatement_;
     QSqlError lastError_;
-    QSqlQuery query_;
+    std::unique_ptr<BulkStatement> query_;  // the select while rows remain to be read
     bool open_ = false;
+    int openingRows_ = FetchSize;
     bool atEnd_ = true;
     bool resetting_ = false;
     int count_ = 0;

@@ -29,6 +29,20 @@ QString Hash(const QString &password)
     return QString::fromLatin1(out);
 }
 
+QString Unusable()
+{
+    ensureInit();
+    unsigned char secret[32];
+    randombytes_buf(secret, sizeof secret);
+    char out[crypto_pwhash_STRBYTES];
+    const int failed = crypto_pwhash_str(out, reinterpret_cast<const char *>(secret), sizeof secret,
+                                         crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    sodium_memzero(secret, sizeof secret);
+    if (failed != 0)
+        throw AppError(QStringLiteral("密码加密失败！"));
+    return QString::fromLatin1(out);
+}
+
 bool IsHash(const QString &stored)
 {
     return stored.startsWith(QLatin1String("$argon2id$")) || stored.startsWith(QLatin1String("$argon2i$"));

@@ -8,6 +8,10 @@ namespace PasswordHash {
 
 // The hash of `password` (UTF-8); throws AppError when the library cannot work (out of memory).
 QString Hash(const QString &password);
+// A stored value that no typed password matches, for a user who has no password yet (one added from an imported
+// file): the hash of 256 random bits nobody knows. Its strength lies in the secret, so it is made at the library's
+// lowest cost instead of a login's.
+QString Unusable();
 // Whether a stored value is a hash of ours (else it is clear text).
 bool IsHash(const QString &stored);
 

@@ -1,5 +1,6 @@
 #include "foundation/text/DateText.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -7,7 +8,54 @@ namespace DateText {
 
 namespace {
 const QDate DayZero(1899, 12, 30);
+
+// The stored forms "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd" exactly, read by position: most texts that come here are
+// in one of them, and the general patterns cost several times as much. The date and time as the patterns would read
+// them; nothing when the text is in another form or names no valid date and time.
+std::optional<std::pair<QDate, QTime>> storedParts(const QString &text)
+{
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != 19 && text.size() != 10)
+        return std::nullopt;
+    int n[6] = {};
+    int field = 0;
+    for (int i = 0; i < int(text.size()); ++i) {
+        const char16_t c = text[i].unicode();
+        if (pattern[i] != 'd') {
+            if (c != char16_t(pattern[i]))
+                return std::nullopt;
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            n[field] = n[field] * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QDate date(n[0], n[1], n[2]);
+    const QTime time(n[3], n[4], n[5], 0);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::make_pair(date, time);
 }
+
+// Whether the local clock shows this time of this day: it skips the times of a change to summer time. The time zone
+// is asked once a day (the day whose midnights have the same offset has no change), as each question of it costs a
+// look at the zone file; the machine's zone is taken as fixed while the program runs.
+bool localTimeExists(const QDate &date, const QTime &time)
+{
+    thread_local QHash<qint64, bool> wholeDays;
+    auto it = wholeDays.constFind(date.toJulianDay());
+    if (it == wholeDays.constEnd()) {
+        if (wholeDays.size() >= 4096)
+            wholeDays.clear();
+        const QDateTime start(date, QTime(0, 0));
+        const QDateTime end(date.addDays(1), QTime(0, 0));
+        it = wholeDays.insert(date.toJulianDay(),
+                              start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc());
+    }
+    return *it || QDateTime(date, time).isValid();
+}
+}  // namespace
 
 QString Format(const QDateTime &moment)
 {
@@ -30,8 +78,18 @@ QString DisplayText(const QString &stored)
     return moment ? FormatDisplay(*moment) : stored;
 }
 
+std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text)
+{
+    const auto parts = storedParts(text);
+    if (!parts || !localTimeExists(parts->first, parts->second))
+        return std::nullopt;
+    return parts;
+}
+
 std::optional<QDateTime> Parse(const QString &text)
 {
+    if (const auto parts = storedParts(text))
+        return QDateTime(parts->first, parts->second);
     static const QRegularExpression separated(QStringLiteral(
         "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3})\\d*)?)?)?$"));
     static const QRegularExpression compact(
@@ -59,6 +117,9 @@ std::optional<QDateTime> Parse(const QString &text)
 
 QString NormalizeDateTime(const QString &text)
 {
+    // A moment the local clock shows prints as the digits it was read from.
+    if (ReadStored(text))
+        return text.size() == 10 ? text + QStringLiteral(" 00:00:00") : text;
     const auto d = Parse(text);
     return d ? Format(*d) : QString();
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace DateText {
 QString Format(const QDateTime &moment);  // "yyyy-MM-dd hh:mm:ss"
@@ -14,6 +15,10 @@ QString FormatDisplay(const QDateTime &moment);
 // A stored date-time text printed that way; a text that is no date stays as it is.
 QString DisplayText(const QString &stored);
 std::optional<QDateTime> Parse(const QString &text);
+// A text exactly in a stored form ("yyyy-MM-dd hh:mm:ss" or "yyyy-MM-dd") read without the general patterns and
+// without asking the time zone about every text: its date and time when the local clock shows that moment; nothing
+// for any other text, which Parse() reads (most texts are stored forms, and bulk paths read thousands).
+std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text);
 // The stored form of a text, or an empty text when it is no date.
 QString NormalizeDateTime(const QString &text);
 QString NormalizeDate(const QString &text);

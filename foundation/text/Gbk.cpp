@@ -11,6 +11,13 @@ QByteArray encode(const QString &text)
     return encoder.encode(text);
 }
 
+Encoder::Encoder() : encoder_("GBK", QStringConverter::Flag::Stateless) {}
+
+QByteArray Encoder::operator()(const QString &text)
+{
+    return encoder_.encode(text);
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);

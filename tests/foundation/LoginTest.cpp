@@ -180,3 +180,14 @@ TEST_F(LoginTest, DialogPreselectsTheLastUserExactlyAndLogsIn)
     });
     EXPECT_EQ(LoginUser(), mrCancel);
 }
+
+// A user added from an imported file gets a stored password that reads as a hash and that no typed password matches;
+// each is a hash of a secret of its own.
+TEST(PasswordHashTest, AnUnusablePasswordMatchesNothing)
+{
+    const QString stored = PasswordHash::Unusable();
+    EXPECT_TRUE(PasswordHash::IsHash(stored)) << stored.toStdString();
+    for (const QString &typed : {QString(), QStringLiteral("admin"), stored})
+        EXPECT_EQ(PasswordHash::Verify(stored, typed), PasswordHash::Verdict::Wrong);
+    EXPECT_NE(PasswordHash::Unusable(), stored);
+}

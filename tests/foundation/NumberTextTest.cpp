@@ -45,6 +45,15 @@ TEST(NumberText, StrictReading)
     EXPECT_EQ(NumberText::toIntOr(QStringLiteral(" 7 "), 3), 7);
 }
 
+// A file's encoder, used line after line, writes the bytes of encode() for each line, whatever came before.
+TEST(Gbk, EncoderKeptForAFileEncodesEachTextAsEncodeDoes)
+{
+    Gbk::Encoder encoder;
+    for (const QString &text : {QStringLiteral("农药残留 O'Brien\x14"), QStringLiteral("😀 不能编码"), QString(),
+                                QString(QChar(0xD800)), QStringLiteral("检测a")})
+        EXPECT_EQ(encoder(text), Gbk::encode(text)) << text.toStdString();
+}
+
 TEST(Gbk, TruncatesOnWholeCharacters)
 {
     EXPECT_EQ(Gbk::byteLength(QStringLiteral("检测a")), 5);

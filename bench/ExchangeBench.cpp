@@ -1,6 +1,7 @@
-// Upload speed: writing a pesticide package of 100,000 rows, and sending a 10 MB package in chips to a loopback
-// file service beside one plain HTTP POST of the same bytes to the same server. Marking 30,000 uploaded rows
-// sent by their keys, beside the same update by a date range on the same file.
+// Upload speed: writing a pesticide package of 100,000 rows beside a bare select of the same rows written with one
+// fprintf a line, and sending a 10 MB package in chips to a loopback file service beside one plain HTTP POST of the
+// same bytes to the same server. Marking 30,000 uploaded rows sent by their keys, beside the same update by a date
+// range on the same file.
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
@@ -15,10 +16,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -83,6 +87,43 @@ void BM_WritePesticidePackage(benchmark::State &state)
     state.counters["bytes"] = double(QFile(file).size());
 }
 BENCHMARK(BM_WritePesticidePackage)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same rows bare: the package's select through SQLite on the same connection, each row written with one fprintf
+// of its values as SQLite gives them.
+void BM_BarePesticideSelect(benchmark::State &state)
+{
+    folder();
+    const int rows = int(state.range(0));
+    fillResults(rows);
+    const QString file = folder().dir.path() + QStringLiteral("/bare.txt");
+    const QVariant handle = dmPublic->Database().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray select = UploadPackage::PesticideSelect().toUtf8();
+    QByteArray format;
+    for (int c = 0; c < 27; ++c)
+        format += c > 0 ? "\x14%s" : "%s";
+    format += "\r\n";
+    for (auto _ : state) {
+        FILE *out = std::fopen(QFile::encodeName(file).constData(), "wb");
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, select.constData(), -1, &s, nullptr);
+        const char *v[27];
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < 27; ++c) {
+                const unsigned char *text = sqlite3_column_text(s, c);
+                v[c] = text ? reinterpret_cast<const char *>(text) : "";
+            }
+            std::fprintf(out, format.constData(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                         v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23],
+                         v[24], v[25], v[26]);
+        }
+        sqlite3_finalize(s);
+        std::fclose(out);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["bytes"] = double(QFile(file).size());
+}
+BENCHMARK(BM_BarePesticideSelect)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 60,000 results over two days; the first day's 30,000 are the ones marked.
 QStringList fillTwoDays()

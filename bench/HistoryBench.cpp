@@ -1,7 +1,8 @@
 // The pesticide result history on a station of many years: 1,000,000 results over 300 species, 200 origins, 20
 // checkers and the real instrument codes. Measured: a month's query from "查询" to the count and the first screen
-// of rows (the list's joins and order), and the statistics window's tables for that month; each beside the bare
-// SELECT of the same rows on the same file in the same run.
+// of rows (the list's joins and order, opened as the window opens it), beside the bare count on T_VRESULT and the
+// first screen of the joined select; and the statistics window's tables for that month beside the bare groupings.
+// All on the same file in the same run.
 //
 //   history_bench [--db-dir=<folder>] [benchmark options]
 // --db-dir keeps the generated program folder between runs (a temporary folder otherwise).
@@ -42,7 +43,8 @@ void BM_HistoryMonthQuery(benchmark::State &state)
     int count = 0;
     for (auto _ : state) {
         QueryListModel list;
-        if (!list.open(ResultHistory::Select(c), c.values())) {
+        list.setOpeningRows(ResultHistory::OpeningRows);  // as the window opens it
+        if (!list.open(ResultHistory::Select(c), c.values(), ResultHistory::Count(c))) {
             state.SkipWithError("the list failed");
             break;
         }
@@ -53,18 +55,26 @@ void BM_HistoryMonthQuery(benchmark::State &state)
     state.counters["rows"] = count;
 }
 
-// The same month's rows of T_VRESULT alone: a count and the first screen, newest first.
+// The same month bare: the count on T_VRESULT alone and the first screen of the list's joined select, newest first.
 void BM_BareMonthSelect(benchmark::State &state)
 {
     const QVariantList bounds{QStringLiteral("2020-06-01"), QStringLiteral("2020-07-01")};
+    const QString joined = QStringLiteral(
+        "SELECT T_VRESULT.*, s.Specials, sk.LittleKind AS specialskind, p.ProducePlace, p.ProducePlaceType, "
+        "u.UserName, uu.UseUnitName AS UseUnitName FROM T_VRESULT "
+        "LEFT JOIN T_PRODUCEPLACE AS p ON p.ProducePlaceID = T_VRESULT.ProducePlaceID "
+        "LEFT JOIN T_SPECIALS AS s ON s.SpecialsID = T_VRESULT.SpecialsID "
+        "LEFT JOIN T_USERINFO AS u ON u.UserID = T_VRESULT.UserID "
+        "LEFT JOIN T_LittleKind AS sk ON sk.LittleKindID = s.LittleKindID "
+        "LEFT JOIN T_UseUnit AS uu ON uu.UseUnitID = T_VRESULT.UseUnitID "
+        "WHERE T_VRESULT.TIMEDO >= ? and T_VRESULT.TIMEDO < ? ORDER BY T_VRESULT.TIMEDO DESC, T_VRESULT.Channel");
     for (auto _ : state) {
         QSqlQuery q(dmPublic->adoConn());
         TdmPublic::ExecBound(q, QStringLiteral("select count(*) from T_VRESULT where TIMEDO >= ? and TIMEDO < ?"), bounds);
         q.next();
         benchmark::DoNotOptimize(q.value(0));
-        TdmPublic::ExecBound(q, QStringLiteral("select * from T_VRESULT where TIMEDO >= ? and TIMEDO < ? "
-                                               "order by TIMEDO desc"),
-                             bounds);
+        q.setForwardOnly(true);
+        TdmPublic::ExecBound(q, joined, bounds);
         for (int row = 0; row < FirstScreen && q.next(); ++row)
             benchmark::DoNotOptimize(q.value(6));
     }

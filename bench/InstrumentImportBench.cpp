@@ -1,7 +1,8 @@
 // Imports of instrument export files on a station with 1,000,000 stored results: 10,000 workbook rows through the
 // other-device importer (dictionary look-ups and the duplicate test per row) beside bare bound inserts of the same
-// rows, and a .dat file of 10,000 NCY-01 records parsed and imported. Each run imports rows of its own, so no run
-// finds the previous one's rows as duplicates. Run: build/bench/instrument_import_bench
+// rows in the same transactions, and a .dat file of 10,000 NCY-01 records parsed and imported beside bare bound
+// inserts of its rows. Each run imports rows of its own, so no run finds the previous one's rows as duplicates.
+// Run: build/bench/instrument_import_bench
 #include "bench/VResultGenerator.h"
 #include "foundation/text/Gbk.h"
 #include "foundation/settings/MyApp.h"
@@ -66,26 +67,38 @@ void BM_OtherDeviceImport(benchmark::State &state)
 }
 BENCHMARK(BM_OtherDeviceImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same rows written by bare bound inserts, one statement each as the importer writes them.
+// The rows of a workbook written by bare bound inserts, one statement each, in transactions of as many rows as the
+// importer writes in one.
+bool bareWorkbookInserts(const TMemDataSet &file)
+{
+    QSqlDatabase db = dmPublic->Database();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert into T_VRESULT (SampleNo, UserID, Rate, TimeDo, Company, ProviderType) "
+                                  "values (?, ?, ?, ?, ?, 'BENCH')"));
+    bool ok = true;
+    for (qsizetype n = 0; n < file.records.size(); ++n) {
+        if (n % OtherDevice::RowsPerTransaction == 0)
+            ok = ok && db.transaction();
+        const QStringList &r = file.records[n];
+        insert.bindValue(0, r[0]);
+        insert.bindValue(1, r[2]);
+        insert.bindValue(2, r[3].toDouble());
+        insert.bindValue(3, r[4]);
+        insert.bindValue(4, r[5]);
+        ok = ok && insert.exec();
+        if ((n + 1) % OtherDevice::RowsPerTransaction == 0 || n + 1 == file.records.size())
+            ok = ok && db.commit();
+    }
+    return ok;
+}
+
 void BM_BareBoundInserts(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const TMemDataSet file = workbookRows(++importRun);
         state.ResumeTiming();
-        QSqlQuery insert(dmPublic->Database());
-        insert.prepare(QStringLiteral("insert into T_VRESULT (SampleNo, UserID, Rate, TimeDo, Company, ProviderType) "
-                                      "values (?, ?, ?, ?, ?, 'BENCH')"));
-        bool ok = true;
-        for (const QStringList &r : file.records) {
-            insert.bindValue(0, r[0]);
-            insert.bindValue(1, r[2]);
-            insert.bindValue(2, r[3].toDouble());
-            insert.bindValue(3, r[4]);
-            insert.bindValue(4, r[5]);
-            ok = ok && insert.exec();
-        }
-        if (!ok) {
+        if (!bareWorkbookInserts(file)) {
             state.SkipWithError("insert failed");
             break;
         }
@@ -137,6 +150,40 @@ void BM_NcyDatParseAndImport(benchmark::State &state)
 }
 BENCHMARK(BM_NcyDatParseAndImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The file's rows bare: one bound insert each of the values the import stores, as it stores them.
+void BM_NcyDatBareInserts(benchmark::State &state)
+{
+    QByteArray dat;
+    for (int i = 0; i < FileRows; ++i)
+        dat += ncyBenchRecord(i);
+    const auto records = NcyDatFile::ParseAll(dat, FileRows);
+    // The file names one variety and one origin: their keys, as the import looks them up.
+    const QVariant specials = dmPublic->Scalar(QStringLiteral("select SpecialsID from T_SPECIALS where Specials = ?"),
+                                               {QStringLiteral("白菜")});
+    const QVariant place = dmPublic->Scalar(
+        QStringLiteral("select ProducePlaceID from T_PRODUCEPLACE where ProducePlace = ?"), {QStringLiteral("本地")});
+    for (auto _ : state) {
+        QSqlQuery insert(dmPublic->Database());
+        insert.prepare(QStringLiteral("insert into T_VRESULT (SampleNo, SpecialsID, ProducePlaceID, RATE, "
+                                      "SONGJIANBASENUM, TIMEDO, COMPANY, CHECKUNIT, Descript, PROVIDERTYPE) "
+                                      "values (?,?,?,?,?,?,?,?,?,'NCY01')"));
+        bool ok = records.has_value();
+        for (const NcyDatFile::Record &r : records.value_or(QList<NcyDatFile::Record>())) {
+            const QVariantList values{r.cardNo, specials, place,       r.result.toDouble(), r.quantity.toDouble(),
+                                      r.tested, r.name,   r.inspector, r.remark};
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values[i]);
+            ok = ok && insert.exec();
+        }
+        if (!ok) {
+            state.SkipWithError("insert failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * FileRows);
+}
+BENCHMARK(BM_NcyDatBareInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -149,7 +196,9 @@ int main(int argc, char **argv)
     VResultGenerator::Fill(dir.filePath(QStringLiteral("NORVEXdb.mdb")), StoredResults);
     HostLaunched = true;  // no compaction
     TdmPublic module;
-    if (!module.ConnectDatabase()) {
+    // One run of rows before the measured ones: whichever line ran first paid for the log file's growth and the
+    // first reads of the tables' last pages.
+    if (!module.ConnectDatabase() || !bareWorkbookInserts(workbookRows(++importRun))) {
         fprintf(stderr, "cannot open the database\n");
         return 1;
     }

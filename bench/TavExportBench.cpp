@@ -1,5 +1,6 @@
 // The result export file: 20,000 qualitative/quantitative records with three items each, listed by the query's
-// statement and exported into a new .tav file, beside a bare SQLite loop inserting the same rows (read beforehand)
+// statement and exported into a new .tav file, beside a bare SQLite loop doing the same reads and writes: the list's
+// rows and each record's items read through SQLite on the same file, every value handed straight to the inserts
 // into a new file with the same four tables.
 #include "foodcheck/TavExport.h"
 #include "foundation/settings/MyApp.h"
@@ -8,8 +9,8 @@
 #include "resources/ProgramFolder.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -73,56 +74,10 @@ TavBenchFolder &tavBenchFolder()
     return f;
 }
 
-// Every row of a statement as values.
-QVector<QVariantList> tavBenchRows(const QString &sql)
-{
-    QVector<QVariantList> rows;
-    QSqlQuery q(dmPublic->Database());
-    q.setForwardOnly(true);
-    q.exec(sql);
-    while (q.next()) {
-        QVariantList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << q.value(c);
-        rows << values;
-    }
-    return rows;
-}
-
-void tavBenchBind(sqlite3_stmt *s, int index, const QVariant &v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(s, index);
-    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-        sqlite3_bind_int64(s, index, v.toLongLong());
-    } else {
-        const QByteArray text = v.toString().toUtf8();
-        sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-}
-
 void tavBenchExec(sqlite3 *db, const QString &sql)
 {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-void tavBenchInsert(sqlite3 *db, const QString &table, int columns, const QVector<QVariantList> &rows)
-{
-    QStringList marks;
-    for (int c = 0; c < columns; ++c)
-        marks << QStringLiteral("?");
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") +
-                            marks.join(QLatin1Char(',')) + QLatin1Char(')')).toUtf8().constData(),
-                       -1, &s, nullptr);
-    for (const QVariantList &row : rows) {
-        for (int c = 0; c < columns; ++c)
-            tavBenchBind(s, c + 1, row.value(c));
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
 }
 
 void BM_TavExportFoodCheck(benchmark::State &state)
@@ -138,16 +93,15 @@ void BM_TavExportFoodCheck(benchmark::State &state)
 }
 BENCHMARK(BM_TavExportFoodCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_TavBareInsertLoop(benchmark::State &state)
+// The same reads and writes bare: the list's select and each record's items read through SQLite on the data
+// module's connection (the item select inside the list's read, as the export reads them in one), every value handed
+// straight to the inserts into a new file with the same four tables.
+void BM_TavBareReadAndInsertLoop(benchmark::State &state)
 {
     TavBenchFolder &folder = tavBenchFolder();
-    // The same rows, read beforehand: only the inserts into a new file are timed.
-    QStringList columns = TavExport::FoodCheckColumns();
-    const QVector<QVariantList> records = tavBenchRows(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
-                                                       QStringLiteral(" from T_FoodCheck order by CheckDate DESC"));
-    const QVector<QVariantList> items = tavBenchRows(
-        QStringLiteral("select FoodCheckItemID, FoodCheckID, CheckProject, VerdictID, CheckStandard, StandardValue, "
-                       "ResultValue, Unit, Remark, IsSend from T_FoodCheckItem order by FoodCheckID, OrderNo"));
+    const QStringList columns = TavExport::FoodCheckColumns();
+    const QVariant handle = dmPublic->Database().driver()->handle();
+    sqlite3 *source = *static_cast<sqlite3 *const *>(handle.constData());
     const QString file = folder.dir.path() + QStringLiteral("/bare.db");
     for (auto _ : state) {
         QFile::remove(file);
@@ -157,13 +111,48 @@ void BM_TavBareInsertLoop(benchmark::State &state)
         for (const QString &statement : TavExport::SchemaStatements())
             tavBenchExec(db, statement);
         tavBenchExec(db, QStringLiteral("BEGIN"));
-        tavBenchInsert(db, QStringLiteral("EXPORTFOODCHECK"), int(columns.size()), records);
-        tavBenchInsert(db, QStringLiteral("EXPORTFOODCHECKITEM"), 10, items);
+        sqlite3_stmt *records = nullptr, *items = nullptr, *insertRecord = nullptr, *insertItem = nullptr;
+        sqlite3_prepare_v2(source, "select * from T_FoodCheck where checktype = 2 order by CheckDate DESC", -1,
+                           &records, nullptr);
+        sqlite3_prepare_v2(source,
+                           "select FoodCheckItemID, FoodCheckID, CheckProject, VerdictID, CheckStandard, "
+                           "StandardValue, ResultValue, Unit, Remark, IsSend from T_FoodCheckItem "
+                           "where FoodCheckID = ? order by OrderNo",
+                           -1, &items, nullptr);
+        QStringList marks;
+        for (int c = 0; c < columns.size(); ++c)
+            marks << QStringLiteral("?");
+        sqlite3_prepare_v2(db, (QStringLiteral("INSERT INTO EXPORTFOODCHECK VALUES (") + marks.join(QLatin1Char(',')) +
+                                QLatin1Char(')')).toUtf8().constData(),
+                           -1, &insertRecord, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO EXPORTFOODCHECKITEM VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insertItem,
+                           nullptr);
+        QVector<int> from;
+        for (const QString &name : columns)
+            for (int c = 0; c < sqlite3_column_count(records); ++c)
+                if (name.compare(QString::fromUtf8(sqlite3_column_name(records, c)), Qt::CaseInsensitive) == 0)
+                    from << c;
+        while (sqlite3_step(records) == SQLITE_ROW) {
+            for (int c = 0; c < from.size(); ++c)
+                sqlite3_bind_value(insertRecord, c + 1, sqlite3_column_value(records, from[c]));
+            sqlite3_step(insertRecord);
+            sqlite3_reset(insertRecord);
+            sqlite3_bind_value(items, 1, sqlite3_column_value(records, from[0]));  // FoodCheckID
+            while (sqlite3_step(items) == SQLITE_ROW) {
+                for (int c = 0; c < 10; ++c)
+                    sqlite3_bind_value(insertItem, c + 1, sqlite3_column_value(items, c));
+                sqlite3_step(insertItem);
+                sqlite3_reset(insertItem);
+            }
+            sqlite3_reset(items);
+        }
+        for (sqlite3_stmt *s : {records, items, insertRecord, insertItem})
+            sqlite3_finalize(s);
         tavBenchExec(db, QStringLiteral("COMMIT"));
         sqlite3_close(db);
     }
     state.counters["records"] = Records;
 }
-BENCHMARK(BM_TavBareInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TavBareReadAndInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

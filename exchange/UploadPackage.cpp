@@ -9,13 +9,16 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/settings/PrivateFile.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/BulkStatement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,15 +125,26 @@ const Format MBY{"v1MBYCheck", "T_FoodCheck", MBYColumns, MBYItems, true};
 
 const QString ZeroDate = QStringLiteral("1899-12-30 00:00:00");
 
-// "yyyy-MM-dd hh:mm:ss" exactly, as the tables keep date-times.
-bool isStoredDateTime(const QString &text)
+char16_t packageUnit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t packageUnit(char c)
+{
+    return uchar(c);
+}
+
+// "yyyy-MM-dd hh:mm:ss" exactly, as the tables keep date-times (a text or its UTF-8).
+template <typename Text>
+bool isStoredDateTime(Text text)
 {
     static const char pattern[] = "dddd-dd-dd dd:dd:dd";
     if (text.size() != 19)
         return false;
     for (int i = 0; i < 19; ++i) {
-        const QChar c = text[i];
-        if (pattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(pattern[i]))
+        const char16_t c = packageUnit(text[i]);
+        if (pattern[i] == 'd' ? !(c >= u'0' && c <= u'9') : c != char16_t(pattern[i]))
             return false;
     }
     return true;
@@ -192,35 +206,83 @@ private:
     QByteArray buffer_;
 };
 
-QByteArray recordLine(const QSqlQuery &query, const std::vector<Column> &columns)
+// A text value as CleanText() leaves it, from its UTF-8: CR, LF and 0x14 are single bytes there, never part of a
+// longer character.
+void appendClean(std::string &line, QByteArrayView utf8)
 {
-    // The line is encoded whole: 0x14 is the same byte in GBK.
-    QString out;
-    for (int i = 0; i < int(columns.size()); ++i) {
-        if (i > 0)
-            out += QLatin1Char(UploadPackage::Separator);
-        // The first column is always written in its plain form.
-        out += UploadPackage::ValueText(query.value(i), i > 0 && columns[size_t(i)].date);
+    const auto kept = [](char c) { return c != '\r' && c != '\n' && c != UploadPackage::Separator; };
+    if (std::all_of(utf8.begin(), utf8.end(), kept)) {
+        line.append(utf8.data(), size_t(utf8.size()));
+        return;
     }
-    return Gbk::encode(out);
+    for (const char c : utf8)
+        if (kept(c))
+            line += c;
 }
 
-void open(QSqlQuery &query, const QString &sql, const QVariantList &params)
+// One line of a package: the values as ValueText() writes them, separated by 0x14, in GBK. Texts, whole and real
+// numbers, NULL and stored date-times go from SQLite's UTF-8 straight into the line, without a text object of their
+// own (a package holds every unsent row); any other value goes through ValueText(). The line is encoded whole: 0x14
+// is the same byte in GBK.
+QByteArray recordLine(const BulkStatement &query, const std::vector<Column> &columns, Gbk::Encoder &gbk,
+                      std::string &utf8)
 {
-    query = QSqlQuery(dmPublic ? dmPublic->Database() : QSqlDatabase::database(QStringLiteral("adoConn")));
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &p : params)
-            query.addBindValue(p);
-        ok = query.exec();
+    utf8.clear();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (i > 0)
+            utf8 += UploadPackage::Separator;
+        // The first column is always written in its plain form.
+        const bool date = i > 0 && columns[size_t(i)].date;
+        switch (query.type(i)) {
+        case BulkStatement::Type::Null:
+            if (date)
+                utf8 += "1899-12-30 00:00:00";  // ZeroDate
+            continue;
+        case BulkStatement::Type::Text:
+            if (!date) {
+                appendClean(utf8, query.utf8(i));
+                continue;
+            }
+            if (const QByteArrayView text = query.utf8(i); isStoredDateTime(text)) {
+                utf8.append(text.data(), size_t(text.size()));
+                continue;
+            }
+            break;
+        case BulkStatement::Type::Integer:
+            if (!date) {
+                utf8 += std::to_string(query.integer(i));
+                continue;
+            }
+            break;
+        case BulkStatement::Type::Real:
+            if (!date) {
+                utf8 += NumberText::general(query.real(i)).toStdString();
+                continue;
+            }
+            break;
+        case BulkStatement::Type::Blob:
+            break;
+        }
+        utf8 += UploadPackage::ValueText(query.value(i), date).toStdString();
     }
-    if (!ok)
+    return gbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+// The rows of a package's statement, read through SQLite directly: a package holds every unsent row, and reading
+// them through QSqlQuery cost more than writing the file.
+void open(BulkStatement &query, const QVariantList &params)
+{
+    if (!query.isValid() || !query.exec(params))
         throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());
 }
 
+QSqlDatabase packageConnection()
+{
+    return dmPublic ? dmPublic->Database() : QSqlDatabase::database(QStringLiteral("adoConn"));
+}
+
 // The placeholder texts of records stored straight from an instrument and not yet completed by the user.
-bool filledIn(const QSqlQuery &query)
+bool filledIn(const BulkStatement &query)
 {
     return !query.value(2).toString().contains(QStringLiteral("食品大类")) &&
            !query.value(3).toString().contains(QStringLiteral("食品小类")) &&
@@ -232,14 +294,16 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
 {
     PackageResult result;
     PackageFile file(fileName);
+    Gbk::Encoder gbk;
+    std::string utf8;  // the line being made, its room kept from line to line
     file.line(QByteArray("\x14\x13\x12"));
-    file.line(Gbk::encode(stationID) + UploadPackage::Separator + Gbk::encode(stationPassword));
+    file.line(gbk(stationID) + UploadPackage::Separator + gbk(stationPassword));
     file.line(QByteArray(format.tag));
 
-    QSet<QString> packed;
     {
-        QSqlQuery query;
-        open(query, selectOf(format.columns, QLatin1String(format.from)) + QLatin1Char(' ') + whereClause, params);
+        BulkStatement query(packageConnection(),
+                            selectOf(format.columns, QLatin1String(format.from)) + QLatin1Char(' ') + whereClause);
+        open(query, params);
         while (query.next()) {
             if (format.checkFilledIn && !filledIn(query)) {
                 if (!MyApp::AskYesNo(QStringLiteral("您上传的数据中食品大类小类和样品名称中至少有一项没有正确填写,"
@@ -252,28 +316,29 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
                 ++result.skipped;
                 continue;
             }
-            file.line(recordLine(query, format.columns));
-            const QString key = query.value(0).toString();
-            result.packedKeys << key;
-            packed.insert(key.toLower());
+            file.line(recordLine(query, format.columns, gbk, utf8));
+            result.packedKeys << query.value(0).toString();
         }
         if (query.lastError().isValid())
             throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());
     }
 
     if (!format.items.empty()) {
+        // Items of a record left out stay out with it.
+        QSet<QString> packed;
+        if (result.skipped > 0)
+            for (const QString &key : std::as_const(result.packedKeys))
+                packed.insert(key.toLower());
         file.line(QByteArrayLiteral("[Items]"));
-        QSqlQuery query;
-        open(query,
-             selectOf(format.items, QStringLiteral("T_FoodCheckItem")) +
-                 QStringLiteral(" WHERE FoodCheckID IN (SELECT FoodCheckID FROM T_FoodCheck ") + whereClause +
-                 QLatin1Char(')'),
-             params);
+        BulkStatement query(packageConnection(),
+                            selectOf(format.items, QStringLiteral("T_FoodCheckItem")) +
+                                QStringLiteral(" WHERE FoodCheckID IN (SELECT FoodCheckID FROM T_FoodCheck ") +
+                                whereClause + QLatin1Char(')'));
+        open(query, params);
         while (query.next()) {
-            // Items of a record left out stay out with it.
             if (result.skipped > 0 && !packed.contains(query.value(1).toString().toLower()))
                 continue;
-            file.line(recordLine(query, format.items));
+            file.line(recordLine(query, format.items, gbk, utf8));
         }
         if (query.lastError().isValid())
             throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());

@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <climits>
+#include <vector>
 #include <cmath>
 
 namespace FoodCheck {
@@ -256,6 +258,66 @@ const QVector<Column> &columnsOf(FoodCheckRow::Table table)
     return table == FoodCheckRow::Table::Record ? RecordColumns() : ItemColumns();
 }
 
+// A table's stored spellings as texts, and the column of a name without regard to ASCII case (the names are
+// ASCII): an import fills and reads rows by name thousands of times, and a search through the column list for every
+// name cost more than the row's insert.
+struct ColumnNames {
+    QVector<QString> names;
+    std::vector<std::pair<quint32, int>> byHash;  // (folded hash, column), sorted
+
+    static quint32 foldedHash(QStringView name)
+    {
+        quint32 h = 2166136261u;  // FNV-1a over the code units, A-Z folded to a-z
+        for (const QChar c : name) {
+            char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z')
+                u = char16_t(u + (u'a' - u'A'));
+            h = (h ^ u) * 16777619u;
+        }
+        return h;
+    }
+    static bool foldedEqual(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + (u'a' - u'A'));
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + (u'a' - u'A'));
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+    explicit ColumnNames(const QVector<Column> &columns)
+    {
+        for (const Column &c : columns) {
+            names << QLatin1String(c.name);
+            byHash.emplace_back(foldedHash(names.last()), int(names.size()) - 1);
+        }
+        std::sort(byHash.begin(), byHash.end());
+    }
+    // The column of a name, -1 when no name equals it folded (then the caller's comparison decides).
+    int find(QStringView name) const
+    {
+        const quint32 h = foldedHash(name);
+        auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(h, -1));
+        for (; it != byHash.end() && it->first == h; ++it)
+            if (foldedEqual(names[it->second], name))
+                return it->second;
+        return -1;
+    }
+};
+
+const ColumnNames &namesOf(FoodCheckRow::Table table)
+{
+    static const ColumnNames record(RecordColumns());
+    static const ColumnNames item(ItemColumns());
+    return table == FoodCheckRow::Table::Record ? record : item;
+}
+
 }  // namespace
 
 FoodCheckRow::FoodCheckRow(Table table)
@@ -263,53 +325,61 @@ FoodCheckRow::FoodCheckRow(Table table)
 {
 }
 
-const Column *FoodCheckRow::find(const QString &column) const
+int FoodCheckRow::find(const QString &column) const
 {
-    for (const Column &c : columnsOf(table_)) {
-        if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
+    const ColumnNames &names = namesOf(table_);
+    if (const int i = names.find(column); i >= 0)
+        return i;
+    for (int i = 0; i < names.names.size(); ++i)
+        if (column.compare(names.names[i], Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 QString FoodCheckRow::set(const QString &column, const QVariant &value)
 {
-    const Column *c = find(column);
-    if (!c)
+    const int i = find(column);
+    if (i < 0)
         return QStringLiteral("没有字段%1！").arg(column);
     QString message;
-    const auto stored = normalise(*c, value, message);
+    const auto stored = normalise(columnsOf(table_)[i], value, message);
     if (!stored)
         return message;
-    values_.insert(QLatin1String(c->name), *stored);
+    values_.insert(namesOf(table_).names[i], *stored);
     return {};
 }
 
 QVariant FoodCheckRow::value(const QString &column) const
 {
-    const Column *c = find(column);
-    return c ? values_.value(QLatin1String(c->name)) : QVariant();
+    const int i = find(column);
+    return i >= 0 ? values_.value(namesOf(table_).names[i]) : QVariant();
 }
 
 bool FoodCheckRow::has(const QString &column) const
 {
-    const Column *c = find(column);
-    return c && values_.contains(QLatin1String(c->name));
+    const int i = find(column);
+    return i >= 0 && values_.contains(namesOf(table_).names[i]);
 }
 
 void FoodCheckRow::remove(const QString &column)
 {
-    if (const Column *c = find(column))
-        values_.remove(QLatin1String(c->name));
+    if (const int i = find(column); i >= 0)
+        values_.remove(namesOf(table_).names[i]);
 }
 
 QStringList FoodCheckRow::columns() const
 {
+    // The keys are stored spellings: each finds its column at once, and the columns go in table order.
+    const ColumnNames &names = namesOf(table_);
+    QVector<int> set;
+    set.reserve(values_.size());
+    for (auto it = values_.keyBegin(); it != values_.keyEnd(); ++it)
+        set << names.find(*it);
+    std::sort(set.begin(), set.end());
     QStringList out;
-    for (const Column &c : columnsOf(table_)) {
-        if (values_.contains(QLatin1String(c.name)))
-            out << QLatin1String(c.name);
-    }
+    out.reserve(set.size());
+    for (const int i : std::as_const(set))
+        out << names.names[i];
     return out;
 }
 
@@ -341,21 +411,33 @@ bool exec(const QString &sql, const QVariantList &params, QString *error)
     return ok;
 }
 
-bool insertRow(const QString &table, const FoodCheckRow &row, QString *error)
+QStringList insertColumns(const QString &table, const FoodCheckRow &row)
 {
     QStringList names;
-    QStringList marks;
-    QVariantList params;
     for (const QString &column : row.columns()) {
         if (table == ItemTable && column == QLatin1String("OrderNo"))
             continue;  // the table numbers items in entry order
         names << column;
-        marks << QStringLiteral("?");
-        params << row.value(column);
     }
-    return exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                    QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                params, error);
+    return names;
+}
+
+QString insertStatement(const QString &table, const QStringList &names)
+{
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+           QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool insertRow(const QString &table, const FoodCheckRow &row, QString *error)
+{
+    const QStringList names = insertColumns(table, row);
+    QVariantList params;
+    for (const QString &column : names)
+        params << row.value(column);
+    return exec(insertStatement(table, names), params, error);
 }
 
 // Keys, the record's key in every item, and the blank project list.
@@ -395,7 +477,31 @@ bool writeItems(const FoodCheckRecord &record, QString *error)
 
 }  // namespace
 
-bool FoodCheckStore::Insert(FoodCheckRecord &record, QString *error)
+FoodCheckStore::Inserter::Inserter() = default;
+FoodCheckStore::Inserter::~Inserter() = default;
+
+bool FoodCheckStore::Inserter::insertRow(const QString &table, const FoodCheckRow &row, QString *error)
+{
+    const QStringList names = insertColumns(table, row);
+    const QString sql = insertStatement(table, names);
+    auto &statement = statements_[sql];
+    if (!statement)
+        statement = std::make_unique<BulkStatement>(dmPublic->Database(), sql);
+    QVariantList params;
+    params.reserve(names.size());
+    for (const QString &column : names)
+        params << row.value(column);
+    if (statement->exec(params))
+        return true;
+    const QString text = statement->lastError().text();
+    Mylog::WriteQuietly(text, QStringLiteral("ExcelSQLQueryError"));
+    fail(error, text);
+    if (!statement->isValid())
+        statements_.erase(sql);  // prepared again for the next record, as Insert() would
+    return false;
+}
+
+bool FoodCheckStore::Inserter::insert(FoodCheckRecord &record, QString *error)
 {
     FoodCheckRecord work = record;
     if (!prepare(work, error))
@@ -405,14 +511,22 @@ bool FoodCheckStore::Insert(FoodCheckRecord &record, QString *error)
         fail(error, sp.errorText());
         return false;
     }
-    if (!insertRow(RecordTable, work.record, error) || !writeItems(work, error))
+    if (!insertRow(RecordTable, work.record, error))
         return false;
+    for (const FoodCheckRow &item : std::as_const(work.items))
+        if (!insertRow(ItemTable, item, error))
+            return false;
     if (!sp.commit()) {
         fail(error, sp.errorText());
         return false;
     }
     record = work;
     return true;
+}
+
+bool FoodCheckStore::Insert(FoodCheckRecord &record, QString *error)
+{
+    return Inserter().insert(record, error);
 }
 
 bool FoodCheckStore::Save(FoodCheckRecord &record, QString *error)

@@ -3,12 +3,16 @@
 // on it. The column tables below are the one description of both tables (names exactly as stored, kinds, widths in
 // characters, the labels the forms show); FoodCheckRow checks and normalises values by them, and FoodCheckStore
 // writes a record and its items as one piece of work, every value bound.
+#include "foundation/data/BulkStatement.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace FoodCheck {
@@ -76,7 +80,7 @@ public:
     Table table() const { return table_; }
 
 private:
-    const FoodCheck::Column *find(const QString &column) const;
+    int find(const QString &column) const;  // index in the table's columns; -1 when it has none of that name
     Table table_;
     QMap<QString, QVariant> values_;  // keyed by the stored spelling
 };
@@ -91,6 +95,11 @@ struct FoodCheckRecord {
 class FoodCheckStore
 {
 public:
+    // New records one after another within one operation (an import): Insert() for each, with the statements
+    // prepared once for the operation instead of once a row. Lives only while the operation runs.
+    class Inserter;
+
+public:
     // A new record: a new braced GUID key when it has none, new item keys, every item carrying the record's key,
     // and a blank CheckProject filled with the item projects joined by "，". False with the reason in `error`.
     static bool Insert(FoodCheckRecord &record, QString *error = nullptr);
@@ -101,4 +110,20 @@ public:
     static bool InsertItem(FoodCheckRow &item, QString *error = nullptr);
     // The record with every column and its items in entry order; nullopt when there is none or the read failed.
     static std::optional<FoodCheckRecord> Load(const QString &foodCheckId, QString *error = nullptr);
+};
+
+class FoodCheckStore::Inserter
+{
+public:
+    Inserter();
+    ~Inserter();
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+    bool insert(FoodCheckRecord &record, QString *error = nullptr);
+
+private:
+    bool insertRow(const QString &table, const FoodCheckRow &row, QString *error);
+
+    // By table and column list: imports set the same columns in every row.
+    std::map<QString, std::unique_ptr<BulkStatement>> statements_;
 };

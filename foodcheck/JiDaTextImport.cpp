@@ -10,11 +10,10 @@
 #include "foundation/text/StrDeal.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "platform/Presenter.h"
+#include "foundation/data/BulkStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace JiDaText {
 
@@ -32,13 +31,13 @@ const QString DuplicateTest = QStringLiteral(
     "and coalesce(i.CheckStandard, '') = ? collate nocase limit 1");
 
 // The record and item of a conforming line; the first refused value as the message otherwise.
-QString jidaRecord(const Line &line, FoodCheckRecord &out)
+QString jidaRecord(const Line &line, const QString &station, FoodCheckRecord &out)
 {
     const QStringList &f = line.fields;
     const QList<std::pair<const char *, QVariant>> record = {
         {"FoodCheckID", MyApp::NewGuidString()},
         {"VerdictID", FoodCheck::VerdictPass},
-        {"FarmID", MyApp::StationID(0)},
+        {"FarmID", station},
         {"GreatKind", f[5]},
         {"LittleKind", QStringLiteral("其他")},
         {"SampleName", f[6]},
@@ -109,18 +108,21 @@ Counts Apply(const QList<Line> &lines, QString *failure)
     Savepoint whole(dmPublic->Database(), QStringLiteral("jidaimport"));
     if (!whole.isActive())
         return fail(whole.errorText());
-    QSqlQuery duplicate(dmPublic->Database());
-    if (!duplicate.prepare(DuplicateTest))
+    BulkStatement duplicate(dmPublic->Database(), DuplicateTest);
+    if (!duplicate.isValid())
         return fail(duplicate.lastError().text());
     int duplicates = 0;
     int imported = 0;
+    // The station is the same for every line; the statements are prepared once for the whole file.
+    const QString station = MyApp::StationID(0);
+    FoodCheckStore::Inserter store;
     for (const Line &line : lines) {
         if (!line.problem.isEmpty()) {
             problem(line.problem);
             continue;
         }
         FoodCheckRecord record;
-        if (const QString message = jidaRecord(line, record); !message.isEmpty()) {
+        if (const QString message = jidaRecord(line, station, record); !message.isEmpty()) {
             problem(QStringLiteral("第%1行：%2").arg(line.number).arg(message));
             continue;
         }
@@ -130,9 +132,7 @@ Counts Apply(const QList<Line> &lines, QString *failure)
             record.record.text(QStringLiteral("CheckUser")),     record.record.text(QStringLiteral("Company")),
             item.text(QStringLiteral("CheckProject")),           item.text(QStringLiteral("ResultValue")),
             item.text(QStringLiteral("CheckStandard"))};
-        for (int i = 0; i < keys.size(); ++i)
-            duplicate.bindValue(i, keys[i]);
-        if (!duplicate.exec()) {
+        if (!duplicate.exec(keys)) {
             problem(QStringLiteral("第%1行：%2").arg(line.number).arg(duplicate.lastError().text()));
             continue;
         }
@@ -143,7 +143,7 @@ Counts Apply(const QList<Line> &lines, QString *failure)
             continue;
         }
         QString error;
-        if (!FoodCheckStore::Insert(record, &error)) {
+        if (!store.insert(record, &error)) {
             problem(QStringLiteral("第%1行：%2").arg(line.number).arg(error));
             continue;
         }

@@ -10,6 +10,8 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/settings/PublicUnit.h"
 #include "platform/Presenter.h"
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/Savepoint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,14 +149,22 @@ QString tavDeclaredType(const TavColumn &c)
 
 bool tavBlank(const QVariant &v)
 {
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    if (v.isNull())
+        return true;
+    return v.typeId() == QMetaType::QString &&
+           QStringView(*static_cast<const QString *>(v.constData())).trimmed().isEmpty();
 }
 
 // A value in the stored form of its export column.
-QVariant tavValue(const TavColumn &c, const QVariant &v)
+QVariant tavValue(const TavColumn &c, QVariant &&v)
 {
     if (tavBlank(v))
         return QVariant();
+    // Texts and whole numbers are mostly stored as they come: no round trip through their text.
+    if (c.type == TavType::Text && v.typeId() == QMetaType::QString)
+        return std::move(v);
+    if (c.type == TavType::Integer && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+        return qint64(v.toLongLong());
     const QString text = TDataSet::ValueText(v);
     switch (c.type) {
     case TavType::Text: return text;
@@ -191,32 +201,44 @@ class TavRows
 public:
     TavRows(QSqlDatabase &file, const QString &table)
         : table_(tavTable(table))
-        , query_(file)
+        , insert_(file, insertStatement(table_))
     {
-        QStringList names, marks;
-        for (const TavColumn &c : table_.columns) {
-            names << c.name;
-            marks << QStringLiteral("?");
-        }
-        if (!query_.prepare(QStringLiteral("INSERT INTO ") + table_.name + QStringLiteral(" (") +
-                            names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                            QLatin1Char(')')))
-            throw AppError(query_.lastError().text());
+        if (!insert_.isValid())
+            throw AppError(insert_.lastError().text());
     }
     int columnCount() const { return int(table_.columns.size()); }
     const QString &columnName(int i) const { return table_.columns[size_t(i)].name; }
-    // One value per column, in table order.
-    void append(const QVariantList &values)
+    int columnIndex(const QString &name) const
     {
         for (int i = 0; i < columnCount(); ++i)
-            query_.bindValue(i, tavValue(table_.columns[size_t(i)], values.value(i)));
-        if (!query_.exec())
-            throw AppError(table_.name + QStringLiteral(": ") + query_.lastError().text());
+            if (columnName(i) == name)
+                return i;
+        return -1;
+    }
+    // One value per column, in table order; each is turned into its stored form in place.
+    void append(QVariantList &values)
+    {
+        values.resize(columnCount());
+        for (int i = 0; i < columnCount(); ++i)
+            values[i] = tavValue(table_.columns[size_t(i)], std::move(values[i]));
+        if (!insert_.exec(values))
+            throw AppError(table_.name + QStringLiteral(": ") + insert_.lastError().text());
     }
 
 private:
+    static QString insertStatement(const TavTable &table)
+    {
+        QStringList names, marks;
+        for (const TavColumn &c : table.columns) {
+            names << c.name;
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+               QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+
     const TavTable &table_;
-    QSqlQuery query_;
+    BulkStatement insert_;
 };
 
 // The column of a list field, or an error naming the missing field.
@@ -228,11 +250,16 @@ int tavListField(const QueryListModel &list, const QString &field)
     return i;
 }
 
-QVariant tavStation(const QVariant &own)
+// The station ([System] MyRegID) that replaces a row's own value; read once an export, as it is the same for every row.
+class TavStation
 {
-    const QString station = MyApp::StationID(0);
-    return station.isEmpty() ? own : QVariant(station);
-}
+public:
+    TavStation() : station_(MyApp::StationID(0)) {}
+    QVariant operator()(const QVariant &own) const { return station_.isEmpty() ? own : QVariant(station_); }
+
+private:
+    QString station_;
+};
 
 class TavConnection
 {
@@ -378,34 +405,41 @@ Filler FoodCheck(QueryListModel &list, const QStringList &columns)
                 if (c.compare(records.columnName(i), Qt::CaseInsensitive) == 0)
                     from[i] = tavListField(list, records.columnName(i));
         const int keyField = tavListField(list, QStringLiteral("FoodCheckID"));
-        const QStringList names = list.fieldNames();
+        const int farmColumn = records.columnIndex(QStringLiteral("FarmID"));
+        const TavStation station;
 
-        QSqlQuery read(dmPublic->Database());
-        read.setForwardOnly(true);
-        if (!read.prepare(QStringLiteral("select * from T_FoodCheckItem where FoodCheckID = ? order by OrderNo")))
+        // The item columns of the export, in its order.
+        BulkStatement read(dmPublic->Database(), QStringLiteral("select ") + tavItemNames().join(QLatin1Char(',')) +
+                                                     QStringLiteral(" from T_FoodCheckItem where FoodCheckID = ? "
+                                                                    "order by OrderNo"));
+        if (!read.isValid())
             throw AppError(read.lastError().text());
 
+        // The items are read in one read transaction: one snapshot of them, instead of one for every record.
+        Savepoint reading(dmPublic->Database(), QStringLiteral("tavread"));
+
         QSet<QString> done;
+        done.reserve(list.fetchedCount());
+        QVariantList values, itemValues;  // their room is kept from row to row
         for (int row = 0; row < list.fetchedCount(); ++row) {
-            const QString key = list.value(row, names[keyField]).toString();
+            const QString key = list.valueAt(row, keyField).toString();
             // A list of items names its record once per item.
             if (done.contains(key))
                 continue;
             done.insert(key);
-            QVariantList values;
+            values.clear();
             for (int i = 0; i < records.columnCount(); ++i) {
-                const QVariant v = from[i] >= 0 ? list.value(row, names[from[i]]) : QVariant();
-                values << (records.columnName(i) == QLatin1String("FarmID") ? tavStation(v) : v);
+                QVariant v = from[i] >= 0 ? list.valueAt(row, from[i]) : QVariant();
+                values << (i == farmColumn ? station(v) : std::move(v));
             }
             records.append(values);
 
-            read.bindValue(0, key);
-            if (!read.exec())
+            if (!read.exec({key}))
                 throw AppError(read.lastError().text());
             while (read.next()) {
-                QVariantList itemValues;
+                itemValues.clear();
                 for (int i = 0; i < items.columnCount(); ++i)
-                    itemValues << read.value(items.columnName(i));
+                    itemValues << read.value(i);
                 items.append(itemValues);
             }
             if (read.lastError().isValid())
@@ -422,15 +456,17 @@ Filler StatDaily(QueryListModel &list)
     f.fill = [&list](QSqlDatabase &file) {
         list.fetchAll();
         TavRows rows(file, QStringLiteral("EXPORTSTATDAILY"));
-        const QStringList names = list.fieldNames();
         QVector<int> from;
         for (int i = 0; i < rows.columnCount(); ++i)
             from << tavListField(list, rows.columnName(i));
+        const int unitColumn = rows.columnIndex(QStringLiteral("CheckUnitID"));
+        const TavStation station;
         for (int row = 0; row < list.fetchedCount(); ++row) {
             QVariantList values;
+            values.reserve(rows.columnCount());
             for (int i = 0; i < rows.columnCount(); ++i) {
-                const QVariant v = list.value(row, names[from[i]]);
-                values << (rows.columnName(i) == QLatin1String("CheckUnitID") ? tavStation(v) : v);
+                QVariant v = list.valueAt(row, from[i]);
+                values << (i == unitColumn ? station(v) : std::move(v));
             }
             rows.append(values);
         }
@@ -456,7 +492,6 @@ Filler Vresult(QueryListModel &list)
         };
         const QString station = MyApp::StationID(0);
         const QString hardware = DiskSerialNumber();
-        const QStringList names = list.fieldNames();
         QVector<int> from;
         for (int i = 0; i < rows.columnCount(); ++i) {
             const QString column = rows.columnName(i);
@@ -467,9 +502,10 @@ Filler Vresult(QueryListModel &list)
         }
         for (int row = 0; row < list.fetchedCount(); ++row) {
             QVariantList values;
+            values.reserve(rows.columnCount());
             for (int i = 0; i < rows.columnCount(); ++i) {
                 if (from[i] >= 0)
-                    values << list.value(row, names[from[i]]);
+                    values << list.valueAt(row, from[i]);
                 else
                     values << (rows.columnName(i) == QLatin1String("FARMID") ? station : hardware);
             }

@@ -9,10 +9,12 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/Savepoint.h"
 
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace OtherDevice {
 
@@ -98,6 +100,8 @@ QString AccessTable(const QString &deviceName)
 
 QString StoredTime(const QString &text)
 {
+    if (const auto stored = DateText::ReadStored(text))
+        return stored->second == QTime(0, 0) ? text.left(10) : text;
     const auto moment = DateText::Parse(text);
     if (!moment || !moment->isValid())
         return {};
@@ -114,16 +118,18 @@ Importer::Importer(FieldMap map, QString code) : map_(std::move(map)), code_(std
 
 std::optional<QString> Importer::mapped(const TMemDataSet &file, int row, const char *target) const
 {
-    for (const auto &[name, source] : map_)
-        if (name.compare(QLatin1String(target), Qt::CaseInsensitive) == 0)
-            return file.value(row, source).trimmed();
+    for (qsizetype i = 0; i < map_.size(); ++i)
+        if (map_[i].first.compare(QLatin1String(target), Qt::CaseInsensitive) == 0)
+            return file.value(row, sources_.value(i, -1)).trimmed();
     return std::nullopt;
 }
 
 QString Importer::speciesId(const QString &name)
 {
+    if (const auto it = species_.constFind(name); it != species_.constEnd())
+        return *it;
     if (const auto id = otherDeviceFirst(QStringLiteral("select SpecialsID from T_SPECIALS where Specials = ?"), {name}))
-        return *id;
+        return species_[name] = *id;
     const QString little =
         otherDeviceFirst(QStringLiteral("select LittleKindID from T_LittleKind where LittleKind = ?"),
                          {QStringLiteral("其它类")})
@@ -137,27 +143,33 @@ QString Importer::speciesId(const QString &name)
     otherDeviceRun(QStringLiteral("insert into T_SPECIALS (SpecialsID, LittleKindID, Specials, IsLock, SpecialsSort) "
                                   "values (?, ?, ?, 0, ?)"),
                    {id, little.isEmpty() ? QVariant() : QVariant(little), name, number});
-    return id;
+    return species_[name] = id;
 }
 
 QString Importer::userId(const QString &name)
 {
+    if (const auto it = users_.constFind(name); it != users_.constEnd())
+        return *it;
     if (const auto id = otherDeviceFirst(QStringLiteral("select UserID from T_USERINFO where UserName = ?"), {name}))
-        return *id;
+        return users_[name] = *id;
     // No usable password: the name comes from a file, and an empty password would let anyone log in with it.
-    QString secret;
-    for (int i = 0; i < 4; ++i)
-        secret += QString::number(QRandomGenerator::system()->generate64(), 36);
     const QString id = freeTimeKey(QStringLiteral("yyMMddhhmmsszzz"), QStringLiteral("T_USERINFO"),
                                    QStringLiteral("UserID"));
     if (!otherDeviceExec(QStringLiteral("insert into T_USERINFO (UserID, UserName, UserCode, Password, IsLock) "
                                         "values (?, ?, ?, ?, 0)"),
-                         {id, name, name, PasswordHash::Hash(secret)}))
+                         {id, name, name, PasswordHash::Unusable()}))
         return {};
-    return id;
+    return users_[name] = id;
 }
 
 QString Importer::checkUnit(const QString &text)
+{
+    if (const auto it = units_.constFind(text); it != units_.constEnd())
+        return *it;
+    return units_[text] = findCheckUnit(text);
+}
+
+QString Importer::findCheckUnit(const QString &text)
 {
     if (const auto unit = otherDeviceFirst(
             QStringLiteral("select CheckUnit from T_CHECKUNIT where instr(lower(CheckUnit), lower(?)) > 0 limit 1"),
@@ -171,9 +183,11 @@ QString Importer::checkUnit(const QString &text)
 
 QString Importer::placeId(const QString &name)
 {
+    if (const auto it = places_.constFind(name); it != places_.constEnd())
+        return *it;
     if (const auto id =
             otherDeviceFirst(QStringLiteral("select ProducePlaceID from T_PRODUCEPLACE where ProducePlace = ?"), {name}))
-        return *id;
+        return places_[name] = *id;
     const int sort =
         NumberText::toIntOr(otherDeviceFirst(QStringLiteral("select max(PlaceSort) from T_PRODUCEPLACE"), {})
                                 .value_or(QString()),
@@ -184,91 +198,152 @@ QString Importer::placeId(const QString &name)
                                         "PlaceSort, IsLock) values (?, ?, 1, ?, 0)"),
                          {id, name, sort}))
         return {};
-    return id;
+    return places_[name] = id;
 }
 
 void Importer::ensureCompany(const QString &name)
 {
-    if (otherDeviceFirst(QStringLiteral("select 1 from T_INSPECTEDCOMPANY where CompanyName = ?"), {name}))
+    if (companies_.contains(name))
         return;
+    if (otherDeviceFirst(QStringLiteral("select 1 from T_INSPECTEDCOMPANY where CompanyName = ?"), {name})) {
+        companies_.insert(name);
+        return;
+    }
     const QString id = freeTimeKey(QStringLiteral("yyyyMMddhmmsszzz"), QStringLiteral("T_INSPECTEDCOMPANY"),
                                    QStringLiteral("INSPECTEDCOMPANYID"));
     otherDeviceRun(QStringLiteral("insert into T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName) values (?, ?)"),
                    {id, name});
+    companies_.insert(name);
+}
+
+QVariant Importer::producerAddress(const QString &producer)
+{
+    if (const auto it = addresses_.constFind(producer); it != addresses_.constEnd())
+        return *it;
+    return addresses_[producer] =
+               otherDeviceFirst(QStringLiteral("select ADDRESS from T_Producer where PRODUCERNAMES = ?"), {producer})
+                   .value_or(QString());
 }
 
 Counts Importer::Import(const TMemDataSet &file, const QList<int> &rows)
 {
-    for (const auto &[target, source] : map_)
-        if (file.fieldIndex(source) < 0)
+    sources_.clear();
+    for (const auto &[target, source] : map_) {
+        sources_ << file.fieldIndex(source);
+        if (sources_.last() < 0)
             throw AppError(QStringLiteral("the file has no column \"%1\" (mapped to %2)").arg(source, target));
+    }
+    // Names are remembered within one import only: the dictionaries and settings may change between two.
+    species_.clear();
+    users_.clear();
+    units_.clear();
+    places_.clear();
+    addresses_.clear();
+    companies_.clear();
+    // The two statements of every row, prepared once for the file.
+    BulkStatement existing(dmPublic->Database(),
+                           QStringLiteral("select SpecialsID from T_VRESULT where SampleNo = ? and ProviderType = ? "
+                                          "and TimeDo = ? and SpecialsID = ? and Company = ? and Rate = ?"));
+    BulkStatement insert(dmPublic->Database(),
+                         QStringLiteral("insert into T_VRESULT (SpecialsID, SampleNo, ProducePlaceID, UserID, "
+                                        "CheckUnit, Rate, TimeDo, Producer, ProduceAddress, ProduceDate, BarCode, "
+                                        "Company, ICTNames, ProviderType, IsSend) "
+                                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     Counts counts;
-    for (const int row : rows) {
-        const auto orDefault = [&](const char *target, const QString &def) {
-            const auto text = mapped(file, row, target);
-            return text && !text->isEmpty() ? *text : def;
-        };
-        const QString species = speciesId(orDefault("SPECIALSID", QStringLiteral("其它")));
-        const QString user = userId(orDefault("USERS", QStringLiteral("普通用户")));
-        const QString unit = checkUnit(mapped(file, row, "checkunit").value_or(QString()));
-
-        QVariant rate;
-        if (const auto text = mapped(file, row, "rate"); text && !text->isEmpty()) {
-            const auto value = NumberText::toDouble(*text);
-            if (!value)
-                throw AppError::InvalidNumber(*text);
-            rate = *value;
+    // Rows are written in groups, each whole or absent (see RowsPerTransaction). A row that ends the import keeps
+    // the rows before it: the open group is committed before the error goes on.
+    std::optional<Savepoint> group;
+    const auto commitGroup = [&] {
+        if (group && !group->commit())
+            throw AppError(group->errorText());
+        group.reset();
+    };
+    try {
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            if (!group) {
+                group.emplace(dmPublic->Database(), QStringLiteral("otherdevice"), Savepoint::Start::Immediate);
+                if (!group->isActive()) {
+                    const QString error = group->errorText();
+                    group.reset();
+                    throw AppError(error);
+                }
+            }
+            importRow(file, rows[n], existing, insert, counts);
+            if ((n + 1) % RowsPerTransaction == 0)
+                commitGroup();
         }
-        QString time;
-        if (const auto text = mapped(file, row, "timedo")) {
-            time = StoredTime(*text);
-            if (time.isEmpty())
-                throw AppError::InvalidDateTime(*text);
-        } else {
-            time = DateText::Format(Clock::now());
-        }
-        const auto producer = mapped(file, row, "producer");
-        QVariant address;
-        if (producer && !producer->isEmpty())
-            address = otherDeviceFirst(QStringLiteral("select ADDRESS from T_Producer where PRODUCERNAMES = ?"),
-                                       {*producer})
-                          .value_or(QString());
-        QVariant produceDate;
-        if (const auto text = mapped(file, row, "producedate"); text && !text->isEmpty()) {
-            produceDate = StoredTime(*text);
-            if (produceDate.toString().isEmpty())
-                throw AppError::InvalidDate(*text);
-        }
-        const QString place = placeId(orDefault("frp_id", QStringLiteral("其它")));
-        const auto company = mapped(file, row, "company");
-        if (company && !company->isEmpty())
-            ensureCompany(*company);
-        const auto kind = mapped(file, row, "ictnames");
-        const QVariant ictNames = kind ? textOrNull(kind) : QVariant(QStringLiteral("散户"));
-        QVariant sent = 0;
-        if (const auto text = mapped(file, row, "issend"); text && !text->isEmpty())
-            sent = NumberText::toIntOr(*text, 0);
-        const QVariant sampleNo = textOrNull(mapped(file, row, "SampleNo"));
-        const QVariant companyValue = textOrNull(company);
-        const QVariant speciesValue = species.isEmpty() ? QVariant() : QVariant(species);
-
-        ++counts.handled;
-        // Null never equals anything: a row without sample number, company or rate is never an existing one.
-        if (otherDeviceFirst(QStringLiteral("select SpecialsID from T_VRESULT where SampleNo = ? and ProviderType = ? "
-                                            "and TimeDo = ? and SpecialsID = ? and Company = ? and Rate = ?"),
-                             {sampleNo, code_, time, speciesValue, companyValue, rate}))
-            continue;
-        otherDeviceRun(
-            QStringLiteral("insert into T_VRESULT (SpecialsID, SampleNo, ProducePlaceID, UserID, CheckUnit, Rate, "
-                           "TimeDo, Producer, ProduceAddress, ProduceDate, BarCode, Company, ICTNames, ProviderType, "
-                           "IsSend) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {speciesValue, sampleNo, place.isEmpty() ? QVariant() : QVariant(place),
-             user.isEmpty() ? QVariant() : QVariant(user), unit.isEmpty() ? QVariant() : QVariant(unit), rate, time,
-             textOrNull(producer), address, produceDate, textOrNull(mapped(file, row, "barcode")), companyValue,
-             ictNames, code_, sent});
-        ++counts.imported;
+        commitGroup();
+    } catch (...) {
+        if (group)
+            group->commit();
+        throw;
     }
     return counts;
+}
+
+void Importer::importRow(const TMemDataSet &file, int row, BulkStatement &existing, BulkStatement &insert,
+                         Counts &counts)
+{
+    const auto orDefault = [&](const char *target, const QString &def) {
+        const auto text = mapped(file, row, target);
+        return text && !text->isEmpty() ? *text : def;
+    };
+    const QString species = speciesId(orDefault("SPECIALSID", QStringLiteral("其它")));
+    const QString user = userId(orDefault("USERS", QStringLiteral("普通用户")));
+    const QString unit = checkUnit(mapped(file, row, "checkunit").value_or(QString()));
+
+    QVariant rate;
+    if (const auto text = mapped(file, row, "rate"); text && !text->isEmpty()) {
+        const auto value = NumberText::toDouble(*text);
+        if (!value)
+            throw AppError::InvalidNumber(*text);
+        rate = *value;
+    }
+    QString time;
+    if (const auto text = mapped(file, row, "timedo")) {
+        time = StoredTime(*text);
+        if (time.isEmpty())
+            throw AppError::InvalidDateTime(*text);
+    } else {
+        time = DateText::Format(Clock::now());
+    }
+    const auto producer = mapped(file, row, "producer");
+    QVariant address;
+    if (producer && !producer->isEmpty())
+        address = producerAddress(*producer);
+    QVariant produceDate;
+    if (const auto text = mapped(file, row, "producedate"); text && !text->isEmpty()) {
+        produceDate = StoredTime(*text);
+        if (produceDate.toString().isEmpty())
+            throw AppError::InvalidDate(*text);
+    }
+    const QString place = placeId(orDefault("frp_id", QStringLiteral("其它")));
+    const auto company = mapped(file, row, "company");
+    if (company && !company->isEmpty())
+        ensureCompany(*company);
+    const auto kind = mapped(file, row, "ictnames");
+    const QVariant ictNames = kind ? textOrNull(kind) : QVariant(QStringLiteral("散户"));
+    QVariant sent = 0;
+    if (const auto text = mapped(file, row, "issend"); text && !text->isEmpty())
+        sent = NumberText::toIntOr(*text, 0);
+    const QVariant sampleNo = textOrNull(mapped(file, row, "SampleNo"));
+    const QVariant companyValue = textOrNull(company);
+    const QVariant speciesValue = species.isEmpty() ? QVariant() : QVariant(species);
+
+    ++counts.handled;
+    // Null never equals anything: a row without sample number, company or rate is never an existing one.
+    if (!existing.exec({sampleNo, code_, time, speciesValue, companyValue, rate}))
+        throw AppError(existing.lastError().text());
+    const bool stored = existing.next();
+    existing.finish();
+    if (stored)
+        return;
+    if (!insert.exec({speciesValue, sampleNo, place.isEmpty() ? QVariant() : QVariant(place),
+                      user.isEmpty() ? QVariant() : QVariant(user), unit.isEmpty() ? QVariant() : QVariant(unit),
+                      rate, time, textOrNull(producer), address, produceDate,
+                      textOrNull(mapped(file, row, "barcode")), companyValue, ictNames, code_, sent}))
+        throw AppError(insert.lastError().text());
+    ++counts.imported;
 }
 
 }  // namespace OtherDevice

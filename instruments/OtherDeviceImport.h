@@ -10,9 +10,15 @@
 // that does not read as one) ends the import by exception: the rows before it stay.
 #include "foundation/data/ExcelExchange.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
+#include <QVariant>
+#include <QVector>
 #include <QString>
 #include <utility>
+
+class BulkStatement;
 
 namespace OtherDevice {
 
@@ -38,6 +44,10 @@ struct Counts {
 // "数据导入完毕，共有n条数据被导入;\r\nm条数据已经存在！"
 QString FinalText(const Counts &counts);
 
+// Rows written in one transaction. A crash loses at most the open group, and the same import again reports the
+// stored groups' rows as existing; between groups other connections get their turn to write.
+inline constexpr int RowsPerTransaction = 500;
+
 class Importer
 {
 public:
@@ -47,16 +57,25 @@ public:
     Counts Import(const TMemDataSet &file, const QList<int> &rows);
 
 private:
+    void importRow(const TMemDataSet &file, int row, BulkStatement &existing, BulkStatement &insert, Counts &counts);
     // The mapped text of a row; nullopt without a mapping.
     std::optional<QString> mapped(const TMemDataSet &file, int row, const char *target) const;
     QString speciesId(const QString &name);
     QString userId(const QString &name);
     QString checkUnit(const QString &text);
+    QString findCheckUnit(const QString &text);
     QString placeId(const QString &name);
     void ensureCompany(const QString &name);
+    QVariant producerAddress(const QString &producer);
 
     FieldMap map_;
     QString code_;
+    QVector<int> sources_;  // the file's column of each mapping, found when an import starts
+    // What this import has looked up or added already: a file names a few species, checkers, places and companies
+    // many times. Only found or added keys are kept, so a failed addition is tried (and logged) again.
+    QHash<QString, QString> species_, users_, units_, places_;
+    QHash<QString, QVariant> addresses_;
+    QSet<QString> companies_;
 };
 
 }  // namespace OtherDevice

@@ -8,12 +8,14 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/Savepoint.h"
+#include "foundation/data/BulkStatement.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/ResultRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
@@ -332,8 +334,25 @@ Applied Apply(const QList<Record> &records, const ImportProgress &progress)
 {
     Applied applied;
     const int total = int(records.size());
-    const auto lookup = [](const QString &sql, const QString &name) {
-        return recordFilesScalar(sql, {name}).value_or(QString());
+    // A tester's file names a few varieties and origins many times: each is looked up once (a failed look-up is
+    // tried again with the next record), and the statements are prepared once for the file.
+    QSqlDatabase db = dmPublic->Database();
+    BulkStatement species(db, QStringLiteral("select SpecialsID from T_SPECIALS where Specials = ? limit 1"));
+    BulkStatement places(db,
+                         QStringLiteral("select ProducePlaceID from T_PRODUCEPLACE where ProducePlace = ? limit 1"));
+    BulkStatement insert(db, QStringLiteral("insert into T_VRESULT (SampleNo, SpecialsID, ProducePlaceID, RATE, "
+                                            "SONGJIANBASENUM, TIMEDO, COMPANY, CHECKUNIT, Descript, PROVIDERTYPE) "
+                                            "values (?,?,?,?,?,?,?,?,?,?)"));
+    QHash<QString, QString> speciesIds, placeIds;
+    const auto lookup = [](BulkStatement &statement, QHash<QString, QString> &known, const QString &name) {
+        if (const auto it = known.constFind(name); it != known.constEnd())
+            return *it;
+        if (!statement.exec({name}))
+            return QString();
+        const QString id = statement.next() ? statement.value(0).toString() : QString();
+        statement.finish();
+        known.insert(name, id);
+        return id;
     };
     for (int n = 0; n < total; ++n) {
         const Record &r = records[n];
@@ -345,19 +364,11 @@ Applied Apply(const QList<Record> &records, const ImportProgress &progress)
         else if (r.cardNo.size() > 20 || r.name.size() > 80 || r.inspector.size() > 50 || r.remark.size() > 200)
             refusal = QStringLiteral("a text is wider than its column");
         if (refusal.isEmpty()) {
-            const QString specials =
-                lookup(QStringLiteral("select SpecialsID from T_SPECIALS where Specials = ? limit 1"), r.variety);
-            const QString place = lookup(
-                QStringLiteral("select ProducePlaceID from T_PRODUCEPLACE where ProducePlace = ? limit 1"), r.origin);
-            QSqlQuery q(dmPublic->Database());
-            if (!TdmPublic::ExecBound(
-                    q,
-                    QStringLiteral("insert into T_VRESULT (SampleNo, SpecialsID, ProducePlaceID, RATE, "
-                                   "SONGJIANBASENUM, TIMEDO, COMPANY, CHECKUNIT, Descript, PROVIDERTYPE) "
-                                   "values (?,?,?,?,?,?,?,?,?,?)"),
-                    {r.cardNo, specials, place, *rate, r.quantity.toDouble(), r.tested, r.name, r.inspector,
-                     r.remark, QStringLiteral("NCY01")}))
-                refusal = q.lastError().text();
+            const QString specials = lookup(species, speciesIds, r.variety);
+            const QString place = lookup(places, placeIds, r.origin);
+            if (!insert.exec({r.cardNo, specials, place, *rate, r.quantity.toDouble(), r.tested, r.name, r.inspector,
+                              r.remark, QStringLiteral("NCY01")}))
+                refusal = insert.lastError().text();
         }
         if (refusal.isEmpty())
             ++applied.imported;

@@ -111,6 +111,25 @@ QString Select(const QueryCondition &condition)
            Joins() + condition.where() + QStringLiteral(" ORDER BY T_VRESULT.TIMEDO DESC, T_VRESULT.Channel");
 }
 
+namespace {
+// Whether a condition names a column of the joined tables.
+bool namesJoinedColumn(const QueryCondition &condition)
+{
+    static const QRegularExpression joinedAlias(QStringLiteral("\\b(sk|s|p|u|uu)\\."));
+    for (const QString &clause : condition.clauses())
+        if (clause.contains(joinedAlias))
+            return true;
+    return false;
+}
+}  // namespace
+
+QString Count(const QueryCondition &condition)
+{
+    if (namesJoinedColumn(condition))
+        return {};
+    return QStringLiteral("SELECT count(*) FROM T_VRESULT") + condition.where();
+}
+
 QueryCondition RowsOf(const QueryCondition &condition)
 {
     QueryCondition rows;
@@ -118,11 +137,7 @@ QueryCondition RowsOf(const QueryCondition &condition)
         return rows;
     // A condition on the table's own columns serves as it stands (the common case, and much cheaper than the
     // sub-select over the joins).
-    static const QRegularExpression joinedAlias(QStringLiteral("\\b(sk|s|p|u|uu)\\."));
-    bool joined = false;
-    for (const QString &clause : condition.clauses())
-        joined = joined || clause.contains(joinedAlias);
-    if (!joined)
+    if (!namesJoinedColumn(condition))
         return condition;
     rows.add(QStringLiteral("VRESULTID IN (SELECT T_VRESULT.VRESULTID FROM ") + Joins() + condition.where() +
                  QLatin1Char(')'),

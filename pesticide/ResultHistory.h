@@ -55,8 +55,14 @@ struct Filter {
 QueryCondition Condition(const Filter &filter, double threshold);
 // T_VRESULT with the joined names; every result is kept whatever names it lacks.
 QString Joins();
+// The rows the list reads when it opens: more than the window's grid shows at once (it reads on as it scrolls).
+inline constexpr int OpeningRows = 64;
 // The list's select over a condition, newest first.
 QString Select(const QueryCondition &condition);
+// The statement that counts the list's rows (same values): on T_VRESULT alone when the condition names only its
+// columns, as every join of the list is a left join on a unique key and never changes the number of rows; empty
+// (the list counts its select) otherwise.
+QString Count(const QueryCondition &condition);
 // The rows of a list's condition as a condition on T_VRESULT alone (for uploads, summaries and statistics): the
 // condition itself when it names only the table's columns, else a sub-select over the list's joins.
 QueryCondition RowsOf(const QueryCondition &condition);

@@ -277,6 +277,7 @@ void TFrmStatistics::setUpList()
         ADOQuery1->setCaption(s.first, s.second);
     }
     ADOQuery1->setVisibleFields(fields);
+    ADOQuery1->setOpeningRows(ResultHistory::OpeningRows);
     ADOQuery1->addCalculatedField(QStringLiteral("calcCheckResult"), [this](const QueryListModel &list, int row) {
         return QVariant(ResultHistory::VerdictText(list.value(row, QStringLiteral("RATE")).toDouble(), verdictThreshold_));
     });
@@ -440,7 +441,7 @@ void TFrmStatistics::btnQueryClick()
     verdictThreshold_ = ResultHistory::ReadVerdictThreshold();
     const QueryCondition c = CurrentCondition();
     cxGrid1->setUpdatesEnabled(false);
-    if (!ADOQuery1->open(ResultHistory::Select(c), c.values()))
+    if (!ADOQuery1->open(ResultHistory::Select(c), c.values(), ResultHistory::Count(c)))
         Mylog::WriteQuietly(ADOQuery1->lastError().text(), QStringLiteral("ExecSQLError"));
     if (ADOQuery1->recordCount() > 0)
         remembered_ = c;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 using namespace PackageLines;
 
@@ -41,6 +42,34 @@ TEST_F(UploadPackageTest, DailyReportBytes)
                   line({"{B}", "S001", "", "", "萝卜", "2", "3", "", Zero, "", "", ""}));
     // The file carries the station password: the owner alone may read it.
     EXPECT_EQ(QFileInfo(file()).permissions() & 0x0077, QFile::Permissions{});
+}
+
+// The writer puts texts, numbers, NULL and stored date-times into a line straight from SQLite: each line is what
+// ValueText() makes of the values QSqlQuery reads, whatever the storage class of a value.
+TEST_F(UploadPackageTest, EveryStorageClassIsWrittenAsValueTextWritesIt)
+{
+    exec(QStringLiteral(
+        "INSERT INTO T_VRESULT (VRESULTID, CHECKUNIT, RATE, TIMEDO, UPLOADDATE, PRODUCEDATE, SONGJIANDATE, PRODUCER, "
+        "COMPANY, SONGJIANBASENUM, UseUnitID, Descript, DealWithAmount, DealWithUnitID, SampleNo) VALUES "
+        "(1, '检测站', 12.5, '2024-05-01 08:03:04', NULL, '2024-05-01', NULL, '', '  ', 3.0, 'abc', ?, 1e-5, x'41', "
+        "'0012'), "
+        "(2, NULL, NULL, NULL, '2024-05-02 00:00:00', NULL, '2024-05-03', 'O''Brien', ?, 1e20, 7, NULL, -0.5, 3, "
+        "NULL)"),
+         {QStringLiteral("备注\r\n第二行\x14完"), QStringLiteral("😀 农贸市场")});
+
+    WritePesticidePackage(QStringLiteral("S001"), QStringLiteral("pw"), file(), QStringLiteral("ORDER BY VRESULTID"));
+
+    QByteArray expected = header("v2010_1");
+    QSqlQuery q(dmPublic->Database());
+    ASSERT_TRUE(q.exec(UploadPackage::PesticideSelect() + QStringLiteral(" ORDER BY VRESULTID")));
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 27; ++i)
+            values << UploadPackage::ValueText(q.value(i), UploadPackage::PesticideColumnIsDate(i));
+        expected += line(values);
+    }
+    EXPECT_EQ(written(), expected);
+    EXPECT_EQ(written().count("\r\n"), 5);
 }
 
 TEST_F(UploadPackageTest, ConditionTakesBoundValuesAndAnEmptySelectionLeavesTheHeader)

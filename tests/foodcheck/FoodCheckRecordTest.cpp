@@ -134,6 +134,19 @@ TEST_F(FoodCheckRecordTest, RowValuesAreCheckedAndNormalisedByColumn)
     }
     EXPECT_TRUE(row.columns().contains(QStringLiteral("SampleAdress"))) << "the stored spelling is kept";
     EXPECT_FALSE(row.has(QStringLiteral("SampleName"))) << "a refused value is not stored";
+
+    // The columns set, in table order and stored spelling, whatever order and case they were set in.
+    FoodCheckRow ordered;
+    for (const char *column : {"remark", "CHECKDATE", "FoodCheckID", "sampleName"})
+        EXPECT_EQ(ordered.set(QLatin1String(column), QStringLiteral("2026-03-05")), QString()) << column;
+    QStringList expected;
+    for (const FoodCheck::Column &c : FoodCheck::RecordColumns())
+        if (QStringList{"Remark", "CheckDate", "FoodCheckID", "SampleName"}.contains(QLatin1String(c.name)))
+            expected << QLatin1String(c.name);
+    EXPECT_EQ(ordered.columns(), expected);
+    ordered.remove(QStringLiteral("CHECKdate"));
+    EXPECT_FALSE(ordered.has(QStringLiteral("CheckDate")));
+    EXPECT_EQ(ordered.text(QStringLiteral("SAMPLENAME")), QStringLiteral("2026-03-05"));
 }
 
 TEST_F(FoodCheckRecordTest, InsertWritesTheRecordWithItsItemsInEntryOrder)

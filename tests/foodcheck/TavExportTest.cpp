@@ -90,6 +90,32 @@ TEST_F(TavExportTest, RecordsWithTheirItemsInListOrder)
               QStringList({QStringLiteral("OWN"), QStringLiteral("<null>")}));
 }
 
+// A value is stored by its export column's type whatever the list holds it as: texts as texts (a blank one, also of
+// wide spaces, as NULL), numbers read from texts, whole numbers of reals, texts of numbers.
+TEST_F(TavExportTest, ValuesTakeTheirColumnsTypes)
+{
+    const struct {
+        const char *listed;  // the list's expression
+        const char *column;  // of EXPORTFOODCHECK
+        const char *stored;  // typeof and value in the file
+    } cases[] = {
+        {"'7'", "IsSend", "integer|7"},         {"7.0", "IsSend", "integer|7"},     {"' 7 '", "IsSend", "integer|7"},
+        {"2", "CheckType", "integer|2"},        {"12", "Remark", "text|12"},        {"12.5", "Remark", "text|12.5"},
+        {"'　 '", "Remark", "null|"},           {"''", "Remark", "null|"},          {"' a '", "Remark", "text| a "},
+        {"'2024-5-1'", "CheckDate", "text|2024-05-01 00:00:00"},
+        {"'2024-05-01 08:03:04'", "CheckDate", "text|2024-05-01 08:03:04"},
+    };
+    for (const auto &c : cases) {
+        QueryListModel one;
+        ASSERT_TRUE(one.open(QStringLiteral("select '{R9}' as FoodCheckID, %1 as %2").arg(c.listed, c.column)));
+        TavExport::Write(file(), TavExport::FoodCheck(one, {QStringLiteral("FoodCheckID"), c.column}));
+        EXPECT_EQ(tavRead(file(), QStringLiteral("select typeof(%1) || '|' || coalesce(%1, '') from EXPORTFOODCHECK")
+                                      .arg(c.column)),
+                  QStringList{QString::fromUtf8(c.stored)})
+            << c.listed << " as " << c.column;
+    }
+}
+
 TEST_F(TavExportTest, AListOfItemsExportsEachRecordOnceWithTheOtherMethodsColumns)
 {
     // The other-methods list names a record once per item.

@@ -9,6 +9,7 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/data/BulkStatement.h"
 #include "instruments/AccessTable.h"
 #include "instruments/MecasysImport.h"
 #include "instruments/OtherDeviceImport.h"
@@ -29,7 +30,9 @@
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -175,6 +178,56 @@ TEST_F(OtherDeviceImportTest, AddsNamesImportsOnceAndStopsAtARowThatCannotBeWrit
     missing.fieldNames[1] = "别的";
     EXPECT_THROW(importer.Import(missing, {0}), AppError);
     EXPECT_EQ(rows("select count(*) from T_VRESULT"), QStringList{"4"});
+}
+
+// Rows are written in groups of RowsPerTransaction. A crash halfway through the second group leaves the first
+// group stored and nothing of the second; the same import again reports the stored rows as existing and stores the
+// rest, so that every row of the file is stored once.
+TEST_F(OtherDeviceImportTest, ACrashLosesOnlyTheOpenGroupAndTheSameImportAgainStoresEveryRowOnce)
+{
+    const int total = 2 * OtherDevice::RowsPerTransaction + 100;
+    const int crashAt = OtherDevice::RowsPerTransaction + 50;
+    QList<QStringList> lines;
+    QList<int> all;
+    for (int i = 0; i < total; ++i) {
+        const QString time = QStringLiteral("2026-12-01 08:%1:%2")
+                                 .arg(i / 60 % 60, 2, 10, QChar('0'))
+                                 .arg(i % 60, 2, 10, QChar('0'));
+        lines << QStringList{QStringLiteral("N%1").arg(i), "火龙果", "王五", "检测站", "35.5", time, "城东", "火星", ""};
+        all << i;
+    }
+    const TMemDataSet file = memTable(DeviceFields, lines);
+    const OtherDevice::FieldMap map = OtherDevice::ReadFieldMap("TESTER");
+
+    // The import runs in a child process that ends at once, as in a power cut, when row `crashAt` is inserted.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // A connection of the child's own: the parent's stays as it was.
+            dmPublic->CloseAll();
+            dmPublic->Reopen();
+            sqlite3 *handle = BulkStatement::Handle(dmPublic->Database());
+            sqlite3_create_function(
+                handle, "crash_here", 0, SQLITE_UTF8, nullptr,
+                [](sqlite3_context *, int, sqlite3_value **) { std::_Exit(3); }, nullptr, nullptr);
+            const QByteArray trigger = "create temp trigger crash after insert on T_VRESULT when new.SampleNo = 'N" +
+                                       QByteArray::number(crashAt) + "' begin select crash_here(); end";
+            sqlite3_exec(handle, trigger.constData(), nullptr, nullptr, nullptr);
+            OtherDevice::Importer(map, "CODE1").Import(file, all);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "");
+
+    EXPECT_EQ(rows("select count(*), max(cast(substr(SampleNo, 2) as integer)) from T_VRESULT"),
+              QStringList{QStringLiteral("%1|%2")
+                              .arg(OtherDevice::RowsPerTransaction)
+                              .arg(OtherDevice::RowsPerTransaction - 1)});
+    const OtherDevice::Counts again = OtherDevice::Importer(map, "CODE1").Import(file, all);
+    EXPECT_EQ(again.handled, total);
+    EXPECT_EQ(again.imported, total - OtherDevice::RowsPerTransaction);
+    EXPECT_EQ(rows("select count(*), count(distinct SampleNo) from T_VRESULT"),
+              QStringList{QStringLiteral("%1|%1").arg(total)});
+    EXPECT_EQ(rows("select count(*) from T_USERINFO where UserName = '王五'"), QStringList{"1"});
 }
 
 TEST_F(OtherDeviceImportTest, CheckUnitByTextStationOrFirst)

@@ -44,12 +44,17 @@ protected:
               r.rate, text(r.timedo), r.isSend, text(r.checkUnit)});
     }
 
-    // The sample numbers a condition lists, in list order.
+    // The sample numbers a condition lists, in list order; the list opened as the window opens it, its count taken
+    // before any row is read.
     QStringList listed(const QueryCondition &c)
     {
         QueryListModel list;
-        EXPECT_TRUE(list.open(ResultHistory::Select(c), c.values())) << list.lastError().text().toStdString();
+        list.setOpeningRows(ResultHistory::OpeningRows);
+        EXPECT_TRUE(list.open(ResultHistory::Select(c), c.values(), ResultHistory::Count(c)))
+            << list.lastError().text().toStdString();
+        const int counted = list.recordCount();
         list.fetchAll();
+        EXPECT_EQ(counted, list.fetchedCount()) << ResultHistory::Count(c).toStdString();
         QStringList out;
         for (int row = 0; row < list.fetchedCount(); ++row)
             out << list.text(row, QStringLiteral("SampleNo"));

@@ -88,6 +88,21 @@ TEST_F(ResultHistoryTest, EachFilterAloneAndSomeTogetherListTheirRows)
     }
 }
 
+// The list is counted on T_VRESULT alone unless the filter names a joined table's column (the counts themselves are
+// checked with every filter above).
+TEST_F(ResultHistoryTest, CountsOnTheTableAloneWhenTheFilterNamesOnlyItsColumns)
+{
+    ResultHistory::Filter table;
+    table.begin = QDate(2026, 2, 1);
+    table.userID = QStringLiteral("U1");
+    const QueryCondition c = ResultHistory::Condition(table, 50);
+    EXPECT_EQ(ResultHistory::Count(c), QStringLiteral("SELECT count(*) FROM T_VRESULT") + c.where());
+    EXPECT_EQ(ResultHistory::Count(QueryCondition()), QStringLiteral("SELECT count(*) FROM T_VRESULT"));
+    ResultHistory::Filter joined = table;
+    joined.region = QStringLiteral("泰");
+    EXPECT_TRUE(ResultHistory::Count(ResultHistory::Condition(joined, 50)).isEmpty());
+}
+
 TEST_F(ResultHistoryTest, RatesAtTheThresholdFailInFilterVerdictAndPrints)
 {
     setOption("CheckPesticideOptions", "RateNow", QStringLiteral("50"));

@@ -1,23 +1,14 @@
 #include "tests/support/WorkbookParts.h"
 
-#include <QFile>
+#include "tests/support/ZipParts.h"
+
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace WorkbookParts {
 
 void WriteZip(const QString &path, const Parts &parts)
 {
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto &[name, bytes] : parts) {
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_TRUE(ZipParts::Write(path, parts)) << path.toStdString();
 }
 
 QByteArray Sheet(const QByteArray &rows)

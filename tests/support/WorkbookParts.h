@@ -1,13 +1,15 @@
 #pragma once
 // Builds .xlsx packages part by part, for the forms other programs write that our writer does not, and for the
 // damaged and hostile workbooks the reader must refuse.
+#include "tests/support/ZipParts.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 namespace WorkbookParts {
-using Parts = QList<QPair<QByteArray, QByteArray>>;  // zip entry name, bytes
+using Parts = ZipParts::Parts;  // zip entry name, bytes
 
 void WriteZip(const QString &path, const Parts &parts);
 // A worksheet part around the rows given (the inside of sheetData).

@@ -1,0 +1,10 @@
+// The file service's document of check kinds, which replaces the CheckKind dictionary.
+#include "exchange/AniMoniDownThread.h"
+#include "fuzz/FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QString error;
+    TAniMoniDownThread::ReadCheckKinds(QString::fromUtf8(FuzzInput::bytes(data, size)), &error);
+    return 0;
+}

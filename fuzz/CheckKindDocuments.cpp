@@ -5,6 +5,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QString error;
-    TAniMoniDownThread::ReadCheckKinds(QString::fromUtf8(FuzzInput::bytes(data, size)), &error);
+    const auto kinds = TAniMoniDownThread::ReadCheckKinds(QString::fromUtf8(FuzzInput::bytes(data, size)), &error);
+    FuzzInput::require(kinds || !error.isEmpty(), "a refusal says why");
+    if (kinds)
+        FuzzInput::require(kinds->size() <= TAniMoniDownThread::MaxElements, "the bound of elements");
     return 0;
 }

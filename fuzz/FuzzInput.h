@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <span>
 
@@ -45,6 +47,15 @@ inline QList<QByteArray> steps(const QByteArray &input)
 inline QByteArray joinSteps(const QList<QByteArray> &parts)
 {
     return parts.join(StepMarker);
+}
+
+// A promise of the parser that the input broke (a bound, a whole value): a finding like a crash.
+inline void require(bool kept, const char *promise)
+{
+    if (!kept) {
+        std::fprintf(stderr, "broken promise: %s\n", promise);
+        std::abort();
+    }
 }
 
 // A program folder of its own (QUILLFIELD_HOME) for the whole run, so that the log and any file a parser writes

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!content)
         return 0;
     for (const GdyFile::Record &record : content->records) {
-        GdyFile::ItemName(record.item);
+        FuzzInput::require(!GdyFile::ItemName(record.item).isEmpty(), "items 0 to 4 only");
         GdyFile::SplitUnit(record.result);
     }
     return 0;

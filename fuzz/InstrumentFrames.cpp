@@ -7,7 +7,8 @@
 //   0 serial block, 1 HID report, 2 datagram, 3 open channel p[0], 4 close channel p[0],
 //   5 tick (p[0] % 3: poll, sampler, silence of p[1..2] * 10 ms), 6 the component's command for the type,
 //   7 A/D card samples (p[0] bit 0: never ready; then 16-bit samples for channels 1-8 in turn).
-// A failure inside a driver is caught as the component catches it; crashes, hangs and sanitizer reports are findings.
+// A failure inside a driver is caught as the component catches it; crashes, hangs, sanitizer reports and a value
+// that is no number in an event or a reading are findings.
 #include "fuzz/FuzzInput.h"
 #include "instruments/drivers/FourChannelsSeries.h"
 #include "instruments/drivers/Gdyn.h"
@@ -19,13 +20,25 @@
 #include "tests/instruments/FakeHost.h"
 
 #include <QHostAddress>
+#include <cmath>
+#include <type_traits>
 
 namespace instrument_frames {
+
+// A value that is no number never leaves a driver: the frame is refused or the value skipped.
+template <typename T> void numbersOnly(const T &value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        FuzzInput::require(std::isfinite(value), "a driver reports numbers only");
+    else if constexpr (std::is_same_v<T, QVector<double>>)
+        for (double v : value)
+            numbersOnly(v);
+}
 
 // Every event assigned, so that the drivers build what they raise.
 void listenToAll(TDATACheckerEvents &e)
 {
-    const auto ignore = [](auto &&...) {};
+    const auto ignore = [](auto &&...values) { (numbersOnly(values), ...); };
     e.onReceiveCheckdata = ignore;
     e.onReceiveCheckResult = ignore;
     e.onReceiveNoneIn5Second = ignore;
@@ -188,5 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // The component reports it and goes on with the next block.
         }
     }
+    for (const auto &reading : host.readings)
+        numbersOnly(reading.second);
     return 0;
 }

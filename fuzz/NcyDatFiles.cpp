@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int count = NcyDatFile::CountFromCnt(cnt).value_or(int(dat.size() / NcyDatFile::RecordSize) + 1);
     QString problem;
     const auto records = NcyDatFile::ParseAll(dat, count, &problem);
-    if (records)
-        for (const NcyDatFile::Record &record : *records)
-            record.dump();
+    if (!records)
+        return 0;
+    FuzzInput::require(records->size() == count, "every counted record or none");
+    for (const NcyDatFile::Record &record : *records)
+        record.dump();
     return 0;
 }

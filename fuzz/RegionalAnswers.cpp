@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     for (const QStringList &wanted : members) {
         try {
-            TquenvaleDataTrans::ReadRows(body, wanted);
+            const QList<QStringList> rows = TquenvaleDataTrans::ReadRows(body, wanted);
+            FuzzInput::require(rows.size() <= TquenvaleDataTrans::MaxRows, "the bound of rows");
+            for (const QStringList &row : rows)
+                FuzzInput::require(row.size() == wanted.size(), "a text for every member");
         } catch (const AppError &) {
             return 0;
         }

@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TTMYQ808G tester(std::make_shared<AnsweringTester>(FuzzInput::bytes(data + 1, size - 1)));
     TMYQ808GRecordModel list;
     const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    tester.OnReceiveData = [](const uint8_t *, int length) {
+        FuzzInput::require(length >= 0 && quint32(length) <= TMYQ808G::MaxDataLength, "the bound of the data");
+    };
     tester.OnReceiveRec = [&](const DataRecord &record) {
         list.Append(record, now);
         const int row = list.rowCount() - 1;

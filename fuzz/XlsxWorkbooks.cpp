@@ -14,6 +14,9 @@
 
 namespace xlsx_workbooks {
 
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
 bool writeWorkbook(const QString &path, const QByteArray &input)
 {
     if (input.startsWith("PK")) {
@@ -33,17 +36,28 @@ bool writeWorkbook(const QString &path, const QByteArray &input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    using namespace xlsx_workbooks;
     const QString path = FuzzInput::scratchFolder() + QStringLiteral("workbook.xlsx");
-    if (!xlsx_workbooks::writeWorkbook(path, FuzzInput::bytes(data, size)))
+    if (!writeWorkbook(path, FuzzInput::bytes(data, size)))
         return 0;
     QString error;
     const auto book = Spreadsheet::Read(path, &error);
     if (!book)
         return 0;
-    for (const Spreadsheet::Sheet &sheet : book->sheets)
-        for (const auto &row : sheet.rows)
-            for (const Spreadsheet::Cell &cell : row)
-                CellText(cell);
+    qsizetype cells = 0;
+    for (const Spreadsheet::Sheet &sheet : book->sheets) {
+        FuzzInput::require(sheet.rowCount <= MaxRows && sheet.columnCount <= MaxColumns, "the format's own limits");
+        for (auto row = sheet.rows.begin(); row != sheet.rows.end(); ++row) {
+            for (auto cell = row->begin(); cell != row->end(); ++cell) {
+                FuzzInput::require(row.key() >= 0 && row.key() < sheet.rowCount && cell.key() >= 0
+                                       && cell.key() < sheet.columnCount && !cell->isEmpty(),
+                                   "the cells held lie within the extent and hold a value");
+                CellText(*cell);
+                ++cells;
+            }
+        }
+    }
+    FuzzInput::require(cells <= Spreadsheet::MaxCells, "the bound of cells");
     if (book->sheets.size() < 2)
         return 0;
     const auto sheets = FoodCheckImport::ReadWorkbook(path, &error);

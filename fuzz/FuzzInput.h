@@ -2,7 +2,6 @@
 // What the fuzz targets share: the input as the bytes a parser gets in the program, the input cut into steps, and a
 // scratch program folder for the parsers that log or read files.
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -41,12 +40,6 @@ inline QList<QByteArray> steps(const QByteArray &input)
             return out;
         from = at + StepMarker.size();
     }
-}
-
-// The inverse of steps(), for the seeds.
-inline QByteArray joinSteps(const QList<QByteArray> &parts)
-{
-    return parts.join(StepMarker);
 }
 
 // A promise of the parser that the input broke (a bound, a whole value): a finding like a crash.

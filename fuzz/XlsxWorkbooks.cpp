@@ -3,7 +3,8 @@
 //
 // Input: a zip file as it stands when it begins "PK"; otherwise the parts of a package, one a step, each its entry
 // name up to the first line feed and its bytes after it, which the target zips (a fuzzer rarely gets a changed part
-// past the zip's checksums). Old-format workbooks (.xls) are read by a library of the system, not by this code.
+// past the zip's checksums). So no input reaches the reader as an old-format workbook (.xls): those are read by
+// freexl, a library of the system, not by this code.
 #include "foodcheck/FoodCheckImport.h"
 #include "foundation/data/ExcelExchange.h"
 #include "fuzz/FuzzInput.h"

@@ -1,4 +1,4 @@
-#include "BiffWorkbook.h"
+#include "platform/xls/BiffWorkbook.h"
 
 #include <glib.h>
 

@@ -6,7 +6,7 @@
 // the program starts with limits on memory and processor time: a hostile file that crashes or hangs this process
 // never reaches the program's memory. Exit 0 with the lines; 1 with "! reason" when the file cannot be read; 3 when
 // it holds more than MAX_CELLS cells; 2 for a wrong call.
-#include "BiffWorkbook.h"
+#include "platform/xls/BiffWorkbook.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

@@ -123,32 +123,9 @@ const Format GC{"v2010_gc1", "T_FoodCheck", GCColumns, GCItems};
 const Format Daily{"v1DayReport", "T_StatDaily", DailyColumns, {}};
 const Format MBY{"v1MBYCheck", "T_FoodCheck", MBYColumns, MBYItems, true};
 
-const QString ZeroDate = QStringLiteral("1899-12-30 00:00:00");
-
-char16_t packageUnit(QChar c)
-{
-    return c.unicode();
-}
-
-char16_t packageUnit(char c)
-{
-    return uchar(c);
-}
-
-// "yyyy-MM-dd hh:mm:ss" exactly, as the tables keep date-times (a text or its UTF-8).
-template <typename Text>
-bool isStoredDateTime(Text text)
-{
-    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
-    if (text.size() != 19)
-        return false;
-    for (int i = 0; i < 19; ++i) {
-        const char16_t c = packageUnit(text[i]);
-        if (pattern[i] == 'd' ? !(c >= u'0' && c <= u'9') : c != char16_t(pattern[i]))
-            return false;
-    }
-    return true;
-}
+// What a date column holds for no date.
+constexpr char ZeroDateText[] = "1899-12-30 00:00:00";
+const QString ZeroDate = QLatin1String(ZeroDateText);
 
 QString selectOf(const std::vector<Column> & columns, const QString &from)
 {
@@ -236,14 +213,14 @@ QByteArray recordLine(const BulkStatement &query, const std::vector<Column> &col
         switch (query.type(i)) {
         case BulkStatement::Type::Null:
             if (date)
-                utf8 += "1899-12-30 00:00:00";  // ZeroDate
+                utf8 += ZeroDateText;
             continue;
         case BulkStatement::Type::Text:
             if (!date) {
                 appendClean(utf8, query.utf8(i));
                 continue;
             }
-            if (const QByteArrayView text = query.utf8(i); isStoredDateTime(text)) {
+            if (const QByteArrayView text = query.utf8(i); DateText::IsStoredDateTime(text)) {
                 utf8.append(text.data(), size_t(text.size()));
                 continue;
             }
@@ -396,7 +373,7 @@ QString ValueText(const QVariant &value, bool dateTime)
         if (value.isNull() || text.trimmed().isEmpty())
             return ZeroDate;
         // The stored forms need no parsing.
-        if (isStoredDateTime(text))
+        if (DateText::IsStoredDateTime(text))
             return text;
         if (const auto moment = DateText::Parse(text))
             return DateText::Format(*moment);

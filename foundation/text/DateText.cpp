@@ -9,12 +9,38 @@ namespace DateText {
 namespace {
 const QDate DayZero(1899, 12, 30);
 
+// The stored form of a date-time, position by position: 'd' a digit, any other character itself.
+constexpr char StoredPattern[] = "dddd-dd-dd dd:dd:dd";
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unitOf(char c)
+{
+    return uchar(c);
+}
+
+template <typename Text>
+bool hasStoredShape(const Text &text)
+{
+    if (text.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = unitOf(text[i]);
+        if (StoredPattern[i] == 'd' ? !(c >= u'0' && c <= u'9') : c != char16_t(StoredPattern[i]))
+            return false;
+    }
+    return true;
+}
+
 // The stored forms "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd" exactly, read by position: most texts that come here are
 // in one of them, and the general patterns cost several times as much. The date and time as the patterns would read
 // them; nothing when the text is in another form or names no valid date and time.
 std::optional<std::pair<QDate, QTime>> storedParts(const QString &text)
 {
-    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    const char *pattern = StoredPattern;
     if (text.size() != 19 && text.size() != 10)
         return std::nullopt;
     int n[6] = {};
@@ -84,6 +110,16 @@ std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text)
     if (!parts || !localTimeExists(parts->first, parts->second))
         return std::nullopt;
     return parts;
+}
+
+bool IsStoredDateTime(QStringView text)
+{
+    return hasStoredShape(text);
+}
+
+bool IsStoredDateTime(QByteArrayView utf8)
+{
+    return hasStoredShape(utf8);
 }
 
 std::optional<QDateTime> Parse(const QString &text)

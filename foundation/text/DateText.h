@@ -3,7 +3,9 @@
 // "yyyy-MM-dd"), so they compare correctly as text. Reading is lenient about what instruments, files, forms and
 // servers send ("2024-5-1 8:3:4", "2024/05/01", "20240501", ISO "T"); writing is always the one form.
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <utility>
 
@@ -19,6 +21,10 @@ std::optional<QDateTime> Parse(const QString &text);
 // without asking the time zone about every text: its date and time when the local clock shows that moment; nothing
 // for any other text, which Parse() reads (most texts are stored forms, and bulk paths read thousands).
 std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text);
+// Whether a text (or its UTF-8) has exactly the shape "yyyy-MM-dd hh:mm:ss", digits where the form has them; the
+// digits are not read.
+bool IsStoredDateTime(QStringView text);
+bool IsStoredDateTime(QByteArrayView utf8);
 // The stored form of a text, or an empty text when it is no date.
 QString NormalizeDateTime(const QString &text);
 QString NormalizeDate(const QString &text);

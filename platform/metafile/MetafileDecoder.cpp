@@ -6,10 +6,10 @@
  * and their SVG can be far larger than the picture (a line record of 16 bytes becomes a path of 150), so the
  * program runs both the decoding (libemf2svg, libwmf) and the drawing of the SVG (QtSvg) in this process of its
  * own: a malformed or oversized file that crashes, hangs or swells a decoder ends this process, never the window
- * with the operator's unsaved entry. The process bounds itself (input and SVG size, memory, processor time) and
- * stops before drawing an SVG past its bound; the caller adds a wall-clock limit. What it hands back is always
- * WIDTH x HEIGHT premultiplied ARGB32 pixels, the picture centred with its proportions kept on a transparent
- * ground. Exit 0 with the pixels, 1 for no picture, Metafile::ExitTooLarge for a picture past the bounds, 2 for a
+ * with the operator's unsaved entry. The process bounds its input and its SVG and stops before drawing an SVG past
+ * its bound; the caller (HelperProcess) sets its memory, processor-time and wall-clock limits. What it hands back
+ * is always WIDTH x HEIGHT premultiplied ARGB32 pixels, the picture centred with its proportions kept on a
+ * transparent ground. Exit 0 with the pixels, 1 for no picture, Metafile::ExitTooLarge for a picture past the bounds, 2 for a
  * wrong call; nothing is written but on 0. A Windows metafile may carry its 22-byte placeable header: libwmf
  * reads it. */
 #include "platform/MetaFile.h"
@@ -27,18 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
-
-constexpr int CpuSeconds = 2;
-constexpr rlim_t AddressSpace = rlim_t(1) << 30;
-
-void limit(int resource, rlim_t value)
-{
-    struct rlimit r = {value, value};
-    setrlimit(resource, &r);
-}
 
 // The whole of standard input; false when it cannot be read or holds more than a picture may.
 bool readAll(std::string &bytes)
@@ -142,9 +132,6 @@ bool dimension(const char *text, int &value)
 
 int main(int argc, char **argv)
 {
-    limit(RLIMIT_CPU, CpuSeconds);
-    limit(RLIMIT_AS, AddressSpace);
-    limit(RLIMIT_CORE, 0);
     int width = 0, height = 0;
     if (argc != 4 || (strcmp(argv[1], "emf") != 0 && strcmp(argv[1], "wmf") != 0) || !dimension(argv[2], width) ||
         !dimension(argv[3], height)) {

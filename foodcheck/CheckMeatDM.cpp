@@ -46,7 +46,7 @@ bool TdmCheckMeat::BeforePostRecord(FoodCheckRow &record) const
     static const char *const required[][2] = {{"GreatKind", "请先选择大类！"},
                                               {"LittleKind", "请先选择小类！"},
                                               {"SampleName", "请先填写样品名称！"},
-                                              {"CheckDate", "请先填写检测时间！"}};
+                                              {"CheckDate", "请先填写检测日期！"}};
     for (const auto &r : required) {
         if (record.text(QLatin1String(r[0])).trimmed().isEmpty()) {
             MyApp::ShowInfo(QString::fromUtf8(r[1]));

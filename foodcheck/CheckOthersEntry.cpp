@@ -285,7 +285,7 @@ bool TCheckOthersEntry::PostRecord()
         {"GreatKind", "请先选择大类！", "cxDBVGResultMERFoodKind"},
         {"LittleKind", "请先选择小类！", "cxDBVGResultMERFoodKind"},
         {"SampleName", "请先填写样品名称！", "cxDBVGResultMERSample"},
-        {"CheckDate", "请先填写检测时间！", "cxDBVGResultMERTimeDo"}};
+        {"CheckDate", "请先填写检测日期！", "cxDBVGResultMERTimeDo"}};
     if (const Required *blank = firstBlank(record, required)) {
         focusRow_ = QLatin1String(blank->focus);
         return false;

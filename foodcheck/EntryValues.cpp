@@ -147,6 +147,17 @@ void TEntryMemory::AppendTemplateItems(const QString &modelId, bool keepItems)
     }
 }
 
+void TEntryMemory::MarkUnchanged()
+{
+    markedRecord_ = record;
+    markedItems_ = items;
+}
+
+bool TEntryMemory::Changed() const
+{
+    return record != markedRecord_ || items != markedItems_;
+}
+
 const TEntryMemory::Required *TEntryMemory::firstBlank(const Values &values, std::span<const Required> required)
 {
     for (const Required &r : required) {

@@ -61,6 +61,11 @@ public:
     // Appends the template's items (optionally after deleting every item), each in turn the current item.
     void AppendTemplateItems(const QString &modelId, bool keepItems);
 
+    // The record and its items as they are now count as nothing entered; Changed() tells whether anything was
+    // entered since.
+    virtual void MarkUnchanged();
+    virtual bool Changed() const;
+
 protected:
     // A template item was appended as the current item (an entry that judges its items judges it here).
     virtual void templateItemAppended() {}
@@ -75,4 +80,8 @@ protected:
     static const Required *firstBlank(const Values &values, std::span<const Required> required);
     // The record and its items as rows for the store; false with the refusing value's message shown.
     bool buildRecord(FoodCheckRecord &out) const;
+
+private:
+    Values markedRecord_;
+    QList<Values> markedItems_;
 };

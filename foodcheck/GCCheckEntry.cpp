@@ -144,9 +144,9 @@ bool TGCCheckEntry::PostRecord()
 {
     focusColumn_.clear();
     static const Required required[] = {
-        {"BillNo", "请先填写检测编号！"},        {"GreatKind", "请先选择大类！"},
+        {"BillNo", "请先填写样品编号！"},        {"GreatKind", "请先选择大类！"},
         {"LittleKind", "请先选择小类！"},         {"SampleName", "请先填写样品名称！"},
-        {"CheckDate", "请先填写检测时间！"},      {"Company", "请先填写户/档主所属单位"},
+        {"CheckDate", "请先填写检测日期！"},      {"Company", "请先填写被检单位！"},
         {"SampleAdress", "请先填写抽样地点！"},   {"HabitatName", "请先填写产地！"},
         {"CheckVerdict", "请填写检测结论！"}};
     if (const Required *blank = firstBlank(record, required)) {
@@ -240,6 +240,17 @@ void TGCCheckEntry::ClearPicture()
 void TGCCheckEntry::SetPictureFile(const QString &file)
 {
     PictureFile = file;
+}
+
+void TGCCheckEntry::MarkUnchanged()
+{
+    TEntryMemory::MarkUnchanged();
+    markedPicture_ = PictureFile;
+}
+
+bool TGCCheckEntry::Changed() const
+{
+    return TEntryMemory::Changed() || PictureFile != markedPicture_;
 }
 
 // ---- save

@@ -82,6 +82,10 @@ public:
     // A chosen file, after the picture was cleared.
     void SetPictureFile(const QString &file);
 
+    // A picture chosen or handed over counts as entered too.
+    void MarkUnchanged() override;
+    bool Changed() const override;
+
     // The save: checks, one transaction for the picture row, the record and its items, then the new company and
     // producer names. Refused: a check or a value stopped it before anything was written; Failed: the database did
     // not take it (rolled back; a key made for the picture is forgotten, so the next save stores it again).
@@ -93,6 +97,7 @@ private:
     QString focusColumn_;
     bool itemsWanted_ = false;
     QString deleteOnSave_;  // the stored picture the user cleared
+    QString markedPicture_;
 };
 
 // The item grid's model over the entry.

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 // The row's columns as the dialog keeps them (UploadDate is the upload's own).
@@ -77,6 +79,12 @@ void TStatDailyEntry::GreatKindChanged(const QString &greatKind)
     setText(QStringLiteral("GreatKind"), greatKind);
     FillUnits();
     FillLittleKinds();
+    // The list no longer shows a unit of another kind: it must not be saved unseen.
+    const QString unit = text(QStringLiteral("UseUnitID")).trimmed();
+    const bool listed = std::any_of(units.cbegin(), units.cend(),
+                                    [&unit](const QPair<QString, int> &u) { return QString::number(u.second) == unit; });
+    if (!unit.isEmpty() && !listed)
+        setText(QStringLiteral("UseUnitID"), QString());
 }
 
 void TStatDailyEntry::FillUnits()

@@ -38,15 +38,23 @@ public:
     bool OpenRecord();
     // New: a braced GUID key, the station ([System] MyRegID), the user, today, not sent.
     void NewRecord();
-    // The great kind changed (or was restored): units and little kinds follow.
+    // The great kind changed (or was restored): units and little kinds follow, and a chosen unit the new list lacks
+    // is no longer chosen.
     void GreatKindChanged(const QString &greatKind);
     // Every unit, or, for a great kind of the list, the units of its unit type (none when it has no type).
     void FillUnits();
     void FillLittleKinds();
+
+    // The report as it is now counts as nothing entered; Changed() tells whether anything was entered since.
+    void MarkUnchanged() { marked_ = record; }
+    bool Changed() const { return record != marked_; }
 
     // The checks in order; the first failure's message, or an empty text when the report may be saved.
     QString PostMessage() const;
     // Checks (the message shown), then inserts or updates the row. Saved shows "数据保存成功！".
     enum class SaveOutcome { Refused, Failed, Saved };
     SaveOutcome Save();
+
+private:
+    Values marked_;
 };

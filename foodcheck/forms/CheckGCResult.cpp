@@ -160,7 +160,8 @@ TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     btnSave = EntryFormParts::AddButton(this, buttons, QStringLiteral("btnSave"), QStringLiteral("保存(&S)"));
     btnCancel = EntryFormParts::AddButton(this, buttons, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
     v->addLayout(buttons);
-    resize(900, 720);
+    resize(960, EntryFormParts::WindowHeight);
+    EntryFormParts::FitListsToContents(this);
 
     connect(cxPageControl1, &QTabWidget::currentChanged, this, &TfrmGCCheck::pageChanged);
     connect(btnSave, &QPushButton::clicked, this, &TfrmGCCheck::btnSaveClick);
@@ -195,7 +196,7 @@ void TfrmGCCheck::buildRows()
     single(l, "cxDBVerticalGrid1InspectedAddr", QStringLiteral("被检企业地址"), K::Text);
     single(l, "cxDBVerticalGrid1farmer", QStringLiteral("户/档主"), K::ButtonEdit)->setTag(kept);
     single(l, "cxDBVerticalGrid1Producer", QStringLiteral("生产单位"), K::ButtonEdit)->setTag(kept);
-    single(l, "cxDBVerticalGrid1FarmID", QStringLiteral("检测单位"), K::Text)->editor()->setReadOnly(true);
+    EntryFormParts::ShowStationUnit(single(l, "cxDBVerticalGrid1FarmID", QStringLiteral("检测单位"), K::Text)->editor());
     single(l, "cxDBVerticalGrid1SampleGetter", QStringLiteral("抽/送样人"), K::Text);
     single(l, "cxDBVerticalGrid1Environment", QStringLiteral("实验环境"), K::Text);
     single(l, "cxDBVerticalGrid1CheckClass", QStringLiteral("检测类别"), K::Text)->setTag(kept);
@@ -221,7 +222,14 @@ void TfrmGCCheck::buildRows()
     single(r, "cxDBVerticalGrid2SONGJIANBASENUM", QStringLiteral("抽样基数"), K::Text)->setTag(kept);
     single(r, "cxDBVerticalGrid2CheckTime", QStringLiteral("检测时间"), K::Time);
     single(r, "cxDBVerticalGrid2StartCheckTime", QStringLiteral("检测开始时间"), K::Time);
-    fixedList(single(r, "cxDBVerticalGrid2CompanyProperty", QStringLiteral("被检企业性质"), K::PickList))->setTag(kept);
+    auto *companyType =
+        fixedList(single(r, "cxDBVerticalGrid2CompanyProperty", QStringLiteral("被检企业性质"), K::PickList));
+    companyType->setTag(kept);
+    ChoiceRows::AddCompanyTypePicker(this, companyType->editor(), entry_, [this](const QString &type) {
+        if (!type.isEmpty())
+            entry_.setText(QStringLiteral("CompanyProperty"), type);
+        WriteRows();
+    });
     AddMultiRow(r, "cxDBVerticalGrid2InspectedLinkman", QStringLiteral("联系人"), {K::Text, K::Text},
                 {QStringLiteral("电话")});
     AddMultiRow(r, "cxDBVerticalGrid2ProduceDate", QStringLiteral("生产日期"), {K::Date, K::Text},
@@ -389,6 +397,7 @@ bool TfrmGCCheck::FormShow()
     WriteRows();
     items_->show();
     drawPicture();
+    entry_.MarkUnchanged();
     return true;
 }
 
@@ -458,8 +467,14 @@ void TfrmGCCheck::btnSaveClick()
 
 void TfrmGCCheck::btnCancelClick()
 {
-    // Nothing was written: the record, its items and its picture only reach the database when saved.
     reject();
+}
+
+void TfrmGCCheck::reject()
+{
+    // Nothing was written: the record, its items and its picture only reach the database when saved.
+    if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
+        QDialog::reject();
 }
 
 void TfrmGCCheck::pmiAddClick()

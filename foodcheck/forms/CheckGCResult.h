@@ -55,6 +55,8 @@ public:
     // Handlers.
     void btnSaveClick();
     void btnCancelClick();
+    // Esc, 取消 and closing the window: asked first when something was entered.
+    void reject() override;
     void pmiAddClick();
     void pmiDeleteClick();
     void btnSelModelClick();

@@ -60,8 +60,9 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
     cxvgCheckMeat = frame.grid;
     btnSave = frame.save;
     btnExit = frame.exit;
-    resize(460, 700);
+    resize(560, EntryFormParts::WindowHeight);
     buildRows();
+    EntryFormParts::FitListsToContents(this);
     connect(btnSave, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnExitClick);
 }
@@ -107,6 +108,12 @@ void TFrmCheckMeatResult::buildRows()
                           QStringLiteral("单位性质"));
     company->editor(0)->setMaxBytes(80);
     company->editor(1)->setMaxBytes(20);
+    ChoiceRows::AddCompanyTypePicker(this, company->editor(1), entry_, [this](const QString &type) {
+        ReadRows();
+        if (!type.isEmpty())
+            entry_.values.companyType = type;
+        WriteRows();
+    });
     single("cxvgCheckMeatFarmer", QStringLiteral("户/档主"), K::Text);
     auto *producer = multi("cxvgCheckMeatMERProducer", QStringLiteral("生产单位"), {K::ButtonEdit, K::Date},
                            QStringLiteral("生产日期"));
@@ -121,7 +128,7 @@ void TFrmCheckMeatResult::buildRows()
     result->setTag(TEnvironmentSave::RememberTag);
     auto *checker = multi("cxvgCheckMeatMERChecker", QStringLiteral("检测单位"), {K::Text, K::Text},
                           QStringLiteral("检测人"));
-    checker->editor(0)->setReadOnly(true);
+    EntryFormParts::ShowStationUnit(checker->editor(0));
     checker->editor(1)->setMaxBytes(40);
     auto *mode = single("cxvgCheckMeatCheckMode", QStringLiteral("监测模式"), K::PickList);
     mode->editor()->setItems(TCheckMeatEntry::CheckModes());
@@ -201,7 +208,13 @@ bool TFrmCheckMeatResult::FormShow()
     } else {
         newRecord();
     }
+    markUnchanged();
     return true;
+}
+
+void TFrmCheckMeatResult::markUnchanged()
+{
+    marked_ = EntryFormParts::BoundTexts(MeatBindings, entry_.values);
 }
 
 void TFrmCheckMeatResult::newRecord()
@@ -231,6 +244,7 @@ void TFrmCheckMeatResult::btnSaveClick()
     TEnvironmentSave::SaveFormEnvironment(this);
     if (entry_.AskContinue()) {
         newRecord();
+        markUnchanged();
         return;
     }
     accept();
@@ -238,8 +252,16 @@ void TFrmCheckMeatResult::btnSaveClick()
 
 void TFrmCheckMeatResult::btnExitClick()
 {
-    // A record not yet saved was never written; those saved before stay.
     reject();
+}
+
+void TFrmCheckMeatResult::reject()
+{
+    // A record not yet saved was never written; those saved before stay.
+    ReadRows();
+    const bool entered = EntryFormParts::BoundTexts(MeatBindings, entry_.values) != marked_;
+    if (EntryFormParts::MayLeaveUnsaved(entered))
+        QDialog::reject();
 }
 
 void TFrmCheckMeatResult::pick(const QString &rowName, int editorIndex)

@@ -5,6 +5,7 @@
 #include "foodcheck/CheckMeatEntry.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QPushButton;
@@ -37,6 +38,8 @@ public:
 
     void btnSaveClick();
     void btnExitClick();
+    // Esc, 退出 and closing the dialog: asked first when something was entered.
+    void reject() override;
 
     TcxVerticalGrid *cxvgCheckMeat = nullptr;
     QPushButton *btnSave = nullptr;
@@ -47,6 +50,9 @@ private:
     void fillUnitLists();
     void newRecord();
     void pick(const QString &rowName, int editorIndex);
+    // What the rows show now counts as nothing entered.
+    void markUnchanged();
 
     TCheckMeatEntry entry_;
+    QStringList marked_;
 };

@@ -51,7 +51,8 @@ const EntryRowBinding OthersBindings[] = {
     {"cxDBVGResultMERDealNum", 0, "DealWithAmount", EntryShown::Text},
     {"cxDBVGResultMERDealNum", 1, "DealWithUnitID", EntryShown::Id},
     {"cxDBVGResultCheckMode", 0, "checkmode", EntryShown::Text},
-    {"cxDBVGResultMERChecker", 0, "CheckUser", EntryShown::Text},
+    // The station and the checker: only the checker can be typed.
+    {"cxDBVGResultMERChecker", 0, "FarmID", EntryShown::Text},
     {"cxDBVGResultMERChecker", 1, "CheckUser", EntryShown::Text},
     {"cxDBVGResultRemark", 0, "Remark", EntryShown::Text},
 };
@@ -82,7 +83,8 @@ TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     BtnOK = EntryFormParts::AddButton(this, itemButtons, QStringLiteral("BtnOK"), QStringLiteral("保存(&S)"));
     BtnCancel = EntryFormParts::AddButton(this, itemButtons, QStringLiteral("BtnCancel"), QStringLiteral("取消(&C)"));
     v->addLayout(itemButtons);
-    resize(560, 760);
+    resize(820, EntryFormParts::WindowHeight);
+    EntryFormParts::FitListsToContents(this);
 
     connect(btnAdd, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiDeleteClick);
@@ -123,6 +125,11 @@ void TFrmCheckOthersResult::buildRows()
     auto *inspected = multi("cxDBVGResultMERInspected", QStringLiteral("被检企业"), {K::ButtonEdit, K::PickList},
                             {QStringLiteral("企业性质")});
     inspected->setTag(TEnvironmentSave::RememberTag);
+    ChoiceRows::AddCompanyTypePicker(this, inspected->editor(1), entry_, [this](const QString &type) {
+        if (!type.isEmpty())
+            entry_.setText(QStringLiteral("CompanyProperty"), type);
+        WriteRows();
+    });
     single("cxDBVGResultInspectedAddr", QStringLiteral("被检企业地址"), K::Text);
     single("cxDBVGResultFarmer", QStringLiteral("户/档主"), K::ButtonEdit);
     multi("cxDBVGResultMERProduce", QStringLiteral("生产单位"), {K::ButtonEdit, K::Date}, {QStringLiteral("生产日期")});
@@ -136,7 +143,9 @@ void TFrmCheckOthersResult::buildRows()
     EntryFormParts::AcceptOnly(deal->editor(0), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
     single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
         TCheckOthersEntry::CheckModes());
-    multi("cxDBVGResultMERChecker", QStringLiteral("检测单位"), {K::Text, K::ButtonEdit}, {QStringLiteral("检测人")});
+    auto *checker =
+        multi("cxDBVGResultMERChecker", QStringLiteral("检测单位"), {K::Text, K::ButtonEdit}, {QStringLiteral("检测人")});
+    EntryFormParts::ShowStationUnit(checker->editor(0));
     single("cxDBVGResultRemark", QStringLiteral("备注"), K::Text);
 
     rows_.connectEdits(this, [this](TcxRowEditor *e) { readEditor(e); });
@@ -247,6 +256,7 @@ bool TFrmCheckOthersResult::FormShow()
     fillLists();
     WriteRows();
     items_->show();
+    entry_.MarkUnchanged();
     return true;
 }
 
@@ -292,8 +302,14 @@ void TFrmCheckOthersResult::BtnOKClick()
 
 void TFrmCheckOthersResult::BtnCancelClick()
 {
-    // Nothing was written: the record and its items only reach the database when saved.
     reject();
+}
+
+void TFrmCheckOthersResult::reject()
+{
+    // Nothing was written: the record and its items only reach the database when saved.
+    if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
+        QDialog::reject();
 }
 
 void TFrmCheckOthersResult::pmiAddClick()

@@ -52,6 +52,8 @@ public:
     // Handlers.
     void BtnOKClick();
     void BtnCancelClick();
+    // Esc, 取消 and closing the dialog: asked first when something was entered.
+    void reject() override;
     void pmiAddClick();
     void pmiDeleteClick();
     void btnSelModelClick();

@@ -3,6 +3,7 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/FoodCheckRecord.h"
 
+#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 namespace ChoiceRows {
@@ -36,6 +37,22 @@ void Fill(const Editors &editors, const EntryChoices &choices)
     }
     if (editors.disposeResult)
         editors.disposeResult->setItems(choices.disposeResults);
+}
+
+void AddCompanyTypePicker(QWidget *form, TcxRowEditor *list, EntryChoices &choices,
+                          const std::function<void(const QString &)> &picked)
+{
+    AddEditorButton(list, QStringLiteral("被检单位类型"));
+    QObject::connect(list, &TcxRowEditor::buttonClicked, form, [form, list, &choices, picked] {
+        QStringList got;
+        // Not anchored to the row: the picker keeps its tool bar, where a new type is added.
+        const bool chosen = TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::InspectedCompanyType, form,
+                                                                 QStringLiteral("ICTNames"), {QStringLiteral("ICTNames")},
+                                                                 got);
+        choices.companyTypes = EntryLists::InspectedCompanyTypes();
+        list->setItems(choices.companyTypes);
+        picked(chosen ? got.value(0) : QString());
+    });
 }
 
 void FillHabitTypes(TcxRowEditor *editor)

@@ -1,12 +1,15 @@
 #include "foodcheck/forms/EntryFormParts.h"
 
+#include "foundation/settings/MyApp.h"
 #include "foundation/text/DateText.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -34,8 +37,16 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
     auto *row = grid->addMultiEditorRow(QLatin1String(name), caption);
     for (TcxEditorKind kind : kinds)
         row->addEditor(kind);
-    for (int i = 0; i < tips.size(); ++i)
-        row->editor(i + 1)->widget()->setToolTip(tips[i]);
+    // Each later editor shows its caption before it, so that the operator sees what every editor holds.
+    for (int i = 0; i < tips.size(); ++i) {
+        QWidget *editor = row->editor(i + 1)->widget();
+        editor->setToolTip(tips[i]);
+        auto *box = qobject_cast<QBoxLayout *>(editor->parentWidget()->layout());
+        auto *caption = new QLabel(tips[i], editor->parentWidget());
+        caption->setObjectName(editor->objectName() + QStringLiteral("Caption"));
+        caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        box->insertWidget(box->indexOf(editor), caption);
+    }
     return row;
 }
 
@@ -71,6 +82,27 @@ QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name,
     button->setAutoDefault(false);
     layout->addWidget(button);
     return button;
+}
+
+void FitListsToContents(const QWidget *form)
+{
+    for (const TcxVerticalGrid *grid : form->findChildren<TcxVerticalGrid *>())
+        for (QComboBox *list : grid->findChildren<QComboBox *>())
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+void ShowStationUnit(TcxRowEditor *editor)
+{
+    editor->setReadOnly(true);
+    QLineEdit *line = editor->lineEdit();
+    line->setPlaceholderText(QStringLiteral("请您先到系统选项中填写注册ID号!"));
+    // The hint is read whole, with the frame and margins of the line.
+    line->setMinimumWidth(line->fontMetrics().horizontalAdvance(line->placeholderText()) + 12);
+}
+
+bool MayLeaveUnsaved(bool entered)
+{
+    return !entered || MyApp::Confirm(QStringLiteral("请确认数据已经保存，要清除吗"));
 }
 
 bool CloseWhenSaved(QDialog *window, TEntryMemory::SaveOutcome outcome)

@@ -12,8 +12,11 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entry, QHash<QString, int> buttons,
                              TFoodCheckItemDelegate::ButtonClicked clicked, std::function<void()> entered)
@@ -22,6 +25,7 @@ EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entr
     , grid_(grid)
     , entry_(entry)
     , model_(new TFoodCheckItemModel(entry, form))
+    , delegate_(new TFoodCheckItemDelegate(form, entry, std::move(buttons), std::move(clicked)))
     , menu_(new QMenu(form))
     , entered_(std::move(entered))
 {
@@ -31,6 +35,8 @@ EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entr
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Columns start narrow and take the width of their caption and contents (fitColumns).
+    grid->horizontalHeader()->setDefaultSectionSize(grid->horizontalHeader()->minimumSectionSize());
     grid->setColumnHidden(model_->columnOf(QStringLiteral("FoodCheckItemID")), true);
     grid->setColumnHidden(model_->columnOf(QStringLiteral("FoodCheckID")), true);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -48,8 +54,9 @@ EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entr
                 if (current.isValid())
                     memory->currentItem = current.row();
             });
-    grid->setItemDelegate(new TFoodCheckItemDelegate(form, entry, std::move(buttons), std::move(clicked)));
+    grid->setItemDelegate(delegate_);
     grid->installEventFilter(this);
+    fitColumns();
 }
 
 bool EntryItemGrid::eventFilter(QObject *watched, QEvent *event)
@@ -64,9 +71,39 @@ bool EntryItemGrid::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void EntryItemGrid::fitColumns()
+{
+    QHeaderView *header = grid_->horizontalHeader();
+    const QFontMetrics metrics = grid_->fontMetrics();
+    // A longer text is read in its editor: the columns together stay within a screen 1366 pixels wide.
+    const int longest = metrics.horizontalAdvance(QString(10, QChar(0x6D4B))) + 12;
+    const int last = header->logicalIndex(header->count() - 1);  // stretched over the rest
+    int wanted = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (grid_->isColumnHidden(c))
+            continue;
+        // A caption with room to spare reads as a column of its own.
+        const int least = qMax(header->sectionSizeHint(c) + metrics.horizontalAdvance(QChar(0x6D4B)),
+                               delegate_->buttonColumnWidth(model_->columnName(c), metrics));
+        if (c == last) {
+            wanted += least;
+            continue;
+        }
+        // Widened only: a column the operator made wider stays so.
+        const int contents = static_cast<const QAbstractItemView *>(grid_)->sizeHintForColumn(c);
+        const int width = std::max({header->sectionSize(c), least, qMin(contents, longest)});
+        header->resizeSection(c, width);
+        wanted += width;
+    }
+    const int frame = 2 * grid_->frameWidth();
+    grid_->setMinimumWidth(wanted + grid_->verticalHeader()->sizeHint().width() + frame +
+                           grid_->verticalScrollBar()->sizeHint().width());
+}
+
 void EntryItemGrid::show()
 {
     model_->reload();
+    fitColumns();
     if (entry_.currentItem >= 0)
         grid_->setCurrentIndex(
             model_->index(entry_.currentItem, TFoodCheckItemModel::column(QStringLiteral("CheckProject"))));

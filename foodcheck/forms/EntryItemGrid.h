@@ -37,7 +37,7 @@ public:
     QAction *addAction() const { return add_; }
     QAction *removeAction() const { return remove_; }
 
-    // The items anew, the current one selected on its project.
+    // The items anew, the current one selected on its project, and the columns fitted to them.
     void show();
     // A new item once the current one is posted; the grid then takes the focus.
     void append();
@@ -61,10 +61,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Every shown column as wide as its caption and its contents (a column with buttons keeps a name readable
+    // beside them; long texts stop at ten characters); the grid wants the room its columns need at least, so
+    // that its window shows every caption whole.
+    void fitColumns();
+
     QWidget *form_;
     QTableView *grid_;
     TEntryMemory &entry_;
     TFoodCheckItemModel *model_;
+    TFoodCheckItemDelegate *delegate_;
     QMenu *menu_;
     QAction *add_;
     QAction *remove_;

@@ -15,6 +15,23 @@ QString columnOf(const QModelIndex &index)
     return model ? model->columnName(index.column()) : QString();
 }
 
+// The width of one "…" button of an editor, as the style draws it.
+int itemButtonWidth()
+{
+    static const int width = [] {
+        QToolButton button;
+        button.setText(QStringLiteral("…"));
+        return button.sizeHint().width();
+    }();
+    return width;
+}
+
+// Room for a check project's name: eight characters, with the text line's frame and margins.
+int readableNameWidth(const QFontMetrics &metrics)
+{
+    return metrics.horizontalAdvance(QStringLiteral("氨基甲酸酯类农药")) + 12;
+}
+
 }  // namespace
 
 TFoodCheckItemDelegate::TFoodCheckItemDelegate(QObject *parent, FoodCheckItemSource &entry,
@@ -50,6 +67,7 @@ QWidget *TFoodCheckItemDelegate::createEditor(QWidget *parent, const QStyleOptio
     for (int b = 0; b < buttons; ++b) {
         auto *button = new QToolButton(box);
         button->setText(QStringLiteral("…"));
+        button->setFixedWidth(itemButtonWidth());
         h->addWidget(button);
         QObject::connect(button, &QToolButton::clicked, box, [this, box, column, b] {
             auto *self = const_cast<TFoodCheckItemDelegate *>(this);
@@ -63,6 +81,21 @@ QWidget *TFoodCheckItemDelegate::createEditor(QWidget *parent, const QStyleOptio
         });
     }
     return box;
+}
+
+int TFoodCheckItemDelegate::buttonColumnWidth(const QString &column, const QFontMetrics &metrics) const
+{
+    const int buttons = buttons_.value(column);
+    return buttons == 0 ? 0 : readableNameWidth(metrics) + buttons * (itemButtonWidth() + 1);
+}
+
+QSize TFoodCheckItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString column = columnOf(index);
+    if (const int buttons = buttons_.value(column))
+        size.setWidth(qMax(size.width(), readableNameWidth(option.fontMetrics)) + buttons * (itemButtonWidth() + 1));
+    return size;
 }
 
 void TFoodCheckItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -16,7 +16,11 @@ public:
     TFoodCheckItemDelegate(QObject *parent, FoodCheckItemSource &entry, QHash<QString, int> buttons,
                            ButtonClicked clicked);
 
+    // The least width of a column with buttons: a name of eight characters readable beside them; 0 for the others.
+    int buttonColumnWidth(const QString &column, const QFontMetrics &metrics) const;
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 

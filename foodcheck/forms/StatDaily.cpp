@@ -1,6 +1,7 @@
 #include "foodcheck/forms/StatDaily.h"
 
 #include "foodcheck/EntryLists.h"
+#include "foodcheck/forms/EntryFormParts.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
@@ -58,7 +59,8 @@ TfrmStatDaily::TfrmStatDaily(QWidget *owner)
         buttons->addWidget(b);
     }
     v->addLayout(buttons);
-    resize(460, 420);
+    resize(600, 420);
+    EntryFormParts::FitListsToContents(this);
     connect(BtnOK, &QPushButton::clicked, this, &TfrmStatDaily::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmStatDaily::BtnCancelClick);
 }
@@ -67,10 +69,10 @@ void TfrmStatDaily::buildRows()
 {
     TcxVerticalGrid *g = cxDBVGResult;
     using K = DailyKind;
-    auto *kinds = g->addMultiEditorRow(QStringLiteral("cxDBVGResultMERFoodKind"), QStringLiteral("食品大类"));
-    kinds->addEditor(K::PickList)->setFixedList(true);
-    kinds->addEditor(K::PickList)->setFixedList(true);
-    kinds->editor(1)->widget()->setToolTip(QStringLiteral("食品小类"));
+    auto *kinds = EntryFormParts::AddMultiRow(g, "cxDBVGResultMERFoodKind", QStringLiteral("食品大类"),
+                                              {K::PickList, K::PickList}, {QStringLiteral("食品小类")});
+    kinds->editor(0)->setFixedList(true);
+    kinds->editor(1)->setFixedList(true);
     kinds->setTag(TEnvironmentSave::RememberTag);
     AddEditorButton(kinds->editor(0), QStringLiteral("食品大类维护"));
     AddEditorButton(kinds->editor(1), QStringLiteral("食品小类维护"));
@@ -78,22 +80,20 @@ void TfrmStatDaily::buildRows()
     sample->editor()->setButtonCount(2);
     sample->setTag(TEnvironmentSave::RememberTag);
     g->addEditorRow(QStringLiteral("cxDBVGResultCheckDate"), QStringLiteral("检测时间"), K::Date);
-    auto *amount = g->addMultiEditorRow(QStringLiteral("cxDBVGResultMERNum"), QStringLiteral("抽检样品数量"));
-    amount->addEditor(K::Text);
+    auto *amount = EntryFormParts::AddMultiRow(g, "cxDBVGResultMERNum", QStringLiteral("抽检样品数量"),
+                                               {K::Text, K::ImagePickList}, {QStringLiteral("单位")});
     auto *validator = new QDoubleValidator(0, TStatDailyEntry::MaxAmount, 2, amount->editor(0)->widget());
     validator->setNotation(QDoubleValidator::StandardNotation);
     amount->editor(0)->lineEdit()->setValidator(validator);
-    amount->addEditor(K::ImagePickList)->setFixedList(true);
-    amount->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
+    amount->editor(1)->setFixedList(true);
     g->addEditorRow(QStringLiteral("cxDBVGResultVerdictID"), QStringLiteral("检测结论"), K::ImagePickList)
         ->editor()
         ->setFixedList(true);
     auto *result = g->addEditorRow(QStringLiteral("cxDBVGResultResult"), QStringLiteral("处理结果"), K::PickList);
     result->editor()->setFixedList(true);
     result->setTag(TEnvironmentSave::RememberTag);
-    g->addEditorRow(QStringLiteral("cxDBVGResultCheckUnitID"), QStringLiteral("检测单位编号"), K::Text)
-        ->editor()
-        ->setReadOnly(true);
+    EntryFormParts::ShowStationUnit(
+        g->addEditorRow(QStringLiteral("cxDBVGResultCheckUnitID"), QStringLiteral("检测单位编号"), K::Text)->editor());
     g->addEditorRow(QStringLiteral("cxDBVGResultCheckUser"), QStringLiteral("填报人"), K::ButtonEdit);
     // The column holds 80 characters; the caption promises 40 Chinese ones.
     g->addEditorRow(QStringLiteral("cxDBVGResultSource"), QStringLiteral("来源（40字）"), K::Text)->editor()->setMaxBytes(80);
@@ -201,6 +201,7 @@ bool TfrmStatDaily::FormShow()
         fillKindLists();
     }
     WriteRows();
+    entry_.MarkUnchanged();
     return true;
 }
 
@@ -228,6 +229,12 @@ void TfrmStatDaily::BtnOKClick()
 void TfrmStatDaily::BtnCancelClick()
 {
     reject();
+}
+
+void TfrmStatDaily::reject()
+{
+    if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
+        QDialog::reject();
 }
 
 void TfrmStatDaily::rowButtonClick(const QString &rowName, int editorIndex, int button)

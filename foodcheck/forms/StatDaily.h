@@ -34,6 +34,8 @@ public:
 
     void BtnOKClick();
     void BtnCancelClick();
+    // Esc, 取消 and closing the dialog: asked first when something was entered.
+    void reject() override;
     // The pickers and maintenance buttons of the rows.
     void rowButtonClick(const QString &rowName, int editorIndex, int button);
 

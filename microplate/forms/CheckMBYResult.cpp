@@ -79,8 +79,9 @@ TfrmCheckMBYResult::TfrmCheckMBYResult(QWidget *owner)
     cxvgCheckMBY = frame.grid;
     btnSave = frame.save;
     btnExit = frame.exit;
-    resize(460, 720);
+    resize(560, EntryFormParts::WindowHeight);
     buildRows();
+    EntryFormParts::FitListsToContents(this);
     connect(btnSave, &QPushButton::clicked, this, &TfrmCheckMBYResult::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmCheckMBYResult::btnExitClick);
 }
@@ -117,6 +118,12 @@ void TfrmCheckMBYResult::buildRows()
     auto *company = multi("cxvgCheckMBYMERCompany", QStringLiteral("被检单位"), {MbyKind::Text, MbyKind::PickList},
                           QStringLiteral("单位性质"));
     company->editor(0)->setMaxBytes(80);
+    ChoiceRows::AddCompanyTypePicker(this, company->editor(1), entry_, [this](const QString &type) {
+        ReadRows();
+        if (!type.isEmpty())
+            entry_.values.companyType = type;
+        WriteRows();
+    });
     auto *producer = multi("cxvgCheckMBYMERProducer", QStringLiteral("生产单位"), {MbyKind::Text, MbyKind::Date},
                            QStringLiteral("生产日期"));
     producer->editor(0)->setMaxBytes(50);
@@ -200,6 +207,7 @@ void TfrmCheckMBYResult::FormShow()
     entry_.FinishNewRecord();
     fillLists();
     WriteRows();
+    marked_ = EntryFormParts::BoundTexts(MbyBindings, entry_.values);
 }
 
 bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &standardsText, const QString &sampleText,
@@ -233,8 +241,16 @@ void TfrmCheckMBYResult::btnSaveClick()
 
 void TfrmCheckMBYResult::btnExitClick()
 {
-    // Nothing was written before the save.
     reject();
+}
+
+void TfrmCheckMBYResult::reject()
+{
+    // Nothing was written before the save.
+    ReadRows();
+    const bool entered = EntryFormParts::BoundTexts(MbyBindings, entry_.values) != marked_;
+    if (EntryFormParts::MayLeaveUnsaved(entered))
+        QDialog::reject();
 }
 
 void TfrmCheckMBYResult::cxvgCheckMBYCheckProjectEditPropertiesButtonClick()

@@ -5,6 +5,7 @@
 #include "microplate/CheckMBYEntry.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QPushButton;
@@ -39,6 +40,8 @@ public:
 
     void btnSaveClick();
     void btnExitClick();
+    // Esc, 退出 and closing the dialog: asked first when something was entered.
+    void reject() override;
     // The check project's button: the project picker.
     void cxvgCheckMBYCheckProjectEditPropertiesButtonClick();
 
@@ -51,4 +54,5 @@ private:
     void fillLists();
 
     TCheckMBYEntry entry_;
+    QStringList marked_;  // the rows' texts as shown, before anything was entered
 };

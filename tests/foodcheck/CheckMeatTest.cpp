@@ -101,7 +101,7 @@ TEST_F(CheckMeatTest, RecordAndItemDefaultsAndChecks)
     EXPECT_EQ(record.value(QStringLiteral("IsCheckMeat")), QVariant(1));
     const char *const fill[][2] = {{"GreatKind", "其它类"}, {"LittleKind", "其它"}, {"SampleName", "猪肉"},
                                    {"CheckDate", "2026-03-05 08:00:00"}};
-    const char16_t *const next[] = {u"请先选择小类！", u"请先填写样品名称！", u"请先填写检测时间！"};
+    const char16_t *const next[] = {u"请先选择小类！", u"请先填写样品名称！", u"请先填写检测日期！"};
     for (int i = 0; i < 3; ++i) {
         record.set(QLatin1String(fill[i][0]), QString::fromUtf8(fill[i][1]));
         presenter.clear();

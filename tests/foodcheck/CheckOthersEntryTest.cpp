@@ -142,7 +142,7 @@ TEST_F(CheckOthersEntryTest, ChecksComeInTheirOrder)
     } record[] = {{"GreatKind", u"请先选择大类！", "cxDBVGResultMERFoodKind"},
                   {"LittleKind", u"请先选择小类！", "cxDBVGResultMERFoodKind"},
                   {"SampleName", u"请先填写样品名称！", "cxDBVGResultMERSample"},
-                  {"CheckDate", u"请先填写检测时间！", "cxDBVGResultMERTimeDo"}};
+                  {"CheckDate", u"请先填写检测日期！", "cxDBVGResultMERTimeDo"}};
     // Emptied from the last to the first: each check speaks before the ones after it.
     for (int i = int(std::size(record)) - 1; i >= 0; --i) {
         entry.setText(QLatin1String(record[i].column), QStringLiteral("  "));

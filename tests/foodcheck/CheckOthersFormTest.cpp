@@ -153,7 +153,7 @@ TEST_F(CheckOthersFormTest, PrefilledReadingIsWrittenOnlyBySaving)
         fillRecord(form);
         presenter.clear();
         form.BtnOK->click();
-        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请先填写检测时间！")});
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请先填写检测日期！")});
         EXPECT_TRUE(form.isVisible());
         type(form, "cxDBVGResultMERTimeDo", QStringLiteral("2026-03-04"), 0);
         type(form, "cxDBVGResultMERTimeDo", QStringLiteral("8:30:00"), 1);

@@ -50,9 +50,9 @@ TEST_F(FoodCheckEntryTest, GCRecordChecksComeInOrder)
     const struct {
         const char *column;
         const char *message;
-    } checks[] = {{"BillNo", "请先填写检测编号！"},       {"GreatKind", "请先选择大类！"},
+    } checks[] = {{"BillNo", "请先填写样品编号！"},       {"GreatKind", "请先选择大类！"},
                   {"LittleKind", "请先选择小类！"},        {"SampleName", "请先填写样品名称！"},
-                  {"CheckDate", "请先填写检测时间！"},     {"Company", "请先填写户/档主所属单位"},
+                  {"CheckDate", "请先填写检测日期！"},     {"Company", "请先填写被检单位！"},
                   {"SampleAdress", "请先填写抽样地点！"},  {"HabitatName", "请先填写产地！"},
                   {"CheckVerdict", "请填写检测结论！"}};
     for (const auto &check : checks) {

@@ -217,7 +217,8 @@ TEST_F(GCCheckFormTest, PictureIsStoredKeptReplacedAndLimited)
     EXPECT_EQ(checkPic(), firstKey);
     EXPECT_EQ(count(QStringLiteral("T_Images")), 1);
 
-    // Cleared and left: the stored picture stays.
+    // Cleared and left without saving: the stored picture stays.
+    presenter.answer(true);
     EXPECT_FALSE(edit(key, [&](TfrmGCCheck &form) {
         form.btnClearPic->click();
         EXPECT_EQ(MetafileSamples::DarkPixels(form.pictureImage()), 0);

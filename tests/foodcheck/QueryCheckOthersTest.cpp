@@ -5,6 +5,7 @@
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
+#include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/OptizenPanelWidget.h"
 #include "foodcheck/forms/QueryCheckOthers.h"
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +86,7 @@ protected:
             TShowReport::ShowRpUniversalCheckResult(ids, title);
         };
         TFrmPublicEdit::beforeExec = nullptr;
+        TFrmCheckOthersResult::beforeExec = nullptr;
         ShellOpen::SetOpener({});
         WindowRegistry::instance().clear();
         FoodCheckQueryTest::TearDown();
@@ -368,6 +371,72 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
                               Q_ARG(QVariantList, c.values()));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("{R3}")});
     EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
+}
+
+TEST_F(QueryCheckOthersTest, TheEntryKeepsTheCheckerApartFromTheStationInTheRecordListAndExport)
+{
+    // The station shows beside the checker and cannot be typed over; the checker is typed.
+    TFrmCheckOthersResult::beforeExec = [](TFrmCheckOthersResult &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            TcxRowEditor *station = form.editor(QStringLiteral("cxDBVGResultMERChecker"), 0);
+            TcxRowEditor *checker = form.editor(QStringLiteral("cxDBVGResultMERChecker"), 1);
+            EXPECT_EQ(form.row(QStringLiteral("cxDBVGResultMERChecker"))->caption(), QStringLiteral("检测单位"));
+            EXPECT_EQ(form.findChild<QLabel *>(checker->widget()->objectName() + QStringLiteral("Caption"))->text(),
+                      QStringLiteral("检测人"));
+            EXPECT_TRUE(station->lineEdit()->isReadOnly());
+            EXPECT_EQ(station->displayText(), QStringLiteral("3301000042"));
+            EXPECT_EQ(checker->displayText(), QStringLiteral("张三"));
+            typeInto(checker, QStringLiteral("李四"));
+            EXPECT_EQ(station->displayText(), QStringLiteral("3301000042"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0), QStringLiteral("饮料"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1), QStringLiteral("果汁"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultMERSample")), QStringLiteral("橙汁"));
+            form.btnAdd->click();
+            TCheckOthersItemModel &items = form.itemModel();
+            items.setData(items.index(0, TCheckOthersItemModel::column(QStringLiteral("CheckProject"))),
+                          QStringLiteral("铅"));
+            form.BtnOK->click();
+        });
+    };
+    ASSERT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    const QString key = scalar(QStringLiteral("select FoodCheckID from T_FoodCheck where BillNo = 'J260001'"));
+    EXPECT_EQ(scalar(QStringLiteral("select CheckUser || '|' || FarmID from T_FoodCheck where FoodCheckID = ?"), {key}),
+              QStringLiteral("李四|3301000042"));
+
+    TFrmQueryCheckOthers &w = open();
+    const int row = int(listed().indexOf(key));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(cell(row, "CheckUser").toString(), QStringLiteral("李四"));
+
+    presenter.answerFile(path(QStringLiteral("apart")));
+    w.TAV1->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
+    {
+        QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aparttav"));
+        tav.setDatabaseName(path(QStringLiteral("apart.tav")));
+        ASSERT_TRUE(tav.open());
+        QSqlQuery q(tav);
+        ASSERT_TRUE(q.prepare(QStringLiteral("select CheckUser, FarmID from EXPORTFOODCHECK where FoodCheckID = ?")));
+        q.addBindValue(key);
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("李四"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("3301000042"));
+        q = QSqlQuery();
+        tav.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("aparttav"));
+
+    // Edited again: the stored checker and station, each in its own editor.
+    TFrmCheckOthersResult::beforeExec = [](TFrmCheckOthersResult &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            EXPECT_EQ(form.editor(QStringLiteral("cxDBVGResultMERChecker"), 0)->displayText(),
+                      QStringLiteral("3301000042"));
+            EXPECT_EQ(form.editor(QStringLiteral("cxDBVGResultMERChecker"), 1)->displayText(), QStringLiteral("李四"));
+            form.reject();
+        });
+    };
+    EXPECT_FALSE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, true, key, false));
 }
 
 TEST_F(QueryCheckOthersTest, UploadOfAllUnsentGoesOnWithAnEmptyWindowAndMarksOnlyThePackedRecords)

@@ -8,6 +8,7 @@
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/QueryStatDaily.h"
 #include "foodcheck/forms/StatDaily.h"
+#include "foundation/dictionaries/Dictionary.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/EnvironmentSave.h"
@@ -258,6 +259,60 @@ TEST_F(StatDailyTest, DialogSavesANewReportAndRemembersItsKeptRows)
     };
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::StatDaily, nullptr, {})->toBool(), false);
     EXPECT_EQ(count(QStringLiteral("T_StatDaily")), 1);
+}
+
+TEST_F(StatDailyTest, ReportForAGreatKindMadeInTheProgram)
+{
+    // The station makes its own great kind in the great-kind dictionary, with the unit type of its amounts.
+    TDictionary greatKinds(DictionaryKind::GreatKind);
+    ASSERT_TRUE(greatKinds.Open());
+    ASSERT_TRUE(greatKinds.qryMain().append());
+    greatKinds.qryMain().setFieldValue(QStringLiteral("GreatKind"), QStringLiteral("水产品"));
+    greatKinds.qryMain().setFieldValue(QStringLiteral("UseUnitTypeID"), 2);
+    ASSERT_TRUE(greatKinds.qryMain().post());
+
+    const QString unitMessage = QStringLiteral("请先填写数量单位数据！\r缺少数据请从服务器下载完整基础数据！");
+    TfrmStatDaily::beforeExec = [this, &unitMessage](TfrmStatDaily &form) {
+        QTimer::singleShot(0, &form, [this, &unitMessage, &form] {
+            TcxRowEditor *kind = form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0);
+            TcxRowEditor *unit = form.editor(QStringLiteral("cxDBVGResultMERNum"), 1);
+            typeInto(kind, QStringLiteral("水产品"));
+            EXPECT_EQ(unit->imageItemCount(), 2);  // 升 and 毫升, the kind's unit type
+            typeInto(unit, QStringLiteral("升"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultSampleName")), QStringLiteral("草鱼"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultMERNum"), 0), QStringLiteral("12"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultVerdictID")), QStringLiteral("合格"));
+            typeInto(form.editor(QStringLiteral("cxDBVGResultResult")), QStringLiteral("销毁"));
+            // A kind whose units lack the chosen one: the unit is no longer chosen, shown or saved.
+            typeInto(kind, QStringLiteral("饮料"));
+            EXPECT_EQ(unit->displayText(), QString());
+            EXPECT_EQ(form.entry().text(QStringLiteral("UseUnitID")), QString());
+            form.BtnOK->click();
+            EXPECT_EQ(presenter.texts(), QStringList{unitMessage});
+            // Back to the station's kind, whose unit is chosen again.
+            typeInto(kind, QStringLiteral("水产品"));
+            typeInto(unit, QStringLiteral("升"));
+            presenter.clear();
+            form.BtnOK->click();
+        });
+    };
+    ASSERT_TRUE(TfrmStatDaily::ShowStatDailyForm(nullptr, false, {}));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    const QString key = scalar(QStringLiteral("select StatDailyID from T_StatDaily"));
+    EXPECT_EQ(scalar(QStringLiteral("select GreatKind || '|' || SampleName || '|' || Amount || '|' || UseUnitID from "
+                                    "T_StatDaily")),
+              QStringLiteral("水产品|草鱼|12.0|6"));
+
+    // 修改 shows the unit it was saved with; nothing changed, it closes without a question.
+    TfrmStatDaily::beforeExec = [](TfrmStatDaily &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            EXPECT_EQ(form.editor(QStringLiteral("cxDBVGResultMERNum"), 1)->displayText(), QStringLiteral("升"));
+            form.BtnCancel->click();
+        });
+    };
+    presenter.clear();
+    EXPECT_FALSE(TfrmStatDaily::ShowStatDailyForm(nullptr, true, key));
+    EXPECT_EQ(presenter.texts(), QStringList());
 }
 
 TEST_F(StatDailyTest, DialogEditsAStoredReportAndKeepsItsUploadDate)

@@ -100,6 +100,7 @@ TEST_F(CheckMBYResultTest, TheRequiredRowsInOrder)
             EXPECT_TRUE(focus && (focus == row || row->isAncestorOf(focus))) << step.focus;
             EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
         }
+        presenter.answer(true);  // the typed entry is given up
         form.btnExit->click();
     });
     EXPECT_FALSE(mbyShow());
@@ -202,11 +203,14 @@ TEST_F(CheckMBYResultTest, LeavingOrAFailedSaveStoresNothing)
     mbyWhenShown([&](TfrmCheckMBYResult &form) {
         mbyRequired(form);
         mbyType(form, "cxvgCheckMBYMERCompany", QStringLiteral("东区市场"), 0);
+        presenter.answer(true);  // the typed entry is given up
         form.btnExit->click();
     });
     EXPECT_FALSE(mbyShow());
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请确认数据已经保存，要清除吗")});
     EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
     EXPECT_EQ(count(QStringLiteral("T_INSPECTEDCOMPANY")), 0);
+    presenter.clear();
 
     // The item is refused: the message, nothing stored (not even the company), the dialog open with its values.
     exec(QStringLiteral("CREATE TRIGGER no_items BEFORE INSERT ON T_FoodCheckItem BEGIN "

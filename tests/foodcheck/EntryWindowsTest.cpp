@@ -1,0 +1,204 @@
+// What the four food-check entry windows share, each window a case: leaving a typed entry asks first (Esc, the
+// cancel or exit button and the window's close; yes leaves, no keeps the entry), the station's row says where the
+// station is set while it is not, and the inspected-company type is chosen from its dictionary, where a type the
+// list lacks is added.
+#include "tests/foodcheck/EntryFixture.h"
+
+#include "foodcheck/forms/CheckGCResult.h"
+#include "foodcheck/forms/CheckMeatResult.h"
+#include "foodcheck/forms/CheckOthersResult.h"
+#include "foodcheck/forms/StatDaily.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString LeaveQuestion = QStringLiteral("请确认数据已经保存，要清除吗");
+
+// Each window: how it opens for a new record, a row to type into, its way out, its station row, its list of
+// inspected-company types with the value the entry keeps (where it has one), and the table it writes.
+struct GCWindow {
+    using Form = TfrmGCCheck;
+    static bool show() { return Form::ShowGCCheckForm(nullptr, false, {}); }
+    static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1SampleAdress")); }
+    static QPushButton *leave(Form &f) { return f.btnCancel; }
+    static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1FarmID")); }
+    static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty")); }
+    static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static constexpr const char *table = "T_FoodCheck";
+};
+
+struct OthersWindow {
+    using Form = TFrmCheckOthersResult;
+    static bool show() { return Form::ShowCheckOthersResultForm(nullptr, false, {}, true); }
+    static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSampleAdress")); }
+    static QPushButton *leave(Form &f) { return f.BtnCancel; }
+    static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERChecker"), 0); }
+    static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERInspected"), 1); }
+    static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static constexpr const char *table = "T_FoodCheck";
+};
+
+struct MeatWindow {
+    using Form = TFrmCheckMeatResult;
+    static bool show() { return Form::ShowCheckMeatResultForm(nullptr, false, {}, true); }
+    static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatFarmer")); }
+    static QPushButton *leave(Form &f) { return f.btnExit; }
+    static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatMERChecker"), 0); }
+    static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatMERCompany"), 1); }
+    static QString companyTypeKept(Form &f)
+    {
+        f.ReadRows();
+        return f.entry().values.companyType;
+    }
+    static constexpr const char *table = "T_FoodCheck";
+};
+
+struct DailyWindow {
+    using Form = TfrmStatDaily;
+    static bool show() { return Form::ShowStatDailyForm(nullptr, false, {}); }
+    static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSource")); }
+    static QPushButton *leave(Form &f) { return f.BtnCancel; }
+    static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultCheckUnitID")); }
+    static constexpr const char *table = "T_StatDaily";
+};
+
+template <class Form> void whenEntryShown(std::function<void(Form &)> steps)
+{
+    Form::beforeExec = [steps](Form &form) { QTimer::singleShot(0, &form, [&form, steps] { steps(form); }); };
+}
+
+}  // namespace
+
+template <class Window> class EntryWindowTest : public FoodCheckEntryTest
+{
+protected:
+    using Form = typename Window::Form;
+    void TearDown() override
+    {
+        Form::beforeExec = {};
+        TFrmPublicEdit::beforeExec = {};
+        FoodCheckEntryTest::TearDown();
+    }
+};
+
+using EntryWindows = ::testing::Types<GCWindow, OthersWindow, MeatWindow, DailyWindow>;
+TYPED_TEST_SUITE(EntryWindowTest, EntryWindows);
+
+TYPED_TEST(EntryWindowTest, LeavingATypedEntryAsksFirst)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    ScriptedPresenter &presenter = this->presenter;
+    // Nothing typed: Esc closes at once.
+    whenEntryShown<Form>([](Form &form) { QTest::keyClick(&form, Qt::Key_Escape); });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(presenter.texts(), QStringList());
+
+    // Typed: Esc, the button and the window's close each ask; no keeps the entry, yes leaves it.
+    const QString typed = QStringLiteral("城东市场");
+    int steps = 0;
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::typed(form), typed);
+        for (const auto &leave : std::initializer_list<std::function<void()>>{
+                 [&form] { QTest::keyClick(&form, Qt::Key_Escape); }, [&form] { W::leave(form)->click(); },
+                 [&form] { form.close(); }}) {
+            presenter.answer(false);
+            leave();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(W::typed(form)->displayText(), typed);
+            ++steps;
+        }
+        presenter.answer(true);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(presenter.texts(), QStringList(4, LeaveQuestion));
+
+    presenter.clear();
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::typed(form), typed);
+        presenter.answer(true);
+        W::leave(form)->click();
+    });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(presenter.texts(), QStringList{LeaveQuestion});
+    EXPECT_EQ(this->count(QLatin1String(W::table)), 0);
+}
+
+TYPED_TEST(EntryWindowTest, StationRowSaysWhereTheStationIsSet)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    for (const QString &station : {QStringLiteral("3301000042"), QString()}) {
+        MyReg::WriteSystemString(QStringLiteral("MyRegID"), station);
+        whenEntryShown<Form>([&](Form &form) {
+            QLineEdit *line = W::station(form)->lineEdit();
+            EXPECT_TRUE(line->isReadOnly());
+            EXPECT_EQ(line->text(), station);
+            EXPECT_EQ(line->placeholderText(), QStringLiteral("请您先到系统选项中填写注册ID号!"));
+            form.reject();
+        });
+        EXPECT_FALSE(W::show());
+    }
+}
+
+// The windows that name the inspected company's type.
+template <class Window> class CompanyTypeTest : public EntryWindowTest<Window>
+{
+};
+using CompanyTypeWindows = ::testing::Types<GCWindow, OthersWindow, MeatWindow>;
+TYPED_TEST_SUITE(CompanyTypeTest, CompanyTypeWindows);
+
+TYPED_TEST(CompanyTypeTest, IsChosenOrAddedInItsDictionary)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    ScriptedPresenter &presenter = this->presenter;
+    int pickers = 0;
+    // The type the list lacks is added in the picker and chosen at once.
+    TFrmPublicEdit::beforeExec = [&pickers](TFrmPublicEdit &picker) {
+        ++pickers;
+        QTimer::singleShot(0, &picker, [&picker] {
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("被检单位类型"));
+            EXPECT_EQ(picker.GetMode(), 9);
+            EXPECT_TRUE(picker.ToolBar1->isEnabled());
+            picker.tbAdd->click();
+            picker.qryMain().setFieldValue(QStringLiteral("ICTNames"), QStringLiteral("农民专业合作社"));
+            picker.tbSave->click();
+            picker.tbChoose->click();
+        });
+    };
+    whenEntryShown<Form>([&](Form &form) {
+        TcxRowEditor *list = W::companyType(form);
+        EXPECT_EQ(list->items(), QStringList{QStringLiteral("批发市场")});
+        auto *dots = form.template findChild<QToolButton *>(list->widget()->objectName() + QStringLiteral("Button"));
+        ASSERT_NE(dots, nullptr);
+        dots->click();
+        EXPECT_EQ(list->items(), QStringList({QStringLiteral("批发市场"), QStringLiteral("农民专业合作社")}));
+        EXPECT_EQ(list->displayText(), QStringLiteral("农民专业合作社"));
+        EXPECT_EQ(W::companyTypeKept(form), QStringLiteral("农民专业合作社"));
+        // A picker left without a choice changes nothing.
+        TFrmPublicEdit::beforeExec = [&pickers](TFrmPublicEdit &picker) {
+            ++pickers;
+            QTimer::singleShot(0, &picker, [&picker] { picker.reject(); });
+        };
+        dots->click();
+        EXPECT_EQ(list->displayText(), QStringLiteral("农民专业合作社"));
+        EXPECT_EQ(W::companyTypeKept(form), QStringLiteral("农民专业合作社"));
+        presenter.answer(true);
+        W::leave(form)->click();
+    });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(pickers, 2);
+    EXPECT_EQ(this->scalar(QStringLiteral("select InspectedCompanyTypeID || '|' || IsLock from T_InspectedCompanyType "
+                                          "where ICTNames = ?"),
+                           {QStringLiteral("农民专业合作社")}),
+              QStringLiteral("1000|0"));
+}

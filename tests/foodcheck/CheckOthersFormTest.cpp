@@ -126,6 +126,37 @@ TEST_F(CheckOthersFormTest, FailingItemTurnsTheRecordToFail)
               QStringLiteral("2,1"));
 }
 
+TEST_F(CheckOthersFormTest, EachMissingValueIsAskedForByALabelOfTheRowItFocuses)
+{
+    const QMap<QString, QStringList> values{
+        {QStringLiteral("cxDBVGResultMERFoodKind"), {QStringLiteral("饮料"), QStringLiteral("果汁")}},
+        {QStringLiteral("cxDBVGResultMERTimeDo"), {QStringLiteral("2026-03-05"), QStringLiteral("10:00:00")}}};
+    QStringList named;
+    whenShown<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        form.btnAdd->click();
+        setItem(form, 0, "CheckProject", QStringLiteral("铅"));
+        type(form, "cxDBVGResultMERTimeDo", QString());
+        for (int step = 0; step < 6 && form.isVisible(); ++step) {
+            presenter.clear();
+            form.BtnOK->click();
+            if (!form.isVisible())
+                break;
+            const QString message = presenter.lastText();
+            QStringList captions;
+            TcxCustomRow *row = focusedRow(form, captions);
+            ASSERT_NE(row, nullptr) << message.toStdString();
+            named << namedField(message);
+            EXPECT_TRUE(captions.join(QLatin1Char('|')).contains(named.last()))
+                << message.toStdString() << " " << captions.join(QLatin1Char('|')).toStdString();
+            const QStringList typed = values.value(row->objectName(), {QStringLiteral("橙汁")});
+            for (int i = 0; i < typed.size(); ++i)
+                typeInto(row->editor(i), typed[i]);
+        }
+    });
+    EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(named, QStringList({"大类", "样品名称", "检测日期"}));
+}
+
 TEST_F(CheckOthersFormTest, PrefilledReadingIsWrittenOnlyBySaving)
 {
     whenShown<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {

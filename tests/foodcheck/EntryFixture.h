@@ -9,6 +9,7 @@
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,6 +69,32 @@ inline void typeInto(TcxRowEditor *e, const QString &text)
     ASSERT_NE(line, nullptr) << "no item " << text.toStdString();
     line->setText(text);
     emit line->textEdited(text);
+}
+
+// The row of a window's vertical grids that holds its focus, with every caption it shows: its own and those before
+// its later editors. nullptr when the focus is in no row.
+inline TcxCustomRow *focusedRow(QWidget &window, QStringList &captions)
+{
+    QWidget *focus = window.focusWidget();
+    for (TcxVerticalGrid *grid : window.findChildren<TcxVerticalGrid *>())
+        for (TcxCustomRow *row : grid->rows())
+            for (int i = 0; focus && i < row->editorCount(); ++i)
+                if (QWidget *w = row->editor(i)->widget(); w == focus || w->isAncestorOf(focus)) {
+                    captions = QStringList{row->caption()};
+                    for (QLabel *label : w->parentWidget()->findChildren<QLabel *>())
+                        captions << label->text();
+                    return row;
+                }
+    return nullptr;
+}
+
+// The field a message asking for a value names: "请先填写被检单位！" names 被检单位.
+inline QString namedField(QString message)
+{
+    for (const char *ask : {"请先填写", "请先选择", "请填写", "请选择"})
+        if (message.startsWith(QString::fromUtf8(ask)))
+            return message.mid(QString::fromUtf8(ask).size()).remove(QStringLiteral("！"));
+    return message;
 }
 
 // Readable texts in failure messages.

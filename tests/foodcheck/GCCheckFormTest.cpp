@@ -152,6 +152,38 @@ TEST_F(GCCheckFormTest, ItemsAreNeededAndAFailedItemFailsTheRecord)
 
 // A remark typed into the item grid stops at its column's width: the error is shown and the cell keeps its value,
 // so the save that follows goes through.
+TEST_F(GCCheckFormTest, EachMissingValueIsAskedForByTheLabelOfTheRowItFocuses)
+{
+    // What the walk types into the rows it is sent to (others take a plain text).
+    const QMap<QString, QString> values{{QStringLiteral("cxDBVerticalGrid1GreatKind"), QStringLiteral("饮料")},
+                                        {QStringLiteral("cxDBVerticalGrid2LittleKind"), QStringLiteral("果汁")},
+                                        {QStringLiteral("cxDBVerticalGrid1CheckDate"), QStringLiteral("2026-03-05")}};
+    QStringList named;
+    whenShown([&](TfrmGCCheck &form) {
+        for (const char *row : {"cxDBVerticalGrid1BillNo", "cxDBVerticalGrid1CheckDate", "cxDBVerticalGrid2CheckVerdict"})
+            type(form, row, QString());
+        for (int step = 0; step < 12; ++step) {
+            presenter.clear();
+            form.btnSave->click();
+            const QString message = presenter.lastText();
+            if (message == QStringLiteral("请填写检测明细项目！"))
+                break;
+            QStringList captions;
+            TcxCustomRow *row = focusedRow(form, captions);
+            ASSERT_NE(row, nullptr) << message.toStdString();
+            named << namedField(message);
+            EXPECT_TRUE(captions.join(QLatin1Char('|')).contains(named.last()))
+                << message.toStdString() << " " << captions.join(QLatin1Char('|')).toStdString();
+            typeInto(row->editor(), values.value(row->objectName(), QStringLiteral("一号")));
+        }
+        addItem(form, QStringLiteral("铅"));
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_EQ(named, QStringList({"样品编号", "大类", "小类", "样品名称", "检测日期", "被检单位", "抽样地点", "产地",
+                                  "检测结论"}));
+}
+
 TEST_F(GCCheckFormTest, ItemRemarkStopsInTheGridAtItsColumnWidth)
 {
     const QString widest(50, QLatin1Char('r'));

@@ -3,11 +3,14 @@
 #include "microplate/forms/CheckMBYResult.h"
 #include "tests/foodcheck/EntryFixture.h"
 
+#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -56,6 +59,7 @@ protected:
     void TearDown() override
     {
         TfrmCheckMBYResult::beforeExec = {};
+        TFrmPublicEdit::beforeExec = {};
         FoodCheckEntryTest::TearDown();
     }
 };
@@ -233,4 +237,33 @@ TEST_F(CheckMBYResultTest, LeavingOrAFailedSaveStoresNothing)
     EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 1);
     EXPECT_EQ(count(QStringLiteral("T_INSPECTEDCOMPANY")), 1);
     EXPECT_TRUE(readFile(QStringLiteral("SystemLogs.log")).contains("refused"));
+}
+
+TEST_F(CheckMBYResultTest, CompanyKindFromItsDictionaryAndTheQuestionBeforeLeaving)
+{
+    // The kind of company the list lacks is added in the dictionary of inspected-company types and chosen.
+    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &picker) {
+        QTimer::singleShot(0, &picker, [&picker] {
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("被检单位类型"));
+            picker.tbAdd->click();
+            picker.qryMain().setFieldValue(QStringLiteral("ICTNames"), QStringLiteral("屠宰场"));
+            picker.tbSave->click();
+            picker.tbChoose->click();
+        });
+    };
+    mbyWhenShown([&](TfrmCheckMBYResult &form) {
+        TcxRowEditor *kind = form.editor(QStringLiteral("cxvgCheckMBYMERCompany"), 1);
+        form.findChild<QToolButton *>(kind->widget()->objectName() + QStringLiteral("Button"))->click();
+        EXPECT_EQ(kind->items(), QStringList({QStringLiteral("批发市场"), QStringLiteral("屠宰场")}));
+        EXPECT_EQ(kind->displayText(), QStringLiteral("屠宰场"));
+        // Esc asks first; no keeps the entry, which is then saved with the kind.
+        presenter.answer(false);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("请确认数据已经保存，要清除吗")});
+        mbyRequired(form);
+        form.btnSave->click();
+    });
+    EXPECT_TRUE(mbyShow());
+    EXPECT_EQ(scalar(QStringLiteral("select CompanyProperty from T_FoodCheck")), QStringLiteral("屠宰场"));
 }

@@ -4,6 +4,7 @@
 #include "tests/support/EarlierSchemas.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,13 +13,13 @@
 namespace {
 
 // The dictionaries a new folder fills, with the name of a row the station adds after them and the key it gets.
-struct Filled {
+struct StarterDictionary {
     DictionaryKind kind;
     const char *nameField;
     const char *parentField;   // a field the new row needs, filled from the first starter row
     const char *nextKey;       // empty where the table numbers its rows itself
 };
-const Filled filled[] = {
+const StarterDictionary starterDictionaries[] = {
     {DictionaryKind::GreatKind, "GreatKind", nullptr, "100005"},
     {DictionaryKind::LittleKind, "LittleKind", "GreatKindID", "100022"},
     {DictionaryKind::Specials, "Specials", "LittleKindID", "10137"},
@@ -29,7 +30,7 @@ const Filled filled[] = {
 };
 
 // Rows that break the consistency a station relies on; each query counts them.
-const std::pair<const char *, const char *> faults[] = {
+const std::pair<const char *, const char *> starterFaults[] = {
     {"little kinds without their great kind",
      "select count(*) from T_LittleKind l where not exists (select 1 from T_GreatKind g where g.GreatKindID = l.GreatKindID)"},
     {"varieties without their little kind",
@@ -52,25 +53,25 @@ const std::pair<const char *, const char *> faults[] = {
     {"origins that are not domestic", "select count(*) from T_PRODUCEPLACE where ProducePlaceType <> 1"},
 };
 
-// The tables the starter rows go into, and the unit types every database has.
+// The tables the starter rows go into.
 const char *const starterTables[] = {"T_GreatKind",        "T_LittleKind",           "T_SPECIALS",
                                      "T_PRODUCEPLACE",     "T_InspectedCompanyType", "T_CheckProjectType",
                                      "T_CheckProject"};
 
 // A database file of the test's own, read and written through a connection of its own.
-class Database
+class StarterDatabase
 {
 public:
-    explicit Database(const QString &file)
+    explicit StarterDatabase(const QString &file)
         : name_(QStringLiteral("starter-") + file)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(file);
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
-    ~Database() { QSqlDatabase::removeDatabase(name_); }
-    Database(const Database &) = delete;
-    Database &operator=(const Database &) = delete;
+    ~StarterDatabase() { QSqlDatabase::removeDatabase(name_); }
+    StarterDatabase(const StarterDatabase &) = delete;
+    StarterDatabase &operator=(const StarterDatabase &) = delete;
 
     QString one(const QString &sql) const
     {
@@ -111,13 +112,13 @@ TEST_F(StarterDataTest, ANewFolderHoldsConsistentRowsEveryDictionaryTakesAsItsOw
     // The type the market's sellers are registered under is one of the kinds.
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_InspectedCompanyType where ICTNames = '散户'")),
               QStringLiteral("1"));
-    for (const auto &[what, sql] : faults) {
+    for (const auto &[what, sql] : starterFaults) {
         SCOPED_TRACE(what);
         EXPECT_EQ(db().Scalar(QString::fromUtf8(sql)), QStringLiteral("0"));
     }
 
     Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 8, 7)));
-    for (const Filled &f : filled) {
+    for (const StarterDictionary &f : starterDictionaries) {
         SCOPED_TRACE(Dictionary(f.kind).caption.toStdString());
         TDictionary dict(f.kind);
         ASSERT_TRUE(dict.Open());
@@ -162,7 +163,7 @@ TEST(StarterData, TheUpgradeOfAnExistingDatabaseAddsNone)
     EarlierSchemas::MakeDatabase(earlier + QStringLiteral("/NORVEXdb.mdb"), EarlierSchemas::Names().first());
     ASSERT_TRUE(ProgramFolder::Layout(earlier).isEmpty());
     {
-        Database station(earlier + QStringLiteral("/NORVEXdb.mdb"));
+        StarterDatabase station(earlier + QStringLiteral("/NORVEXdb.mdb"));
         for (const char *table : starterTables)
             EXPECT_EQ(station.one(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))),
                       QStringLiteral("0"))
@@ -173,7 +174,7 @@ TEST(StarterData, TheUpgradeOfAnExistingDatabaseAddsNone)
 
     ASSERT_TRUE(ProgramFolder::Layout(updated).isEmpty());
     {
-        Database station(updated + QStringLiteral("/NORVEXdb.mdb"));
+        StarterDatabase station(updated + QStringLiteral("/NORVEXdb.mdb"));
         ASSERT_NE(station.one(QStringLiteral("select count(*) from T_SPECIALS")), QStringLiteral("0"));
         // The update's files replace the dictionaries, the rows that others need last; its keys have the same
         // shapes as the starter rows'.
@@ -193,7 +194,7 @@ TEST(StarterData, TheUpgradeOfAnExistingDatabaseAddsNone)
         station.close();
     }
     ASSERT_TRUE(ProgramFolder::Layout(updated).isEmpty());
-    Database station(updated + QStringLiteral("/NORVEXdb.mdb"));
+    StarterDatabase station(updated + QStringLiteral("/NORVEXdb.mdb"));
     EXPECT_EQ(station.one(QStringLiteral("select group_concat(Specials) from T_SPECIALS")), QStringLiteral("青菜"));
     EXPECT_EQ(station.one(QStringLiteral("select group_concat(GreatKind) || '/' || (select group_concat(LittleKind) "
                                          "from T_LittleKind) || '/' || (select group_concat(ProducePlace) from "

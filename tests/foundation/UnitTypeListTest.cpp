@@ -10,7 +10,7 @@
 
 namespace {
 // What typing the text into a line does (QTest types only ASCII keys).
-void type(QLineEdit *line, const QString &text)
+void typeIntoLine(QLineEdit *line, const QString &text)
 {
     line->setText(text);
     emit line->textEdited(text);
@@ -62,8 +62,8 @@ TEST_F(UnitTypeListTest, TheGreatKindsUnitTypeIsOneOfTheUnitTypes)
                 for (int i = 0; i < list->count(); ++i)
                     items << list->itemText(i);
                 EXPECT_EQ(items, (QStringList{QStringLiteral("重量"), QStringLiteral("升"), QStringLiteral("数量")}));
-                type(form.findChild<QLineEdit *>(QStringLiteral("rowGreatKind0")), QStringLiteral("大类%1").arg(++n));
-                type(list->lineEdit(), QString::fromUtf8(c.typed));
+                typeIntoLine(form.findChild<QLineEdit *>(QStringLiteral("rowGreatKind0")), QStringLiteral("大类%1").arg(++n));
+                typeIntoLine(list->lineEdit(), QString::fromUtf8(c.typed));
                 presenter.clear();
                 form.tbSave->click();
                 const QString stored =

@@ -20,7 +20,7 @@ namespace {
 
 // Runs `steps` once the window's modal loop has started.
 template <class Form>
-void whenShown(std::function<void(Form &)> &hook, std::function<void(Form &)> steps)
+void onModal(std::function<void(Form &)> &hook, std::function<void(Form &)> steps)
 {
     hook = [steps](Form &form) {
         QTimer::singleShot(0, &form, [&form, steps] {
@@ -29,33 +29,33 @@ void whenShown(std::function<void(Form &)> &hook, std::function<void(Form &)> st
         });
     };
 }
-void whenPicked(std::function<void(TFrmPublicEdit &)> steps)
+void onDictionaryShown(std::function<void(TFrmPublicEdit &)> steps)
 {
-    whenShown(TFrmPublicEdit::beforeExec, std::move(steps));
+    onModal(TFrmPublicEdit::beforeExec, std::move(steps));
 }
 
 // What typing the text into a line does (QTest types only ASCII keys).
-void type(QLineEdit *line, const QString &text)
+void typeIntoLine(QLineEdit *line, const QString &text)
 {
     ASSERT_NE(line, nullptr);
     line->setText(text);
     emit line->textEdited(text);
 }
-void type(TFrmCheckResult &form, const char *row, const QString &text)
+void typeIntoRow(TFrmCheckResult &form, const char *row, const QString &text)
 {
     QWidget *w = form.editor(QLatin1String(row))->widget();
-    type(qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w) : w->findChild<QLineEdit *>(), text);
+    typeIntoLine(qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w) : w->findChild<QLineEdit *>(), text);
 }
 // A row of a dictionary's edit page.
-QLineEdit *field(TFrmPublicEdit &form, const char *name)
+QLineEdit *dictLine(TFrmPublicEdit &form, const char *name)
 {
     return form.findChild<QLineEdit *>(QStringLiteral("row%1").arg(QLatin1String(name)));
 }
-QComboBox *list(TFrmPublicEdit &form, const char *name)
+QComboBox *dictList(TFrmPublicEdit &form, const char *name)
 {
     return form.findChild<QComboBox *>(QStringLiteral("row%1").arg(QLatin1String(name)));
 }
-QStringList itemsOf(QComboBox *box)
+QStringList comboItems(QComboBox *box)
 {
     QStringList items;
     for (int i = 0; box && i < box->count(); ++i)
@@ -63,14 +63,14 @@ QStringList itemsOf(QComboBox *box)
     return items;
 }
 // Clicks the "…" beside a list of a dictionary's edit page.
-void clickBeside(TFrmPublicEdit &form, const char *name)
+void clickMaintenance(TFrmPublicEdit &form, const char *name)
 {
     auto *button = form.findChild<QToolButton *>(QStringLiteral("row%1Button").arg(QLatin1String(name)));
     ASSERT_NE(button, nullptr) << name;
     button->click();
 }
 // Chooses in an anchored picker by pinyin initials.
-void chooseByInitials(TFrmPublicEdit &picker, const char *initials)
+void pickByInitials(TFrmPublicEdit &picker, const char *initials)
 {
     QTest::keyClicks(picker.cxEditPY, QLatin1String(initials));
     QTest::keyClick(picker.cxEditPY, Qt::Key_Return);
@@ -102,7 +102,7 @@ protected:
     // Types the company, saves, checks the save and leaves the window.
     static void saveAndLeave(TFrmCheckResult &form, ScriptedPresenter &presenter)
     {
-        type(form, "cxVGResultInspectedCompany", QStringLiteral("城东农贸市场"));
+        typeIntoRow(form, "cxVGResultInspectedCompany", QStringLiteral("城东农贸市场"));
         form.btnSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("检测数据保存成功！"));
         EXPECT_FALSE(form.btnSave->isEnabled());
@@ -130,16 +130,16 @@ protected:
 TEST_F(StarterFolderResultTest, TheFirstResultIsSavedWithTheStarterRows)
 {
     bool done = false;
-    whenShown<TFrmCheckResult>(TFrmCheckResult::beforeExec, [&](TFrmCheckResult &form) {
+    onModal<TFrmCheckResult>(TFrmCheckResult::beforeExec, [&](TFrmCheckResult &form) {
         form.reject();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请您先保存数据！"));
         EXPECT_EQ(form.editor(QStringLiteral("cxVGResultChecker"))->displayText(), TLogin::AdminName());
 
-        whenPicked([](TFrmPublicEdit &picker) { chooseByInitials(picker, "qc"); });
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "qc"); });
         form.editor(QStringLiteral("cxVGResultSpecials"))->clickButton(0);
         EXPECT_EQ(form.editor(QStringLiteral("cxVGResultSpecials"))->displayText(), QStringLiteral("芹菜"));
-        whenPicked([](TFrmPublicEdit &picker) { chooseByInitials(picker, "sd"); });
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "sd"); });
         form.editor(QStringLiteral("cxVGResultHabitat"))->clickButton(0);
         EXPECT_EQ(form.editor(QStringLiteral("cxVGResultHabitat"))->displayText(), QStringLiteral("山东省"));
         saveAndLeave(form, presenter);
@@ -156,9 +156,9 @@ TEST_F(NewStationResultTest, KindsAddedThroughThePickersChainGiveTheFirstResult)
 {
     ASSERT_EQ(scalar(QStringLiteral("select count(*) from T_SPECIALS")), QStringLiteral("0"));
     bool done = false;
-    whenShown<TFrmCheckResult>(TFrmCheckResult::beforeExec, [&](TFrmCheckResult &form) {
+    onModal<TFrmCheckResult>(TFrmCheckResult::beforeExec, [&](TFrmCheckResult &form) {
         // Nothing to choose yet.
-        whenPicked([](TFrmPublicEdit &picker) {
+        onDictionaryShown([](TFrmPublicEdit &picker) {
             EXPECT_EQ(picker.visibleRowCount(), 0);
             picker.reject();
         });
@@ -167,47 +167,47 @@ TEST_F(NewStationResultTest, KindsAddedThroughThePickersChainGiveTheFirstResult)
 
         // The variety dictionary (the row's second button) -> its little kind's "…" -> the little kind's great
         // kind's "…".
-        whenPicked([](TFrmPublicEdit &varieties) {
+        onDictionaryShown([](TFrmPublicEdit &varieties) {
             varieties.tbAdd->click();
-            EXPECT_TRUE(itemsOf(list(varieties, "LittleKindID0")).isEmpty());
-            whenPicked([](TFrmPublicEdit &littleKinds) {
+            EXPECT_TRUE(comboItems(dictList(varieties, "LittleKindID0")).isEmpty());
+            onDictionaryShown([](TFrmPublicEdit &littleKinds) {
                 littleKinds.tbAdd->click();
-                EXPECT_TRUE(itemsOf(list(littleKinds, "GreatKindID0")).isEmpty());
-                whenPicked([](TFrmPublicEdit &greatKinds) {
+                EXPECT_TRUE(comboItems(dictList(littleKinds, "GreatKindID0")).isEmpty());
+                onDictionaryShown([](TFrmPublicEdit &greatKinds) {
                     greatKinds.tbAdd->click();
-                    type(field(greatKinds, "GreatKind0"), QStringLiteral("蔬菜"));
-                    type(list(greatKinds, "UseUnitTypeID0")->lineEdit(), QStringLiteral("重量"));
+                    typeIntoLine(dictLine(greatKinds, "GreatKind0"), QStringLiteral("蔬菜"));
+                    typeIntoLine(dictList(greatKinds, "UseUnitTypeID0")->lineEdit(), QStringLiteral("重量"));
                     greatKinds.tbSave->click();
                     greatKinds.close();
                 });
-                clickBeside(littleKinds, "GreatKindID0");
-                ASSERT_EQ(itemsOf(list(littleKinds, "GreatKindID0")), QStringList{QStringLiteral("蔬菜")});
-                type(list(littleKinds, "GreatKindID0")->lineEdit(), QStringLiteral("蔬菜"));
-                type(field(littleKinds, "LittleKind0"), QStringLiteral("叶菜类"));
+                clickMaintenance(littleKinds, "GreatKindID0");
+                ASSERT_EQ(comboItems(dictList(littleKinds, "GreatKindID0")), QStringList{QStringLiteral("蔬菜")});
+                typeIntoLine(dictList(littleKinds, "GreatKindID0")->lineEdit(), QStringLiteral("蔬菜"));
+                typeIntoLine(dictLine(littleKinds, "LittleKind0"), QStringLiteral("叶菜类"));
                 littleKinds.tbSave->click();
                 littleKinds.close();
             });
-            clickBeside(varieties, "LittleKindID0");
-            ASSERT_EQ(itemsOf(list(varieties, "LittleKindID0")), QStringList{QStringLiteral("叶菜类")});
-            type(list(varieties, "LittleKindID0")->lineEdit(), QStringLiteral("叶菜类"));
-            type(field(varieties, "Specials0"), QStringLiteral("菠菜"));
+            clickMaintenance(varieties, "LittleKindID0");
+            ASSERT_EQ(comboItems(dictList(varieties, "LittleKindID0")), QStringList{QStringLiteral("叶菜类")});
+            typeIntoLine(dictList(varieties, "LittleKindID0")->lineEdit(), QStringLiteral("叶菜类"));
+            typeIntoLine(dictLine(varieties, "Specials0"), QStringLiteral("菠菜"));
             varieties.tbSave->click();
             varieties.close();
         });
         form.editor(QStringLiteral("cxVGResultSpecials"))->clickButton(1);
-        whenPicked([](TFrmPublicEdit &picker) { chooseByInitials(picker, "bc"); });
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "bc"); });
         form.editor(QStringLiteral("cxVGResultSpecials"))->clickButton(0);
         EXPECT_EQ(form.editor(QStringLiteral("cxVGResultSpecials"))->displayText(), QStringLiteral("菠菜"));
 
         // An origin needs no other row: its dictionary is the row's second button.
-        whenPicked([](TFrmPublicEdit &places) {
+        onDictionaryShown([](TFrmPublicEdit &places) {
             places.tbAdd->click();
-            type(field(places, "ProducePlace0"), QStringLiteral("本地"));
+            typeIntoLine(dictLine(places, "ProducePlace0"), QStringLiteral("本地"));
             places.tbSave->click();
             places.close();
         });
         form.editor(QStringLiteral("cxVGResultHabitat"))->clickButton(1);
-        whenPicked([](TFrmPublicEdit &picker) { chooseByInitials(picker, "bd"); });
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "bd"); });
         form.editor(QStringLiteral("cxVGResultHabitat"))->clickButton(0);
         saveAndLeave(form, presenter);
         done = true;

@@ -37,6 +37,13 @@ CREATE TABLE T_UseUnit (
 INSERT INTO T_UseUnit (UseUnitID, UseUnitName, UseUnitTypeID, IsStdUnit, ChangeRatio) VALUES
   (1, '公斤', 1, 1, 1), (2, '斤', 1, 0, 0.5), (3, '克', 1, 0, 0.001), (4, '吨', 1, 0, 1000);
 
+-- The names of the unit types that T_UseUnit and the great kinds' UseUnitTypeID refer to.
+CREATE TABLE T_UseUnitType (
+  UseUnitTypeID   INTEGER PRIMARY KEY,
+  UseUnitTypeName TEXT(50) COLLATE NOCASE
+);
+INSERT INTO T_UseUnitType (UseUnitTypeID, UseUnitTypeName) VALUES (1, '重量');
+
 CREATE TABLE T_DisposeResult (
   DisposeResultID   INTEGER PRIMARY KEY,
   DisposeResultName TEXT(50) COLLATE NOCASE

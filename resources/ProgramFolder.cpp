@@ -29,10 +29,12 @@ QByteArray resource(const QString &path)
 
 namespace ProgramFolder {
 
-void CreateDatabase(const QString &file)
+void CreateDatabase(const QString &file, StarterData starter)
 {
     if (QFile::exists(file))
         throw std::runtime_error("database already exists: " + text(file));
+    const QByteArray starterRows =
+        starter == StarterData::Include ? resource(QStringLiteral(":/starter.sql")) : QByteArray();
     const QString partial = file + QStringLiteral(".new");
     QFile::remove(partial);
     // Owner-only before the first byte: SQLite would make the file readable by all, and its -wal and -shm files
@@ -58,6 +60,10 @@ void CreateDatabase(const QString &file)
         if (sqlite3_exec(db, part.sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
             failure = part.name + QStringLiteral(": ") + QString::fromUtf8(err);
     }
+    // The starter rows belong to a new database alone: the upgrade of an existing one never runs this file.
+    if (failure.isEmpty() && !starterRows.isEmpty() &&
+        sqlite3_exec(db, starterRows.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+        failure = QStringLiteral("starter.sql: ") + QString::fromUtf8(err);
     // The stamp tells the start-up that this file has the schema of this build.
     const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
     if (failure.isEmpty() && sqlite3_exec(db, stamp.constData(), nullptr, nullptr, &err) != SQLITE_OK)
@@ -90,7 +96,7 @@ QStringList UpgradeDatabase(const QString &file)
     return conflicts;
 }
 
-QStringList Layout(const QString &folder)
+QStringList Layout(const QString &folder, StarterData starter)
 {
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
@@ -115,7 +121,7 @@ QStringList Layout(const QString &folder)
     }
     const QString database = dir.filePath(QStringLiteral("NORVEXdb.mdb"));
     if (!QFile::exists(database)) {
-        CreateDatabase(database);
+        CreateDatabase(database, starter);
         return {};
     }
     return UpgradeDatabase(database);

@@ -5,11 +5,16 @@
 // Lays out a program folder: the working folders, the default settings files and templates, and a database made
 // from the schema of every subsystem with the rows a new installation needs. Existing files are left alone.
 namespace ProgramFolder {
+// Whether a new database gets the starter rows of the dictionaries (kinds, varieties, origins, company types,
+// check projects) that a station works with from its first day. Omitted only where the caller brings its own.
+enum class StarterData { Include, Omit };
 // Throws std::runtime_error with the reason when the folder or the database cannot be made. A database made by an
-// earlier build is brought up to the embedded schema; the result lists the differences the upgrade left alone.
-QStringList Layout(const QString &folder);
-// Makes a new database file from the embedded schema (the file must not exist).
-void CreateDatabase(const QString &file);
+// earlier build is brought up to the embedded schema (without starter rows); the result lists the differences the
+// upgrade left alone.
+QStringList Layout(const QString &folder, StarterData starter = StarterData::Include);
+// Makes a new database file from the embedded schema and the starter rows, whole or not at all (the file must not
+// exist).
+void CreateDatabase(const QString &file, StarterData starter = StarterData::Include);
 // Brings an existing database file up to the embedded schema in one transaction (SchemaUpgrade); throws
 // std::runtime_error with the SQLite text, the file unchanged, when that fails.
 QStringList UpgradeDatabase(const QString &file);

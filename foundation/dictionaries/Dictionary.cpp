@@ -36,12 +36,13 @@ DictField Lock(const QString &name = QStringLiteral("IsLock"))
 }
 
 DictField Lookup(const QString &name, const QString &label, int bytes, const QString &table, const QString &key,
-                 const QString &shown)
+                 const QString &shown, std::optional<DictionaryKind> maintainedIn = std::nullopt)
 {
     DictField f = F(name, label, bytes, E::Lookup);
     f.lookupTable = table;
     f.lookupKey = key;
     f.lookupName = shown;
+    f.lookupDictionary = maintainedIn;
     return f;
 }
 
@@ -50,6 +51,24 @@ DictField List(const QString &name, const QString &label, int bytes, const QStri
     DictField f = F(name, label, bytes, E::PickList);
     f.listSql = sql;
     return f;
+}
+
+// The unit types by name. A type that T_UseUnit uses but T_UseUnitType does not name (the base-data update may
+// bring units of types this station has no name for) is named by its units, so that it can still be chosen.
+const QString UnitTypesSql = QStringLiteral(
+    "select t.UseUnitTypeID, coalesce(nullif(trim(n.UseUnitTypeName), ''), "
+    "(select group_concat(u.UseUnitName, '、') from T_UseUnit u where u.UseUnitTypeID = t.UseUnitTypeID), "
+    "cast(t.UseUnitTypeID as text)) "
+    "from (select UseUnitTypeID from T_UseUnitType union select UseUnitTypeID from T_UseUnit) t "
+    "left join T_UseUnitType n on n.UseUnitTypeID = t.UseUnitTypeID "
+    "where t.UseUnitTypeID is not null order by t.UseUnitTypeID");
+
+const DictField *fieldNamed(const DictionaryDescriptor &d, const QString &name)
+{
+    for (const DictField &f : d.fields)
+        if (f.name == name)
+            return &f;
+    return nullptr;
 }
 
 // The highest number a sort column holds, or nothing.
@@ -67,9 +86,14 @@ QList<DictionaryDescriptor> build()
     {
         DictionaryDescriptor d{DK::GreatKind, QStringLiteral("TFrmGreatKindDicts"), QStringLiteral("样品大类"),
                                QStringLiteral("T_GreatKind")};
+        // The unit type decides which units the great kind's amounts offer (the daily check report needs one).
+        DictField unitType = Lookup(QStringLiteral("UseUnitTypeID"), QStringLiteral("计量类型"), 0,
+                                    QStringLiteral("T_UseUnitType"), QStringLiteral("UseUnitTypeID"),
+                                    QStringLiteral("UseUnitTypeName"));
+        unitType.lookupSql = UnitTypesSql;
+        unitType.inGrid = false;   // the list shows the type by its name
         d.fields = {F(QStringLiteral("GreatKindID"), QStringLiteral("大类编号"), 6),
-                    F(QStringLiteral("GreatKind"), QStringLiteral("样品大类"), 16),
-                    F(QStringLiteral("UseUnitTypeID"), QStringLiteral("计量类型"), 0, E::Number), Lock(),
+                    F(QStringLiteral("GreatKind"), QStringLiteral("样品大类"), 16), unitType, Lock(),
                     F(QStringLiteral("SortNumber"), QStringLiteral("排序"), 0, E::Number),
                     F(QStringLiteral("Remark"), QStringLiteral("备注"), 200)};
         d.nameField = QStringLiteral("GreatKind");
@@ -88,6 +112,13 @@ QList<DictionaryDescriptor> build()
             const auto h = highest(QStringLiteral("T_GreatKind"), QStringLiteral("SortNumber"));
             t.qryMain().setFieldValue(QStringLiteral("SortNumber"), h ? *h + 1 : 1);
         };
+        d.check = [](TDictionary &t) {
+            // A number that is no unit type would leave the great kind without units.
+            if (t.LookupValueListed(*fieldNamed(t.descriptor(), QStringLiteral("UseUnitTypeID"))))
+                return true;
+            MyApp::ShowWarning(QStringLiteral("请从列表中选择计量类型！"));
+            return false;
+        };
         add(d);
     }
     {
@@ -95,7 +126,7 @@ QList<DictionaryDescriptor> build()
                                QStringLiteral("T_LittleKind")};
         d.fields = {F(QStringLiteral("LittleKindID"), QStringLiteral("小类编号"), 6),
                     Lookup(QStringLiteral("GreatKindID"), QStringLiteral("样品大类"), 6, QStringLiteral("T_GreatKind"),
-                           QStringLiteral("GreatKindID"), QStringLiteral("GreatKind")),
+                           QStringLiteral("GreatKindID"), QStringLiteral("GreatKind"), DK::GreatKind),
                     F(QStringLiteral("LittleKind"), QStringLiteral("样品小类"), 16),
                     F(QStringLiteral("IsVeg"), QStringLiteral("是否果蔬"), 0, E::Check),
                     F(QStringLiteral("Remark"), QStringLiteral("备注"), 200), Lock(),
@@ -126,7 +157,7 @@ QList<DictionaryDescriptor> build()
         d.fields = {F(QStringLiteral("SpecialsID"), QStringLiteral("品种编号"), 8),
                     Lookup(QStringLiteral("LittleKindID"), QStringLiteral("样品种类"), 6,
                            QStringLiteral("T_LittleKind"), QStringLiteral("LittleKindID"),
-                           QStringLiteral("LittleKind")),
+                           QStringLiteral("LittleKind"), DK::LittleKind),
                     F(QStringLiteral("Specials"), QStringLiteral("果蔬品种"), 50), Lock(),
                     F(QStringLiteral("SpecialsSort"), QStringLiteral("排序"), 0, E::Number)};
         d.nameField = QStringLiteral("Specials");
@@ -654,6 +685,8 @@ void TDictionary::ApplyDefaults()
 
 bool TDictionary::CheckBeforePost()
 {
+    if (editorsCheck && !editorsCheck())
+        return false;
     for (const auto &[field, message] : d_.required) {
         if (ds_.fieldText(field).trimmed().isEmpty()) {
             MyApp::ShowWarning(message);
@@ -708,10 +741,24 @@ QList<QPair<QVariant, QString>> TDictionary::LookupItems(const DictField &field)
 {
     QList<QPair<QVariant, QString>> items;
     QSqlQuery q(ds_.database());
-    if (q.exec(QStringLiteral("select %1, %2 from %3").arg(field.lookupKey, field.lookupName, field.lookupTable)))
+    const QString sql = field.lookupSql.isEmpty()
+                            ? QStringLiteral("select %1, %2 from %3").arg(field.lookupKey, field.lookupName, field.lookupTable)
+                            : field.lookupSql;
+    if (q.exec(sql))
         while (q.next())
             items << qMakePair(q.value(0), q.value(1).toString());
     return items;
+}
+
+bool TDictionary::LookupValueListed(const DictField &field) const
+{
+    const QString value = ds_.fieldText(field.name).trimmed();
+    if (value.isEmpty())
+        return true;
+    for (const auto &[key, name] : LookupItems(field))
+        if (key.toString().compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString TDictionary::LookupName(const DictField &field, const QVariant &key) const

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 enum class DictionaryKind {
     GreatKind,
@@ -46,6 +47,10 @@ struct DictField {
     QString listSql;               // PickList: "select distinct ..." (refilled after every save)
     // Lookup: the value is a key of another table, shown by its name (also as a grid column "<name>Name").
     QString lookupTable, lookupKey, lookupName;
+    QString lookupSql;             // Lookup: a statement of ours giving (key, name) in place of the table's columns
+    // Lookup: the dictionary whose maintenance window adds to the list ("…" beside it), where a new row of ours
+    // needs a row of that one.
+    std::optional<DictionaryKind> lookupDictionary;
     DictionaryKind pickerKind = DictionaryKind::GreatKind;   // Picker: the dictionary chosen from
     QString pickerField;                                      // Picker: its field copied into this one
     QStringList items;             // PickList without listSql: the fixed choices
@@ -122,6 +127,9 @@ public:
     QString Filter() const { return filter_; }
     // A check of the window that owns this dictionary, run after the descriptor's checks; false abandons the save.
     std::function<bool()> beforeSave;
+    // The base window's check of what its editors hold but could not store (a typed text that names no list item),
+    // run before the descriptor's own checks.
+    std::function<bool()> editorsCheck;
     // A search condition of the maintenance or choose controls (replaces the filter where the form says so).
     void SetSearch(const QString &condition, const QVariantList &params = {})
     {
@@ -149,6 +157,10 @@ public:
     QStringList ChoiceList(const DictField &field) const;
     QList<QPair<QVariant, QString>> LookupItems(const DictField &field) const;
     QString LookupName(const DictField &field, const QVariant &key) const;
+    // Whether the current row's value of a Lookup field is empty or one of its list's keys.
+    bool LookupValueListed(const DictField &field) const;
+    // The lists of other tables are read again (after rows were added to them).
+    void ForgetLookups() { lookupCache_.clear(); }
 
     // Sort column: repair when the distinct values are fewer than the rows (the whole table, in list order).
     bool NeedsSortRepair() const;

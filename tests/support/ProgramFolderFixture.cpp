@@ -15,7 +15,8 @@ void ProgramFolderTest::SetUp()
     ASSERT_TRUE(dir_->isValid());
     qputenv("QUILLFIELD_HOME", dir_->path().toUtf8());
     qputenv("QUILLFIELD_REGISTRY", (dir_->path() + QStringLiteral("/.registry.conf")).toUtf8());
-    ProgramFolder::Layout(dir_->path());
+    ProgramFolder::Layout(dir_->path(), withStarterData ? ProgramFolder::StarterData::Include
+                                                        : ProgramFolder::StarterData::Omit);
     // Lock files and other runtime state stay inside the test's folder.
     QDir(dir_->path()).mkdir(QStringLiteral(".runtime"));
     QFile::setPermissions(dir_->path() + QStringLiteral("/.runtime"),

@@ -1,6 +1,8 @@
 #pragma once
 // A temporary program folder laid out like a new installation (database, settings files, working folders), with
-// the scripted presenter installed, the registry stand-in in the folder and the clock given back afterwards.
+// the scripted presenter installed, the registry stand-in in the folder and the clock given back afterwards. The
+// dictionaries start empty, so that a test sees only the rows it writes, unless a fixture asks for the starter rows
+// a new installation has.
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ protected:
     QByteArray readFile(const QString &relative) const;
 
     ScriptedPresenter presenter;
+    // Set before SetUp: the database gets the starter rows of a new installation.
+    bool withStarterData = false;
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;

@@ -116,6 +116,7 @@ TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
     });
     connect(&qryMain(), &TDataSet::currentRowChanged, this, &TFrmPublicEdit::syncGridToDataSet);
     connect(&dict_, &TDictionary::afterSave, this, &TFrmPublicEdit::refillChoiceLists);
+    dict_.editorsCheck = [this] { return listTextsKnown(); };
 }
 
 TFrmPublicEdit::~TFrmPublicEdit()
@@ -296,6 +297,16 @@ void TFrmPublicEdit::buildEditPage()
         case DictEditor::Lookup:
         case DictEditor::TypeList:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::ImagePickList, f.name)->editor();
+            if (f.lookupDictionary) {
+                // A row of ours may need a row of that dictionary that does not exist yet: add it from here.
+                const DictionaryKind other = *f.lookupDictionary;
+                AddEditorButton(e, Dictionary(other).caption + QStringLiteral("维护"));
+                connect(e, &TcxRowEditor::buttonClicked, this, [this, other] {
+                    ShowDictionaryForm(other, this);
+                    dict_.ForgetLookups();
+                    refillChoiceLists();
+                });
+            }
             break;
         case DictEditor::Picker: {
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::ButtonEdit, f.name)->editor();
@@ -356,6 +367,27 @@ void TFrmPublicEdit::refillChoiceLists()
         }
     }
     cxDBVerticalGrid1->loadRecord();
+}
+
+bool TFrmPublicEdit::listTextsKnown()
+{
+    for (const DictField &f : dict_.descriptor().fields) {
+        TcxRowEditor *e = editors_.value(f.name.toLower());
+        if (f.editor != DictEditor::Lookup || !e)
+            continue;
+        // A text the operator typed that names no item would be dropped; a stored key that names none (a row
+        // written by an import) is shown as it is and kept.
+        const QString shown = e->displayText().trimmed();
+        auto *combo = qobject_cast<QComboBox *>(e->widget());
+        if (shown.isEmpty() || !combo || combo->findText(shown) >= 0 ||
+            shown.compare(qryMain().fieldText(f.name).trimmed(), Qt::CaseInsensitive) == 0)
+            continue;
+        MyApp::ShowWarning(QStringLiteral("请从列表中选择") + (f.label.isEmpty() ? f.name : f.label) +
+                           QStringLiteral("！"));
+        e->widget()->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TFrmPublicEdit::SetMode(int mode)

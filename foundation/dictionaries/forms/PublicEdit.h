@@ -109,6 +109,7 @@ private:
     void refillChoiceLists();
     void syncGridToDataSet();
     void applyChooseColumns();
+    bool listTextsKnown();
 
     TDictionary dict_;
     QSortFilterProxyModel proxy_;

@@ -1,6 +1,8 @@
 // One microplate reading as the test window handles it: the calculation, the sample wells and the verdicts of 96
-// samples (three conditions each) against 8 standards, for the models S/CO, linear, cubic and logit-log; beside it
-// the bare work: the same fit through Eigen, the conversion and the verdicts as plain comparisons of doubles.
+// samples (three conditions each) against 8 standards, for the models S/CO, linear, cubic, logit-log and the
+// four-parameter curve of model 6; beside it the bare work: the same fit through Eigen, the conversion and the
+// verdicts as plain comparisons of doubles. Apart, the two four-parameter fits alone on 8 standards.
+#include "microplate/CurveFitting.h"
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -63,7 +66,34 @@ void BM_PlateReading(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlateReading)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+// The standards lie on a four-parameter curve of model 6 (A 2.02, B 1, C 6.67, D 0.02).
+BENCHMARK(BM_PlateReading)->DenseRange(1, 4)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// The Levenberg-Marquardt fit of each four-parameter model to 8 standards on its own curve.
+void BM_FourParameterFit(benchmark::State &state)
+{
+    const int dataFitting = int(state.range(0));
+    // Model 5 over 0 to 8: a logistic falling from 2.02 to 0.02 around 2.
+    arraystStd standards;
+    for (int i = 0; i < 8; ++i) {
+        const double x = dataFitting == 5 ? kConcentrations[i] / 8 : kConcentrations[i];
+        const double od = dataFitting == 5 ? 2.02 - 2.0 / (1 + std::exp(-1.5 * (x - 2))) : standardOD(i);
+        standards.append(stStd{od, x});
+    }
+    std::unique_ptr<clsLM_Logistic4_A> fit;
+    if (dataFitting == 5)
+        fit = std::make_unique<clsLM_Logistic4_A>();
+    else
+        fit = std::make_unique<clsLM_Logistic4_B>();
+    arrayPointF curve;
+    for (auto _ : state) {
+        const bool fitted = fit->Fit(standards, curve);
+        benchmark::DoNotOptimize(fitted);
+        benchmark::DoNotOptimize(fit->Coefficients.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FourParameterFit)->DenseRange(5, 6)->Unit(benchmark::kMicrosecond);
 
 // The same standards, fit, conversion and verdicts with nothing but Eigen and doubles.
 void BM_BareReading(benchmark::State &state)

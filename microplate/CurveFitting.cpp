@@ -3,9 +3,13 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/NumberText.h"
 #include "microplate/MBYCalcError.h"
+#include "microplate/SolutionRules.h"
 
+#include <Eigen/Core>
+#include <unsupported/Eigen/LevenbergMarquardt>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -385,4 +389,264 @@ CellList clsLogit_logFitting::InvertMatrix(array2d &values, double diluteF) cons
             return 0;
         return F * pow10(divide(ln(divide(v, od0 - v)) - b, a));
     });
+}
+
+namespace {
+
+// 1 / (1 + e^−z) without overflow.
+double logistic(double z)
+{
+    if (z >= 0)
+        return 1 / (1 + std::exp(-z));
+    const double e = std::exp(z);
+    return e / (1 + e);
+}
+
+// The solver's parameters q: model 5 (A, B, C, D) as they are; model 6 (A, B, ln C, D), so that C stays positive
+// and (X/C)^B is always defined. Each standard is one residual, the curve's value less its OD.
+struct Logistic4Residuals : Eigen::DenseFunctor<double> {
+    Logistic4Residuals(int dataFitting, const arraystStd &standards)
+        : Eigen::DenseFunctor<double>(4, int(standards.size()))
+        , model(dataFitting)
+        , points(standards)
+    {
+    }
+
+    // The curve at x and its derivatives by q; false when it is not finite.
+    bool at(const InputType &q, double x, double &y, double *d) const
+    {
+        const double a = q[0], b = q[1], d3 = q[3];
+        if (model == 5) {
+            const double s = logistic(b * (x - d3));
+            y = a + q[2] * s;
+            if (d) {
+                const double slope = q[2] * s * (1 - s);
+                d[0] = 1;
+                d[1] = slope * (x - d3);
+                d[2] = s;
+                d[3] = -slope * b;
+            }
+        } else {
+            // w = 1 / (1 + (x/C)^B); at x = 0 its limit, which B's sign decides.
+            double w = b > 0 ? 1 : (b < 0 ? 0 : 0.5);
+            double logX = 0;
+            if (x > 0) {
+                logX = std::log(x);
+                w = logistic(-b * (logX - q[2]));
+            }
+            y = (a - d3) * w + d3;
+            if (d) {
+                const double slope = x > 0 ? -(a - d3) * w * (1 - w) : 0;
+                d[0] = w;
+                d[1] = slope * (logX - q[2]);
+                d[2] = -slope * b;
+                d[3] = 1 - w;
+            }
+        }
+        return std::isfinite(y) && (!d || (std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2])
+                                            && std::isfinite(d[3])));
+    }
+
+    int operator()(const InputType &q, ValueType &residuals) const
+    {
+        for (int i = 0; i < points.size(); ++i) {
+            double y = 0;
+            if (!at(q, points[i].Concentration, y, nullptr))
+                return -1;
+            residuals[i] = y - points[i].OD;
+        }
+        return 0;
+    }
+
+    int df(const InputType &q, JacobianType &jacobian) const
+    {
+        for (int i = 0; i < points.size(); ++i) {
+            double y = 0, d[4];
+            if (!at(q, points[i].Concentration, y, d))
+                return -1;
+            for (int k = 0; k < 4; ++k)
+                jacobian(i, k) = d[k];
+        }
+        return 0;
+    }
+
+    int model;
+    const arraystStd &points;
+};
+
+// The solver's starting point, read off the standards sorted by concentration (the ODs of one concentration
+// averaged): the two ends are the ODs at the lowest and the highest concentration, the middle is where the OD
+// passes half-way between them (on a logarithmic concentration axis for model 6), and model 5's steepness
+// follows the slope there.
+Eigen::VectorXd logistic4Start(int model, const std::map<double, double> &meanODs)
+{
+    const QVector<std::pair<double, double>> points(meanODs.begin(), meanODs.end());
+    const double xLow = points.first().first, xHigh = points.last().first;
+    const double yLow = points.first().second, yHigh = points.last().second;
+    const double half = (yLow + yHigh) / 2;
+    double xMiddle = std::nan(""), slope = 0;
+    for (int i = 0; i + 1 < points.size() && std::isnan(xMiddle); ++i) {
+        const auto [x0, y0] = points[i];
+        const auto [x1, y1] = points[i + 1];
+        if ((y0 - half) * (y1 - half) > 0 || y0 == y1)
+            continue;
+        const double t = (half - y0) / (y1 - y0);
+        xMiddle = model == 6 && x0 > 0 ? x0 * std::pow(x1 / x0, t) : x0 + t * (x1 - x0);
+        slope = (y1 - y0) / (x1 - x0);
+    }
+    if (!(xMiddle > 0))
+        xMiddle = points.size() > 1 ? (points[1].first + xHigh) / 2 : xHigh;
+    Eigen::VectorXd q(4);
+    if (model == 6) {
+        q << yLow, 1.0, std::log(xMiddle), yHigh;
+        return q;
+    }
+    const double range = yHigh - yLow;
+    double b = 4 * slope / range;
+    if (!(b > 0) || !std::isfinite(b))
+        b = 4 / (xHigh - xLow);
+    q << yLow, b, range, xMiddle;
+    return q;
+}
+
+// The coefficients of the solver's point, with B > 0 (both curves read the same with −B and the ends swapped).
+arrayd logistic4Coefficients(int model, const Eigen::VectorXd &q)
+{
+    double a = q[0], b = q[1], c = model == 6 ? std::exp(q[2]) : q[2], d = q[3];
+    if (b < 0) {
+        if (model == 5) {
+            a += c;
+            c = -c;
+        } else {
+            std::swap(a, d);
+        }
+        b = -b;
+    }
+    return arrayd{a, b, c, d};
+}
+
+}  // namespace
+
+double clsLM_Logistic4_A::Value(int dataFitting, const arrayd &k, double x)
+{
+    if (k.size() != 4)
+        return std::nan("");
+    const double a = k[0], b = k[1], c = k[2], d = k[3];
+    if (dataFitting == 5)
+        return a + c * logistic(b * (x - d));
+    if (!(c > 0))
+        return std::nan("");
+    if (x == 0)
+        return b > 0 ? a : (b < 0 ? d : (a + d) / 2);
+    return (a - d) * logistic(-b * (std::log(x) - std::log(c))) + d;
+}
+
+bool clsLM_Logistic4_A::Fit(const arraystStd &standards, arrayPointF &curve)
+{
+    const int model = DataFitting();
+    Coefficients.clear();
+    Equation.clear();
+    R2 = SSE = 0;
+    Note = QStringLiteral("X=浓度,Y=OD");
+    XTitle = QStringLiteral("X(浓度)");
+    YTitle = QStringLiteral("Y(OD)");
+    curve.clear();
+    const auto refuse = [](const QString &warning) {
+        MyApp::ShowWarning(warning);
+        return false;
+    };
+
+    std::map<double, double> sums, counts;
+    for (const stStd &s : standards) {
+        if (!std::isfinite(s.Concentration) || !std::isfinite(s.OD) || s.Concentration < 0)
+            return refuse(QStringLiteral("标准品浓度不能为负数，拟合不能完成!"));
+        sums[s.Concentration] += s.OD;
+        counts[s.Concentration] += 1;
+    }
+    if (sums.size() < 4)
+        return refuse(QStringLiteral("四参数拟合至少需要4个不同浓度的标准品！"));
+    std::map<double, double> meanODs;
+    for (const auto &[x, sum] : sums)
+        meanODs[x] = sum / counts[x];
+    const auto [lowest, highest] = std::minmax_element(standards.begin(), standards.end(),
+                                                       [](const stStd &l, const stStd &r) { return l.OD < r.OD; });
+    if (lowest->OD == highest->OD)
+        return refuse(QStringLiteral("标准品OD值全部相同，拟合不能完成!"));
+
+    Logistic4Residuals residuals(model, standards);
+    Eigen::LevenbergMarquardt<Logistic4Residuals> solver(residuals);
+    solver.setMaxfev(2000);
+    Eigen::VectorXd q = logistic4Start(model, meanODs);
+    const auto status = solver.minimize(q);
+    const arrayd k = logistic4Coefficients(model, q);
+    const bool flat = model == 5 ? k[2] == 0 : k[0] == k[3];
+    const bool finite = std::all_of(k.begin(), k.end(), [](double v) { return std::isfinite(v); });
+    if (status == Eigen::LevenbergMarquardtSpace::UserAsked || solver.info() != Eigen::Success || !finite || flat
+        || k[1] == 0)
+        return refuse(QStringLiteral("四参数拟合不能收敛，拟合不能完成!"));
+
+    Coefficients = k;
+    double sumY = 0;
+    for (const stStd &s : standards)
+        sumY += s.OD;
+    const double mean = sumY / standards.size();
+    double sse = 0, total = 0;
+    for (const stStd &s : standards) {
+        const double r = Evaluate(s.Concentration) - s.OD;
+        sse += r * r;
+        total += (s.OD - mean) * (s.OD - mean);
+        curve.append(QPointF(s.Concentration, s.OD));
+    }
+    SSE = sse;
+    R2 = 1 - sse / total;
+    const auto number = [](double v) { return NumberText::fixed(v, 5); };
+    Equation = SolutionRules::ModelFormula(model) + QStringLiteral("，A=") + number(k[0]) + QStringLiteral("，B=")
+        + number(k[1]) + QStringLiteral("，C=") + number(k[2]) + QStringLiteral("，D=") + number(k[3]);
+    return true;
+}
+
+CurveInverse clsLM_Logistic4_A::Invert(double od) const
+{
+    if (Coefficients.size() != 4 || !std::isfinite(od))
+        return {0, NoValue::NotConvertible};
+    const double a = Coefficients[0], b = Coefficients[1], c = Coefficients[2], d = Coefficients[3];
+    double x = 0;
+    if (DataFitting() == 5) {
+        // The share of the rise: at concentration 0 it is v0, at an infinite one 1.
+        const double v = (od - a) / c;
+        if (v < logistic(-b * d))
+            return {0, NoValue::BelowRange};
+        if (v >= 1)
+            return {0, NoValue::AboveRange};
+        x = std::max(0.0, d + (std::log(v) - std::log1p(-v)) / b);
+    } else {
+        // The share of the fall from A (concentration 0) to D (infinite).
+        const double u = (od - d) / (a - d);
+        if (u > 1)
+            return {0, NoValue::BelowRange};
+        if (!(u > 0))
+            return {0, NoValue::AboveRange};
+        x = c * std::pow(1 / u - 1, 1 / b);
+    }
+    if (!std::isfinite(x))
+        return {0, NoValue::NotConvertible};
+    return {x, NoValue::None};
+}
+
+QVector<MissingCell> clsLM_Logistic4_A::InvertMatrix(array2d &values, double diluteF) const
+{
+    QVector<MissingCell> missing;
+    for (int r = 0; r < values.size(); ++r) {
+        for (int c = 0; c < values[r].size(); ++c) {
+            const CurveInverse inverse = Invert(values[r][c]);
+            const double concentration = diluteF * inverse.concentration;
+            if (inverse.why != NoValue::None)
+                missing.append({{r, c}, inverse.why});
+            else if (!std::isfinite(concentration))
+                missing.append({{r, c}, NoValue::NotConvertible});
+            else
+                values[r][c] = concentration;
+        }
+    }
+    return missing;
 }

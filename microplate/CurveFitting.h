@@ -1,7 +1,7 @@
 #pragma once
 // The standard curves of a microplate test: a straight line through transformed axes (model 2, ten axis
-// transforms), a cubic polynomial (model 3) and a logit-log line (model 4); models 5 and 6 fit nothing. Each fit
-// object serves one calculation, which copies out what it keeps.
+// transforms), a cubic polynomial (model 3), a logit-log line (model 4) and two four-parameter logistic curves
+// (models 5 and 6). Each fit object serves one calculation, which copies out what it keeps.
 //
 // The arithmetic follows the stored results' own order of operations (sums, then Sxx, Sxy, Syy; the cubic through
 // orthogonal polynomials), so that stored slopes and intercepts keep every digit. A logarithm of a value <= 0, a
@@ -70,28 +70,59 @@ public:
     CellList InvertMatrix(array2d &values, double diluteF) const;
 };
 
-// The four-parameter models are offered by the scheme editor but fit nothing: no coefficients, no curve, no texts.
+// Where an OD falls on a four-parameter curve: its concentration (before the dilution factor), or why it has none.
+struct CurveInverse {
+    double concentration = 0;
+    NoValue why = NoValue::None;
+};
+
+// A cell of the value matrix that got no value, and why.
+struct MissingCell {
+    MatrixCell cell;
+    NoValue why = NoValue::NotConvertible;
+};
+
+// The four-parameter logistic curves, fitted to the standards (X the concentration, Y the mean OD, one point per
+// standard) by nonlinear least squares. Model 5 (clsLM_Logistic4_A): Y = A + C / (1 + exp(−B(X − D))); model 6
+// (clsLM_Logistic4_B): Y = (A − D) / (1 + (X / C)^B) + D.
+//
+// The solver is the Levenberg–Marquardt method of Eigen's LevenbergMarquardt module: MINPACK's lmder, the method
+// of the reference fits (scipy's curve_fit); header-only, so the program gains no library, and under the MPL 2.0
+// and MINPACK's BSD-like licence, which a closed program may carry (GSL's GPL would not allow it). It starts from
+// values read off the standards: the ODs at the lowest and the highest concentration for the two ends, the
+// concentration where the OD passes their middle, and the slope there.
+//
+// Each curve has two parameter sets (B and −B); the coefficients are kept with B > 0, so that for model 6 A is the
+// OD at concentration 0 and D the OD at an infinite one. The curve's range runs from its value at concentration 0
+// to its other asymptote: an OD beyond the zero end is below the range, one at or beyond the asymptote above it.
 class clsLM_Logistic4_A
 {
 public:
     virtual ~clsLM_Logistic4_A() = default;
-    virtual bool Fit(const arraystStd &, arrayPointF &) { return false; }
-    virtual void InvertMatrix(array2d &) {}
-    virtual double Evaluate(double) const { return 0; }
-    virtual void Clear() {}
 
-    arrayd Coefficients, X, Y;
-    QString XTitle, YTitle, Equation, Note, Formula;
+    // Fits the curve; the curve gets every standard as (concentration, OD). Fewer than four different
+    // concentrations, standards that all have one OD, a solution that does not converge and a flat curve are
+    // warned about and answer false (no coefficients).
+    bool Fit(const arraystStd &standards, arrayPointF &curve);
+    double Evaluate(double x) const { return Value(Coefficients, x); }
+    CurveInverse Invert(double od) const;
+    // Every value (a mean OD) becomes F × its concentration; cells without one keep their value and are returned.
+    QVector<MissingCell> InvertMatrix(array2d &values, double diluteF) const;
+
+    // The curve of the model with its coefficients at x (the model's own formula; NaN without four coefficients).
+    static double Value(int dataFitting, const arrayd &coefficients, double x);
+
+    arrayd Coefficients;  // A, B, C, D (B > 0)
+    QString XTitle, YTitle, Equation, Note;
+    double R2 = 0, SSE = 0;
+
+protected:
+    virtual int DataFitting() const { return 5; }
+    double Value(const arrayd &coefficients, double x) const { return Value(DataFitting(), coefficients, x); }
 };
 
 class clsLM_Logistic4_B : public clsLM_Logistic4_A
 {
-public:
-    bool Fit(const arraystStd &standards, arrayPointF &curve) override
-    {
-        return clsLM_Logistic4_A::Fit(standards, curve);
-    }
-    void InvertMatrix(array2d &) override {}
-    double Evaluate(double x) const override { return clsLM_Logistic4_A::Evaluate(x); }
-    void Clear() override {}
+protected:
+    int DataFitting() const override { return 6; }
 };

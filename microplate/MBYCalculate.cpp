@@ -113,22 +113,10 @@ bool ModCalculate::RunMBYCalculation()
     case 2:
     case 3:
     case 4:
+    case 5:
+    case 6:
         FitAndConvert();
         break;
-    case 5:
-    case 6: {
-        ReadStandards(solution);
-        std::unique_ptr<clsLM_Logistic4_A> fit;
-        if (solution.DataFitting == 5)
-            fit = std::make_unique<clsLM_Logistic4_A>();
-        else
-            fit = std::make_unique<clsLM_Logistic4_B>();
-        arrayPointF none;
-        fit->Fit(model_.Standards, none);
-        CalcCutOff();
-        model_.CurveFlag = false;
-        break;
-    }
     default:
         CalcCutOff();
         model_.CurveFlag = false;
@@ -186,9 +174,9 @@ void ModCalculate::PrepareValues()
             }
         }
     }
-    model_.Undecided.clear();
+    model_.Missing.clear();
     for (const arrayd &row : values)
-        model_.Undecided.append(QVector<bool>(row.size(), false));
+        model_.Missing.append(QVector<NoValue>(row.size(), NoValue::None));
 }
 
 void ModCalculate::FitAndConvert()
@@ -207,6 +195,7 @@ void ModCalculate::FitAndConvert()
     };
     bool fitted = false;
     CellList failed;
+    QVector<MissingCell> missing;
     if (solution.DataFitting == 2) {
         clsLinearFitting fit;
         if (haveStandards) {
@@ -228,7 +217,7 @@ void ModCalculate::FitAndConvert()
         CalcCutOff();
         if (fitted)
             failed = fit.EvaluateMatrix(model_.ValueMatrix);
-    } else {
+    } else if (solution.DataFitting == 4) {
         clsLogit_logFitting fit;
         if (haveStandards) {
             fitted = fit.Fit(model_.Standards, CurvePoints);
@@ -239,17 +228,38 @@ void ModCalculate::FitAndConvert()
         CalcCutOff();
         if (fitted)
             failed = fit.InvertMatrix(model_.ValueMatrix, solution.DiluteF);
+    } else {
+        std::unique_ptr<clsLM_Logistic4_A> fit;
+        if (solution.DataFitting == 5)
+            fit = std::make_unique<clsLM_Logistic4_A>();
+        else
+            fit = std::make_unique<clsLM_Logistic4_B>();
+        if (haveStandards) {
+            fitted = fit->Fit(model_.Standards, CurvePoints);
+            takeOver(*fit);
+        }
+        model_.CurveFlag = fitted;
+        CalcCutOff();
+        if (fitted)
+            missing = fit->InvertMatrix(model_.ValueMatrix, solution.DiluteF);
     }
-    if (fitted)
-        MarkUndecided(failed);
-    else
+    if (!fitted) {
         MarkAllUndecided();
+        return;
+    }
+    for (const MatrixCell &cell : failed)
+        missing.append({cell, NoValue::NotConvertible});
+    MarkUndecided(missing);
 }
 
-void ModCalculate::MarkUndecided(const CellList &cells)
+void ModCalculate::MarkUndecided(const QVector<MissingCell> &cells)
 {
-    for (const MatrixCell &cell : cells) {
-        model_.Undecided[cell.Row][cell.Column] = true;
+    for (const MissingCell &missing : cells) {
+        const MatrixCell &cell = missing.cell;
+        model_.Missing[cell.Row][cell.Column] = missing.why;
+        // Only a value the curve should have converted is worth a record; one beyond its range is a result.
+        if (missing.why != NoValue::NotConvertible)
+            continue;
         QStringList wells;
         for (const MatrixCell &w : model_.SampleWells(cell.Row, cell.Column))
             wells << Plate::WellName(w.Row, w.Column);
@@ -262,16 +272,16 @@ void ModCalculate::MarkUndecided(const CellList &cells)
 
 void ModCalculate::MarkAllUndecided()
 {
-    for (QVector<bool> &row : model_.Undecided)
-        std::fill(row.begin(), row.end(), true);
+    for (QVector<NoValue> &row : model_.Missing)
+        std::fill(row.begin(), row.end(), NoValue::NoCurve);
 }
 
 CellList ModCalculate::UndecidedCells() const
 {
     CellList cells;
-    for (int r = 0; r < model_.Undecided.size(); ++r)
-        for (int c = 0; c < model_.Undecided[r].size(); ++c)
-            if (model_.Undecided[r][c])
+    for (int r = 0; r < model_.Missing.size(); ++r)
+        for (int c = 0; c < model_.Missing[r].size(); ++c)
+            if (model_.Missing[r][c] != NoValue::None)
                 cells.append({r, c});
     return cells;
 }
@@ -342,10 +352,10 @@ double ModCalculate::MeanOfWells(const QString &wells, const array2d &matrix, in
         lowest = std::min(lowest, v);
     }
     double mean = sum;
-    if (avgClass == 1)
+    if (avgClass == 1 || (avgClass == 0 && n < 3))
         mean = sum / n;
     else if (avgClass == 0)
-        mean = (sum - highest - lowest) / (n - 2) / 2;
+        mean = (sum - highest - lowest) / (n - 2);
     return std::isfinite(mean) ? mean : 0;
 }
 
@@ -393,7 +403,7 @@ void ModCalculate::ClassifySamples()
     BindSlots(values);
     for (auto &row : model_.Samples) {
         for (sample &s : row) {
-            if (s.Undecided) {
+            if (s.Undecided()) {
                 s.Verdict = 0;
                 continue;
             }

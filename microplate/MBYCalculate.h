@@ -6,9 +6,10 @@
 // MBYMod::AssignSampleWells and ClassifySamples. A formula or condition that cannot be evaluated, and standards
 // the cubic cannot be fitted to, end the run with MBYCalcError, whose text the caller shows.
 //
-// Undecided samples: a curve model (2 to 4) without its curve leaves every sample undecided; a value its curve
-// cannot convert leaves that sample undecided (logged). An undecided sample keeps its unconverted value and gets
-// no verdict.
+// Samples without a value: a curve model (2 to 6) without its curve leaves every sample without one; a value its
+// curve cannot convert (logged), or an OD beyond a four-parameter curve's range, leaves that sample without one.
+// Such a sample keeps its unconverted value, carries the reason (MBYMod::Missing) and gets no verdict.
+#include "microplate/CurveFitting.h"
 #include "microplate/MBYFormula.h"
 #include "microplate/MBYModel.h"
 
@@ -43,8 +44,8 @@ public:
     bool RunMBYCalculation();
     // The control means and the cut-off over the model's OD matrix. Throws MBYCalcError.
     void CalcCutOff();
-    // AvgClass 1: the mean; 0: half the mean without the highest and lowest well; any other: the sum. No wells, a
-    // malformed well or a result that is not finite give 0.
+    // AvgClass 1: the mean; 0: the mean without the highest and the lowest well (the plain mean of one or two
+    // wells); any other: the sum. No wells, a malformed well or a result that is not finite give 0.
     static double MeanOfWells(const QString &wells, const array2d &matrix, int avgClass);
     // Fills the model's standards when the standards rule accepts StdList; false (and no standards) otherwise, or
     // when a concentration or well is malformed.
@@ -68,7 +69,7 @@ private:
     void ClearResults();
     void PrepareValues();
     void FitAndConvert();
-    void MarkUndecided(const CellList &cells);
+    void MarkUndecided(const QVector<MissingCell> &cells);
     void MarkAllUndecided();
     void BuildInformation();
     // The names' values, rounded as their texts are put in.

@@ -2,7 +2,11 @@
 
 #include "foundation/text/NumberText.h"
 #include "foundation/text/StrDeal.h"
+#include "microplate/CurveFitting.h"
+#include "microplate/MBYVerdict.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 MBYCheckSession::MBYCheckSession(MBYMod &model)
@@ -17,15 +21,39 @@ void MBYCheckSession::ResetForScheme()
     model_.SetSampleCount();
 }
 
-void MBYCheckSession::MarkEveryWellSample()
+void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
+    waiting_ = false;
+    model_.ODMatrix = Plate::FromSequence(test.Values);
     MBYPlateCells::Snapshot cells = cells_.snapshot();
     for (int r = 0; r < Plate::Rows; ++r)
         for (int c = 0; c < Plate::Columns; ++c) {
             TGridCell well;
             well.Type = TGridCell::Sample;
+            well.Lines << NumberText::fixed(model_.ODMatrix[r][c], 3);
             cells[MBYPlateCells::SlotOfWell({r, c})] = well;
         }
+    for (const MBYRecordQuery::StoredSample &s : test.Samples) {
+        bool first = true;
+        for (const QString &name : StrDeal::Split(s.Wells, QStringLiteral(","))) {
+            const auto well = Plate::ParseWell(name);
+            if (!well)
+                continue;
+            auto &cell = cells[MBYPlateCells::SlotOfWell(*well)];
+            cell->Label = s.SampleNo;
+            if (!first)
+                continue;
+            first = false;
+            const bool judged = s.Missing == NoValue::None && !s.Result.isEmpty();
+            const QString line = MBYVerdict::SampleLine(s.Result, judged ? s.Verdict : -1, s.Missing);
+            if (!line.isEmpty())
+                cell->Lines << line;
+            if (judged && s.Verdict == 1)
+                cell->Type = TGridCell::JudgedNegative;
+            else if (judged && s.Verdict == 2)
+                cell->Type = TGridCell::JudgedPositive;
+        }
+    }
     cells_.restore(cells);
 }
 
@@ -143,11 +171,11 @@ bool MBYCheckSession::oneWellPerSample() const
     return model_.Solution.ConcentrationMode() || model_.Solution.RowSNum > 7;
 }
 
-void MBYCheckSession::markSamplesUndecided()
+void MBYCheckSession::markSamplesUndecided(NoValue why)
 {
     for (auto &row : model_.Samples)
         for (sample &s : row) {
-            s.Undecided = true;
+            s.Missing = why;
             s.Verdict = 0;
         }
 }
@@ -170,16 +198,10 @@ MBYCheckSession::Outcome MBYCheckSession::TakeReading(const array2d &reading)
             for (int c = 0; c < Plate::Columns; ++c)
                 od[r][c] = calc_.EvaluateODExpression(firstReading_[r][c], reading[r][c]);
     } catch (...) {
-        markSamplesUndecided();
+        markSamplesUndecided(NoValue::InvalidTest);
         throw;
     }
     return calculate(od, reading);
-}
-
-MBYCheckSession::Outcome MBYCheckSession::TakeStoredReading(const array2d &ods)
-{
-    waiting_ = false;
-    return calculate(ods, ods);
 }
 
 MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const array2d &reading)
@@ -189,7 +211,7 @@ MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const arr
         const bool valid = calc_.RunMBYCalculation();
         model_.AssignSampleWells();
         if (!valid)
-            markSamplesUndecided();
+            markSamplesUndecided(NoValue::InvalidTest);
         else
             calc_.ClassifySamples();
 
@@ -205,7 +227,7 @@ MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const arr
         cells_.restore(cells);
         return valid ? Outcome::Valid : Outcome::Invalid;
     } catch (...) {
-        markSamplesUndecided();
+        markSamplesUndecided(NoValue::InvalidTest);
         throw;
     }
 }
@@ -235,27 +257,30 @@ void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &
                 if (!cell || cell->Type != TGridCell::Sample || !position)
                     continue;
                 const sample &s = model_.Samples[position->Row][position->Column];
-                if (s.Undecided)
+                if (s.Undecided())
                     continue;
                 calc_.S = reading[r][c];
                 calc_.AS = s.Value;
                 judge(*cell);
             }
-        return;
     }
     for (int i = 0; i < model_.Samples.size(); ++i)
         for (int j = 0; j < model_.Samples[i].size(); ++j) {
             const QVector<MatrixCell> wells = model_.SampleWells(i, j);
             const sample &s = model_.Samples[i][j];
-            if (wells.isEmpty() || s.Undecided)
+            if (wells.isEmpty())
                 continue;
             auto &cell = cells[MBYPlateCells::SlotOfWell(wells.first())];
-            if (!cell || cell->Type != TGridCell::Sample)
+            if (!cell || cell->Type == TGridCell::Free)
                 continue;
-            cell->Lines << NumberText::fixed(s.Value, 3);
-            calc_.S = s.Value;
-            calc_.AS = s.Value;
-            judge(*cell);
+            if (!oneWellPerSample() && cell->Type == TGridCell::Sample && !s.Undecided()) {
+                calc_.S = s.Value;
+                calc_.AS = s.Value;
+                judge(*cell);
+            }
+            // Each reading adds the sample's line, so the last line is the result a save stores.
+            if (!s.SampleNo.isEmpty())
+                cell->Lines << MBYVerdict::SampleLine(NumberText::fixed(s.Value, 3), s.Verdict, s.Missing);
         }
 }
 
@@ -267,17 +292,50 @@ QString MBYCheckSession::InformationText() const
     return text;
 }
 
+QString MBYCheckSession::NoValueReport() const
+{
+    QStringList lines;
+    bool allWithoutCurve = true;
+    for (int i = 0; i < model_.Samples.size(); ++i)
+        for (int j = 0; j < model_.Samples[i].size(); ++j) {
+            const sample &s = model_.Samples[i][j];
+            if (s.SampleNo.isEmpty() || !s.Undecided())
+                continue;
+            allWithoutCurve = allWithoutCurve && s.Missing == NoValue::NoCurve;
+            lines << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, MBYVerdict::NoValueText(s.Missing));
+        }
+    if (lines.isEmpty())
+        return {};
+    if (allWithoutCurve)
+        return QStringLiteral("标准曲线不能完成拟合，样品都没有浓度值，不作判定");
+    return QStringLiteral("以下样品没有浓度值，不作判定：\n") + lines.join(QLatin1Char('\n'));
+}
+
 arrayPointF MBYCheckSession::FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,
                                          const arrayPointF &curve)
 {
     arrayPointF fitted;
-    if ((dataFitting != 2 && dataFitting != 3) || coefficients.size() < 2)
+    if (dataFitting == 5 || dataFitting == 6) {
+        if (curve.isEmpty())
+            return fitted;
+        const auto [low, high] = std::minmax_element(curve.begin(), curve.end(),
+                                                     [](const QPointF &l, const QPointF &r) { return l.x() < r.x(); });
+        const double x0 = low->x(), x1 = high->x();
+        for (int i = 0; i <= 100; ++i) {
+            const double x = x0 + (x1 - x0) * i / 100;
+            const double y = clsLM_Logistic4_A::Value(dataFitting, coefficients, x);
+            if (std::isfinite(y))
+                fitted.append(QPointF(x, y));
+        }
+        return fitted;
+    }
+    if ((dataFitting < 2 || dataFitting > 4) || coefficients.size() < 2)
         return fitted;
     for (const QPointF &p : curve) {
         const double x = p.x();
         double y = 0;
-        if (dataFitting == 2) {
-            const double xs = logFormat == 9 ? std::log(x) : x;
+        if (dataFitting == 2 || dataFitting == 4) {
+            const double xs = dataFitting == 2 && logFormat == 9 ? std::log(x) : x;
             y = coefficients[0] + coefficients[1] * xs;
         } else {
             double power = 1;

@@ -5,12 +5,14 @@
 //
 // Judging the grid: with one well per sample (concentration mode, or 12 samples per row) every sample well is
 // judged on the reading just received (S; in the concentration mode against vB); with several wells per sample the
-// first well of each sample gets the sample's value and is judged on it. Only sample wells (type 0) are judged, so
-// a reading taken again appends a line to every cell and keeps the colours. Samples the calculation left undecided
-// stay unjudged.
+// first well of each sample is judged on the sample's value. Only sample wells (type 0) are judged, so a reading
+// taken again appends a line to every cell and keeps the colours. After each reading the first well of every
+// numbered sample gets the sample's line: its value and its verdict in words, or why it has no value. Samples the
+// calculation left without a value stay unjudged.
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
+#include "microplate/MBYRecordQuery.h"
 
 #include <QString>
 #include <QVector>
@@ -22,6 +24,7 @@ public:
     explicit MBYCheckSession(MBYMod &model);
 
     MBYMod &Model() { return model_; }
+    const MBYMod &Model() const { return model_; }
     ModCalculate &Calc() { return calc_; }
     MBYPlateCells &Cells() { return cells_; }
     const MBYPlateCells &Cells() const { return cells_; }
@@ -32,8 +35,10 @@ public:
     bool HasScheme() const { return !model_.SolutionName.isEmpty(); }
     // The grid of the loaded scheme and an empty sample matrix.
     void ResetForScheme();
-    // A stored test shown again: every plate cell a sample well, unlabelled.
-    void MarkEveryWellSample();
+    // A stored test shown as it was saved, nothing calculated: every plate cell a sample well with its OD, each
+    // stored sample labelled at its wells, and its first well with the stored result and verdict (in words and in
+    // its colour). Ends any wait for a second reading.
+    void ShowStoredTest(const MBYRecordQuery::StoredTest &test);
 
     // The sample positions ([row][column group] in row mode, [row group][column] in the concentration mode) that
     // "指定样品" gives `count` samples, walking from A1 down the rows and on to the next column group and passing
@@ -58,22 +63,23 @@ public:
     // is calculated and written into the cells. Throws MBYCalcError (a formula that cannot be evaluated): the
     // cells are left as they were and the samples undecided.
     Outcome TakeReading(const array2d &reading);
-    // A stored test's plate: its ODs were combined when it was read, so it is calculated as the only reading
-    // whatever the scheme, and any wait for a second reading ends.
-    Outcome TakeStoredReading(const array2d &ods);
     bool WaitingForSecondReading() const { return waiting_; }
     void CancelSecondReading() { waiting_ = false; }
     // The memo's text after a reading: the run's information, then its note.
     QString InformationText() const;
+    // What the operator is told after a valid reading about the numbered samples that got no value (which wells,
+    // and why); empty when each has one.
+    QString NoValueReport() const;
 
-    // The fitted line of the charts, for every curve point: the straight line (x' = ln x for LogFormat 9) or the
-    // cubic with all its coefficients. Points without a finite value are left out.
+    // The fitted curve of the charts: for every curve point the straight line (linear and logit-log; x' = ln x for
+    // LogFormat 9) or the cubic with all its coefficients; a four-parameter curve at 101 points from the lowest to
+    // the highest standard. Points without a finite value are left out.
     static arrayPointF FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,
                                    const arrayPointF &curve);
 
 private:
     bool oneWellPerSample() const;
-    void markSamplesUndecided();
+    void markSamplesUndecided(NoValue why);
     void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
     // Calculates the plate's ODs and writes the reading just received into the cells.
     Outcome calculate(const array2d &od, const array2d &reading);

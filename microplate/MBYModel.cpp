@@ -372,7 +372,7 @@ void MBYMod::AssignSampleWells()
             sample &s = Samples[i][j];
             const bool inMatrix = i < ValueMatrix.size() && j < ValueMatrix[i].size();
             s.Value = inMatrix ? ValueMatrix[i][j] : 0;
-            s.Undecided = i < Undecided.size() && j < Undecided[i].size() && Undecided[i][j];
+            s.Missing = i < Missing.size() && j < Missing[i].size() ? Missing[i][j] : NoValue::None;
             QStringList ods, names;
             for (const MatrixCell &w : SampleWells(i, j)) {
                 const bool hasOD = w.Row < ODMatrix.size() && w.Column < ODMatrix[w.Row].size();

@@ -22,6 +22,16 @@ struct stStd {
 };
 using arraystStd = QVector<stStd>;
 
+// Why a sample has no value of its scheme's model, and so no verdict. The numbers are stored with a saved test.
+enum class NoValue : qint8 {
+    None = 0,
+    NoCurve = 1,         // the standard curve could not be made
+    NotConvertible = 2,  // the curve gives no number for the OD (a logarithm of a value <= 0, ...)
+    BelowRange = 3,      // the OD lies beyond the curve's zero-concentration end
+    AboveRange = 4,      // the OD lies at or beyond the curve's other asymptote
+    InvalidTest = 5,     // the test is invalid or doubtful, so no sample is judged
+};
+
 // One sample of the test.
 struct sample {
     qint32 Verdict = 0;   // 0 undecided or doubtful, 1 negative (pass), 2 positive (fail)
@@ -32,9 +42,10 @@ struct sample {
     QString Reagent;      // kit name
     QString KitMaker;     // kit producer
     QString KitBatch;     // kit batch number
-    // The calculation could not give this sample a value of the scheme's model (no curve, or a value the curve
-    // cannot convert): Value is the unconverted one and no verdict is given.
-    bool Undecided = false;
+    // Why the calculation gave this sample no value of the scheme's model; then Value is the unconverted one and
+    // no verdict is given.
+    NoValue Missing = NoValue::None;
+    bool Undecided() const { return Missing != NoValue::None; }
 };
 using arraySample = QVector<QVector<sample>>;
 
@@ -139,8 +150,8 @@ public:
     arrayd Coefficients;    // the last valid test's curve: [0] intercept, [1] slope for a line; four for the cubic
     qint8 TestValidity = 0; // 0 valid, 1 invalid, 2 doubtful
     arraySample Samples;
-    // Cells of ValueMatrix the calculation left undecided (same shape as ValueMatrix).
-    QVector<QVector<bool>> Undecided;
+    // Why a cell of ValueMatrix has no value (same shape as ValueMatrix; NoValue::None where it has one).
+    QVector<QVector<NoValue>> Missing;
 
     // The scheme names of the Solutions folder: every file's name cut before its first "." (folders skipped), in
     // the order the file system gives them.
@@ -166,8 +177,9 @@ public:
     // The wells of sample [i][j] under the current scheme's layout, in order.
     QVector<MatrixCell> SampleWells(int i, int j) const;
 
-    // Stores the test on the main connection: one T_CheckRecord row (scheme, the 96 ODs, the time, the validity)
-    // and, for every sample with a number, a T_FoodCheck record with its T_FoodCheckItem. Whole or not at all:
+    // Stores the test on the main connection: one T_CheckRecord row (scheme, the 96 ODs, the time, the validity,
+    // the information shown with it) and, for every sample with a number, a T_FoodCheck record with its
+    // T_FoodCheckItem (the result in the unit of the scheme's check project) and its wells. Whole or not at all:
     // any failure stores nothing, logs the failing sample under "SaveMBYTest" and answers false.
-    bool SaveMBYTest() const;
+    bool SaveMBYTest(const QString &information = {}) const;
 };

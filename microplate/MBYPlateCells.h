@@ -65,6 +65,8 @@ public:
     // What the grid shows (and prints) in a cell: header text or the cell's text.
     QString text(int gridRow, int gridColumn) const;
     QColor colorOfType(int type) const;
+    // Column 1 holds the concentrations of the concentration mode; without them it is not shown.
+    bool HasConcentrationColumn() const { return concentrationHeader_; }
 
     // Free and concentration cells: grey in the test window, the button face in the layout editor.
     void setIdleColor(const QColor &color) { idle_ = color; }

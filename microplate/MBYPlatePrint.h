@@ -1,18 +1,21 @@
 #pragma once
-// The printed plate of the enzyme-immunoassay window, in units of 0.1 mm on a landscape page: the scheme's name
-// centred at the top, the date and time at the right, a rule 10 mm from the top and one 20 mm above the bottom,
-// then the grid's rows (the header row first) 10.8 mm high from 11 mm down, as many per page as fit above the
-// lower 30 mm, each column three times its width on screen in pixels; after the last row the run's information.
+// The printed plate of the enzyme-immunoassay window, a report for the preview (print dialog, PDF and the other
+// exports) on a landscape A4 page: the scheme's name centred at the top, the date and time at the right, a rule
+// 10 mm from the top and one 20 mm above the bottom, then the grid's shown rows (the header row first) from 11 mm
+// down, at least 10.8 mm high and as high as their cells' lines need, as many per page as fit above the lower
+// 30 mm; the columns share the page's width as they share the grid's width on screen (a hidden column is left
+// out). After the last row comes the run's information.
+#include "platform/ReportDocument.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVector>
 
 class MBYPlateCells;
-class QPagedPaintDevice;
 
 namespace MBYPlatePrint {
 
-constexpr int RowHeight = 108;
+constexpr int RowHeight = 108;   // 0.1 mm, the least height of a row
 constexpr int FirstRowTop = 110;
 
 struct PageRows {
@@ -21,13 +24,12 @@ struct PageRows {
     friend bool operator==(const PageRows &, const PageRows &) = default;
 };
 
-// (H − 300) div 108 rows on a page of height H, at least one.
-int RowsPerPage(int pageHeight);
-// The grid's rows page by page.
-QVector<PageRows> Pages(int pageHeight, int rowCount);
+// The grid's rows page by page on a page of height H (0.1 mm): each page takes the rows that fit in H − 300, and
+// at least one.
+QVector<PageRows> Pages(int pageHeight, const QVector<int> &rowHeights);
 
-// Prints the grid onto the device's pages (full page, no margins assumed); false when painting cannot begin.
-bool Print(QPagedPaintDevice &device, const QString &title, const QDateTime &when, const MBYPlateCells &cells,
-           const QVector<int> &columnPixels, const QString &information);
+// The plate as a report; columnPixels are the grid's column widths on screen (0 for a hidden column).
+PreparedReport Report(const QString &title, const QDateTime &when, const MBYPlateCells &cells,
+                      const QVector<int> &columnPixels, const QString &information);
 
 }  // namespace MBYPlatePrint

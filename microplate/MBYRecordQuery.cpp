@@ -8,6 +8,9 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
+#include "microplate/MBYVerdict.h"
+
+#include <QSqlQuery>
 
 namespace MBYRecordQuery {
 
@@ -33,10 +36,11 @@ QString DetailSelect()
         "select fc.FoodCheckID, fc.CheckRecordID, fc.FarmID, fc.BillNo, fci.FoodCheckItemID, fci.VerdictID, "
         "fci.CheckProject, fci.CheckStandard, fci.StandardValue, fci.ResultValue, fci.Reagent, fci.RgtPoduce, "
         "fci.RgtBatch, fci.StandardA, fci.Dilute, fci.SampleA, fci.FZ, fci.FK, "
-        "a.CheckKindName || '-' || b.CheckKindName as DiseaseName "
+        "a.CheckKindName || '-' || b.CheckKindName as DiseaseName, fci.Unit, s.Wells, s.NoValue "
         "from ((T_FoodCheck fc right join T_FoodCheckItem fci on fc.FoodCheckID = fci.FoodCheckID) "
         "left join CheckKind as a on fci.CheckKindNo = a.CheckKindNo) "
         "left join CheckKind as b on fci.DiseaseID = b.CheckKindNo "
+        "left join T_CheckRecordSample as s on s.FoodCheckID = fc.FoodCheckID "
         "where fc.CheckRecordID = ? order by fci.OrderNo");
 }
 
@@ -64,6 +68,48 @@ QString JudgeText(int judge)
     case 2: return QStringLiteral("可疑");
     default: return {};
     }
+}
+
+QString VerdictText(const QVariant &verdictID, const QVariant &resultValue, const QVariant &noValue)
+{
+    if (MBYVerdict::NoValueOf(noValue.toInt()) != NoValue::None || resultValue.toString().isEmpty()
+        || verdictID.isNull())
+        return {};
+    return MBYVerdict::Name(verdictID.toInt());
+}
+
+QString ResultText(const QVariant &resultValue, const QVariant &noValue)
+{
+    const NoValue why = MBYVerdict::NoValueOf(noValue.toInt());
+    return why != NoValue::None ? MBYVerdict::NoValueText(why) : resultValue.toString();
+}
+
+std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID)
+{
+    QSqlQuery q(dmPublic->Database());
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select Solutions, CKValues, CalInfo from T_CheckRecord "
+                                                "where CheckRecordID = ?"),
+                              {checkRecordID})
+        || !q.next())
+        return std::nullopt;
+    StoredTest test;
+    test.Solutions = q.value(0).toString();
+    const auto values = StoredValues(q.value(1).toString());
+    if (!values)
+        return std::nullopt;
+    test.Values = *values;
+    test.Information = q.value(2).toString();
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select fc.BillNo, s.Wells, fci.ResultValue, fci.VerdictID, s.NoValue "
+                                                "from T_CheckRecordSample s "
+                                                "join T_FoodCheck fc on fc.FoodCheckID = s.FoodCheckID "
+                                                "left join T_FoodCheckItem fci on fci.FoodCheckID = s.FoodCheckID "
+                                                "where s.CheckRecordID = ? order by fci.OrderNo"),
+                              {checkRecordID}))
+        return std::nullopt;
+    while (q.next())
+        test.Samples.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toInt(), MBYVerdict::NoValueOf(q.value(4).toInt())});
+    return test;
 }
 
 QueryCondition TestsSelection(const QStringList &checkRecordIds)

@@ -1,8 +1,9 @@
 #pragma once
 // The microplate record query's statements and its upload: the stored tests (T_CheckRecord) of a period, scheme
-// and validity, the food-check records of one test with their items, the 96 stored ODs of a test, the print's
-// variables, and the send steps of the records as a "v1MBYCheck" package. Every value is bound.
+// and validity, the food-check records of one test with their items, a stored test as it was saved, the words of
+// a record's result, and the send steps of the records as a "v1MBYCheck" package. Every value is bound.
 #include "foundation/query/QueryCondition.h"
+#include "microplate/MBYModel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,14 +23,38 @@ struct Filter {
 QueryCondition MasterCondition(const Filter &filter);
 // "select * from T_CheckRecord" with the condition, newest first.
 QString MasterSelect(const QueryCondition &condition);
-// The food-check records of one test with every item (and the disease names of its check kinds); one value, the
-// test's key.
+// The food-check records of one test with every item (and the disease names of its check kinds, the unit of the
+// result and why a sample has no value); one value, the test's key.
 QString DetailSelect();
 
 // CKValues as the test stored them: exactly 96 numbers separated by ","; nothing otherwise.
 std::optional<QVector<double>> StoredValues(const QString &ckValues);
 // "有效", "无效", "可疑" for CKJudge 0, 1, 2; empty for anything else.
 QString JudgeText(int judge);
+
+// The words of a record's result as the list and the print show them, from its VerdictID, ResultValue and
+// NoValue (null for a test saved without it): the verdict's name only where the sample has a value, and the
+// result, or why there is none.
+QString VerdictText(const QVariant &verdictID, const QVariant &resultValue, const QVariant &noValue);
+QString ResultText(const QVariant &resultValue, const QVariant &noValue);
+
+// A saved test as it was stored: its plate, the information shown with it and each sample at its wells with its
+// result and verdict.
+struct StoredSample {
+    QString SampleNo;
+    QString Wells;      // "A3,A4"
+    QString Result;     // ResultValue as stored
+    int Verdict = 0;
+    NoValue Missing = NoValue::None;
+};
+struct StoredTest {
+    QString Solutions;
+    QVector<double> Values;  // the 96 ODs, column by column
+    QString Information;
+    QVector<StoredSample> Samples;  // those stored with their wells
+};
+// nullopt when the test is not found or its CKValues are not 96 numbers.
+std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID);
 
 // The records a send carries: those of the listed tests, or every unsent record of the other rapid methods
 // (CheckType 1).

@@ -1,4 +1,5 @@
-// MBYMod::SaveMBYTest: a plate test stored as one T_CheckRecord row with a food-check record and item per sample.
+// MBYMod::SaveMBYTest: a plate test stored as one T_CheckRecord row with a food-check record, an item and its
+// wells per sample.
 #include "microplate/MBYModel.h"
 
 #include "foodcheck/FoodCheckRecord.h"
@@ -20,19 +21,20 @@ namespace {
 const QString MBYTestStoreCategory = QStringLiteral("SaveMBYTest");
 
 struct MBYTestProject {
-    QString type, name, standard, standardValue;
+    QString type, name, standard, standardValue, unit;
 };
 
 MBYTestProject readMBYTestProject(const QString &checkProjectID)
 {
     MBYTestProject project;
     QSqlQuery q(dmPublic->Database());
-    if (!TdmPublic::ExecBound(q, QStringLiteral("select CheckProjectType, CheckProject, CheckStandard, StandardValue "
-                                                "from T_CheckProject where CheckProjectID = ?"),
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select CheckProjectType, CheckProject, CheckStandard, StandardValue, "
+                                                "Unit from T_CheckProject where CheckProjectID = ?"),
                               {checkProjectID})
         || !q.next())
         return project;
-    project = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    project = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+               q.value(4).toString()};
     return project;
 }
 
@@ -49,7 +51,7 @@ QString setMBYTestValues(FoodCheckRow &row, const QList<QPair<const char *, QVar
 
 }  // namespace
 
-bool MBYMod::SaveMBYTest() const
+bool MBYMod::SaveMBYTest(const QString &information) const
 {
     const QDateTime now = Clock::now();
     const QString checkDate = DateText::Format(now);
@@ -75,8 +77,9 @@ bool MBYMod::SaveMBYTest() const
     }
     QSqlQuery q(dmPublic->Database());
     if (!TdmPublic::ExecBound(q, QStringLiteral("insert into T_CheckRecord (CheckRecordID,Solutions,CKValues,"
-                                                "CheckDate,CKJudge) values (?,?,?,?,?)"),
-                              {recordID, SolutionName, ods.join(QLatin1Char(',')), checkDate, int(TestValidity)})) {
+                                                "CheckDate,CKJudge,CalInfo) values (?,?,?,?,?,?)"),
+                              {recordID, SolutionName, ods.join(QLatin1Char(',')), checkDate, int(TestValidity),
+                               information})) {
         Mylog::WriteQuietly(q.lastError().text(), MBYTestStoreCategory);
         return false;
     }
@@ -84,10 +87,11 @@ bool MBYMod::SaveMBYTest() const
         for (const sample &s : row) {
             if (s.SampleNo.isEmpty())
                 continue;
-            const int verdict = s.Undecided ? 0 : s.Verdict;
+            const int verdict = s.Undecided() ? 0 : s.Verdict;
+            const QString foodCheckID = MyApp::NewGuidString();
             FoodCheckRecord record;
             QString failure = setMBYTestValues(
-                record.record, {{"FoodCheckID", MyApp::NewGuidString()},
+                record.record, {{"FoodCheckID", foodCheckID},
                                 {"CheckRecordID", recordID},
                                 {"BillNo", s.SampleNo},
                                 {"FarmID", MyApp::StationID(0)},
@@ -108,7 +112,8 @@ bool MBYMod::SaveMBYTest() const
                            {"CheckStandard", project.standard},
                            {"StandardValue", project.standardValue},
                            // No value of the scheme's model, no result: an OD is no concentration.
-                           {"ResultValue", s.Undecided ? QString() : NumberText::fixed(s.Value, 3)},
+                           {"ResultValue", s.Undecided() ? QString() : NumberText::fixed(s.Value, 3)},
+                           {"Unit", project.unit},
                            {"SampleA", s.ODs},
                            {"StandardA", standardA},
                            {"VerdictID", verdict},
@@ -121,6 +126,11 @@ bool MBYMod::SaveMBYTest() const
             record.items.append(item);
             if (failure.isEmpty() && !FoodCheckStore::Insert(record, &failure) && failure.isEmpty())
                 failure = QStringLiteral("记录写入失败");
+            if (failure.isEmpty()
+                && !TdmPublic::ExecBound(q, QStringLiteral("insert into T_CheckRecordSample (FoodCheckID,CheckRecordID,"
+                                                           "Wells,NoValue) values (?,?,?,?)"),
+                                         {foodCheckID, recordID, s.Wells, int(s.Missing)}))
+                failure = q.lastError().text();
             if (!failure.isEmpty()) {
                 Mylog::WriteQuietly(QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, failure),
                                     MBYTestStoreCategory);

@@ -21,9 +21,11 @@
 #include "microplate/forms/Solutions.h"
 #include "pesticide/PesticideSettings.h"
 #include "platform/Presenter.h"
+#include "platform/ReportViewer.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -33,12 +35,11 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointF>
-#include <QPrinter>
+#include <QScatterSeries>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -194,6 +195,14 @@ void TfrmMBYCheck::buildWindow()
     PageControl1->addTab(buildChart("FittingChart", FittingSeries), QStringLiteral("拟合图谱"));
     OrigenChart = qobject_cast<QChartView *>(PageControl1->widget(1));
     FittingChart = qobject_cast<QChartView *>(PageControl1->widget(2));
+    // The fitted curve is drawn as a line over the standards' points.
+    FittingSeries->setPointsVisible(false);
+    FittingPoints = new QScatterSeries;
+    FittingPoints->setObjectName(QStringLiteral("FittingPointsSeries"));
+    FittingPoints->setMarkerSize(8);
+    FittingChart->chart()->addSeries(FittingPoints);
+    FittingPoints->attachAxis(FittingChart->chart()->axes(Qt::Horizontal).value(0));
+    FittingPoints->attachAxis(FittingChart->chart()->axes(Qt::Vertical).value(0));
     v->addWidget(PageControl1, 1);
     // Without a curve there is nothing to chart.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
@@ -205,7 +214,8 @@ void TfrmMBYCheck::buildWindow()
     memoCalInfo = new QPlainTextEdit(this);
     memoCalInfo->setObjectName(QStringLiteral("memoCalInfo"));
     memoCalInfo->setReadOnly(true);
-    memoCalInfo->setMaximumHeight(160);
+    // Low enough that the plate shows its eight rows of three lines whole at 1366x768.
+    memoCalInfo->setMaximumHeight(130);
     v->addWidget(memoCalInfo);
 
     StatusBar1 = new TStatusPanels({150, 100, 50}, this);
@@ -263,6 +273,26 @@ void TfrmMBYCheck::showEvent(QShowEvent *event)
         shown_ = true;
         formShow();
     }
+}
+
+void TfrmMBYCheck::closeEvent(QCloseEvent *event)
+{
+    if (!ConfirmDropRead(QStringLiteral("请确认数据已经保存，要关闭吗"))) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TfrmMBYCheck::HasUnsavedRead() const
+{
+    // "保存" is enabled exactly while a calculated read waits to be saved.
+    return ToolButton3->isEnabled() || session_.WaitingForSecondReading();
+}
+
+bool TfrmMBYCheck::ConfirmDropRead(const QString &question)
+{
+    return !HasUnsavedRead() || MyApp::Confirm(question);
 }
 
 void TfrmMBYCheck::formShow()
@@ -485,20 +515,20 @@ void TfrmMBYCheck::ReceivePlateData(const QVector<double> &values, int count)
         return;
     }
     // The MK-3 reader sends its plate line by line.
-    takeReading(values, count,
-                driverType() == int(TDriverType::MK3) ? PlateOrigin::RowByRow : PlateOrigin::ColumnByColumn);
+    takeReading(values, count, driverType() == int(TDriverType::MK3));
 }
 
-void TfrmMBYCheck::ShowStoredTest(const QVector<double> &values)
+void TfrmMBYCheck::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
     if (!session_.HasScheme()) {
         MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
         return;
     }
+    // The grid of the test's scheme (its colours), then the test as it was saved; nothing is calculated again.
     resetGrid();
-    session_.MarkEveryWellSample();
-    memoCalInfo->clear();
-    takeReading(values, int(values.size()), PlateOrigin::Stored);
+    session_.ShowStoredTest(test);
+    printedInformation_ = test.Information;
+    memoCalInfo->setPlainText(QString(test.Information).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // A stored test is not stored again.
     ToolButton3->setEnabled(false);
 }
@@ -517,9 +547,9 @@ void TfrmMBYCheck::stopWaiting()
     session_.CancelSecondReading();
 }
 
-bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, PlateOrigin origin)
+bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool rowByRow)
 {
-    const auto plate = MBYCheckSession::ReadingMatrix(values, count, origin == PlateOrigin::RowByRow);
+    const auto plate = MBYCheckSession::ReadingMatrix(values, count, rowByRow);
     if (!plate) {
         Mylog::WriteQuietly(QStringLiteral("A plate of %1 values (count %2) was refused").arg(values.size()).arg(count),
                             QStringLiteral("ReceivePlateData"));
@@ -528,7 +558,7 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, PlateOr
     }
     MBYCheckSession::Outcome outcome;
     try {
-        outcome = origin == PlateOrigin::Stored ? session_.TakeStoredReading(*plate) : session_.TakeReading(*plate);
+        outcome = session_.TakeReading(*plate);
     } catch (const std::exception &e) {
         const QString text = ErrorText(e);
         Mylog::WriteQuietly(text, QStringLiteral("MBYCalculate"));
@@ -550,8 +580,14 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, PlateOr
     stopWaiting();
     if (outcome == MBYCheckSession::Outcome::Valid && session_.Model().CurveFlag)
         drawCharts();
+    printedInformation_ = session_.Calc().Information;
     memoCalInfo->setPlainText(QString(session_.InformationText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     ToolButton3->setEnabled(true);
+    if (outcome == MBYCheckSession::Outcome::Valid) {
+        const QString report = session_.NoValueReport();
+        if (!report.isEmpty())
+            MyApp::ShowWarning(report);
+    }
     return true;
 }
 
@@ -572,7 +608,7 @@ void TfrmMBYCheck::lblTimerClick()
 void TfrmMBYCheck::drawCharts()
 {
     const stSysSolution &s = session_.Model().Solution;
-    if (s.DataFitting != 2 && s.DataFitting != 3)
+    if (s.DataFitting < 2 || s.DataFitting > 6)
         return;
     const ModCalculate &calc = session_.Calc();
     const QList<QPointF> points(calc.CurvePoints.begin(), calc.CurvePoints.end());
@@ -581,8 +617,9 @@ void TfrmMBYCheck::drawCharts()
     const QList<QPointF> line(fitted.begin(), fitted.end());
     OrigenSeries->replace(points);
     FittingSeries->replace(line);
+    FittingPoints->replace(points);
     mbyCheckFitAxes(OrigenChart->chart(), points, calc.XTitle, calc.YTitle);
-    mbyCheckFitAxes(FittingChart->chart(), line, calc.XTitle, calc.YTitle);
+    mbyCheckFitAxes(FittingChart->chart(), line + points, calc.XTitle, calc.YTitle);
 }
 
 void TfrmMBYCheck::ToolButton3Click()
@@ -590,7 +627,7 @@ void TfrmMBYCheck::ToolButton3Click()
     MBYMod &model = session_.Model();
     if (model.TestValidity != 0 && !MyApp::AskYesNo(QStringLiteral("不是有效的试验，是否要保存")))
         return;
-    if (model.SaveMBYTest()) {
+    if (model.SaveMBYTest(session_.InformationText())) {
         MyApp::ShowInfo(QStringLiteral("试验保存成功"));
         ToolButton3->setEnabled(false);
     } else {
@@ -598,24 +635,17 @@ void TfrmMBYCheck::ToolButton3Click()
     }
 }
 
-bool TfrmMBYCheck::PrintTo(QPagedPaintDevice &device)
+PreparedReport TfrmMBYCheck::PlateReport() const
 {
-    return MBYPlatePrint::Print(device, session_.Model().SolutionName, Clock::now(), session_.Cells(),
-                                strgrdData->columnPixels(), session_.Calc().Information);
+    return MBYPlatePrint::Report(session_.Model().SolutionName, Clock::now(), session_.Cells(),
+                                 strgrdData->columnPixels(), printedInformation_);
 }
 
 void TfrmMBYCheck::ToolButton5Click()
 {
-    QPrinter printer;
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setFullPage(true);
-    printer.setDocName(session_.Model().SolutionName);
-    if (!printer.isValid() || !PrintTo(printer)) {
-        Mylog::WriteQuietly(QStringLiteral("The plate cannot be printed: no usable printer"), QStringLiteral("PrintError"));
-        MyApp::ShowError(QStringLiteral("打印机设置错误，请检测您是否正确安装了打印机！"));
-        return;
-    }
-    MyApp::ShowInfo(QStringLiteral("打印完毕"));
+    // The preview prints through the print dialog and saves a PDF, with or without a printer.
+    PreparedReport report = PlateReport();
+    ReportViewer::show(report);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

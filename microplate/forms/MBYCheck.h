@@ -1,16 +1,20 @@
 #pragma once
 // "酶联免疫检测": the scheme-driven plate test. The user loads a scheme, starts a test, assigns samples to wells,
-// reads the plate once or twice, sees every well's OD and the colours of the verdicts and saves the test. One
-// instance, a maximised MDI child of the main window; its logic is MBYCheckSession (microplate/MBYCheckSession.h).
+// reads the plate once or twice, sees every well's OD and each sample's result and verdict in words and colours
+// (and which samples got no value, and why), the fitted curve over the standards, and saves the test; the print
+// goes to the preview. Closing with a read not saved asks first. One instance, a maximised MDI child of the main
+// window; its logic is MBYCheckSession (microplate/MBYCheckSession.h).
 //
 // Entry points of the main window and the record query (marked open under WindowKind::MBYCheck):
 //   ReceivePlateData(values, count)  a plate of the readers; the MK-3 reader's plates come row by row, every
 //                                    other reader's column by column
 //   HandleCommandSuccess()           the MK-3 reader acknowledged a command
 //   HandleReadError(text)            a plate the KHB ST-360 reader sent could not be read
-//   ShowStoredTest(values)           a stored test shown again (column by column), every well a sample well and
-//                                    "保存" disabled
+//   ShowStoredTest(test)             a stored test shown as it was saved (nothing calculated), every well a
+//                                    sample well and "保存" disabled
+//   ConfirmDropRead(question)        asks the question before an unsaved read is dropped
 #include "microplate/MBYCheckSession.h"
+#include "platform/ReportDocument.h"
 
 #include <QColor>
 #include <QList>
@@ -26,7 +30,7 @@ class QLabel;
 class QLineSeries;
 class QMenu;
 class QMenuBar;
-class QPagedPaintDevice;
+class QScatterSeries;
 class QPlainTextEdit;
 class TStatusPanels;
 class QTabWidget;
@@ -50,7 +54,11 @@ public:
     Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count);
     Q_INVOKABLE void HandleCommandSuccess();
     Q_INVOKABLE void HandleReadError(const QString &text);
-    Q_INVOKABLE void ShowStoredTest(const QVector<double> &values);
+    void ShowStoredTest(const MBYRecordQuery::StoredTest &test);
+    // A read that was calculated (or is waiting for its second reading) and not saved.
+    bool HasUnsavedRead() const;
+    // True when there is no unsaved read, or the user lets it go.
+    bool ConfirmDropRead(const QString &question);
 
     MBYCheckSession &session() { return session_; }
 
@@ -71,8 +79,8 @@ public:
     void RecordsClick();
     // A mouse button released over a cell of the plate grid.
     void GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton button);
-    // The print of the grid onto a device set up for it; false when it cannot be painted on.
-    bool PrintTo(QPagedPaintDevice &device);
+    // The printed plate as the preview shows it.
+    PreparedReport PlateReport() const;
 
     QString PanelText(int panel) const;
     QColor LegendColor(int index) const;
@@ -95,6 +103,7 @@ public:
     QChartView *FittingChart = nullptr;
     QLineSeries *OrigenSeries = nullptr;
     QLineSeries *FittingSeries = nullptr;
+    QScatterSeries *FittingPoints = nullptr;  // the standards under the fitted curve
     QPlainTextEdit *memoCalInfo = nullptr;
     TStatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
@@ -102,6 +111,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,17 +122,16 @@ private:
     void resetGrid();
     void setPanel(int panel, const QString &text);
     void stopWaiting();
-    // Where a plate comes from: the readers (the MK-3 reader sends row by row) or a stored test, whose ODs were
-    // already combined and which is never a first of two readings.
-    enum class PlateOrigin { ColumnByColumn, RowByRow, Stored };
-    // Takes a plate; false when it was refused or could not be calculated.
-    bool takeReading(const QVector<double> &values, int count, PlateOrigin origin);
+    // Takes a plate of the readers (the MK-3 reader sends row by row, the others column by column); false when it
+    // was refused or could not be calculated.
+    bool takeReading(const QVector<double> &values, int count, bool rowByRow);
     void drawCharts();
     int driverType() const;
     // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
     bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
 
     MBYCheckSession session_;
+    QString printedInformation_;  // what the print shows under the plate
     QAction *timerAction_ = nullptr;
     bool shown_ = false;
     int seconds_ = 0;

@@ -25,15 +25,28 @@
 
 namespace {
 
-// The detail columns shown, with their captions, in the list's order.
+// The detail columns shown, with their captions, in the list's order: the result and the verdict in words.
 const QList<std::pair<const char *, const char *>> &mbyDetailColumns()
 {
     static const QList<std::pair<const char *, const char *>> all = {
         {"BillNo", "样品编号"}, {"CheckProject", "检测项目"}, {"CheckStandard", "检测标准"},
-        {"StandardValue", "标准值"}, {"ResultValue", "检测结果"}, {"VerdictID", "检测结论"},
+        {"StandardValue", "标准值"}, {"ResultText", "检测结果"}, {"Unit", "单位"}, {"VerdictName", "检测结论"},
         {"Reagent", "试剂盒名称"}, {"RgtPoduce", "试剂盒生产厂家"}, {"RgtBatch", "试剂盒生产批号"},
         {"StandardA", "标准浓度吸光度"}, {"Dilute", "稀释倍数"}, {"SampleA", "样品吸光度"}};
     return all;
+}
+
+QString mbyResultText(const QueryListModel &list, int row)
+{
+    return MBYRecordQuery::ResultText(list.value(row, QStringLiteral("ResultValue")),
+                                      list.value(row, QStringLiteral("NoValue")));
+}
+
+QString mbyVerdictText(const QueryListModel &list, int row)
+{
+    return MBYRecordQuery::VerdictText(list.value(row, QStringLiteral("VerdictID")),
+                                       list.value(row, QStringLiteral("ResultValue")),
+                                       list.value(row, QStringLiteral("NoValue")));
 }
 
 }  // namespace
@@ -81,6 +94,12 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
 
     qryCheckRecord = new QueryListModel(this);
     qryCheckRecord->setObjectName(QStringLiteral("qryCheckRecord"));
+    qryCheckRecord->addCalculatedField(QStringLiteral("ResultText"), [](const QueryListModel &list, int row) {
+        return QVariant(mbyResultText(list, row));
+    });
+    qryCheckRecord->addCalculatedField(QStringLiteral("VerdictName"), [](const QueryListModel &list, int row) {
+        return QVariant(mbyVerdictText(list, row));
+    });
     QStringList shown;
     for (const auto &[field, caption] : mbyDetailColumns()) {
         shown << QLatin1String(field);
@@ -184,19 +203,22 @@ void TFrmMBYCheckQuery::tbAddClick()
     if (row < 0)
         return;
     const QString scheme = ADOQuery1->value(row, QStringLiteral("Solutions")).toString();
-    const QString stored = ADOQuery1->value(row, QStringLiteral("CKValues")).toString();
-    if (scheme.isEmpty() || stored.isEmpty())
+    if (scheme.isEmpty() || ADOQuery1->value(row, QStringLiteral("CKValues")).toString().isEmpty())
         return;
-    // Every value is checked before the model is touched.
-    const auto values = MBYRecordQuery::StoredValues(stored);
-    if (!values)
+    // Everything is read and checked before the model is touched.
+    const auto test = MBYRecordQuery::LoadStoredTest(ADOQuery1->value(row, QStringLiteral("CheckRecordID")).toString());
+    if (!test)
+        return;
+    // The enzyme-immunoassay window shows one test: an unsaved read there goes only when the user lets it.
+    if (TfrmMBYCheck *open = TfrmMBYCheck::Instance();
+        open && !open->ConfirmDropRead(QStringLiteral("请确认数据已经保存，要查看所选的试验吗")))
         return;
     MBYMod &model = MBYMod::Instance();
     model.SolutionName = scheme;
     if (!model.LoadSolution(scheme))
         return;
     TfrmMBYCheck *window = TfrmMBYCheck::ShowMBYCheckForm(parentWidget());
-    window->ShowStoredTest(*values);
+    window->ShowStoredTest(*test);
 }
 
 void TFrmMBYCheckQuery::tbPrintClick()
@@ -226,9 +248,22 @@ void TFrmMBYCheckQuery::tbPrintClick()
     details.name = QStringLiteral("qryCheckRecord");
     details.fields = qryCheckRecord->fieldNames();
     for (int r = 0; r < count; ++r) {
+        // The templates print VerdictID under "检测结论" and ResultValue under "检测结果": they get the verdict's
+        // name and the result with its unit (or why there is none).
+        const QString value = qryCheckRecord->text(r, QStringLiteral("ResultValue"));
+        const QString unit = qryCheckRecord->text(r, QStringLiteral("Unit"));
+        QString result = mbyResultText(*qryCheckRecord, r);
+        if (result == value && !value.isEmpty() && !unit.isEmpty())
+            result += QLatin1Char(' ') + unit;
         QStringList line;
-        for (const QString &field : details.fields)
-            line << qryCheckRecord->text(r, field);
+        for (const QString &field : details.fields) {
+            if (field.compare(QLatin1String("VerdictID"), Qt::CaseInsensitive) == 0)
+                line << mbyVerdictText(*qryCheckRecord, r);
+            else if (field.compare(QLatin1String("ResultValue"), Qt::CaseInsensitive) == 0)
+                line << result;
+            else
+                line << qryCheckRecord->text(r, field);
+        }
         details.rows << line;
     }
     report.addDataSet(details);

@@ -22,15 +22,28 @@ PlateGridView::PlateGridView(MBYPlateCells *cells, const QString &objectName, QW
     p.setColor(QPalette::HighlightedText, p.color(QPalette::Text));
     setPalette(p);
     horizontalHeader()->setDefaultSectionSize(64);
+    horizontalHeader()->setMinimumSectionSize(24);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(MBYPlateCells::ConcentrationColumn, QHeaderView::ResizeToContents);
     verticalHeader()->setDefaultSectionSize(40);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(cells, &QAbstractItemModel::modelReset, this, &PlateGridView::showConcentrationColumn);
+    showConcentrationColumn();
+}
+
+void PlateGridView::showConcentrationColumn()
+{
+    const auto *cells = qobject_cast<const MBYPlateCells *>(model());
+    setColumnHidden(MBYPlateCells::ConcentrationColumn, !cells || !cells->HasConcentrationColumn());
 }
 
 QVector<int> PlateGridView::columnPixels() const
 {
     QVector<int> widths;
     for (int c = 0; c < model()->columnCount(); ++c)
-        widths << columnWidth(c);
+        widths << (isColumnHidden(c) ? 0 : columnWidth(c));
     return widths;
 }
 

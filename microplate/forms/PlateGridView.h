@@ -1,7 +1,8 @@
 #pragma once
 // The plate grid's view, shared by the enzyme-immunoassay window and the layout editor: the cells model shown with
 // its own header row and column, no selection colour over the cells' colours, and the mouse release of a cell
-// reported with its button.
+// reported with its button. The twelve plate columns share the width the row letters leave, so that a cell's
+// lines show whole; the concentration column is shown only in the concentration mode.
 #include <QTableView>
 
 class MBYPlateCells;
@@ -20,4 +21,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void showConcentrationColumn();
 };

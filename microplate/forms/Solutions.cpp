@@ -271,8 +271,13 @@ QWidget *TfrmSolutions::buildOtherPage()
     btnChkPrj = new QToolButton(page);
     btnChkPrj->setObjectName(QStringLiteral("btnChkPrj"));
     btnChkPrj->setText(QStringLiteral("…"));
+    btnChkPrjDict = new QToolButton(page);
+    btnChkPrjDict->setObjectName(QStringLiteral("btnChkPrjDict"));
+    btnChkPrjDict->setText(QStringLiteral("+"));
+    btnChkPrjDict->setToolTip(QStringLiteral("检测项目维护"));
     project->addWidget(btnedtChkPrj, 1);
     project->addWidget(btnChkPrj);
+    project->addWidget(btnChkPrjDict);
     form->addRow(QStringLiteral("检测项目"), project);
     lblCheckProjectID = new QLabel(page);
     lblCheckProjectID->setObjectName(QStringLiteral("lblCheckProjectID"));
@@ -283,6 +288,7 @@ QWidget *TfrmSolutions::buildOtherPage()
     cxF->setDecimals(4);
     form->addRow(QStringLiteral("稀释倍数"), cxF);
     connect(btnChkPrj, &QToolButton::clicked, this, &TfrmSolutions::btnChkPrjClick);
+    connect(btnChkPrjDict, &QToolButton::clicked, this, &TfrmSolutions::btnChkPrjDictClick);
     return page;
 }
 
@@ -383,6 +389,8 @@ void TfrmSolutions::fillSolutionList(const QString &choose)
 
 void TfrmSolutions::enableScheme(bool loaded)
 {
+    loaded_ = loaded;
+    shown_ = readControls();
     btnSave->setEnabled(loaded);
     btnDeleteSolution->setEnabled(!chosenName().isEmpty());
 }
@@ -450,12 +458,18 @@ void TfrmSolutions::showSolution()
     setLabelColor(lblStdColor, s.StdColor);
 
     lblCheckProjectID->setText(s.CheckProjectID);
-    btnedtChkPrj->setText(dmPublic && !s.CheckProjectID.isEmpty()
+    showProjectName();
+    cxF->setValue(s.DiluteF);
+}
+
+void TfrmSolutions::showProjectName()
+{
+    const QString id = lblCheckProjectID->text();
+    btnedtChkPrj->setText(dmPublic && !id.isEmpty()
                               ? dmPublic->Scalar(QStringLiteral("select CheckProject from T_CheckProject "
                                                                 "where CheckProjectID = ?"),
-                                                 {s.CheckProjectID})
+                                                 {id})
                               : QString());
-    cxF->setValue(s.DiluteF);
 }
 
 stSysSolution TfrmSolutions::readControls() const
@@ -562,6 +576,7 @@ void TfrmSolutions::btnSaveClick()
         return;
     }
     solution_ = s;
+    shown_ = readControls();
     MyApp::ShowInfo(QStringLiteral("此方案保存成功"));
     MBYMod &model = MBYMod::Instance();
     if (name != model.SolutionName
@@ -584,6 +599,25 @@ void TfrmSolutions::btnChkPrjClick()
         return;
     lblCheckProjectID->setText(got.value(0));
     btnedtChkPrj->setText(got.value(1));
+}
+
+void TfrmSolutions::btnChkPrjDictClick()
+{
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, this);
+    // The chosen project may have been renamed there.
+    showProjectName();
+}
+
+bool TfrmSolutions::HasUnsavedChanges() const
+{
+    return loaded_ && !(readControls() == shown_);
+}
+
+void TfrmSolutions::reject()
+{
+    if (HasUnsavedChanges() && !MyApp::Confirm(QStringLiteral("方案还没有保存，确定要放弃所做的修改吗？")))
+        return;
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

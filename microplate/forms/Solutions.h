@@ -2,7 +2,9 @@
 // "方案设定": creates, edits, saves and deletes the scheme files of the Solutions folder. The editor works on a
 // scheme of its own; the model's scheme changes only when the user reloads the scheme he saved. The checks before
 // a save are SolutionRules; the enzyme-immunoassay window hears of new, deleted and reloaded schemes through
-// MBYSchemeNotifier.
+// MBYSchemeNotifier. Leaving ("取消", Esc, closing) with changes not saved asks first. The check project is picked
+// from its dictionary, whose maintenance the button beside the picker opens (so a new station adds its first
+// project there).
 #include "microplate/MBYModel.h"
 
 #include <QDialog>
@@ -38,6 +40,9 @@ public:
     void btnDeleteSolutionClick();
     void btnSaveClick();
     void btnChkPrjClick();
+    void btnChkPrjDictClick();
+    // The controls differ from what they showed when the scheme was loaded or last saved.
+    bool HasUnsavedChanges() const;
     // The formula panel for a formula field (as a double click on it opens it).
     void ShowFormulaPanel(QLineEdit *field);
     void btnGenerateClick();
@@ -67,6 +72,7 @@ public:
     // 其它
     QLineEdit *btnedtChkPrj = nullptr;
     QToolButton *btnChkPrj = nullptr;
+    QToolButton *btnChkPrjDict = nullptr;
     QLabel *lblCheckProjectID = nullptr;
     QDoubleSpinBox *cxF = nullptr;
     // Formula panel
@@ -77,6 +83,8 @@ public:
     QList<QPushButton *> tokenButtons;
 
     QPushButton *btnSave = nullptr, *btnCancel = nullptr;
+
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,8 +106,11 @@ private:
     void concentrationToggled();
     void twiceToggled();
     void enableScheme(bool loaded);
+    void showProjectName();
 
     stSysSolution solution_;
+    stSysSolution shown_;  // the controls' values as loaded or last saved
+    bool loaded_ = false;
     QLineEdit *formulaField_ = nullptr;
     QHash<const QLabel *, int> colors_;
 };

@@ -132,7 +132,7 @@ TEST_F(MBYCheckAppTest, FromTheActionToTheSavedTest)
     const TGridCell *d1 = w.session().Cells().well({3, 0});
     EXPECT_EQ(c1->Type, TGridCell::JudgedNegative);
     EXPECT_EQ(d1->Type, TGridCell::JudgedPositive);
-    EXPECT_EQ(d1->Text(), QStringLiteral("S2\r0.800"));
+    EXPECT_EQ(d1->Text(), QStringLiteral("S2\r0.800\r0.800 阳性"));  // the reading, then the result in words
 
     w.ToolButton3->click();
     EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));

@@ -209,8 +209,10 @@ TEST_F(CheckSessionTest, AValidAnInvalidAndARepeatedReadingInTheCells)
     ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.2}, {"D1", 0.8}, {"E1", 0.7}})),
               MBYCheckSession::Outcome::Valid);
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200"));
+    // The verdict in words below the reading, as the sample is stored.
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200\r0.200 阴性"));
     EXPECT_EQ(at("D1").Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(at("D1").Text(), QStringLiteral("2\r0.800\r0.800 阳性"));
     EXPECT_EQ(at("E1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("E1").Text(), QStringLiteral("\r0.700"));
     EXPECT_EQ(at("A1").Text(), QStringLiteral("阴性\r0.100"));
@@ -220,9 +222,9 @@ TEST_F(CheckSessionTest, AValidAnInvalidAndARepeatedReadingInTheCells)
 
     // Again without a new test: a further line, the colours kept.
     ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.9}})), MBYCheckSession::Outcome::Valid);
-    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200\r0.900"));
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200\r0.200 阴性\r0.900\r0.900 阳性"));
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(model.Samples[2][0].Verdict, 2);  // the model judges the reading
+    EXPECT_EQ(model.Samples[2][0].Verdict, 2);  // the model judges the reading, and its last line says so
 
     // An invalid test: readings shown, nothing judged, the samples undecided.
     session.ResetForScheme();
@@ -231,7 +233,7 @@ TEST_F(CheckSessionTest, AValidAnInvalidAndARepeatedReadingInTheCells)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("试验无效"));
     EXPECT_EQ(at("C1").Type, TGridCell::Sample);
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200"));
-    EXPECT_TRUE(model.Samples[2][0].Undecided);
+    EXPECT_EQ(model.Samples[2][0].Missing, NoValue::InvalidTest);
     EXPECT_EQ(model.Samples[2][0].ODs, QStringLiteral("0.2"));
 }
 
@@ -244,7 +246,7 @@ TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
     session.ResetForScheme();
     assign(2, 0, QStringLiteral("1"));  // C1, C2
     ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.4}, {"C2", 0.8}})), MBYCheckSession::Outcome::Valid);
-    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600"));
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600 阳性"));
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("C2").Text(), QStringLiteral("1\r0.800"));
     EXPECT_EQ(at("C2").Type, TGridCell::Sample);
@@ -267,6 +269,7 @@ TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("H1").Text(), QStringLiteral("1\r0.300"));
     EXPECT_EQ(model.Samples[0][0].Value, 4);  // the last row at or above the blanks
+    EXPECT_EQ(at("A1").Text(), QStringLiteral("1\r0.800\r4.000 可疑"));  // the sample's line on its first well
 }
 
 TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
@@ -280,9 +283,10 @@ TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
     assign(2, 0, QStringLiteral("1"));
     ASSERT_EQ(session.TakeReading(plate(0.1)), MBYCheckSession::Outcome::Valid);
     EXPECT_EQ(at("C1").Type, TGridCell::Sample);
-    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.100"));
-    EXPECT_TRUE(model.Samples[2][0].Undecided);
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.100\r无标准曲线"));
+    EXPECT_EQ(model.Samples[2][0].Missing, NoValue::NoCurve);
     EXPECT_EQ(model.Samples[2][0].Verdict, 0);
+    EXPECT_EQ(session.NoValueReport(), QStringLiteral("标准曲线不能完成拟合，样品都没有浓度值，不作判定"));
     presenter.clear();
 }
 
@@ -303,7 +307,7 @@ TEST_F(CheckSessionTest, TwoReadingsCombineTheODsAndShowTheSecond)
     EXPECT_FALSE(session.WaitingForSecondReading());
     EXPECT_DOUBLE_EQ(model.ODMatrix[2][0], 0.65);
     EXPECT_DOUBLE_EQ(model.ODMatrix[0][0], 0.3);
-    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.900"));  // the second reading, not the combined OD
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.900\r0.650 可疑"));  // the second reading; the combined OD's value
     // Cancelled wait: the next reading is a first one again.
     EXPECT_EQ(session.TakeReading(plate(0.1)), MBYCheckSession::Outcome::FirstReading);
     session.CancelSecondReading();
@@ -320,10 +324,10 @@ TEST_F(CheckSessionTest, AFormulaThatCannotBeEvaluatedLeavesTheCells)
     const auto before = session.Cells().snapshot();
     EXPECT_THROW(session.TakeReading(plate(0.1)), MBYCalcError);
     EXPECT_EQ(session.Cells().snapshot(), before);
-    EXPECT_TRUE(model.Samples[2][0].Undecided);
+    EXPECT_TRUE(model.Samples[2][0].Undecided());
 }
 
-TEST(CheckSessionCharts, TheFittedCurveOfTheLineAndTheCubic)
+TEST(CheckSessionCharts, TheFittedCurveOfEveryModel)
 {
     const arrayPointF points{{2, 0}, {0, 0}};
     const arrayPointF line = MBYCheckSession::FittedCurve(2, 0, {1, 3}, points);
@@ -334,7 +338,17 @@ TEST(CheckSessionCharts, TheFittedCurveOfTheLineAndTheCubic)
     EXPECT_DOUBLE_EQ(logLine[0].y(), 4);
     // All four coefficients of the cubic: 1 + 2x + x³ at 2.
     EXPECT_EQ(MBYCheckSession::FittedCurve(3, 0, {1, 2, 0, 1}, points), (arrayPointF{{2, 13}, {0, 1}}));
-    EXPECT_TRUE(MBYCheckSession::FittedCurve(4, 0, {1, 2}, points).isEmpty());
+    // The logit-log line over lg c, whatever the LogFormat.
+    EXPECT_EQ(MBYCheckSession::FittedCurve(4, 9, {1, 3}, points), (arrayPointF{{2, 7}, {0, 1}}));
+    // A four-parameter curve at 101 points from the lowest standard to the highest: Y = (2 − 0) / (1 + x) + 0.
+    const arrayPointF logistic = MBYCheckSession::FittedCurve(6, 0, {2, 1, 1, 0}, {{4, 0.4}, {0, 2}, {1, 1}});
+    ASSERT_EQ(logistic.size(), 101);
+    EXPECT_EQ(logistic.first(), QPointF(0, 2));
+    EXPECT_DOUBLE_EQ(logistic[25].x(), 1);
+    EXPECT_DOUBLE_EQ(logistic[25].y(), 1);
+    EXPECT_DOUBLE_EQ(logistic.last().y(), 0.4);
+    EXPECT_TRUE(MBYCheckSession::FittedCurve(1, 0, {1, 2}, points).isEmpty());
+    EXPECT_TRUE(MBYCheckSession::FittedCurve(5, 0, {1, 2}, points).isEmpty());  // not four coefficients
 }
 
 }  // namespace

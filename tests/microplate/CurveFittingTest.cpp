@@ -310,16 +310,6 @@ TEST_F(CurveFittingTest, LogitLogFailures)
     }
 }
 
-TEST_F(CurveFittingTest, FourParameterModelsFitNothing)
-{
-    clsLM_Logistic4_B fit;
-    arrayPointF curve;
-    EXPECT_FALSE(fit.Fit(standards({{0, 2.0}, {1, 1.0}, {2, 0.5}}), curve));
-    EXPECT_TRUE(curve.isEmpty());
-    EXPECT_TRUE(fit.Coefficients.isEmpty());
-    EXPECT_TRUE(fit.Equation.isEmpty());
-}
-
 TEST_F(CurveFittingTest, FitsAgreeWithAnIndependentLeastSquaresSolution)
 {
     std::mt19937 random(19);

@@ -232,6 +232,103 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("转存失败！"));
 }
 
+TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMissing)
+{
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    const struct {
+        const char *id;
+        QVariant result, verdict, unit, noValue;
+    } records[] = {
+        {"{F1}", "0.160", 1, "μg/kg", 0},
+        {"{F2}", "6.000", 2, "μg/kg", 0},
+        {"{F3}", QVariant(), 0, "μg/kg", 3},     // below the curve: no value, no verdict
+        {"{F4}", "1.100", 0, QVariant(), QVariant()},  // saved before the wells were kept: doubtful
+    };
+    for (const auto &r : records) {
+        const QString id = QString::fromLatin1(r.id);
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheck (FoodCheckID, CheckRecordID, BillNo, CheckType, "
+                                                "VerdictID) values (?, '{T1}', ?, 2, ?)"),
+                                 false, {id, QStringLiteral("No-") + id, r.verdict}));
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheckItem (FoodCheckItemID, FoodCheckID, CheckProject, "
+                                                "ResultValue, VerdictID, Unit) values (?, ?, '克伦特罗', ?, ?, ?)"),
+                                 false, {QStringLiteral("I-") + id, id, r.result, r.verdict, r.unit}));
+        if (!r.noValue.isNull())
+            ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckRecordSample (FoodCheckID, CheckRecordID, Wells, "
+                                                    "NoValue) values (?, '{T1}', 'C1', ?)"),
+                                     false, {id, r.noValue}));
+    }
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 4);
+    QStringList shown;
+    for (int row = 0; row < 4; ++row)
+        shown << QStringList{w.qryCheckRecord->text(row, QStringLiteral("ResultText")),
+                             w.qryCheckRecord->text(row, QStringLiteral("Unit")),
+                             w.qryCheckRecord->text(row, QStringLiteral("VerdictName"))}
+                     .join(QLatin1Char('|'));
+    EXPECT_EQ(shown, (QStringList{"0.160|μg/kg|阴性", "6.000|μg/kg|阳性", "低于曲线范围|μg/kg|", "1.100||可疑"}));
+    const auto captionOf = [&](const char *field) {
+        return w.qryCheckRecord->headerData(w.qryCheckRecord->columnOfField(QLatin1String(field)), Qt::Horizontal)
+            .toString();
+    };
+    EXPECT_EQ(captionOf("ResultText"), QStringLiteral("检测结果"));
+    EXPECT_EQ(captionOf("Unit"), QStringLiteral("单位"));
+    EXPECT_EQ(captionOf("VerdictName"), QStringLiteral("检测结论"));
+    EXPECT_LT(w.qryCheckRecord->columnOfField(QStringLiteral("VerdictID")), 0);  // the number is not shown
+
+    // The print's "检测结果" and "检测结论": the result with its unit and the verdict's name.
+    w.tbPrint->click();
+    ASSERT_EQ(opened.size(), 1);
+    const QString text = RtfReader::ReadFile(opened[0]);
+    for (const char *line : {"No-{F1}\t0.160 μg/kg\t阴性", "No-{F2}\t6.000 μg/kg\t阳性", "No-{F3}\t低于曲线范围\t\t",
+                             "No-{F4}\t1.100\t可疑"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(MBYCheckQueryTest, ViewingAsksBeforeAnUnsavedReadGoes)
+{
+    saveScheme(QStringLiteral("方案一"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.NCExpression = QStringLiteral(" S < 0.5");
+    });
+    ASSERT_TRUE(MBYMod::Instance().LoadSolution(QStringLiteral("方案一")));
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheck (FoodCheckID, CheckRecordID, BillNo, CheckType, "
+                                            "VerdictID) values ('{F1}', '{T1}', 'S9', 2, 2)"),
+                             false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_FoodCheckItem (FoodCheckItemID, FoodCheckID, ResultValue, "
+                                            "VerdictID) values ('I1', '{F1}', '0.950', 2)"),
+                             false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckRecordSample (FoodCheckID, CheckRecordID, Wells, "
+                                            "NoValue) values ('{F1}', '{T1}', 'E7', 0)"),
+                             false));
+    TfrmMBYCheck &enzyme = openWindow();
+    sample entry;
+    entry.SampleNo = QStringLiteral("1");
+    enzyme.session().AssignSample({2, 0}, entry);
+    enzyme.ReceivePlateData(QVector<double>(96, 0.1), 96);
+    ASSERT_TRUE(enzyme.HasUnsavedRead());
+    const TGridCell before = cell(enzyme, QStringLiteral("C1"));
+
+    TFrmMBYCheckQuery &w = open();
+    presenter.answer(false);
+    w.tbAdd->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("请确认数据已经保存，要查看所选的试验吗"));
+    EXPECT_EQ(cell(enzyme, QStringLiteral("C1")), before);
+    EXPECT_TRUE(enzyme.HasUnsavedRead());
+
+    presenter.answer(true);
+    w.tbAdd->click();
+    EXPECT_EQ(cell(enzyme, QStringLiteral("E7")).Label, QStringLiteral("S9"));
+    EXPECT_EQ(cell(enzyme, QStringLiteral("E7")).Lines, (QStringList{"0.053", "0.950 阳性"}));
+    EXPECT_EQ(cell(enzyme, QStringLiteral("E7")).Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(cell(enzyme, QStringLiteral("C1")).Label, QString());
+    EXPECT_FALSE(enzyme.HasUnsavedRead());
+    // Nothing unsaved now: another view asks nothing.
+    const qsizetype shown = presenter.texts().size();
+    w.tbAdd->click();
+    EXPECT_EQ(presenter.texts().size(), shown);
+}
+
 TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
 {
     setting(QStringLiteral("SystemOptions"), QStringLiteral("UseAudio"), QStringLiteral("Y"));

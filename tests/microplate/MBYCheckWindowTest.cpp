@@ -1,9 +1,11 @@
 // The enzyme-immunoassay window offscreen with a recording reader: reading orders, the two readings and their
-// counter, the MK-3 link, refusals, sample assignment, saving, a stored test, menus, charts and the print.
+// counter, the MK-3 link, refusals, sample assignment, saving, a stored test shown as saved, the questions before
+// an unsaved read goes, menus, charts of every curve and the print.
 #include "tests/microplate/MicroplateWindowFixture.h"
 
 #include "foundation/settings/Mylog.h"
 #include "foundation/settings/MyReg.h"
+#include "foundation/text/NumberText.h"
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/PlateGridView.h"
 #include "pesticide/PesticideSettings.h"
@@ -13,14 +15,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QScatterSeries>
+#include <QSqlQuery>
 #include <QMenu>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -78,7 +81,9 @@ TEST_F(MBYCheckWindowTest, MK3PlatesComeRowByRowOthersColumnByColumn)
     EXPECT_EQ(cell(w, "B1").Lines, QStringList({"0.012", "0.001"}));
     // A stored test is always column by column.
     reader.driver = 13;
-    w.ShowStoredTest(windowSequence(0.001));
+    MBYRecordQuery::StoredTest stored;
+    stored.Values = windowSequence(0.001);
+    w.ShowStoredTest(stored);
     EXPECT_EQ(cell(w, "A2").Lines, QStringList{"0.008"});
 }
 
@@ -111,7 +116,7 @@ TEST_F(MBYCheckWindowTest, TheSecondReadingIsAskedForAtTheCheckTime)
     w.ReceivePlateData(windowPlate(0.4, {{"C1", 0.9}}), 96);
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_FALSE(w.CounterShown());
-    EXPECT_EQ(cell(w, "C1").Lines, QStringList{"0.900"});
+    EXPECT_EQ(cell(w, "C1").Lines, (QStringList{"0.900", "0.800 阳性"}));
     EXPECT_EQ(cell(w, "C1").Type, TGridCell::JudgedPositive);  // S is the reading, not the combined 0.8
     EXPECT_DOUBLE_EQ(MBYMod::Instance().ODMatrix[2][0], 0.8);
     EXPECT_TRUE(w.ToolButton3->isEnabled());
@@ -342,26 +347,130 @@ TEST_F(MBYCheckWindowTest, ATestIsSavedAndAStoredTestShownAgain)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("不是有效的试验，是否要保存"));
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_CheckRecord")), QStringLiteral("1"));
 
-    // A stored test: every well a sample well, judged on its reading, and nothing to save.
-    w.ShowStoredTest(windowPlate(0.1, {{"D5", 0.7}}));
-    EXPECT_EQ(cell(w, "D5").Type, TGridCell::JudgedPositive);
-    EXPECT_EQ(cell(w, "A1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(cell(w, "A1").Label, QString());
-    EXPECT_EQ(cell(w, "D5").Lines, QStringList{"0.700"});
-    EXPECT_FALSE(w.ToolButton3->isEnabled());
+}
 
-    // Its ODs were combined when it was read: a two-reading scheme shows them at once, with no wait.
+TEST_F(MBYCheckWindowTest, AStoredTestIsShownAsItWasSaved)
+{
+    db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject, Unit) values "
+                                "('P01', '克伦特罗', 'μg/kg')"),
+                 false);
+    loadScheme(QStringLiteral("save"), [](stSysSolution &s) {
+        windowRowMode(s);
+        s.RowSNum = 6;
+        s.CheckProjectID = QStringLiteral("P01");
+    });
+    TfrmMBYCheck &w = openWindow();
+    assign(w, 2, 0, QStringLiteral("S1"));  // C1, C2
+    assign(w, 3, 1, QStringLiteral("S2"));  // D3, D4
+    w.ReceivePlateData(windowPlate(0.1, {{"C1", 0.3}, {"C2", 0.3}, {"D3", 0.8}, {"D4", 0.9}}), 96);
+    const QString memo = w.memoCalInfo->toPlainText();
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    const QString id = db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord"));
+
+    // Today's scheme would judge otherwise; the view shows what was saved, nothing calculated again.
     loadScheme(QStringLiteral("save"), [](stSysSolution &s) {
         windowRowMode(s);
         s.IsTwiceOD = 1;
         s.ODExpression = QStringLiteral("OD2-OD1");
+        s.NCExpression = QStringLiteral(" S < 0.1");
+        s.PCExpression = QStringLiteral(" S >= 0.1");
     });
-    w.ShowStoredTest(windowPlate(0.1, {{"D5", 0.7}}));
+    const auto stored = MBYRecordQuery::LoadStoredTest(id);
+    ASSERT_TRUE(stored);
+    w.ShowStoredTest(*stored);
+    EXPECT_EQ(cell(w, "C1").Label, QStringLiteral("S1"));
+    EXPECT_EQ(cell(w, "C1").Lines, (QStringList{"0.300", "0.300 阴性"}));
+    EXPECT_EQ(cell(w, "C1").Type, TGridCell::JudgedNegative);
+    EXPECT_EQ(cell(w, "C2").Label, QStringLiteral("S1"));
+    EXPECT_EQ(cell(w, "C2").Lines, QStringList{"0.300"});
+    EXPECT_EQ(cell(w, "D3").Lines, (QStringList{"0.800", "0.850 阳性"}));
+    EXPECT_EQ(cell(w, "D3").Type, TGridCell::JudgedPositive);
+    // Every other well a sample well with its OD.
+    EXPECT_EQ(cell(w, "A1").Type, TGridCell::Sample);
+    EXPECT_EQ(cell(w, "A1").Label, QString());
+    EXPECT_EQ(cell(w, "A1").Lines, QStringList{"0.100"});
+    EXPECT_EQ(w.memoCalInfo->toPlainText(), memo);
+    EXPECT_FALSE(w.ToolButton3->isEnabled());
     EXPECT_FALSE(w.CounterShown());
     EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_EQ(cell(w, "D5").Type, TGridCell::JudgedPositive);
-    EXPECT_DOUBLE_EQ(MBYMod::Instance().ODMatrix[3][4], 0.7);
+    EXPECT_DOUBLE_EQ(MBYMod::Instance().ODMatrix[3][3], 0.9);
     EXPECT_TRUE(reader.calls.isEmpty());
+    EXPECT_FALSE(w.HasUnsavedRead());
+}
+
+TEST_F(MBYCheckWindowTest, AnUnsavedReadGoesOnlyWhenTheUserLetsIt)
+{
+    const QString question = QStringLiteral("请确认数据已经保存，要关闭吗");
+    loadScheme(QStringLiteral("r"), [](stSysSolution &s) {
+        windowRowMode(s);
+        s.IsTwiceOD = 1;
+        s.ODExpression = QStringLiteral("OD2");
+    });
+    TfrmMBYCheck &w = openWindow();
+    EXPECT_TRUE(w.ConfirmDropRead(question));  // nothing read: no question
+    EXPECT_TRUE(presenter.texts().isEmpty());
+
+    assign(w, 2, 0, QStringLiteral("1"));
+    w.ReceivePlateData(windowPlate(0.1), 96);  // a first reading waits for the second
+    presenter.answer(false);
+    EXPECT_FALSE(w.ConfirmDropRead(question));
+    w.ReceivePlateData(windowPlate(0.2), 96);  // the second: a calculated read to save
+    presenter.answer(false);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(TfrmMBYCheck::Instance(), &w);
+    EXPECT_EQ(presenter.texts(), (QStringList{question, question}));
+
+    w.ToolButton3Click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    EXPECT_TRUE(w.close());  // saved: no question
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+}
+
+TEST_F(MBYCheckWindowTest, ASampleWithoutAValueIsNamedAndStoredWithoutAVerdict)
+{
+    // A four-parameter curve over standards in A12 to F12; sample 1 on it, sample 2 beyond its zero end.
+    const QVector<double> concentrations{0, 0.05, 0.15, 0.45, 1.35, 4.05};
+    const auto od = [](double c) { return (1.85 - 0.12) / (1 + std::pow(c / 0.6, 1.1)) + 0.12; };
+    QVector<double> plate = windowPlate(0.5, {{"C1", od(2)}, {"D1", 1.95}});
+    QStringList standards;
+    for (int i = 0; i < concentrations.size(); ++i) {
+        plate[Plate::IndexOf(i, 11)] = od(concentrations[i]);
+        standards << NumberText::general(concentrations[i]) + QStringLiteral(":") + Plate::WellName(i, 11);
+    }
+    loadScheme(QStringLiteral("4p"), [&](stSysSolution &s) {
+        windowRowMode(s);
+        s.DataFitting = 6;
+        s.StdList = standards.join(QLatin1Char('|'));
+        s.NCExpression = QStringLiteral(" S < 1");
+        s.PCExpression = QStringLiteral(" S >= 1");
+    });
+    TfrmMBYCheck &w = openWindow();
+    assign(w, 2, 0, QStringLiteral("1"));
+    assign(w, 3, 0, QStringLiteral("2"));
+    w.ReceivePlateData(plate, 96);
+    EXPECT_EQ(presenter.texts(), QStringList{"以下样品没有浓度值，不作判定：\n样品2（D1）：低于曲线范围"});
+    EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 阳性"));
+    EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "低于曲线范围"}));
+    EXPECT_EQ(cell(w, "D1").Type, TGridCell::Sample);
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    QSqlQuery q(db().Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("select f.BillNo, f.VerdictID, i.ResultValue, s.NoValue from T_FoodCheck f join "
+                                      "T_FoodCheckItem i on i.FoodCheckID = f.FoodCheckID join T_CheckRecordSample s on "
+                                      "s.FoodCheckID = f.FoodCheckID order by f.BillNo")));
+    QStringList rows;
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, (QStringList{"1|2|2.000|0", "2|0||3"}));
+
+    // Standards that make no curve: the fit says why, and no sample gets a value.
+    presenter.clear();
+    w.ReceivePlateData(windowPlate(0.5), 96);
+    EXPECT_EQ(presenter.texts(), (QStringList{"标准品OD值全部相同，拟合不能完成!",
+                                              "标准曲线不能完成拟合，样品都没有浓度值，不作判定"}));
+    EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("无标准曲线"));
 }
 
 TEST_F(MBYCheckWindowTest, TheSchemeMenuLoadsAndImports)
@@ -434,16 +543,22 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     ASSERT_TRUE(MBYMod::Instance().CurveFlag);
     EXPECT_EQ(w.OrigenSeries->count(), 3);
     EXPECT_EQ(w.FittingSeries->count(), 3);
+    EXPECT_EQ(w.FittingPoints->count(), 3);
     EXPECT_NEAR(w.FittingSeries->at(2).y(), w.OrigenSeries->at(2).y(), 1e-9);  // the points lie on the line
     w.PageControl1->setCurrentIndex(2);
     EXPECT_EQ(w.PageControl1->currentIndex(), 2);
 
-    QTemporaryDir dir;
-    QPdfWriter pdf(dir.filePath(QStringLiteral("p.pdf")));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    EXPECT_TRUE(w.PrintTo(pdf));
+    // The print goes to the preview, which prints through the print dialog and saves a PDF.
+    w.ToolButton5Click();
+    ASSERT_EQ(previews.reports.size(), 1);
+    const PreparedReport &report = previews.reports[0];
+    EXPECT_EQ(report.caption, QStringLiteral("line"));
+    ASSERT_EQ(report.pageCount(), 1);
+    const QStringList texts = report.pageTexts(0);
+    EXPECT_EQ(texts.value(0), QStringLiteral("line"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1\n0.100\n0.000 阴性"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.allText().contains(QStringLiteral("标准曲线：Y=0.04000X+0.10000")));
+    EXPECT_TRUE(presenter.texts().isEmpty());
 
     // Without a curve a chart page turns back to the data.
     loadScheme(QStringLiteral("line"), windowRowMode);
@@ -452,6 +567,57 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     EXPECT_FALSE(MBYMod::Instance().CurveFlag);
     w.PageControl1->setCurrentIndex(1);
     EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+}
+
+TEST_F(MBYCheckWindowTest, EveryFittedModelDrawsItsCurveOverTheStandards)
+{
+    // Standards on a falling curve in A12 to F12, each on its model's curve: a logit-log line (a four-parameter
+    // curve falling to 0) for model 4, the four-parameter curves for models 5 and 6.
+    const auto logitLog = [](double c) { return 1.85 / (1 + std::pow(c / 0.6, 1.1)); };
+    const auto fourPL = [](double c) { return (1.85 - 0.12) / (1 + std::pow(c / 0.6, 1.1)) + 0.12; };
+    const auto logistic = [](double c) { return 1.85 - 1.7 / (1 + std::exp(-2 * (c - 1))); };
+    const struct {
+        int model;
+        QVector<double> concentrations;
+        std::function<double(double)> od;
+        int points, fitted;
+    } cases[] = {
+        {4, {0, 0.05, 0.15, 0.45, 1.35, 4.05}, logitLog, 5, 5},
+        {5, {0, 0.25, 0.5, 1, 2, 4}, logistic, 6, 101},
+        {6, {0, 0.05, 0.15, 0.45, 1.35, 4.05}, fourPL, 6, 101},
+    };
+    for (const auto &c : cases) {
+        QVector<double> plate = windowPlate(0.5);
+        QStringList standards;
+        for (int i = 0; i < c.concentrations.size(); ++i) {
+            plate[Plate::IndexOf(i, 11)] = c.od(c.concentrations[i]);
+            standards << NumberText::general(c.concentrations[i]) + QStringLiteral(":") + Plate::WellName(i, 11);
+        }
+        loadScheme(QStringLiteral("curve"), [&](stSysSolution &s) {
+            windowRowMode(s);
+            s.DataFitting = c.model;
+            s.StdList = standards.join(QLatin1Char('|'));
+            s.ABSList.clear();
+            s.NCList.clear();
+        });
+        TfrmMBYCheck &w = openWindow();
+        w.ToolButton1Click();
+        presenter.clear();
+        w.ReceivePlateData(plate, 96);
+        ASSERT_TRUE(MBYMod::Instance().CurveFlag) << c.model << presenter.texts().join(',').toStdString();
+        EXPECT_EQ(w.OrigenSeries->count(), c.points) << c.model;
+        EXPECT_EQ(w.FittingPoints->count(), c.points) << c.model;
+        ASSERT_EQ(w.FittingSeries->count(), c.fitted) << c.model;
+        // The curve runs over the standards from the first to the last, and through them.
+        for (const int i : {0, c.points - 1}) {
+            const QPointF on = w.FittingSeries->at(i == 0 ? 0 : c.fitted - 1);
+            EXPECT_NEAR(on.x(), w.FittingPoints->at(i).x(), 1e-12) << c.model;
+            EXPECT_NEAR(on.y(), w.FittingPoints->at(i).y(), 1e-6) << c.model;
+        }
+        w.PageControl1->setCurrentIndex(2);
+        EXPECT_EQ(w.PageControl1->currentIndex(), 2) << c.model;
+        w.PageControl1->setCurrentIndex(0);
+    }
 }
 
 TEST_F(MBYCheckWindowTest, TheWindowIsOneInstanceAndShowsTheModelsScheme)

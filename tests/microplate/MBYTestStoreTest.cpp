@@ -19,7 +19,8 @@ protected:
     {
         ProgramFolderTest::SetUp();
         db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject, CheckProjectType, "
-                                    "CheckStandard, StandardValue) values ('P01', '克伦特罗', '兽药', 'GB 1', '≤10')"),
+                                    "CheckStandard, StandardValue, Unit) values ('P01', '克伦特罗', '兽药', 'GB 1', "
+                                    "'≤10', 'μg/kg')"),
                      false);
         MyApp::SetUserName(QStringLiteral("张三"));
         MyReg::WriteSystemString(QStringLiteral("MyRegID"), QStringLiteral("3301000042"));
@@ -48,7 +49,8 @@ protected:
         b.SampleNo = QStringLiteral("S2");
         b.Value = 0.3;
         b.Verdict = 2;
-        b.Undecided = true;  // no curve value: no verdict, no result
+        b.Missing = NoValue::BelowRange;  // no curve value: no verdict, no result
+        b.Wells = QStringLiteral("B1,B2");
         model.Samples[2][0].Value = 9;  // no number: not stored
     }
 
@@ -65,7 +67,7 @@ protected:
 
 TEST_F(MBYTestStoreTest, TheTestItsRecordsAndItems)
 {
-    ASSERT_TRUE(model.SaveMBYTest());
+    ASSERT_TRUE(model.SaveMBYTest(QStringLiteral("阴性均值：0.1\r\n标准曲线：Y=2.5X+0.1")));
     EXPECT_EQ(count("T_CheckRecord"), 1);
     const QString id = scalar(QStringLiteral("select CheckRecordID from T_CheckRecord"));
     EXPECT_EQ(id.size(), 38);
@@ -116,8 +118,23 @@ TEST_F(MBYTestStoreTest, TheTestItsRecordsAndItems)
     EXPECT_EQ(at("Reagent").toString(), QStringLiteral("试剂盒"));
     EXPECT_EQ(at("RgtPoduce").toString(), QStringLiteral("厂家"));
     EXPECT_EQ(at("RgtBatch").toString(), QStringLiteral("B7"));
+    EXPECT_EQ(at("Unit").toString(), QStringLiteral("μg/kg"));  // the check project's
+    EXPECT_EQ(scalar(QStringLiteral("select CalInfo from T_CheckRecord")),
+              QStringLiteral("阴性均值：0.1\r\n标准曲线：Y=2.5X+0.1"));
 
-    // The undecided sample: verdict 0, no result value.
+    // Each sample's wells, and why a sample has no value, beside its record.
+    QSqlQuery wells(db().Database());
+    ASSERT_TRUE(wells.exec(QStringLiteral("select f.BillNo, s.CheckRecordID, s.Wells, s.NoValue from "
+                                          "T_CheckRecordSample s join T_FoodCheck f on f.FoodCheckID = s.FoodCheckID "
+                                          "order by f.BillNo")));
+    QStringList rows;
+    while (wells.next())
+        rows << QStringList{wells.value(0).toString(), wells.value(1).toString() == id ? "test" : "other",
+                            wells.value(2).toString(), wells.value(3).toString()}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, (QStringList{"S'1|test|A1,A2|0", "S2|test|B1,B2|3"}));
+
+    // The sample without a value: verdict 0, no result value.
     EXPECT_EQ(value(QStringLiteral("select f.VerdictID from T_FoodCheck f where BillNo = 'S2'")).toInt(), 0);
     EXPECT_TRUE(value(QStringLiteral("select i.ResultValue from T_FoodCheck f join T_FoodCheckItem i on "
                                      "i.FoodCheckID = f.FoodCheckID where BillNo = 'S2'"))

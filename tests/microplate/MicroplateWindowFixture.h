@@ -1,6 +1,7 @@
 #pragma once
 // The microplate windows offscreen: a program folder with its database, the program's model emptied, a reader
-// that records the commands asked of it, and helpers for scheme files.
+// that records the commands asked of it, a preview that keeps the reports it is given, and helpers for scheme
+// files.
 #include "foundation/shell/MainInstrument.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "microplate/MBYModel.h"
@@ -8,6 +9,7 @@
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/forms/MBYLayout.h"
 #include "microplate/forms/Solutions.h"
+#include "platform/ReportViewer.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QStringList>
@@ -39,6 +41,11 @@ private:
     }
 };
 
+struct KeptReports : ReportViewer {
+    QList<PreparedReport> reports;
+    void preview(PreparedReport &report) override { reports << report; }
+};
+
 class MicroplateWindowTest : public ProgramFolderTest
 {
 protected:
@@ -49,6 +56,7 @@ protected:
         WindowRegistry::instance().clear();
         MBYMod::Instance() = MBYMod();
         MainInstrument::attach(&reader);
+        ReportViewer::install(&previews);
     }
     void TearDown() override
     {
@@ -56,6 +64,7 @@ protected:
         TfrmInputSample::beforeExec = {};
         TfrmSolutions::beforeExec = {};
         TfrmMBYLayout::beforeExec = {};
+        ReportViewer::install(nullptr);
         MainInstrument::attach(nullptr);
         MBYMod::Instance() = MBYMod();
         WindowRegistry::instance().clear();
@@ -88,4 +97,5 @@ protected:
     }
 
     RecordingReader reader;
+    KeptReports previews;
 };

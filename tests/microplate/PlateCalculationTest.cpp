@@ -44,11 +44,12 @@ TEST_F(PlateCalculationTest, MeansOfWells)
         double mean;
     };
     const Case cases[] = {
-        {"A1,B1,C1,D1", 0, 0.125},  // half the mean without the extremes
+        {"A1,B1,C1,D1", 0, 0.25},   // the mean without the extremes: (0.2 + 0.3) / 2
+        {"A1,B1,D1", 0, 0.2},       // three wells: the middle one
+        {"A1,B1", 0, 0.15},         // two wells: nothing to drop, their mean
+        {"D1", 0, 0.4},             // one well: its OD
         {"A1,B1,C1,D1", 1, 0.25},
         {"A1,B1,C1,D1", 2, 1.0},    // any other: the sum
-        {"D1", 0, 0.2},             // one well: v/2
-        {"A1,B1", 0, 0},            // two wells: nothing left
         {"", 1, 0},
         {"A1,Q1", 1, 0},            // a malformed well
         {"A1,", 1, 0},
@@ -149,7 +150,7 @@ TEST_F(PlateCalculationTest, LinearCurveWithLgXAndItsInformationText)
     EXPECT_TRUE(model.CurveFlag);
     EXPECT_EQ(calc.A0, 0);
     EXPECT_EQ(model.Standards.size(), 4);
-    EXPECT_DOUBLE_EQ(calc.vB, 0.025);
+    EXPECT_DOUBLE_EQ(calc.vB, 0.05);  // one blank: its OD
     // Every sample converted: F · 10^((v − b)/a).
     EXPECT_DOUBLE_EQ(at(QStringLiteral("F7")).Value, 2 * std::pow(10, (0.8 - intercept) / slope));  // 75.2
     EXPECT_EQ(at(QStringLiteral("F7")).Verdict, 2);
@@ -158,7 +159,7 @@ TEST_F(PlateCalculationTest, LinearCurveWithLgXAndItsInformationText)
     EXPECT_TRUE(calc.UndecidedCells().isEmpty());
 
     EXPECT_EQ(calc.Information,
-              QStringLiteral("阴性均值：1.8阳性均值：0.3空白均值：0.025\tCutoff值：0\r\n\r\n"
+              QStringLiteral("阴性均值：1.8阳性均值：0.3空白均值：0.05\tCutoff值：0\r\n\r\n"
                              "标准曲线：Y=-0.28571X+1.25000\r\n"
                              "R2=0.91429 SSE=.10714\r\n"
                              "注：\tX=Lg(浓度),Y=OD\r\n\r\n"
@@ -245,7 +246,7 @@ TEST_F(PlateCalculationTest, LogitLogCurve)
     EXPECT_EQ(at(QStringLiteral("E7")).Verdict, 2);
     EXPECT_EQ(at(QStringLiteral("E5")).Value, 0);
     EXPECT_EQ(at(QStringLiteral("E5")).Verdict, 1);
-    EXPECT_TRUE(at(QStringLiteral("E6")).Undecided);
+    EXPECT_TRUE(at(QStringLiteral("E6")).Undecided());
     EXPECT_EQ(at(QStringLiteral("E6")).Value, -0.01);
     EXPECT_EQ(at(QStringLiteral("E6")).Verdict, 0);
     EXPECT_EQ(calc.UndecidedCells(), (CellList{{4, 5}}));
@@ -385,7 +386,7 @@ TEST_F(PlateCalculationTest, WithoutACurveEverySampleIsUndecided)
         EXPECT_EQ(presenter.texts(), c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList());
         EXPECT_FALSE(model.CurveFlag);
         EXPECT_EQ(calc.UndecidedCells().size(), 96) << c.stdList;
-        EXPECT_TRUE(at(QStringLiteral("D4")).Undecided);
+        EXPECT_TRUE(at(QStringLiteral("D4")).Undecided());
         EXPECT_EQ(at(QStringLiteral("D4")).Value, 1.0);
         EXPECT_EQ(at(QStringLiteral("D4")).Verdict, 0);
         EXPECT_FALSE(calc.Information.contains(QStringLiteral("标准曲线")));
@@ -404,9 +405,9 @@ TEST_F(PlateCalculationTest, AnODTheCurveCannotConvertLeavesOneSampleUndecided)
     setWell(QStringLiteral("C3"), 0.0);
     ASSERT_TRUE(runPlate());
     EXPECT_EQ(calc.UndecidedCells(), (CellList{{2, 2}}));
-    EXPECT_TRUE(at(QStringLiteral("C3")).Undecided);
+    EXPECT_TRUE(at(QStringLiteral("C3")).Undecided());
     EXPECT_EQ(at(QStringLiteral("C3")).Verdict, 0);
-    EXPECT_FALSE(at(QStringLiteral("C4")).Undecided);
+    EXPECT_FALSE(at(QStringLiteral("C4")).Undecided());
     EXPECT_EQ(at(QStringLiteral("C4")).Verdict, 1);
     const auto log = Mylog::ReadLast(0);
     ASSERT_EQ(log.size(), 1);

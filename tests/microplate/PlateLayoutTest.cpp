@@ -116,11 +116,11 @@ TEST_F(PlateLayoutTest, AssignedSamplesAndUndecidedMarks)
     model.Samples[3][4].SampleNo = QStringLiteral("2401");
     EXPECT_TRUE(model.HasAssignedSamples());
     model.ValueMatrix = array2d(8, arrayd(12, 1.0));
-    model.Undecided = QVector<QVector<bool>>(8, QVector<bool>(12, false));
-    model.Undecided[3][4] = true;
+    model.Missing = QVector<QVector<NoValue>>(8, QVector<NoValue>(12, NoValue::None));
+    model.Missing[3][4] = NoValue::AboveRange;
     model.AssignSampleWells();
-    EXPECT_TRUE(model.Samples[3][4].Undecided);
-    EXPECT_FALSE(model.Samples[3][5].Undecided);
+    EXPECT_EQ(model.Samples[3][4].Missing, NoValue::AboveRange);
+    EXPECT_FALSE(model.Samples[3][5].Undecided());
     // A new layout starts with empty samples.
     model.SetSampleCount();
     EXPECT_FALSE(model.HasAssignedSamples());

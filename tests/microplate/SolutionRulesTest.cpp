@@ -3,11 +3,7 @@
 #include "microplate/MBYPlatePrint.h"
 #include "microplate/SolutionRules.h"
 
-#include <QFile>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -107,39 +103,72 @@ TEST(SolutionRules, ASaveStoresEightPerColumnInRowModeAndTheProjectAsDisease)
 TEST(PlatePrint, RowsPageByPage)
 {
     using MBYPlatePrint::PageRows;
+    const QVector<int> even(9, 108);
+    QVector<int> tall = even;
+    tall[4] = 500;
     const struct {
         int height;
+        QVector<int> rows;
         QVector<PageRows> pages;
     } cases[] = {
-        {2100, {{0, 9}}},                              // landscape A4: all nine rows
-        {1272, {{0, 9}}},                              // (1272 - 300) div 108 = 9
-        {1271, {{0, 8}, {8, 1}}},
-        {1000, {{0, 6}, {6, 3}}},
-        {300, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}},  // at least one a page
+        {2100, even, {{0, 9}}},                              // landscape A4: all nine rows
+        {1272, even, {{0, 9}}},                              // (1272 - 300) div 108 = 9
+        {1271, even, {{0, 8}, {8, 1}}},
+        {1000, even, {{0, 6}, {6, 3}}},
+        {300, even, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}},  // at least one a page
+        {1272, tall, {{0, 5}, {5, 4}}},                      // a higher row takes more room
+        {600, tall, {{0, 2}, {2, 2}, {4, 1}, {5, 2}, {7, 2}}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MBYPlatePrint::Pages(c.height, 9), c.pages) << c.height;
+        EXPECT_EQ(MBYPlatePrint::Pages(c.height, c.rows), c.pages) << c.height;
 }
 
-TEST(PlatePrint, OnePrintIntoAPdf)
+TEST(PlatePrint, ThePlateAsAReport)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("plate.pdf"));
     MBYPlateCells cells;
     stSysSolution s;
     s.ABSList = QStringLiteral("A1");
     cells.ResetForScheme(s);
-    {
-        QPdfWriter pdf(file);
-        pdf.setPageSize(QPageSize(QSizeF(297, 100), QPageSize::Millimeter));  // 1000: two pages
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        ASSERT_TRUE(MBYPlatePrint::Print(pdf, QStringLiteral("方案"), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)),
-                                         cells, QVector<int>(14, 64), QStringLiteral("阴性均值：0.1\r\n")));
+    TGridCell *b1 = cells.well({1, 0});
+    b1->Type = TGridCell::Sample;
+    b1->Label = QStringLiteral("12");
+    b1->Lines = QStringList{"0.512", "0.498", "0.505", "1.234 阳性"};
+    QVector<int> pixels(14, 100);
+    pixels[0] = 30;
+    pixels[1] = 0;  // the concentration column, hidden
+    const PreparedReport report =
+        MBYPlatePrint::Report(QStringLiteral("方案"), QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)), cells, pixels,
+                              QStringLiteral("阴性均值：0.1\r\n标准曲线：\tY=2X"));
+    EXPECT_EQ(report.caption, QStringLiteral("方案"));
+    ASSERT_EQ(report.pageCount(), 1);
+    EXPECT_EQ(report.pages[0].size, QSizeF(297, 210));
+    const QStringList texts = report.pageTexts(0);
+    EXPECT_EQ(texts.value(0), QStringLiteral("方案"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2026年04月01日 09:05:07")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("12\n0.512\n0.498\n0.505\n1.234 阳性")));
+    EXPECT_EQ(texts.last(), QStringLiteral("阴性均值：0.1\n标准曲线：    Y=2X"));
+
+    // Thirteen columns across the page (no concentration column), in the grid's proportions; row B is as high as
+    // its five lines need, the others 10.8 mm.
+    QList<QRectF> header, rowA, rowB;
+    for (const ReportItem &item : report.pages[0].items) {
+        if (item.kind != ReportItem::Kind::Text || item.frame != ReportFrame::All)
+            continue;
+        if (std::abs(item.rect.top() - 11) < 1e-9)
+            header << item.rect;
+        else if (std::abs(item.rect.top() - 21.8) < 1e-9)
+            rowA << item.rect;
+        else if (std::abs(item.rect.top() - 32.6) < 1e-9)
+            rowB << item.rect;
     }
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
-    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 2);
+    ASSERT_EQ(header.size(), 13);
+    EXPECT_NEAR(header[0].left(), 2, 1e-9);
+    EXPECT_NEAR(header[12].right(), 295, 1e-9);
+    EXPECT_NEAR(header[1].width() / header[0].width(), 100.0 / 30, 1e-9);
+    EXPECT_NEAR(header[0].height(), 10.8, 1e-9);
+    ASSERT_EQ(rowA.size(), 13);
+    ASSERT_EQ(rowB.size(), 13);
+    EXPECT_GT(rowB[0].height(), 10.8);
 }
 
 }  // namespace

@@ -213,6 +213,87 @@ TEST_F(SolutionsFormTest, ColourLabelsAndTheCheckProject)
     EXPECT_EQ(saved.NSColor, 0x00FF00);
 }
 
+TEST_F(SolutionsFormTest, ANewProjectIsAddedThroughTheCheckProjectMaintenanceAndPicked)
+{
+    saveScheme(QStringLiteral("s1"), [](stSysSolution &) {});
+    TfrmSolutions d;
+    EXPECT_EQ(d.btnChkPrjDict->toolTip(), QStringLiteral("检测项目维护"));
+    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &maintenance) {
+        QTimer::singleShot(0, &maintenance, [&maintenance] {
+            EXPECT_EQ(maintenance.GetMode(), 0);  // the maintenance, not the picker
+            maintenance.tbAdd->click();
+            auto *name = maintenance.findChild<QLineEdit *>(QStringLiteral("rowCheckProject0"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("黄曲霉毒素B1"));
+            emit name->textEdited(name->text());
+            maintenance.tbSave->click();
+            maintenance.close();
+        });
+    };
+    d.btnChkPrjDictClick();
+    const QString id = db().Scalar(QStringLiteral("select CheckProjectID from T_CheckProject where CheckProject = "
+                                                  "'黄曲霉毒素B1'"));
+    ASSERT_FALSE(id.isEmpty());
+
+    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &picker) {
+        QTimer::singleShot(0, &picker, [&picker] {
+            QTest::keyClicks(picker.cxEditPY, QStringLiteral("hqm"));
+            ASSERT_EQ(picker.visibleRowCount(), 1);
+            QTest::keyClick(picker.cxEditPY, Qt::Key_Down);
+            QTest::keyClick(picker.cxEditPY, Qt::Key_Return);
+        });
+    };
+    d.btnChkPrjClick();
+    TFrmPublicEdit::beforeExec = {};
+    EXPECT_EQ(d.lblCheckProjectID->text(), id);
+    EXPECT_EQ(d.btnedtChkPrj->text(), QStringLiteral("黄曲霉毒素B1"));
+    fillSavable(d);
+    d.lblCheckProjectID->setText(id);
+    d.btnSaveClick();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("此方案保存成功"));
+}
+
+TEST_F(SolutionsFormTest, LeavingWithChangesNotSavedAsksFirst)
+{
+    const QString question = QStringLiteral("方案还没有保存，确定要放弃所做的修改吗？");
+    saveScheme(QStringLiteral("s1"), [](stSysSolution &s) { s.DiluteF = 0.25; });  // the spin box shows 1
+    {
+        TfrmSolutions d;
+        d.show();
+        d.btnCancel->click();  // nothing typed: no question
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(presenter.texts().isEmpty());
+    }
+    TfrmSolutions d;
+    d.show();
+    d.edtNCP->setText(QStringLiteral(" S < 0.3"));
+    presenter.answer(false);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    presenter.answer(false);
+    d.close();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(presenter.texts(), (QStringList{question, question}));
+
+    // Saved, the editor closes without a question; typed again, "取消" drops it when the user agrees.
+    fillSavable(d);
+    d.btnSaveClick();
+    presenter.clear();
+    d.btnCancel->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    d.show();
+    d.cbxAvg->setCurrentIndex(1);
+    presenter.answer(true);
+    d.btnCancel->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(presenter.texts(), QStringList{question});
+    stSysSolution saved;
+    ASSERT_TRUE(stSysSolution::LoadMBYSolution(saved, QStringLiteral("s1")));
+    EXPECT_EQ(saved.AvgClass, 0);
+}
+
 TEST_F(SolutionsFormTest, CreatingDeletingAndReloadingSchemes)
 {
     // No scheme: only a new one can be made.

@@ -19,6 +19,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Startup::SetDesktopIdentity();
+    // Qt's standard buttons, file and print dialogs speak Chinese as the program does.
+    const auto qtTranslation = WidgetPresenter::InstallQtTranslation();
     WidgetPresenter presenter;
     Presenter::install(&presenter);
     // The program's own prints: the preview and the charts' pictures.

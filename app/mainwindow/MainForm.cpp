@@ -895,8 +895,18 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (shown_)
-        TileWindowsVertically();
+    if (!shown_)
+        return;
+    // A window opened maximised that still covers the work area stays so: the start screen's history, which opens
+    // before the window manager has given the main window its size, and a query window while the operator resizes.
+    // The others are tiled beneath it for the new size, as they come back when it closes.
+    QMdiSubWindow *covering = mdi_->activeSubWindow();
+    if (covering && covering->isMaximized() && MdiHost::keepsArrangement(covering)) {
+        tileWindows(covering);
+        MdiHost::rememberArrangementUnder(covering);
+        return;
+    }
+    TileWindowsVertically();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1052,24 +1062,31 @@ void TfrmMain::ToggleChannel(int channel, bool open)
 
 void TfrmMain::TileWindowsVertically()
 {
+    tileWindows(nullptr);
+}
+
+void TfrmMain::tileWindows(QMdiSubWindow *covering)
+{
     QList<int> channels;
     QHash<int, QMdiSubWindow *> byChannel;
     for (QMdiSubWindow *sub : mdi_->subWindowList()) {
-        if (const ChannelWindow *w = asChannelWindow(sub->widget()); w && !sub->isHidden()) {
+        if (const ChannelWindow *w = asChannelWindow(sub->widget()); w && !sub->isHidden() && sub != covering) {
             channels << w->ChannelNo();
             byChannel.insert(w->ChannelNo(), sub);
         }
     }
     const QVector<int> order = MainWindowRules::TileActivationOrder(QVector<int>(channels.begin(), channels.end()));
-    for (int channel : order)
-        mdi_->setActiveSubWindow(byChannel.value(channel));
+    // Beneath a covering window the order is given by the tiles alone: activating a window would maximise it.
+    if (!covering)
+        for (int channel : order)
+            mdi_->setActiveSubWindow(byChannel.value(channel));
     // The tile fills from the top of the stacking order: the channel windows, last activated first, then the others.
     QList<QMdiSubWindow *> tiled;
     for (auto it = order.crbegin(); it != order.crend(); ++it)
         tiled << byChannel.value(*it);
     const auto stacking = mdi_->subWindowList(QMdiArea::StackingOrder);
     for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
-        if (!tiled.contains(*it) && !(*it)->isHidden() && !(*it)->isMinimized())
+        if (!tiled.contains(*it) && !(*it)->isHidden() && !(*it)->isMinimized() && *it != covering)
             tiled << *it;
     const QVector<QRect> rects = MainWindowRules::VerticalTileRects(tiled.size(), mdi_->viewport()->rect());
     for (int i = 0; i < rects.size(); ++i) {

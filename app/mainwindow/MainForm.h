@@ -153,6 +153,9 @@ private:
     void openChannelWindow(int channel, QWidget *owner);
     QList<ChannelWindow *> visiblePanelWindows() const;
     QMdiSubWindow *channelSubWindow(int channel) const;
+    // The vertical tile of every window but `covering` (all of them when it is null), which stays maximised over
+    // them.
+    void tileWindows(QMdiSubWindow *covering);
 
     void actCheckPesticideExecute();
     void actImportMecasysExecute();

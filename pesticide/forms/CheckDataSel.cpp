@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +55,7 @@ TfrmCheckDataSel::TfrmCheckDataSel(QWidget *owner)
     cxGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid->verticalHeader()->hide();
+    cxGrid->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(cxGrid);
 
     auto *buttons = new QHBoxLayout;
@@ -96,6 +99,23 @@ void TfrmCheckDataSel::Query()
     }
     if (!rows.isEmpty())
         cxGrid->setCurrentCell(0, 0);
+    fitColumns();
+}
+
+void TfrmCheckDataSel::fitColumns()
+{
+    // Sample numbers, test times and company names show whole; the dialog grows to the list's width, within the
+    // screen (beyond that the list scrolls).
+    cxGrid->resizeColumnsToContents();
+    int list = 2 * cxGrid->frameWidth() + cxGrid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < cxGrid->columnCount(); ++column)
+        list += cxGrid->columnWidth(column);
+    layout()->activate();
+    int wanted = width() - cxGrid->width() + list;  // the dialog's margins beside the list
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 int TfrmCheckDataSel::rowCount() const

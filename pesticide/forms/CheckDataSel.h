@@ -33,6 +33,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitColumns();
+
     QString chosen_;
     bool queried_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QColor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -274,6 +276,29 @@ TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)
     splitter->click();
     EXPECT_TRUE(w.pnlQuery->isVisible());
     EXPECT_EQ(splitter->toolTip(), "隐藏查询窗体");
+}
+
+TEST_F(QueryFormTest, ColumnsFitTheirTextsAndWidenForRowsReadLater)
+{
+    addRows(600);
+    // A long name among the rows the grid reads only as it scrolls on.
+    const QString late = QStringLiteral("某某县农产品质量安全检验检测站城东分站");
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_Fixture set Name = ? where ID = 500"), false, {late}));
+    FixtureQuery w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.btnQuery->click();
+    // A text shows whole when it fits between the item's margins.
+    const QFontMetrics metrics(w.cxGrid1->font());
+    const int margin = w.cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cxGrid1) + 1;
+    const auto fits = [&](const char *field, const QString &text) {
+        return metrics.horizontalAdvance(text) + 2 * margin <= w.cxGrid1->columnWidth(w.ADOQuery1->columnOfField(field));
+    };
+    EXPECT_TRUE(fits("CheckDate", QStringLiteral("2010-06-01 08:00:00")));
+    EXPECT_TRUE(fits("Name", QStringLiteral("名称255")));
+    ASSERT_FALSE(fits("Name", late));  // not read yet
+    while (w.ADOQuery1->fetchedCount() < 500)
+        w.ADOQuery1->fetchMore();
+    EXPECT_TRUE(fits("Name", late));
 }
 
 TEST_F(QueryFormTest, SendingRefusesTheCloseUntilTheUploadHasFinished)

@@ -16,10 +16,13 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +32,32 @@
 namespace {
 const QString HideHint = QStringLiteral("隐藏查询窗体");
 const QString ShowHint = QStringLiteral("显示查询窗体");
+
+// The query panel's scroll area: as wide as its filters need beside a vertical scroll bar (with larger fonts too),
+// and no higher than the window lets it be.
+class FilterScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {neededWidth(), QScrollArea::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {neededWidth(), QScrollArea::minimumSizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Filters added or changed later ask for another width.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int neededWidth() const
+    {
+        const int filters = widget() ? widget()->minimumSizeHint().width() : 0;
+        return filters + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    }
+};
 }  // namespace
 
 TFrmQueryForm::TFrmQueryForm(QWidget *owner)
@@ -108,11 +137,25 @@ void TFrmQueryForm::buildWindow()
     pnlQuery = new QFrame(this);
     pnlQuery->setObjectName(QStringLiteral("pnlQuery"));
     pnlQuery->setFrameShape(QFrame::StyledPanel);
-    pnlQuery->setFixedWidth(200);
-    auto *qv = new QVBoxLayout(pnlQuery);
+    // 200 pixels wide, or as wide as the filters need; they scroll when they are taller than the window (the
+    // history's on a screen of 768 lines).
+    pnlQuery->setMinimumWidth(200);
+    pnlQuery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *pv = new QVBoxLayout(pnlQuery);
+    pv->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new FilterScrollArea(pnlQuery);
+    scroll->setObjectName(QStringLiteral("sbQuery"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlQueryContents = new QWidget(scroll);
+    pnlQueryContents->setObjectName(QStringLiteral("pnlQueryContents"));
+    scroll->setWidget(pnlQueryContents);
+    pv->addWidget(scroll);
+    auto *qv = new QVBoxLayout(pnlQueryContents);
     queryLayout = new QVBoxLayout;
     qv->addLayout(queryLayout);
-    btnQuery = new QPushButton(QStringLiteral("查询"), pnlQuery);
+    btnQuery = new QPushButton(QStringLiteral("查询"), pnlQueryContents);
     btnQuery->setObjectName(QStringLiteral("btnQuery"));
     connect(btnQuery, &QPushButton::clicked, this, &TFrmQueryForm::RunQuery);
     qv->addWidget(btnQuery);
@@ -173,22 +216,56 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
         ShowRecordCount();
         selectFirstRowIfNone();
     };
+    const auto widen = [this](const QModelIndex &, int first, int last) { widenColumns(first, last); };
     if (auto *list = qobject_cast<QueryListModel *>(model)) {
         // The count of a SQL list comes from its select, not from the rows the grid has read so far.
         modelConnections_ << connect(list, &QueryListModel::opened, this, [this, refilled] {
             listOpened_ = true;
             refilled();
+            fitColumns();
         });
         // The count is corrected once every row has been read; before the first opening the design text stays.
         modelConnections_ << connect(list, &QueryListModel::recordCountChanged, this, [this] {
             if (listOpened_)
                 ShowRecordCount();
         });
+        // Rows read as the grid scrolls.
+        modelConnections_ << connect(list, &QAbstractItemModel::rowsInserted, this, widen);
         return;
     }
-    modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, refilled);
-    modelConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this, refilled);
+    modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this, refilled] {
+        refilled();
+        fitColumns();
+    });
+    modelConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                 [refilled, widen](const QModelIndex &parent, int first, int last) {
+                                     refilled();
+                                     widen(parent, first, last);
+                                 });
     modelConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this, refilled);
+    fitColumns();
+}
+
+void TFrmQueryForm::fitColumns()
+{
+    // Sample numbers, dates and names show whole: every column as wide as its caption and the texts of the rows
+    // read so far.
+    cxGrid1->resizeColumnsToContents();
+}
+
+void TFrmQueryForm::widenColumns(int first, int last)
+{
+    // Rows read later widen the columns their texts outgrow; no column narrows while the list scrolls.
+    const int grid = cxGrid1->showGrid() ? 1 : 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (cxGrid1->isColumnHidden(column))
+            continue;
+        int wanted = cxGrid1->columnWidth(column);
+        for (int row = first; row <= last; ++row)
+            wanted = qMax(wanted, cxGrid1->sizeHintForIndex(model_->index(row, column)).width() + grid);
+        if (wanted > cxGrid1->columnWidth(column))
+            cxGrid1->setColumnWidth(column, wanted);
+    }
 }
 
 QAbstractItemModel *TFrmQueryForm::listModel() const
@@ -336,8 +413,8 @@ bool TFrmQueryForm::IsToolButtonVisible(QToolButton *button) const
 
 QLabel *TFrmQueryForm::AddQueryControl(const QString &caption, QWidget *control)
 {
-    auto *label = new QLabel(caption, pnlQuery);
-    control->setParent(pnlQuery);
+    auto *label = new QLabel(caption, pnlQueryContents);
+    control->setParent(pnlQueryContents);
     queryLayout->addWidget(label);
     queryLayout->addWidget(control);
     return label;
@@ -425,7 +502,11 @@ void TFrmQueryForm::SetQueryPanelShown(bool shown)
 
 void TFrmQueryForm::tbExitClick()
 {
-    close();
+    // The MDI frame closes with the window in it (its close asks the window first).
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void TFrmQueryForm::closeEvent(QCloseEvent *event)

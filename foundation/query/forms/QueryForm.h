@@ -107,7 +107,8 @@ public:
     QToolButton *tbAdd = nullptr, *tbEdit = nullptr, *tbDelete = nullptr, *tbSend = nullptr, *tbPrint = nullptr,
                 *tbPrintAll = nullptr, *tbSaveto = nullptr, *tbImport = nullptr, *tbExit = nullptr;
     QFrame *pnlQuery = nullptr;
-    QVBoxLayout *queryLayout = nullptr;  // the filters of the query panel
+    QWidget *pnlQueryContents = nullptr;  // inside the query panel's scroll area: the filters and btnQuery
+    QVBoxLayout *queryLayout = nullptr;   // the filters of the query panel
     QPushButton *btnQuery = nullptr;
     QFrame *pnlList = nullptr;
     QTableView *cxGrid1 = nullptr;
@@ -131,6 +132,7 @@ protected:
     virtual void tbPrintAllClick() {}
     virtual void tbSavetoClick() {}
     virtual void tbImportClick() {}
+    // Closes the window with its MDI frame.
     virtual void tbExitClick();
     // Builds the condition and (re)opens the list.
     virtual void btnQueryClick() {}
@@ -144,6 +146,8 @@ private:
     // Runs a handler so that no exception leaves it: an AppError is shown, anything else logged under `name`.
     void guarded(const QString &name, const std::function<void()> &handler);
     void connectModel(QAbstractItemModel *model);
+    void fitColumns();
+    void widenColumns(int first, int last);
     void selectFirstRowIfNone();
 
     bool sending_ = false;

@@ -5,10 +5,64 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
+
+// A window's caption as the window manager shows it: Qt follows the caption with " — " and the application's
+// display name (the program's title) when the program has set one.
+QString shownCaption(const QString &caption)
+{
+    // Unset, the display name is the application's name, and Qt appends nothing.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || program == QCoreApplication::applicationName() || caption.endsWith(program))
+        return caption;
+    return caption.isEmpty() ? program : caption + QStringLiteral(" \u2014 ") + program;
+}
+
+// The width a window needs for a window manager to show its caption whole: the caption as it is shown, in a bold
+// title font, beside the title bar's icon and buttons.
+int captionWidth(const QString &caption)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // A title bar about as high as its text with some padding; its icon and the minimise, maximise and close
+    // buttons each take a square of that height, and one more goes to the margins.
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(shownCaption(caption)) + 5 * bar;
+}
+
+// A message box that keeps at least the width its caption needs; Qt sizes the box for its text and buttons, with
+// a caption allowance too small for the title bars of window managers.
+class CaptionedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // Qt sets the box's size again whenever its layout changes; each time, the caption's width wins.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QMessageBox::resizeEvent(event);
+        fitCaption();
+    }
+
+private:
+    void fitCaption()
+    {
+        const int wanted = captionWidth(windowTitle());
+        if (width() < wanted)
+            setFixedWidth(wanted);
+    }
+};
+
 QWidget *parentWindow()
 {
     QWidget *w = QApplication::activeWindow();
@@ -36,9 +90,18 @@ QString withExtension(QString name, const QString &defaultExt)
 }
 }  // namespace
 
+std::unique_ptr<QTranslator> WidgetPresenter::InstallQtTranslation()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
+}
+
 bool WidgetPresenter::message(const MessageRequest &request)
 {
-    QMessageBox box(parentWindow());
+    CaptionedMessageBox box(parentWindow());
     box.setWindowTitle(request.caption);
     box.setText(request.text);
     switch (request.icon) {
@@ -90,9 +153,19 @@ QString WidgetPresenter::directory(const QString &title, const QString &start)
 
 std::optional<QString> WidgetPresenter::inputText(const QString &caption, const QString &prompt, const QString &value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    // The dialog takes the width of its fields: the input field is made wide enough for the caption.
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        edit->setMinimumWidth(captionWidth(caption) - margins.left() - margins.right());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<int> WidgetPresenter::chooseColor(int color)

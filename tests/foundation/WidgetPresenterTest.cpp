@@ -1,0 +1,156 @@
+// The real presenter's message boxes, read while they are open: their captions from MyApp's table, Qt's standard
+// buttons in Chinese once Qt's translation is installed, and a width that shows the caption whole (input boxes too).
+#include "foundation/settings/MyApp.h"
+#include "foundation/shell/forms/WidgetPresenter.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// What an open box showed.
+struct OpenBox {
+    QString caption;
+    QStringList buttons;  // the standard buttons' texts, in the box's order
+    int width = 0;
+    bool seen = false;
+};
+
+// Runs `show`, which opens a box or an input box of the real presenter and waits in it; the box is read as soon as
+// it is up and answered with its button of `role` (the accepting or the rejecting one).
+OpenBox readBox(const std::function<void()> &show, QMessageBox::ButtonRole role = QMessageBox::AcceptRole)
+{
+    OpenBox seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        seen.seen = true;
+        seen.caption = dialog->windowTitle();
+        seen.width = dialog->width();
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box) {
+            role == QMessageBox::AcceptRole ? dialog->accept() : dialog->reject();
+            return;
+        }
+        QAbstractButton *answer = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            seen.buttons << b->text();
+            const auto r = box->buttonRole(b);
+            if (r == role || (role == QMessageBox::AcceptRole && r == QMessageBox::YesRole) ||
+                (role == QMessageBox::RejectRole && r == QMessageBox::NoRole))
+                answer = b;
+        }
+        if (!answer)
+            answer = box->buttons().value(0);
+        answer->click();
+    });
+    poll.start();
+    // A box that never opens must not leave the test waiting.
+    QTimer::singleShot(5000, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    show();
+    return seen;
+}
+
+class WidgetPresenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Presenter::install(&presenter); }
+    void TearDown() override { Presenter::install(nullptr); }
+    WidgetPresenter presenter;
+};
+
+}  // namespace
+
+TEST_F(WidgetPresenterTest, BoxesCarryTheirCaptionsAndChineseStandardButtons)
+{
+    const auto translation = WidgetPresenter::InstallQtTranslation();
+    ASSERT_NE(translation, nullptr) << "qtbase_zh_CN not found in Qt's translations folder";
+
+    bool answered = false;
+    const struct {
+        const char *routine;
+        std::function<void()> show;
+        const char *caption;
+        QStringList buttons;
+    } cases[] = {
+        {"ShowWarning", [] { MyApp::ShowWarning(QStringLiteral("还有通道正在检测中，不能退出程序！")); }, "警告", {"确定"}},
+        {"ShowInfo", [] { MyApp::ShowInfo(QStringLiteral("上传完毕！")); }, "信息提示", {"确定"}},
+        {"ShowError", [] { MyApp::ShowError(QStringLiteral("数据库配置错误！")); }, "错误提示", {"确定"}},
+        {"AskYesNo", [&answered] { answered = MyApp::AskYesNo(QStringLiteral("您确定删除当前数据吗？")); }, "提示",
+         {"是(&Y)", "否(&N)"}},
+        {"Confirm", [&answered] { answered = MyApp::Confirm(QStringLiteral("确定要退出程序吗？")); }, "提示",
+         {"确定", "取消"}},
+    };
+    for (const auto &c : cases) {
+        answered = false;
+        const OpenBox box = readBox(c.show);
+        ASSERT_TRUE(box.seen) << c.routine;
+        EXPECT_EQ(box.caption.toStdString(), c.caption) << c.routine;
+        QStringList expected = c.buttons;
+        QStringList shown = box.buttons;
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString()) << c.routine;
+    }
+    // The accepting button answers true, the rejecting one false.
+    EXPECT_TRUE(answered);
+    readBox([&answered] { answered = MyApp::AskYesNo(QStringLiteral("确定吗？")); }, QMessageBox::RejectRole);
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(WidgetPresenterTest, ABoxIsWideEnoughForItsCaption)
+{
+    // Short texts under the captions as the window manager shows them: Qt follows each caption with " — " and the
+    // program's title, except the plain box's, which is the program's title itself.
+    const auto restoreTitle = qScopeGuard([title = QApplication::applicationDisplayName()] {
+        QApplication::setApplicationDisplayName(title);
+    });
+    QApplication::setApplicationDisplayName(QStringLiteral("食品质量安全检测平台"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The title in a bold title font, and the title bar's icon and three buttons, each at least 20 pixels.
+    const auto needs = [&metrics](const QString &shown) { return metrics.horizontalAdvance(shown) + 4 * 20; };
+    const struct {
+        std::function<void()> show;
+        QString caption, shown;
+    } cases[] = {
+        {[] { MyApp::ShowPlain(QStringLiteral("OK")); }, QStringLiteral("食品质量安全检测平台"),
+         QStringLiteral("食品质量安全检测平台")},
+        {[] { MyApp::ShowInfo(QStringLiteral("完")); }, QStringLiteral("信息提示"),
+         QStringLiteral("信息提示 — 食品质量安全检测平台")},
+        {[] { MyApp::ShowError(QStringLiteral("用户名或密码错误！")); }, QStringLiteral("错误提示"),
+         QStringLiteral("错误提示 — 食品质量安全检测平台")},
+    };
+    for (const auto &c : cases) {
+        const OpenBox box = readBox(c.show);
+        ASSERT_TRUE(box.seen) << c.caption.toStdString();
+        EXPECT_EQ(box.caption.toStdString(), c.caption.toStdString());
+        EXPECT_GE(box.width, needs(c.shown)) << c.shown.toStdString();
+    }
+
+    // The input box too, answered with its value.
+    std::optional<QString> answer;
+    const OpenBox input = readBox([this, &answer] {
+        answer = presenter.inputText(QStringLiteral("设置设备号"), QStringLiteral("编号"), QStringLiteral("1"));
+    });
+    EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("1")));
+    EXPECT_GE(input.width, needs(QStringLiteral("设置设备号 — 食品质量安全检测平台")));
+}

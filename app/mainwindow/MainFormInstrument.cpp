@@ -152,7 +152,7 @@ void TfrmMain::ApplyDriverSettings()
                             QStringLiteral("ApplyDriverSettings"));
     try {
         instrument_->Deactivate();
-        instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), 2));
+        instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), DefaultDeviceIndicator));
         instrument_->setCommport(MyReg::ReadSystemString(QStringLiteral("Comport"), QStringLiteral("COM1")));
         instrument_->setRetryNum(retries);
         instrument_->setSocketPort(MyReg::ReadSystemInteger(QStringLiteral("SocketPort"), 8001));

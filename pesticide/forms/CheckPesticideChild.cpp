@@ -20,6 +20,7 @@
 #include "pesticide/forms/CurveChart.h"
 #include "pesticide/forms/SetCheckTimer.h"
 #include "platform/Presenter.h"
+#include "platform/ReportDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -853,6 +854,10 @@ void TFrmCheckPesticideChild::actPrintPictureExecute()
     if (!MyApp::AskYesNo(QStringLiteral("要打印图谱吗？")))
         return;
     QPrinter printer;
+    // The print queue shows the job as the chart of this channel at this moment.
+    printer.setDocName(ReportJob::Name(
+        QStringLiteral("检测数据图谱"),
+        {QStringLiteral("第%1通道 %2").arg(channelNo_).arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm")))}));
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         Mylog::WriteQuietly(QStringLiteral("The chart cannot be printed: no usable printer"), QStringLiteral("PrintError"));

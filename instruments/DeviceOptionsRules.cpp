@@ -392,7 +392,7 @@ PortList PortListFor(const QStringList &systemPorts, const QString &stored)
 bool PortNameUsable(const QString &name)
 {
     static const QRegularExpression com(QStringLiteral("^COM[1-9]\\d*$"), QRegularExpression::CaseInsensitiveOption);
-    // Nothing a device name never holds: blanks, control characters, parent steps or doubled slashes.
+    // A device path holds no blanks or control characters, no parent steps and no doubled slashes.
     static const QRegularExpression odd(QStringLiteral("[\\s\\x00-\\x1f\\x7f]"));
     const QString t = name.trimmed();
     if (com.match(t).hasMatch())

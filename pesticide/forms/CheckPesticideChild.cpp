@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -238,7 +239,7 @@ void TFrmCheckPesticideChild::buildForm()
     ChartView1 = new QChartView(Chart1, this);
     ChartView1->setObjectName(QStringLiteral("ChartView1"));
     ChartView1->setRenderHint(QPainter::Antialiasing);
-    ChartView1->setFrameShape(QFrame::NoFrame);
+    ChartView1->setFrameShape(QFrame::NoFrame);  // a frame takes its pixels from a small chart
     layout->addWidget(ChartView1, 1);
 
     // Eight windows tiled on a small screen leave each about 335 pixels: too little for the panels side by side.
@@ -250,7 +251,8 @@ void TFrmCheckPesticideChild::buildForm()
     for (int i = 0; i < 8; ++i) {
         auto *label = new QLabel(texts[i]);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // The point counts keep room for four digits: the menu bar lays out its corner only when it is resized.
+        // The point counts keep room for four digits, so that growing counts never need more room than the menu bar
+        // gave its corner.
         const int counts = i >= 6 ? label->fontMetrics().horizontalAdvance(QStringLiteral("S0000")) : 0;
         label->setMinimumWidth(std::max(widths[i], counts));
         if (i == 1)

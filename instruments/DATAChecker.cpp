@@ -51,7 +51,10 @@ TgzDATAChecker::TgzDATAChecker(QObject *parent)
     connect(&sampler_, &QTimer::timeout, this, [this] { InnerCardTimer(); });
     connect(&poll_, &QTimer::timeout, this, [this] { PollTimer(); });
     connect(serial_, &SerialLink::blockReceived, this, [this](const QByteArray &block) { commReceiveData(block); });
-    connect(serial_, &SerialLink::failed, this, [this](const QString &text) { reportError(text); });
+    connect(serial_, &SerialLink::failed, this, [this](const QString &text) {
+        linkFault_ = text;
+        reportError(text);
+    });
     connect(udp_, &UdpLink::datagramReceived, this,
             [this](const QByteArray &datagram, const QHostAddress &sender, quint16 port) {
                 udpDatagram(datagram, sender, port);
@@ -182,7 +185,13 @@ void TgzDATAChecker::openSerialPort()
     settings.parity = info.oddParity ? QSerialPort::OddParity : QSerialPort::NoParity;
     settings.dtr = info.dtr;
     settings.rts = false;
-    serial_->open(commport_, settings);
+    try {
+        serial_->open(commport_, settings);
+    } catch (const ELinkError &e) {
+        linkFault_ = e.message();
+        throw;
+    }
+    linkFault_.clear();
 }
 
 void TgzDATAChecker::reopenSerialPort()

@@ -60,6 +60,9 @@ public:
     // Activation and deactivation; throws ECheckdateError for a refused deactivation and ELinkError for a port
     // that cannot be opened.
     void setActive(bool value);
+    // Why the serial line is down: the error of its failure (a pulled cable, an unplugged adapter) or of the last
+    // attempt to open it; empty once it has been opened.
+    QString LinkFault() const { return linkFault_; }
     // Milliseconds without data before the watchdog acts, at least 1000.
     int OverTimeLength() const { return overTimeLength_; }
     void setOverTimeLength(int value);
@@ -227,6 +230,7 @@ private:
     TDriverType driverType_ = TDriverType::Inner;
     int seriesDriverNum_ = 2;
     QString commport_;
+    QString linkFault_;
     bool comDataDebug_ = false;
     bool active_ = false;
     int overTimeLength_ = 1000;

@@ -77,6 +77,8 @@ const DriverTypeInfo &driverTypeInfo(TDriverType type);
 QString driverTypeName(TDriverType type);
 // The type of a stored ordinal; nothing for a number outside 0..36.
 std::optional<TDriverType> driverTypeFromOrdinal(int ordinal);
+// The ordinal the program works with while [System] DeviceIndicator holds no whole number: the four-channel tester.
+inline constexpr int DefaultDeviceIndicator = 2;
 
 // A usage error of the component. Its texts are English and fixed (callers compare and translate them).
 class ECheckdateError : public std::runtime_error

@@ -7,6 +7,8 @@
 #include "instruments/links/AdCard.h"
 #include "instruments/links/SerialLink.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSysInfo>
 #include <array>
@@ -250,8 +252,9 @@ DeviceChoice DeviceChoice::Opened(const QString &storedIndicator, bool adCardUsa
 {
     DeviceChoice c;
     c.adCardUsable_ = adCardUsable;
-    const auto stored = NumberText::toInteger(storedIndicator);
-    const int indicator = stored && *stored >= 0 && *stored < DriverTypeCount ? int(*stored) : 0;
+    // Read as the main window reads it, so that the dialog shows the instrument the program works with.
+    const int stored = NumberText::toIntOr(storedIndicator, DefaultDeviceIndicator);
+    const int indicator = stored >= 0 && stored < DriverTypeCount ? stored : 0;
 
     const int row = indicator - OtherIndicatorBase;
     if (row >= 0 && row < OtherInstrumentNames().size() && !radioShowing(indicator)) {
@@ -341,10 +344,16 @@ DeviceChoice::Confirmed DeviceChoice::confirm(const DeviceValues &values) const
         inner = radio_ == Radio::Inner;
     }
 
-    out.writes << SettingWrite{QStringLiteral("DeviceIndicator"), indicator};
     // The internal card is read through its own ports; the serial port setting stays as it was.
+    if (!inner && !PortNameUsable(values.comport)) {
+        out = Confirmed();
+        out.refused = true;
+        out.badPort = true;
+        return out;
+    }
+    out.writes << SettingWrite{QStringLiteral("DeviceIndicator"), indicator};
     if (!inner)
-        out.writes << SettingWrite{QStringLiteral("Comport"), values.comport};
+        out.writes << SettingWrite{QStringLiteral("Comport"), values.comport.trimmed()};
     if (writeAdjust)
         for (int channel = 1; channel <= AdjustChannels; ++channel)
             out.writes << SettingWrite{AdjustKey(channel, true), to100} << SettingWrite{AdjustKey(channel, false), to0};
@@ -378,6 +387,23 @@ PortList PortListFor(const QStringList &systemPorts, const QString &stored)
         list.selected = int(list.names.size() - 1);
     }
     return list;
+}
+
+bool PortNameUsable(const QString &name)
+{
+    static const QRegularExpression com(QStringLiteral("^COM[1-9]\\d*$"), QRegularExpression::CaseInsensitiveOption);
+    // A device path holds no blanks or control characters, no parent steps and no doubled slashes.
+    static const QRegularExpression odd(QStringLiteral("[\\s\\x00-\\x1f\\x7f]"));
+    const QString t = name.trimmed();
+    if (com.match(t).hasMatch())
+        return true;
+    return t.startsWith(QLatin1String("/dev/")) && t.size() > 5 && !t.endsWith(QLatin1Char('/'))
+           && QDir::cleanPath(t) == t && !odd.match(t).hasMatch();
+}
+
+QString PortRefusedText()
+{
+    return QStringLiteral("串口设置错误！请选择COM1至COM8，或输入串口设备的路径，如/dev/ttyUSB0。");
 }
 
 SystemFacts SystemFacts::Current()

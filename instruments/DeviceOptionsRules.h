@@ -89,9 +89,10 @@ inline QString SaveFailedText() { return QStringLiteral("设置保存失败！�
 class DeviceChoice
 {
 public:
-    // What the dialog shows for a stored DeviceIndicator (as its text). A value that is no number or lies outside
-    // 0..36 shows as 0. The internal card can be shown only where its ports can be used; elsewhere a stored 0
-    // shows the four-channel tester on "COM1".
+    // What the dialog shows for a stored DeviceIndicator (as its text). Without a whole number (none stored) it
+    // shows what the main window then works with, the four-channel tester (DefaultDeviceIndicator); a number
+    // outside 0..36 shows as 0. The internal card can be shown only where its ports can be used; elsewhere a stored
+    // 0 shows the four-channel tester on "COM1".
     static DeviceChoice Opened(const QString &storedIndicator, bool adCardUsable);
 
     bool other() const { return other_; }  // "其他仪器设备" checked
@@ -113,7 +114,10 @@ public:
     void selectRow(int row);
 
     struct Confirmed {
-        bool refused = false;  // "请选择其他仪器的类型!": nothing is written, the dialog stays open
+        // Nothing is written and the dialog stays open: "其他仪器设备" without an entry ("请选择其他仪器的类型!"), or a
+        // serial port that is neither COMn nor a device path (badPort, PortRefusedText()).
+        bool refused = false;
+        bool badPort = false;
         QList<SettingWrite> writes;
         bool restartNotice = false;
     };
@@ -130,7 +134,10 @@ private:
 
 // The serial ports offered: "COM1" to "COM8", then the system's serial devices that are none of those, then a
 // stored name found in neither (so that opening and confirming never changes the port). A blank stored name
-// selects "COM1".
+// selects "COM1". The user may also type a port: "COM" and a number (COMn is /dev/ttyS(n-1)), or the path of a
+// serial device, such as /dev/ttyUSB0 or the stable name of an adapter under /dev/serial/by-id/.
+bool PortNameUsable(const QString &name);
+QString PortRefusedText();
 struct PortList {
     QStringList names;
     int selected = 0;

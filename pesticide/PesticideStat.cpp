@@ -156,6 +156,14 @@ QStringList StatVariableValues(const QStringList &parameters)
 }
 
 namespace {
+// The period a statistics print is of, as its print job names it: "2026-12-01 至 2026-12-14".
+QString periodText(const QString &from, const QString &to)
+{
+    if (from.trimmed().isEmpty() && to.trimmed().isEmpty())
+        return QString();
+    return from.trimmed() + QStringLiteral(" 至 ") + to.trimmed();
+}
+
 // A row of caption and value pairs under the title.
 Band statVariableBand(double width, const QStringList &captions, const QStringList &values)
 {
@@ -172,6 +180,7 @@ PreparedReport StatReport(const QStringList &parameters, const StatTable &specie
     PreparedReport report;
     report.name = QStringLiteral("frStat");
     report.caption = QStringLiteral("统计分析");
+    report.documentName = ReportJob::Name(report.caption, {periodText(parameters.value(0), parameters.value(1))});
     BandWriter w(report);
     const double width = w.width();
     w.add(ReportRows::textLine(width, QStringLiteral("农药残留检测统计分析"), ReportFont::of(16, true), ReportRows::AlignCenter, 12));
@@ -337,6 +346,8 @@ PreparedReport SummaryReport(const SummaryPrint &p, const StatTable &summary)
     PreparedReport report;
     report.name = QStringLiteral("frAllVreStat");
     report.caption = QStringLiteral("蔬菜检测结果汇总");
+    report.documentName =
+        ReportJob::Name(report.caption, {periodText(DateText::FormatDate(p.begin), DateText::FormatDate(p.end))});
     report.pageSize = QSizeF(297, 210);
     BandWriter w(report);
     const double width = w.width();

@@ -47,6 +47,26 @@ QString PreparedReport::allText() const
     return all.join(QLatin1Char('\f'));
 }
 
+QString PreparedReport::jobName() const
+{
+    if (!documentName.trimmed().isEmpty())
+        return documentName.trimmed();
+    return caption.isEmpty() ? name : caption;
+}
+
+QString ReportJob::Name(const QString &report, const QStringList &subjects)
+{
+    QStringList named;
+    for (const QString &s : subjects)
+        if (!s.trimmed().isEmpty())
+            named << s.simplified();
+    if (named.isEmpty())
+        return report;
+    if (named.size() == 1)
+        return report + QLatin1Char(' ') + named.first();
+    return QStringLiteral("%1 %2等%3份").arg(report, named.first()).arg(named.size());
+}
+
 QRectF PreparedReport::printableArea() const
 {
     return QRectF(QPointF(margins.left(), margins.top()),

@@ -67,6 +67,9 @@ class PreparedReport
 public:
     QString name;            // the report's name, e.g. "frVresult"
     QString caption;         // shown as the preview's title
+    // The name of its print job and of a PDF made of it (the title a print queue or a PDF printer shows): the
+    // report and what it is of, see ReportJob::Name. The caption when empty.
+    QString documentName;
     QSizeF pageSize{210, 297};
     QMarginsF margins{15, 12, 15, 12};
     bool pageSetupAllowed = false;
@@ -75,10 +78,19 @@ public:
     QList<ReportPage> pages;
 
     int pageCount() const { return int(pages.size()); }
+    // documentName, else the caption, else the name.
+    QString jobName() const;
     QStringList pageTexts(int page) const;
     QString allText() const;
     QRectF printableArea() const;
 };
+
+namespace ReportJob {
+// The name of a report's print job: the report, then what it is of where that is known, the record's number or
+// the period: "检测结果报表 2512001", "蔬菜农药残留检测结果汇总表 2026-12-01 至 2026-12-14". Several records name the
+// first and their count: "检测结果报表 2512001等5份". Blank subjects are left out.
+QString Name(const QString &report, const QStringList &subjects);
+}  // namespace ReportJob
 
 namespace ReportPaint {
 // The font used for an item, sized in pixels for a device of the given resolution (dots per inch).

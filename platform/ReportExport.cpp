@@ -40,7 +40,7 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
     }
     QPdfWriter writer(path);
     writer.setResolution(600);
-    writer.setTitle(report.caption.isEmpty() ? report.name : report.caption);
+    writer.setTitle(report.jobName());
     writer.setCreator(QStringLiteral("Quillfield"));
     QPainter painter;
     for (int i = 0; i < report.pages.size(); ++i) {
@@ -190,7 +190,7 @@ QString ReportExport::toHtml(const PreparedReport &report)
     faces << QStringLiteral("sans-serif");
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
                                   "<style>body { font-family: %2; }</style></head>\n<body>\n")
-                       .arg((report.caption.isEmpty() ? report.name : report.caption).toHtmlEscaped(),
+                       .arg(report.jobName().toHtmlEscaped(),
                             faces.join(QStringLiteral(", ")));
     for (int p = 0; p < report.pages.size(); ++p) {
         if (p > 0)

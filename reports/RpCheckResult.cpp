@@ -281,6 +281,25 @@ void layoutBatch(PreparedReport &report, const QString &reportName, const QStrin
     w.finish();
 }
 
+// What a result sheet's print job is named after, from the caller's names and texts (a narrow value read as the
+// literal it prints): the number the caller passed ("SampleNo", or "RecheckNo", which the history fills with the
+// sample number), else the sample and its check time. The names are the caller's, printed or not.
+QString recordSubject(const QStringList &names, const QStringList &values, bool narrow)
+{
+    const auto valueOf = [&](const char *name) {
+        for (int i = 0; i < names.size() && i < values.size(); ++i)
+            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return (narrow ? ReportVariables::literalOf(values[i]) : values[i]).trimmed();
+        return QString();
+    };
+    for (const char *number : {"SampleNo", "RecheckNo"})
+        if (const QString n = valueOf(number); !n.isEmpty())
+            return n;
+    return (valueOf("Specials") + QLatin1Char(' ') + valueOf("Timedo")).trimmed();
+}
+
+const QString ResultReportTitle = QStringLiteral("检测结果报表");
+
 // The distinct keys in the caller's order (a record listed once per item must print once).
 QStringList distinctKeys(const QStringList &ids)
 {
@@ -364,7 +383,8 @@ void ShowRpCheckResult(const QStringList &names, const QStringList &values)
         v.setWide(QStringLiteral("standardrate"), PassThresholdText());
     PreparedReport report;
     report.name = ReportName::Vresult;
-    report.caption = QStringLiteral("检测结果报表");
+    report.caption = ResultReportTitle;
+    report.documentName = ReportJob::Name(ResultReportTitle, {recordSubject(names, values, true)});
     BandWriter w(report);
     certificate(w, v, ReportName::Vresult);
     w.finish();
@@ -375,7 +395,11 @@ PreparedReport BuildBatchReport(const QString &reportName, const QStringList &na
 {
     PreparedReport report;
     report.name = reportName;
-    report.caption = QStringLiteral("检测结果报表");
+    report.caption = ResultReportTitle;
+    QStringList subjects;
+    for (const QStringList &row : rows)
+        subjects << recordSubject(names, row, false);
+    report.documentName = ReportJob::Name(ResultReportTitle, subjects);
     if (reportName == ReportName::SmallBatch) {
         report.pageSize = QSizeF(148, 105);
         report.margins = QMarginsF(8, 8, 8, 8);
@@ -449,7 +473,11 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                 v.setNarrow(QStringLiteral("Title"), QLatin1Char('\'') + title + QLatin1Char('\''));
                 PreparedReport report;
                 report.name = ReportName::Universal;
-                report.caption = QStringLiteral("检测结果报表");
+                report.caption = ResultReportTitle;
+                QStringList numbers;
+                for (const QSqlRecord &r : recs)
+                    numbers << r.value(QStringLiteral("RecheckNo")).toString();
+                report.documentName = ReportJob::Name(ResultReportTitle, numbers);
                 BandWriter w(report);
                 const double width = w.width();
                 const QList<double> widths = scaled({60, 55, 55}, width);
@@ -536,7 +564,12 @@ void ShowRpGCCheckResult(const QStringList &ids)
             } else {
                 PreparedReport report;
                 report.name = ReportName::GC;
-                report.caption = QStringLiteral("检测结果报表");
+                report.caption = ResultReportTitle;
+                QStringList numbers;
+                for (const QString &key : keys)
+                    if (byKey.contains(key))
+                        numbers << byKey.value(key).value(QStringLiteral("BillNo")).toString();
+                report.documentName = ReportJob::Name(ResultReportTitle, numbers);
                 BandWriter w(report);
                 const double width = w.width();
                 const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
@@ -636,6 +669,7 @@ void ShowRpCheckResultTQVL(const QString &companyName, const QString &sql)
     PreparedReport report;
     report.name = ReportName::TQVL;
     report.caption = QStringLiteral("农药残留检测");
+    report.documentName = ReportJob::Name(report.caption, {companyName});
     BandWriter w(report);
     const double width = w.width();
     const QList<double> widths = scaled({34, 40, 24, 24, 48}, width);

@@ -126,6 +126,7 @@ PreparedReport BuildCheckStatReport(StatGrouping grouping, const QList<StatRow> 
     PreparedReport report;
     report.name = summary.report;
     report.caption = summary.heading;
+    report.documentName = ReportJob::Name(summary.heading, {datesect});
     report.pageSize = QSizeF(297, 210);
     BandWriter w(report);
     const double width = w.width();

@@ -384,6 +384,7 @@ void ShowRpCardTicket(const QString &sellerName)
     PreparedReport report;
     report.name = ReportName::CardTicket;
     report.caption = QStringLiteral("永康市岚溪菜场商品准入审验卡");
+    report.documentName = ReportJob::Name(report.caption, {sellerName});
     report.pageSize = QSizeF(210, 148);
     report.margins = QMarginsF(10, 10, 10, 10);
     BandWriter w(report);

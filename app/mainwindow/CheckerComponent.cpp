@@ -100,6 +100,11 @@ bool CheckerComponent::ComDataDebug() const
     return checker_->ComDataDebug();
 }
 
+QString CheckerComponent::LinkFault() const
+{
+    return checker_->LinkFault();
+}
+
 TDATACheckerEvents &CheckerComponent::events()
 {
     return *checker_;

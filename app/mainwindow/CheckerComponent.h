@@ -31,6 +31,7 @@ public:
     void setSocketPort(int port) override;
     void setPortType(int type) override;
     bool ComDataDebug() const override;
+    QString LinkFault() const override;
     TDATACheckerEvents &events() override;
 
     void SendMK3Link() override;

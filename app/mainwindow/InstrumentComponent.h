@@ -22,6 +22,8 @@ public:
     virtual void setPortType(int type) = 0;  // TPortType: 0 serial, 1 USB HID, 2 UDP
     // The component's switch for the serial trace (onRSComData).
     virtual bool ComDataDebug() const = 0;
+    // The error that took the serial line down and kept it down (a pulled cable); empty while the line works.
+    virtual QString LinkFault() const = 0;
 
     // The events the main window assigns; raised on the main thread.
     virtual TDATACheckerEvents &events() = 0;

@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <climits>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -94,6 +95,37 @@ bool settingSwitch(const QString &text)
     return true;
 }
 
+// The analyses that one silence of the instrument stopped: each stopped window shows why in its status line, the
+// main window's status bar names them all, and the log gets one record per channel. No box: nobody may be at the
+// station to answer it, and a box per channel would pile up.
+class StopReport
+{
+public:
+    StopReport(TfrmMain &main, const QString &linkFault)
+        : main_(main)
+        , cause_(linkFault.isEmpty() ? AnalysisStop::Cause::Silence : AnalysisStop::Cause::LinkLost)
+        , linkFault_(linkFault)
+        , time_(Clock::now().time())
+    {
+    }
+
+    void add(ChannelWindow &window)
+    {
+        const int channel = window.ChannelNo();
+        channels_ << channel;
+        window.ShowStopNotice(AnalysisStop::ChannelNotice(channel, time_, cause_));
+        Mylog::WriteQuietly(AnalysisStop::LogText(channel, cause_, linkFault_), AnalysisStop::LogCategory());
+        main_.SetStatusText(3, AnalysisStop::MainNotice(channels_, time_, cause_));
+    }
+
+private:
+    TfrmMain &main_;
+    AnalysisStop::Cause cause_;
+    QString linkFault_;
+    QTime time_;
+    QList<int> channels_;
+};
+
 void enableChild(QObject *window, const char *name)
 {
     if (!window)
@@ -120,7 +152,7 @@ void TfrmMain::ApplyDriverSettings()
                             QStringLiteral("ApplyDriverSettings"));
     try {
         instrument_->Deactivate();
-        instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), 2));
+        instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), DefaultDeviceIndicator));
         instrument_->setCommport(MyReg::ReadSystemString(QStringLiteral("Comport"), QStringLiteral("COM1")));
         instrument_->setRetryNum(retries);
         instrument_->setSocketPort(MyReg::ReadSystemInteger(QStringLiteral("SocketPort"), 8001));
@@ -468,13 +500,17 @@ void TfrmMain::showAutoSaveHistory(int provider)
 void TfrmMain::DATAChecker1ReceiveNoneIn5Second()
 {
     QObject *wellWindow = openWindow(WindowKind::MK3Check);
+    const auto report = std::make_shared<StopReport>(*this, instrument_->LinkFault());
     for (QMdiSubWindow *sub : mdi_->subWindowList()) {
         QWidget *w = sub->widget();
         if (!w)
             continue;
-        if (auto *channel = dynamic_cast<ChannelWindow *>(w))
+        if (auto *channel = dynamic_cast<ChannelWindow *>(w)) {
+            const bool analysing = channel->IsAnalysing();
             channel->StopAnalysis();
-        else if (w->property("OptizenMode").toBool())
+            if (analysing)
+                report->add(*channel);
+        } else if (w->property("OptizenMode").toBool())
             enableChild(w, "btnBeginCheck");
         else if (w == wellWindow)
             QMetaObject::invokeMethod(w, "HandleNoData", Qt::DirectConnection);
@@ -485,9 +521,13 @@ void TfrmMain::DATAChecker1ReceiveNoneIn5Second()
     QList<std::function<void()>> steps;
     for (ChannelWindow *w : visiblePanelWindows()) {
         QPointer<QWidget> alive(dynamic_cast<QWidget *>(w));
-        steps << [w, alive] {
-            if (alive)
-                w->EndAnalysis();
+        steps << [w, alive, report] {
+            if (!alive)
+                return;
+            const bool analysing = w->IsAnalysing();
+            w->EndAnalysis();
+            if (analysing && alive && !w->IsAnalysing())
+                report->add(*w);
         };
     }
     if (!panelSequence_->start(steps, [this] { resetSerialLink(); }))

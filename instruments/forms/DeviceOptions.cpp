@@ -99,7 +99,7 @@ TFrmDeviceOptions::TFrmDeviceOptions(MainInstrument *checker, const SystemFacts 
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    choice_ = DeviceChoice::Opened(MyReg::ReadSystemString(QStringLiteral("DeviceIndicator"), QStringLiteral("0")),
+    choice_ = DeviceChoice::Opened(MyReg::ReadSystemString(QStringLiteral("DeviceIndicator"), QString()),
                                    facts.adCardUsable);
     loadValues(facts);
     showChoice();
@@ -163,6 +163,10 @@ void TFrmDeviceOptions::buildInstrumentPart(QVBoxLayout *outer)
     auto *ports = new QFormLayout;
     cbPortType = list(host, QStringLiteral("cbPortType"), PortTypes());
     cbComport = list(host, QStringLiteral("cbComport"), {});
+    // A port may also be typed: the stable name of a USB adapter under /dev/serial/by-id/ is no list entry.
+    cbComport->setEditable(true);
+    cbComport->setInsertPolicy(QComboBox::NoInsert);
+    cbComport->setToolTip(QStringLiteral("选择COM1至COM8，或输入串口设备的路径，如/dev/ttyUSB0"));
     ports->addRow(QStringLiteral("端口类型"), cbPortType);
     ports->addRow(QStringLiteral("串口"), cbComport);
     outer->addLayout(ports);
@@ -256,7 +260,7 @@ DeviceValues TFrmDeviceOptions::values() const
 {
     DeviceValues v;
     v.portType = std::max(0, cbPortType->currentIndex());
-    v.comport = cbComport->currentText();
+    v.comport = cbComport->currentText().trimmed();
     v.socketPort = seSocketPort->value();
     v.sprWave1 = cbSPRWave1->currentIndex();
     v.sprWave2 = cbSPRWave2->currentIndex();
@@ -310,6 +314,11 @@ void TFrmDeviceOptions::showChoice()
 bool TFrmDeviceOptions::btnOKClick()
 {
     const DeviceChoice::Confirmed confirmed = choice_.confirm(values());
+    if (confirmed.badPort) {
+        MyApp::ShowWarning(PortRefusedText());
+        cbComport->setFocus();
+        return false;
+    }
     if (confirmed.refused) {
         MyApp::ShowError(QStringLiteral("请选择其他仪器的类型!"));
         return false;

@@ -20,6 +20,7 @@
 #include "pesticide/forms/CurveChart.h"
 #include "pesticide/forms/SetCheckTimer.h"
 #include "platform/Presenter.h"
+#include "platform/ReportDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,9 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMdiArea>
@@ -35,11 +39,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -235,23 +239,52 @@ void TFrmCheckPesticideChild::buildForm()
     ChartView1 = new QChartView(Chart1, this);
     ChartView1->setObjectName(QStringLiteral("ChartView1"));
     ChartView1->setRenderHint(QPainter::Antialiasing);
+    ChartView1->setFrameShape(QFrame::NoFrame);  // a frame takes its pixels from a small chart
     layout->addWidget(ChartView1, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    // Eight windows tiled on a small screen leave each about 335 pixels: too little for the panels side by side.
+    // The state, its animation and the point counts go to the corner of the menu bar, which holds one menu only,
+    // and the control's and the sample's values get a line each beneath the chart.
     const int widths[8] = {30, 25, 30, 175, 30, 175, 40, 50};
     const QString texts[8] = {QStringLiteral("状态"), QString(), QStringLiteral("对照"), QString(),
                               QStringLiteral("样品"), QString(), QString(), QString()};
     for (int i = 0; i < 8; ++i) {
-        auto *label = new QLabel(texts[i], StatusBar1);
+        auto *label = new QLabel(texts[i]);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setMinimumWidth(widths[i]);
+        // The point counts keep room for four digits, so that growing counts never need more room than the menu bar
+        // gave its corner.
+        const int counts = i >= 6 ? label->fontMetrics().horizontalAdvance(QStringLiteral("S0000")) : 0;
+        label->setMinimumWidth(std::max(widths[i], counts));
         if (i == 1)
             label->setAlignment(Qt::AlignCenter);
-        StatusBar1->addWidget(label, i == 7 ? 1 : 0);
         panels_ << label;
     }
+    StatusHead = new QWidget(menuBar_);
+    StatusHead->setObjectName(QStringLiteral("StatusHead"));
+    auto *head = new QHBoxLayout(StatusHead);
+    head->setContentsMargins(0, 0, 4, 0);
+    for (const int i : {0, 1, 6, 7})
+        head->addWidget(panels_[i]);
+    menuBar_->setCornerWidget(StatusHead, Qt::TopRightCorner);
+
+    StatusBar1 = new QFrame(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto *lines = new QGridLayout(StatusBar1);
+    lines->setContentsMargins(4, 0, 4, 0);
+    lines->setVerticalSpacing(0);
+    StatusNotice = new QLabel(StatusBar1);
+    StatusNotice->setObjectName(QStringLiteral("StatusNotice"));
+    StatusNotice->setWordWrap(true);
+    QPalette warning = StatusNotice->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    StatusNotice->setPalette(warning);
+    StatusNotice->hide();
+    lines->addWidget(StatusNotice, 0, 0, 1, 2);
+    lines->addWidget(panels_[2], 1, 0);
+    lines->addWidget(panels_[3], 1, 1);
+    lines->addWidget(panels_[4], 2, 0);
+    lines->addWidget(panels_[5], 2, 1);
+    lines->setColumnStretch(1, 1);
     layout->addWidget(StatusBar1);
 
     StatusTimer = new QTimer(this);
@@ -422,6 +455,7 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
         updateIdleActions();
         return;
     }
+    ShowStopNotice(QString());
     enableActions(true);
 }
 
@@ -822,6 +856,10 @@ void TFrmCheckPesticideChild::actPrintPictureExecute()
     if (!MyApp::AskYesNo(QStringLiteral("要打印图谱吗？")))
         return;
     QPrinter printer;
+    // The print queue shows the job as the chart of this channel at this moment.
+    printer.setDocName(ReportJob::Name(
+        QStringLiteral("检测数据图谱"),
+        {QStringLiteral("第%1通道 %2").arg(channelNo_).arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm")))}));
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         Mylog::WriteQuietly(QStringLiteral("The chart cannot be printed: no usable printer"), QStringLiteral("PrintError"));
@@ -858,6 +896,17 @@ void TFrmCheckPesticideChild::setPanel(int panel, const QString &text)
 QString TFrmCheckPesticideChild::PanelText(int panel) const
 {
     return panel >= 0 && panel < panels_.size() ? panels_[panel]->text() : QString();
+}
+
+void TFrmCheckPesticideChild::ShowStopNotice(const QString &text)
+{
+    StatusNotice->setText(text);
+    StatusNotice->setVisible(!text.isEmpty());
+}
+
+QString TFrmCheckPesticideChild::StopNotice() const
+{
+    return StatusNotice->text();
 }
 
 QString TFrmCheckPesticideChild::StatusHint() const

@@ -20,7 +20,6 @@ class QChartView;
 class QLabel;
 class QLineSeries;
 class QMenuBar;
-class QStatusBar;
 class QTimer;
 class QToolBar;
 class QValueAxis;
@@ -46,6 +45,7 @@ public:
     void EndAnalysis() override;
     void StopAnalysis() override;
     void ReceiveCheckdata(double &x, double &y) override;
+    void ShowStopNotice(const QString &text) override;
 
     int GetChannelNo() const { return channelNo_; }
     int GetAnalysisState() const { return analysisState_; }
@@ -94,13 +94,20 @@ public:
     int AnimationFrame() const { return animationFrame_; }
     QString PanelText(int panel) const;
     QString StatusHint() const;
+    // Why the last analysis was stopped without the operator; empty once another analysis has started.
+    QString StopNotice() const;
     QAction *action(const QString &name) const { return actions_.value(name); }
 
     QChart *Chart1 = nullptr;
     QChartView *ChartView1 = nullptr;
     QLineSeries *Series1 = nullptr;
     QLineSeries *Series2 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    // The status panels 0..7 ("StatusPanel<n>"): the state, its animation and the point counts (0, 1, 6, 7) in the
+    // corner of the menu bar (StatusHead), the control's and the sample's label and values (2, 3 and 4, 5) in the
+    // status lines beneath the chart (StatusBar1), over them the notice of a stopped analysis ("StatusNotice").
+    QWidget *StatusHead = nullptr;
+    QWidget *StatusBar1 = nullptr;
+    QLabel *StatusNotice = nullptr;
     QTimer *StatusTimer = nullptr;
 
     // Voice prompts go through here (TfrmPlayAudio::PlayAudioPrompt unless replaced, as tests do).

@@ -10,7 +10,7 @@
 namespace {
 
 // Space around the plot, in pixels: the chart's default leaves a tiled window too little room for its axes.
-constexpr int ChartMargin = 4;
+constexpr int ChartMargin = 2;
 constexpr int MaxTimeLabels = 7;
 
 // Picks the time labels for the plot's present width and the time axis' present range.
@@ -28,7 +28,29 @@ void fitTimeLabels(QChart *chart, QValueAxis *axis)
         axis->setTickInterval(interval);
 }
 
+// Labels the transmittance axis at round percentages as its height allows; the range stays −2 to 102.
+void fitTransmittanceLabels(QChart *chart, QValueAxis *axis)
+{
+    const double height = chart->plotArea().height();
+    if (height <= 0)
+        return;
+    // A label takes its line and a little air above and below.
+    const double room = QFontMetricsF(axis->labelsFont()).height() * 1.2;
+    const double interval = CurveChart::TransmittanceTickInterval(axis->max() - axis->min(), height, room);
+    if (axis->tickInterval() != interval)
+        axis->setTickInterval(interval);
+}
+
 }  // namespace
+
+double CurveChart::TransmittanceTickInterval(double span, double plotHeight, double labelRoom)
+{
+    for (const double step : {25.0, 50.0}) {
+        if (span > 0 && step * plotHeight / span >= labelRoom)
+            return step;
+    }
+    return 100;
+}
 
 double CurveChart::TimeTickInterval(double span, double plotWidth, double labelRoom)
 {
@@ -68,6 +90,9 @@ CurveChart CurveChart::Make(const QString &title, const QString &timeTitle, cons
     c.axisY->setTitleText(transmittanceTitle);
     c.axisY->setRange(-2, 102);
     c.axisY->setLabelFormat(QStringLiteral("%.0f"));
+    c.axisY->setTickType(QValueAxis::TicksDynamic);
+    c.axisY->setTickAnchor(0);
+    c.axisY->setTickInterval(25);
     c.chart->addAxis(c.axisX, Qt::AlignBottom);
     c.chart->addAxis(c.axisY, Qt::AlignLeft);
     for (QLineSeries *s : {c.series1, c.series2}) {
@@ -77,7 +102,11 @@ CurveChart CurveChart::Make(const QString &title, const QString &timeTitle, cons
     }
     QChart *chart = c.chart;
     QValueAxis *axis = c.axisX;
-    QObject::connect(chart, &QChart::plotAreaChanged, axis, [chart, axis] { fitTimeLabels(chart, axis); });
+    QValueAxis *transmittance = c.axisY;
+    QObject::connect(chart, &QChart::plotAreaChanged, axis, [chart, axis, transmittance] {
+        fitTimeLabels(chart, axis);
+        fitTransmittanceLabels(chart, transmittance);
+    });
     QObject::connect(axis, &QValueAxis::rangeChanged, chart, [chart, axis] { fitTimeLabels(chart, axis); });
     return c;
 }

@@ -35,6 +35,8 @@ TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
     setWindowTitle(report.caption.isEmpty() ? QStringLiteral("预览") : report.caption);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     applyReportPage(*printer_, report_);
+    // A print queue and a PDF printer show the job by this name (and the print dialog offers it as the file name).
+    printer_->setDocName(report_.jobName());
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);

@@ -19,6 +19,8 @@ public:
     ~TfrmReportPreview() override;
 
     QPrintPreviewWidget *previewWidget() const { return preview_; }
+    // The printer the report goes to; its job carries the report's job name.
+    QPrinter *printer() const { return printer_.get(); }
     // Writes the report in the format the file's extension names; false (and a message) on failure.
     bool saveAs(const QString &path);
     // Applies a new page layout and lays the report out again (only where the report allows page setup).

@@ -17,6 +17,7 @@ struct FakeComponent : InstrumentComponent {
     bool resetWorks = false;
     bool debug = false;
     QString port;
+    QString linkFault;
     int retries = -1, socketPort = -1, portType = -1;
     QStringList calls;  // operations in their order
     TDATACheckerEvents handlers;
@@ -47,6 +48,7 @@ struct FakeComponent : InstrumentComponent {
     void setSocketPort(int p) override { socketPort = p; }
     void setPortType(int t) override { portType = t; }
     bool ComDataDebug() const override { return debug; }
+    QString LinkFault() const override { return linkFault; }
     TDATACheckerEvents &events() override { return handlers; }
 
     void command(const QString &text)

@@ -39,18 +39,29 @@ class LoggedChannel : public QWidget, public ChannelWindow
 public:
     LoggedChannel(int channel, QStringList *log) : channel_(channel), log_(log) {}
     int ChannelNo() const override { return channel_; }
-    bool IsAnalysing() const override { return false; }
+    bool IsAnalysing() const override { return analysing; }
     void BeginContrast() override {}
     void BeginSample() override {}
     void AdjustQuietly(const QString &) override {}
-    void EndAnalysis() override { *log_ << QStringLiteral("end%1").arg(channel_); }
-    void StopAnalysis() override { *log_ << QStringLiteral("stop%1").arg(channel_); }
+    void EndAnalysis() override
+    {
+        *log_ << QStringLiteral("end%1").arg(channel_);
+        analysing = false;
+    }
+    void StopAnalysis() override
+    {
+        *log_ << QStringLiteral("stop%1").arg(channel_);
+        analysing = false;
+    }
     void ReceiveCheckdata(double &x, double &y) override
     {
         *log_ << QStringLiteral("reading%1:%2,%3").arg(channel_).arg(x).arg(y);
         x = 1.5;  // the window writes its averaged values back
         y = 2.5;
     }
+    void ShowStopNotice(const QString &text) override { *log_ << QStringLiteral("notice%1:%2").arg(channel_).arg(text); }
+
+    bool analysing = false;
 
 private:
     int channel_;
@@ -325,6 +336,46 @@ TEST_F(InstrumentRoutingTest, SilenceStopsChannelsPollAndWaitingWindows)
     for (int i = 0; i < 8; ++i)
         panels.panelSequence().advance();
     EXPECT_EQ(presenter.lastText(), "串口打开失败！请检查串口设置或是否已被其它程序占用！");
+}
+
+TEST_F(InstrumentRoutingTest, SilenceTellsOfEachAnalysisItStopped)
+{
+    Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
+    const auto analyse = [this](int channel) {
+        dynamic_cast<LoggedChannel *>(window->FindChannelWindow(channel))->analysing = true;
+    };
+    const auto stopRecords = [] {
+        QStringList messages;
+        for (const LogRecord &r : Mylog::ReadLast(999))
+            if (r.category == QLatin1String("AnalysisStopped"))
+                messages.prepend(r.message);
+        return messages;
+    };
+    bool stopAll = true;
+    // Channel windows: the analysing ones are told, the idle ones are only stopped.
+    TfrmMain &w = open(2);
+    analyse(4);
+    events().onReceiveNoneIn5Second(5000, stopAll);
+    EXPECT_EQ(log.filter("notice"), QStringList{"notice4:09:30:05 第4通道：仪器停止应答，分析已停止"});
+    EXPECT_EQ(w.StatusText(3), "09:30:05 仪器停止应答，第4通道分析已停止");
+
+    // The 32-channel tester: the windows of the visible page end one by one, and each that ended is told, with the
+    // line's failure when the component knows it.
+    window.reset();
+    TfrmMain &panels = open(28);
+    fake->linkFault = QStringLiteral("/dev/ttyUSB0: No such device");
+    analyse(2);
+    analyse(7);
+    events().onReceiveNoneIn5Second(5000, stopAll);
+    for (int i = 0; i < 8; ++i)
+        panels.panelSequence().advance();
+    EXPECT_EQ(log.filter("notice"), QStringList({"notice2:09:30:05 第2通道：串口连接中断，分析已停止",
+                                                 "notice7:09:30:05 第7通道：串口连接中断，分析已停止"}));
+    EXPECT_EQ(panels.StatusText(3), "09:30:05 串口连接中断，第2、7通道分析已停止");
+    EXPECT_EQ(stopRecords(), QStringList({"第4通道：仪器停止应答，分析已停止",
+                                          "第2通道：串口连接中断，分析已停止（/dev/ttyUSB0: No such device）",
+                                          "第7通道：串口连接中断，分析已停止（/dev/ttyUSB0: No such device）"}));
+    EXPECT_TRUE(presenter.texts().isEmpty());
 }
 
 TEST_F(InstrumentRoutingTest, PlateReadPollsUntilTheReaderAnswers)

@@ -61,6 +61,7 @@ public:
     void EndAnalysis() override { *log_ << QStringLiteral("end%1").arg(channel_); }
     void StopAnalysis() override { *log_ << QStringLiteral("stop%1").arg(channel_); }
     void ReceiveCheckdata(double &x, double &y) override { *log_ << QStringLiteral("reading%1:%2,%3").arg(channel_).arg(x).arg(y); }
+    void ShowStopNotice(const QString &text) override { *log_ << QStringLiteral("notice%1:%2").arg(channel_).arg(text); }
     bool analysing = false;
 
 private:

@@ -215,14 +215,48 @@ TEST(DeviceOptionsRules, AChoiceReplacesAKeptValue)
     EXPECT_FALSE(choice.keptIndicator());
 }
 
-TEST(DeviceOptionsRules, UnreadableStoredIndicatorsShowAsZero)
+TEST(DeviceOptionsRules, UnreadableStoredIndicatorsShowWhatTheMainWindowUses)
 {
-    for (const char *bad : {"", "abc", "-1", "37", "99999999999", "2.5"}) {
+    // No whole number (nothing stored): the main window works with the four-channel tester, and so the dialog
+    // shows it, on the stored port.
+    for (const char *none : {"", "abc", "99999999999", "2.5"}) {
+        const DeviceChoice choice = DeviceChoice::Opened(QString::fromUtf8(none), true);
+        EXPECT_EQ(choice.radio(), Radio::FourChannels) << none;
+        EXPECT_FALSE(choice.com1Fallback()) << none;
+        EXPECT_EQ(asMap(choice.confirm(someValues()).writes).at("DeviceIndicator"), "#2") << none;
+    }
+    // A number no instrument has shows as 0.
+    for (const char *bad : {"-1", "37"}) {
         const DeviceChoice withCard = DeviceChoice::Opened(QString::fromUtf8(bad), true);
         EXPECT_EQ(withCard.radio(), Radio::Inner) << bad;
         EXPECT_FALSE(withCard.keptIndicator()) << bad;
         EXPECT_TRUE(DeviceChoice::Opened(QString::fromUtf8(bad), false).com1Fallback()) << bad;
     }
+}
+
+TEST(DeviceOptionsRules, APortIsCOMnOrADevicePath)
+{
+    for (const char *usable : {"COM1", "com8", "COM12", "/dev/ttyUSB0", "/dev/ttyACM1", " /dev/ttyS3 ",
+                               "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                               "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"})
+        EXPECT_TRUE(PortNameUsable(QString::fromUtf8(usable))) << usable;
+    for (const char *unusable : {"", "COM", "COM0", "COM1x", "ttyUSB0", "/dev/", "/dev/serial/by-id/",
+                                 "/dev/../etc/passwd", "/dev//ttyS0", "/tmp/ttyUSB0", "/dev/tty USB0",
+                                 "/dev/tty\x01USB0"})
+        EXPECT_FALSE(PortNameUsable(QString::fromUtf8(unusable))) << unusable;
+
+    // A typed path is written trimmed; one that is no port refuses the whole choice.
+    DeviceChoice choice = DeviceChoice::Opened(QStringLiteral("2"), false);
+    DeviceValues values = someValues();
+    values.comport = QStringLiteral(" /dev/serial/by-id/usb-tester-if00 ");
+    EXPECT_EQ(asMap(choice.confirm(values).writes).at("Comport"), "/dev/serial/by-id/usb-tester-if00");
+    values.comport = QStringLiteral("ttyUSB0");
+    const auto refused = choice.confirm(values);
+    EXPECT_TRUE(refused.refused && refused.badPort);
+    EXPECT_TRUE(refused.writes.isEmpty());
+    // The internal card writes no port, so none is asked of it.
+    choice = DeviceChoice::Opened(QStringLiteral("0"), true);
+    EXPECT_FALSE(choice.confirm(values).refused);
 }
 
 TEST(DeviceOptionsRules, OtherWithoutAnEntryIsRefusedAndWritesNothing)

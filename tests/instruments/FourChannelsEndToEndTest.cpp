@@ -208,12 +208,23 @@ TEST_F(FourChannelsEndToEnd, PortThatVanishesEndsInTheSilenceReport)
     activate(TDriverType::FourChannels);
     checker.OpenChannel(2);
     ASSERT_TRUE(waitForReadings(1));
+    EXPECT_TRUE(checker.LinkFault().isEmpty());
     peer.vanish();
     ASSERT_TRUE(spinUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(checker.LinkFault(), errors.first());  // the line's failure, until it is opened again
     silenceFor(1001);  // the reopen fails: no more retries, the silence is reported at once
     EXPECT_EQ(silences.size(), 1);
     EXPECT_EQ(checker.OpenChannelCount(), 0);
     EXPECT_EQ(checker.retryCount(), 0);
+    EXPECT_TRUE(checker.LinkFault().contains(peer.portName())) << checker.LinkFault().toStdString();
+
+    // Another line that opens clears it.
+    PtyPeer another;
+    checker.setActive(false);
+    checker.setCommport(another.portName());
+    checker.setActive(true);
+    EXPECT_TRUE(checker.LinkFault().isEmpty());
+    checker.setActive(false);
 }
 
 TEST_F(FourChannelsEndToEnd, SeriesNumberingAndPolling)

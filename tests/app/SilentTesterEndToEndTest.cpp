@@ -1,0 +1,143 @@
+// A tester that falls silent in the middle of two analyses, and a cable pulled during one: the main window on the
+// program's own component, which talks to the simulated four-channel tester over a pseudo-terminal. After the
+// watchdog's last retry the analysing channel windows stop, each says why in its status line, the main window's
+// status bar names them, and the log keeps one record per stopped channel; no box waits for an answer.
+#include "app/mainwindow/CheckerComponent.h"
+#include "app/mainwindow/MainForm.h"
+#include "foundation/settings/Clock.h"
+#include "foundation/settings/MyReg.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/shell/WindowRegistry.h"
+#include "instruments/DATAChecker.h"
+#include "pesticide/PesticideSettings.h"
+#include "pesticide/forms/CheckPesticideChild.h"
+#include "pesticide/forms/RegisterChannelWindows.h"
+#include "tests/app/MainWindowOnPty.h"
+#include "tests/support/FourChannelTesterSim.h"
+#include "tests/support/ProgramFolderFixture.h"
+
+#include <QLineSeries>
+
+class SilentTesterEndToEnd : public ProgramFolderTest, public MainWindowOnPty
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        WindowRegistry::instance().clear();
+        db();
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
+        for (int channel = 1; channel <= 4; ++channel) {
+            MyReg::WriteSystemString(PesticideSettings::AdjustKey(channel, false), QStringLiteral("0"));
+            MyReg::WriteSystemString(PesticideSettings::AdjustKey(channel, true), QStringLiteral("40000"));
+            sim.setCurve(channel, {95, 94, 93, 92, 91, 90});
+        }
+        // Three retries of the watchdog, as a new station has them.
+        MyReg::WriteString(PesticideSettings::Section(), QStringLiteral("TranNum"), false, QStringLiteral("3"));
+        RegisterChannelWindows(WindowRegistry::instance());
+        open(2);
+        window->show();  // the start screen opens the eight channel windows
+    }
+    void TearDown() override
+    {
+        for (int channel = 1; channel <= 8; ++channel)
+            if (TFrmCheckPesticideChild *w = channelWindow(channel))
+                w->StopAnalysis();
+        window.reset();
+        WindowRegistry::instance().clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    TFrmCheckPesticideChild *channelWindow(int channel) const
+    {
+        return qobject_cast<TFrmCheckPesticideChild *>(window->FindChannelWindow(channel));
+    }
+    TgzDATAChecker &checker() { return static_cast<CheckerComponent &>(window->component()).checker(); }
+    // One tick of the watchdog once the line has been silent longer than it waits.
+    void silentTick()
+    {
+        Clock::advance(checker().OverTimeLength() + 1);
+        checker().WatchdogTimer();
+    }
+    // The log's records of stopped analyses, in order of their texts.
+    static QStringList stopRecords()
+    {
+        QStringList messages;
+        for (const LogRecord &r : Mylog::ReadLast(999))
+            if (r.category == QLatin1String("AnalysisStopped"))
+                messages << r.message;
+        messages.sort();
+        return messages;
+    }
+    static QString now() { return Clock::now().toString(QStringLiteral("hh:mm:ss")); }
+
+    FourChannelTesterSim sim{peer, 0x01};
+};
+
+TEST_F(SilentTesterEndToEnd, TheLastRetryStopsTheAnalysesAndTellsWhyWithoutABox)
+{
+    TFrmCheckPesticideChild *first = channelWindow(1);
+    TFrmCheckPesticideChild *second = channelWindow(2);
+    ASSERT_TRUE(first && second);
+    first->BeginContrast();
+    second->BeginContrast();
+    ASSERT_TRUE(spinUntil([&] { return first->Series1->count() > 0 && second->Series1->count() > 0; }, Patience));
+
+    sim.setSilent(true);
+    spinFor(300);  // an answer on its way still arrives
+    for (int retry = 1; retry <= 3; ++retry) {
+        silentTick();  // the port is reopened and the tester asked again
+        EXPECT_EQ(checker().retryCount(), retry);
+        EXPECT_TRUE(first->IsAnalysing() && second->IsAnalysing()) << retry;
+        EXPECT_TRUE(first->StopNotice().isEmpty());
+    }
+    silentTick();
+    const QString stopped = now();
+    EXPECT_FALSE(first->IsAnalysing());
+    EXPECT_FALSE(second->IsAnalysing());
+    EXPECT_EQ(checker().OpenChannelCount(), 0);
+
+    EXPECT_EQ(first->StopNotice(), stopped + QStringLiteral(" 第1通道：仪器停止应答，分析已停止"));
+    EXPECT_EQ(second->StopNotice(), stopped + QStringLiteral(" 第2通道：仪器停止应答，分析已停止"));
+    EXPECT_TRUE(first->StatusNotice->isVisible());
+    for (int idle = 3; idle <= 8; ++idle)
+        EXPECT_TRUE(channelWindow(idle)->StopNotice().isEmpty()) << idle;  // nothing of theirs was stopped
+    EXPECT_EQ(window->StatusText(3), stopped + QStringLiteral(" 仪器停止应答，第1、2通道分析已停止"));
+    EXPECT_EQ(stopRecords(), QStringList({QStringLiteral("第1通道：仪器停止应答，分析已停止"),
+                                          QStringLiteral("第2通道：仪器停止应答，分析已停止")}));
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
+
+    // The next analysis of the channel starts without the old notice; a later silence adds its own records.
+    first->BeginContrast();
+    ASSERT_TRUE(first->IsAnalysing());
+    EXPECT_TRUE(first->StopNotice().isEmpty());
+    EXPECT_FALSE(first->StatusNotice->isVisible());
+    EXPECT_EQ(second->StopNotice(), stopped + QStringLiteral(" 第2通道：仪器停止应答，分析已停止"));
+    for (int tick = 0; tick < 4; ++tick)
+        silentTick();
+    EXPECT_FALSE(first->IsAnalysing());
+    EXPECT_EQ(window->StatusText(3), now() + QStringLiteral(" 仪器停止应答，第1通道分析已停止"));
+    EXPECT_EQ(stopRecords().size(), 3);
+}
+
+TEST_F(SilentTesterEndToEnd, APulledCableIsToldAsTheLineThatFailed)
+{
+    TFrmCheckPesticideChild *third = channelWindow(3);
+    ASSERT_TRUE(third);
+    third->BeginContrast();
+    ASSERT_TRUE(spinUntil([&] { return third->Series1->count() > 0; }, Patience));
+
+    peer.vanish();
+    ASSERT_TRUE(spinUntil([&] { return !checker().LinkFault().isEmpty(); }, Patience));
+    EXPECT_TRUE(third->IsAnalysing());  // the watchdog decides, as for any silence
+    silentTick();  // the port cannot be opened again: no retry is left to wait for
+    const QString stopped = now();
+    EXPECT_FALSE(third->IsAnalysing());
+    EXPECT_EQ(third->StopNotice(), stopped + QStringLiteral(" 第3通道：串口连接中断，分析已停止"));
+    EXPECT_EQ(window->StatusText(3), stopped + QStringLiteral(" 串口连接中断，第3通道分析已停止"));
+    const QStringList records = stopRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].startsWith(QStringLiteral("第3通道：串口连接中断，分析已停止（"))) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains(peer.portName())) << records[0].toStdString();
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
+}

@@ -1,7 +1,9 @@
 #include "resources/ProgramFolder.h"
 
 #include "foundation/settings/PrivateFile.h"
+#include "foundation/settings/ProgramFolderLock.h"
 #include "foundation/data/SchemaUpgrade.h"
+#include "foundation/data/StationDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -58,8 +60,9 @@ void CreateDatabase(const QString &file)
         if (sqlite3_exec(db, part.sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
             failure = part.name + QStringLiteral(": ") + QString::fromUtf8(err);
     }
-    // The stamp tells the start-up that this file has the schema of this build.
-    const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
+    // The stamp tells the start-up that this file has the schema of this build; the mark, that it is a station's.
+    const QByteArray stamp = "PRAGMA application_id = " + QByteArray::number(StationDatabase::ApplicationId) +
+                             "; PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
     if (failure.isEmpty() && sqlite3_exec(db, stamp.constData(), nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     sqlite3_free(err);
@@ -74,6 +77,10 @@ void CreateDatabase(const QString &file)
 
 QStringList UpgradeDatabase(const QString &file)
 {
+    const StationDatabase::Finding finding = StationDatabase::Inspect(file);
+    if (finding.kind != StationDatabase::Kind::Ours)
+        throw std::runtime_error("not a station database, left as it is: " + text(file) + ": " +
+                                 text(finding.detail));
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string reason = sqlite3_errmsg(db);
@@ -83,7 +90,8 @@ QStringList UpgradeDatabase(const QString &file)
     sqlite3_busy_timeout(db, 10000);
     QString error;
     QStringList conflicts;
-    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts);
+    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts) &&
+                    StationDatabase::Mark(db, &error);
     sqlite3_close(db);
     if (!ok)
         throw std::runtime_error("cannot upgrade the database " + text(file) + ": " + text(error));
@@ -95,6 +103,10 @@ QStringList Layout(const QString &folder)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the program folder " + text(folder));
+    // A folder a running program works in is left to it.
+    ProgramFolderLock lock(folder);
+    if (lock.TryLock() == ProgramFolderLock::Outcome::InUse)
+        return {QStringLiteral("the folder is in use by process %1, left as it is").arg(lock.holderPid())};
     for (const char *sub : {"datatrans", "TMP", "backup", "Solutions"})
         dir.mkpath(QLatin1String(sub));
     const QString base = QStringLiteral(":/programfolder/");
@@ -114,10 +126,16 @@ QStringList Layout(const QString &folder)
             out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString database = dir.filePath(QStringLiteral("NORVEXdb.mdb"));
-    if (!QFile::exists(database)) {
+    const StationDatabase::Finding finding = StationDatabase::Inspect(database);
+    if (finding.kind == StationDatabase::Kind::Missing) {
         CreateDatabase(database);
         return {};
     }
+    // What the program refuses at its start (and tells the operator about) is left exactly as it is here too.
+    if (finding.kind != StationDatabase::Kind::Ours)
+        return {QStringLiteral("NORVEXdb.mdb is not a station database (%1)").arg(finding.detail)};
+    if (!StationDatabase::Writable(folder) || !StationDatabase::Writable(database))
+        return {QStringLiteral("NORVEXdb.mdb or its folder is read-only")};
     return UpgradeDatabase(database);
 }
 

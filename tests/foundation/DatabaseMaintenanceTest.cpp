@@ -112,6 +112,41 @@ TEST_F(DatabaseMaintenanceTest, CompressKeepsTheDataAndReopens)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("tmpdatabase.mdb"))));
 }
 
+// The maintenance window's compaction works on the file in place: another program on the database is not left on
+// a replaced file, and what it commits afterwards stays. A backup never lands on the database itself.
+TEST_F(DatabaseMaintenanceTest, CompressWorksInPlaceUnderAnotherProgram)
+{
+    addMarker(QStringLiteral("kept"));
+    const QString database = TdmPublic::DatabasePath();
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table Bulk (B)"), false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                                            "i < 1000) insert into Bulk select zeroblob(4000) from n"),
+                             false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("drop table Bulk"), false));
+    SqliteShell other(database);
+    EXPECT_EQ(other.run(QStringLiteral("select count(*) from Marker;")), QStringList{QStringLiteral("1")});
+    const StorageProbe::FileState before = StorageProbe::Snapshot(database);
+
+    DatabaseMaintenance(hooks).Compress();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("已成功压缩和修复数据库！")});
+    const StorageProbe::FileState after = StorageProbe::Snapshot(database);
+    EXPECT_EQ(after.inode, before.inode) << "the database file was replaced";
+    EXPECT_LT(after.bytes.size(), before.bytes.size() / 2);
+    other.run(QStringLiteral("insert into Marker values ('after the compaction');"));
+    EXPECT_TRUE(other.errors().isEmpty()) << other.errors().toStdString();
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("after the compaction")}));
+
+    presenter.clear();
+    presenter.answerFile(database);
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_EQ(presenter.lastText(),
+              QStringLiteral("不能覆盖正在使用的数据库文件 %1，请选择其他文件！").arg(database));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("after the compaction")}));
+    EXPECT_EQ(StorageProbe::Snapshot(database).inode, before.inode);
+}
+
 TEST_F(DatabaseMaintenanceTest, CompressWaitsForWorkerConnectionsToEnd)
 {
     std::atomic_bool release{false};

@@ -103,12 +103,34 @@ QStringList AllRows(const QString &file)
 
 QByteArray AllRowsDigest(const QString &file)
 {
+    // The same rows as AllRows, hashed from SQLite's own bytes: a large database is read in a moment.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &row : AllRows(file)) {
-        hash.addData(row.toUtf8());
-        hash.addData(QByteArrayView("\n"));
+    sqlite3 *db = openForReading(file);
+    if (!db)
+        return QByteArray("error: cannot open ") + file.toUtf8();
+    QStringList tables;
+    QStringList errors;
+    eachRow(db, QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%' "
+                               "order by name"),
+            [&tables](sqlite3_stmt *stmt) { tables << rowText(stmt); }, &errors);
+    for (const QString &table : std::as_const(tables)) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        hash.addData(table.toUtf8());
+        eachRow(db, QStringLiteral("select * from \"%1\"").arg(quoted),
+                [&hash](sqlite3_stmt *stmt) {
+                    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                        const char type = char('0' + sqlite3_column_type(stmt, i));
+                        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                        hash.addData(QByteArrayView(&type, 1));
+                        hash.addData(QByteArrayView(bytes, sqlite3_column_bytes(stmt, i)));
+                    }
+                    hash.addData(QByteArrayView("\n"));
+                },
+                &errors);
     }
-    return hash.result().toHex();
+    sqlite3_close(db);
+    return errors.isEmpty() ? hash.result().toHex() : errors.join(QLatin1Char(' ')).toUtf8();
 }
 
 QString Exec(const QString &file, const QString &sql)

@@ -25,7 +25,8 @@ QStringList Rows(const QString &file, const QString &sql);
 // Every row of every table of `file` in table and row order, one text per row ("table|field|field..."): the data
 // as a station would read them back.
 QStringList AllRows(const QString &file);
-// The same folded into a digest, for databases too large to compare row by row in a message.
+// The same rows folded into a digest (of each value's type and bytes), for databases too large to compare row by
+// row in a message; SQLite's text when they cannot be read.
 QByteArray AllRowsDigest(const QString &file);
 // Runs statements on `file` through a connection of its own, closed again; SQLite's text on failure, else empty.
 QString Exec(const QString &file, const QString &sql);

@@ -50,9 +50,12 @@ void CreateDatabase(const QString &file)
     const QList<SchemaUpgrade::Part> parts = SchemaUpgrade::EmbeddedSchema();
     QString failure;
     char *err = nullptr;
+    // The mark tells the program that this file is a station's database.
+    const QByteArray begin = "PRAGMA journal_mode=WAL; BEGIN; PRAGMA application_id = " +
+                             QByteArray::number(StationDatabase::ApplicationId) + ";";
     if (parts.isEmpty())
         failure = QStringLiteral("missing resource :/schema");
-    else if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
+    else if (sqlite3_exec(db, begin.constData(), nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     for (const SchemaUpgrade::Part &part : parts) {
         if (!failure.isEmpty())
@@ -60,9 +63,8 @@ void CreateDatabase(const QString &file)
         if (sqlite3_exec(db, part.sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
             failure = part.name + QStringLiteral(": ") + QString::fromUtf8(err);
     }
-    // The stamp tells the start-up that this file has the schema of this build; the mark, that it is a station's.
-    const QByteArray stamp = "PRAGMA application_id = " + QByteArray::number(StationDatabase::ApplicationId) +
-                             "; PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
+    // The stamp tells the start-up that this file has the schema of this build.
+    const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(SchemaUpgrade::Stamp(parts)) + "; COMMIT;";
     if (failure.isEmpty() && sqlite3_exec(db, stamp.constData(), nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     sqlite3_free(err);
@@ -126,15 +128,15 @@ QStringList Layout(const QString &folder)
             out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString database = dir.filePath(QStringLiteral("NORVEXdb.mdb"));
-    const StationDatabase::Finding finding = StationDatabase::Inspect(database);
-    if (finding.kind == StationDatabase::Kind::Missing) {
+    if (!QFile::exists(database)) {
         CreateDatabase(database);
         return {};
     }
     // What the program refuses at its start (and tells the operator about) is left exactly as it is here too.
+    const StationDatabase::Finding finding = StationDatabase::Inspect(database);
     if (finding.kind != StationDatabase::Kind::Ours)
         return {QStringLiteral("NORVEXdb.mdb is not a station database (%1)").arg(finding.detail)};
-    if (!StationDatabase::Writable(folder) || !StationDatabase::Writable(database))
+    if (!StationDatabase::Writable(folder) || !StationDatabase::ReadOnlyPart(database).isEmpty())
         return {QStringLiteral("NORVEXdb.mdb or its folder is read-only")};
     return UpgradeDatabase(database);
 }

@@ -7,14 +7,14 @@
 namespace ProgramFolder {
 // Throws std::runtime_error with the reason when the folder or the database cannot be made. A database made by an
 // earlier build is brought up to the embedded schema; the result lists the differences the upgrade left alone.
-// A folder in use by a running program, a file in the database's place that is not a station database (an empty
-// one included) and a read-only database are left as they are, with a note in the result: the program tells the
-// operator at its start.
 QStringList Layout(const QString &folder);
-// Makes a new station database file from the embedded schema, marked as ours (the file must not exist).
+// Makes a new database file from the embedded schema (the file must not exist).
 void CreateDatabase(const QString &file);
-// Brings an existing station database up to the embedded schema in one transaction (SchemaUpgrade) and marks it;
-// throws std::runtime_error with the SQLite text, the file unchanged, when that fails or when the file is not a
-// station database.
+// Brings an existing database file up to the embedded schema in one transaction (SchemaUpgrade); throws
+// std::runtime_error with the SQLite text, the file unchanged, when that fails.
+// New databases carry the mark of a station's (PRAGMA application_id), and the upgrade gives it to a station
+// database of an earlier build; a file that is not a station database is never upgraded (the upgrade throws).
+// Layout leaves a folder in use by a running program, such a file (an empty one included) and a read-only
+// database as they are, with a note in its result: the program tells the operator at its start.
 QStringList UpgradeDatabase(const QString &file);
 }  // namespace ProgramFolder

@@ -45,12 +45,12 @@ bool pragmaValue(sqlite3 *db, const char *sql, qint64 *value, QByteArray *text =
     return ok;
 }
 
-// Folds the -wal back into the file and empties it, SQLite's own way. The result row says "busy" when another
-// connection's read kept it from the end (the return code does not); then the file shrinks at a later checkpoint.
-bool checkpointed(sqlite3 *db)
+// Folds the -wal back into the file and empties it, SQLite's own way, which is safe beside other connections.
+// Where another connection's read keeps it from the end (its result row says "busy"; the return code does not),
+// the file shrinks at a later checkpoint: nothing here depends on it.
+void checkpoint(sqlite3 *db)
 {
-    qint64 busy = 1;
-    return pragmaValue(db, "PRAGMA wal_checkpoint(TRUNCATE)", &busy) && busy == 0;
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
 struct Vacuumed {
@@ -90,7 +90,7 @@ Vacuumed vacuumInPlace(sqlite3 *db, const QString &fileName, int waitMs)
         result.error = QString::fromUtf8(sqlite3_errmsg(db));
     }
     // After a failure too: the frames of the abandoned transaction are given back to the disk.
-    checkpointed(db);
+    checkpoint(db);
     return result;
 }
 

@@ -36,6 +36,13 @@ bool defaultWait(const std::function<bool()> &done)
     return true;
 }
 
+// The staged copy of a restore and the files SQLite keeps beside it: the restore's own.
+void removeStaged(const QString &staged)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(staged + QLatin1String(suffix));
+}
+
 struct RestoreFailure {
     int code = SQLITE_OK;
     QString error;
@@ -223,11 +230,12 @@ void DatabaseMaintenance::Restore()
         if (!closeConnections())
             return;
         // The backup is staged beside the database and made ready there; the database itself changes in one step.
-        QFile::remove(staged);
+        // A journal left by a restore that was cut short would be played onto the new copy: it goes first.
+        removeStaged(staged);
         AccessOperator::CopyDatabase(source, staged, true);
         RestoreFailure failure;
         const bool restored = prepareStaged(staged, &failure) && copyInto(staged, database, &failure);
-        QFile::remove(staged);
+        removeStaged(staged);
         if (!restored) {
             StorageFault::Cause cause = StorageFault::FromSqlite(failure.code, database);
             if (cause == StorageFault::Cause::Unknown)
@@ -247,7 +255,7 @@ void DatabaseMaintenance::Restore()
         // The restored data take the versions of the database that was running.
         AccessOperator::WriteVersionRows(fitVersions);
     } catch (const AppError &e) {
-        QFile::remove(staged);
+        removeStaged(staged);
         MyApp::ShowError(e.message());
         return;
     }

@@ -229,16 +229,17 @@ bool TdmPublic::ConnectDatabase()
     // The last connection to close folds the -wal into the file and removes it: one left with content means that
     // the previous run ended without closing (or that another program has the file open).
     const bool endedUnclosed = QFileInfo(file + QStringLiteral("-wal")).size() > 0;
-    DatabaseStartWait wait;
+    // Over before any message: the splash then no longer says that the start waits.
+    std::optional<DatabaseStartWait> wait(std::in_place);
     QString error;
     StorageFault::Cause cause = StorageFault::Cause::None;
     bool upgradeFailed = false;
-    if (openMain(&error, &cause, &wait)) {
+    if (openMain(&error, &cause, &*wait)) {
         sqlite3 *handle = BulkStatement::Handle(adoConn());
         // The compaction waits only a moment for another program's write and is otherwise left for a later start.
         if (!HostLaunched)
             AccessOperator::CompactIfReclaimable(handle, file, endedUnclosed);
-        wait.install(handle);
+        wait->install(handle);
         if (UpgradeSchema(&error)) {
             sqlite3_busy_timeout(handle, BusyTimeoutMs);
             return true;
@@ -247,6 +248,7 @@ bool TdmPublic::ConnectDatabase()
         upgradeFailed = true;
     }
     CloseAll();
+    wait.reset();
     const QString text =
         QStringLiteral("数据库配置错误！") + QStringLiteral("\r\n") +
         (upgradeFailed && cause == StorageFault::Cause::Unknown
@@ -297,11 +299,9 @@ bool TdmPublic::openMain(QString *error, StorageFault::Cause *cause, DatabaseSta
     const QString folder = QFileInfo(file).absolutePath();
     if (!StationDatabase::Writable(folder))
         return refuse(StorageFault::Cause::FolderNotWritable, folder + QStringLiteral(": not writable"));
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QString path = file + QLatin1String(suffix);
-        if ((*suffix == '\0' || QFileInfo::exists(path)) && !StationDatabase::Writable(path))
-            return refuse(StorageFault::Cause::DatabaseNotWritable, path + QStringLiteral(": read-only"));
-    }
+    const QString readOnly = StationDatabase::ReadOnlyPart(file);
+    if (!readOnly.isEmpty())
+        return refuse(StorageFault::Cause::DatabaseNotWritable, readOnly + QStringLiteral(": read-only"));
     // The file holds the users' password hashes: owner-only, also where an earlier build laid it out for all.
     PrivateFile::RestrictDatabase(file);
     QString detail;

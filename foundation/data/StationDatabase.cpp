@@ -187,4 +187,14 @@ bool Writable(const QString &path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.constData(), need) == 0;
 }
 
+QString ReadOnlyPart(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString path = file + QLatin1String(suffix);
+        if ((*suffix == '\0' || QFileInfo::exists(path)) && !Writable(path))
+            return path;
+    }
+    return {};
+}
+
 }  // namespace StationDatabase

@@ -49,5 +49,8 @@ bool Mark(sqlite3 *db, QString *error);
 // a file or folder without any write bit counts as read-only also for root, which the kernel lets write anything,
 // so that what an administrator made read-only stays so.
 bool Writable(const QString &path);
+// The first of the database file and its -wal and -shm (where they exist) that may not be written; empty when the
+// program may write them all.
+QString ReadOnlyPart(const QString &file);
 
 }  // namespace StationDatabase

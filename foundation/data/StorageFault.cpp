@@ -33,16 +33,6 @@ QString accountName()
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
 }
 
-bool databaseWritable(const QString &file)
-{
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QString path = file + QLatin1String(suffix);
-        if ((*suffix == '\0' || QFileInfo::exists(path)) && !StationDatabase::Writable(path))
-            return false;
-    }
-    return true;
-}
-
 // What the operator does about a file that is missing or cannot serve: put the newest backup in its place.
 QString restoreAdvice(const QString &file, bool moveAsideFirst)
 {
@@ -87,7 +77,7 @@ Cause FromSqlite(int code, const QString &file)
         return Cause::FolderNotWritable;
     if (!QFileInfo::exists(file))
         return Cause::Missing;
-    if (!databaseWritable(file))
+    if (!StationDatabase::ReadOnlyPart(file).isEmpty())
         return Cause::DatabaseNotWritable;
     if (LowOnSpace(file))
         return Cause::DiskFull;

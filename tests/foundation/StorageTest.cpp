@@ -194,16 +194,16 @@ TEST_F(StorageTest, TheWrongFileInTheDatabasesPlaceIsRefusedUntouched)
 }
 
 // A station database of an earlier build carries no mark: the start's upgrade gives it one and changes none of
-// the station's rows. A backup made from it is a station database and can be restored.
+// the station's rows; a backup made from it then carries the mark too.
 TEST_F(StorageTest, TheUpgradeMarksAnEarlierStationAndKeepsItsRows)
 {
     QFile::remove(database());
     EarlierSchemas::MakeDatabase(database(), EarlierSchemas::Names().first(),
                                  "insert into T_USERINFO (UserID, UserName, UserCode, IsLock) values ('u1', '李四', "
                                  "'li', 0); insert into T_VRESULT (SampleNo, RATE) values ('26030001', 12.5)");
-    const QString before = rowsText(StorageProbe::Rows(
+    const std::string before = rowsText(StorageProbe::Rows(
         database(), QStringLiteral("select UserID, UserName from T_USERINFO union all select SampleNo, RATE from "
-                                   "T_VRESULT")));
+                                   "T_VRESULT"))).toStdString();
     EXPECT_FALSE(StationDatabase::Inspect(database()).marked);
     ASSERT_TRUE(start()) << presenter.lastText().toStdString();
     EXPECT_TRUE(StationDatabase::Inspect(database()).marked);
@@ -211,7 +211,7 @@ TEST_F(StorageTest, TheUpgradeMarksAnEarlierStationAndKeepsItsRows)
               QStringList{QString::number(StationDatabase::ApplicationId)});
     EXPECT_EQ(rowsText(StorageProbe::Rows(
                   database(), QStringLiteral("select UserID, UserName from T_USERINFO union all select SampleNo, RATE "
-                                             "from T_VRESULT"))),
+                                             "from T_VRESULT"))).toStdString(),
               before);
     const QString backup = path(QStringLiteral("backup/b.bak"));
     ASSERT_TRUE(AccessOperator::CopyDatabase(database(), backup, true));

@@ -69,7 +69,8 @@ bool Startup::lockProgramFolder()
     case ProgramFolderLock::Outcome::Locked:
         return true;
     case ProgramFolderLock::Outcome::InUse:
-        MyApp::ShowWarning(StorageFault::FolderInUseMessage(folder, folderLock_->holderPid(), folderLock_->holderHost()));
+        MyApp::ShowWarning(
+            StorageFault::FolderInUseMessage(folder, folderLock_->holderPid(), folderLock_->holderHost()));
         return false;
     case ProgramFolderLock::Outcome::Failed:
         break;

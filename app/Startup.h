@@ -1,6 +1,7 @@
 #pragma once
 // The start-up sequence of the program: single instance (per session, and per program folder), command line,
-// splash, data module, version check, user, main window. Steps that belong to other windows are given as hooks so the order can be tested on its own.
+// splash, data module, version check, user, main window. Steps that belong to other windows are given as hooks so
+// the order can be tested on its own.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -126,10 +126,12 @@ bool vacuumInto(const QString &source, const QString &target, QString *error)
 // Whether `path` names the program's database or one of its companion files: a copy must never land there.
 bool isProgramDatabase(const QString &path)
 {
-    const QFileInfo target(path);
-    const QString where = QFileInfo(target.absolutePath()).canonicalFilePath() + QLatin1Char('/') + target.fileName();
+    const auto canonical = [](const QFileInfo &file) {
+        return QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
+    };
     const QFileInfo database(TdmPublic::DatabasePath());
-    const QString base = QFileInfo(database.absolutePath()).canonicalFilePath() + QLatin1Char('/') + database.fileName();
+    const QString where = canonical(QFileInfo(path));
+    const QString base = canonical(database);
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         if (where == base + QLatin1String(suffix))
             return true;

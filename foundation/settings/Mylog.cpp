@@ -95,8 +95,8 @@ private:
 
 std::atomic_bool logFailureTold{false};
 
-// A record the log could not take: said once (until the log works again), with the reason, then every such record goes to standard error, so
-// that a full disk or a read-only folder does not swallow the reason a start failed.
+// A record the log could not take goes to standard error, after one line with the reason (said once, until the log
+// works again), so that a full disk or a read-only folder does not swallow the reason a start failed.
 void toStandardError(const QString &path, const QString &reason, const QString &time, const QString &category,
                      const QString &message)
 {

@@ -139,11 +139,11 @@ TEST_F(StorageStartupTest, KillDuringTheStartupCompactionLosesNothing)
                                                "drop table Bulk;")),
               QString());
     const QByteArray digest = StorageProbe::AllRowsDigest(prepared);
-    const qint64 used = StorageProbe::Rows(prepared, QStringLiteral("select (select page_count from pragma_page_count) "
-                                                                   "- (select freelist_count from pragma_freelist_count)"))
+    const qint64 used = StorageProbe::Rows(prepared, QStringLiteral("select ((select page_count from pragma_page_count) - "
+                                                                   "(select freelist_count from pragma_freelist_count)) * "
+                                                                   "(select page_size from pragma_page_size)"))
                             .value(0)
-                            .toLongLong() *
-                        4096;
+                            .toLongLong();
     const qint64 preparedSize = QFileInfo(prepared).size();
 
     // The moments to kill at: the compaction building its copy, writing it through the -wal, folding the -wal back

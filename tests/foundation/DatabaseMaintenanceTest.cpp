@@ -321,7 +321,8 @@ TEST_F(DatabaseMaintenanceTest, RestoreWorksInPlaceWhileAnotherProgramHasTheData
     EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
               (QStringList{QStringLiteral("before"), QStringLiteral("after the restore")}));
     db().CloseAll();
-    EXPECT_EQ(StorageProbe::Rows(database, QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(StorageProbe::Rows(database, QStringLiteral("pragma integrity_check")),
+              QStringList{QStringLiteral("ok")});
 }
 
 // A program that holds the database for writing keeps the restore from running: nothing is copied in, and the

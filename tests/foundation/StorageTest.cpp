@@ -325,7 +325,8 @@ TEST_F(StorageTest, AnotherProgramOnTheDatabaseLosesNothing)
               QStringList{QStringLiteral("8302|300|2")});
     EXPECT_EQ(StorageProbe::Rows(database(), QStringLiteral("select UserName from T_USERINFO where UserID = 'v1'")),
               QStringList{QStringLiteral("viewer")});
-    EXPECT_EQ(StorageProbe::Rows(database(), QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(StorageProbe::Rows(database(), QStringLiteral("pragma integrity_check")),
+              QStringList{QStringLiteral("ok")});
 }
 
 // A program that writes during the start keeps the compaction from running; the start waits only a moment for
@@ -350,8 +351,9 @@ TEST_F(StorageTest, AWriterDuringTheStartDefersTheCompaction)
     EXPECT_TRUE(logged.message.contains(QStringLiteral("database is locked"))) << logged.message.toStdString();
     writer.run(QStringLiteral("commit;"));
     EXPECT_EQ(Snapshot(database()).inode, before.inode);
-    EXPECT_EQ(StorageProbe::Rows(database(), QStringLiteral("select count(*), sum(SampleNo = 'during') from T_VRESULT")),
-              QStringList{QStringLiteral("2001|1")});
+    EXPECT_EQ(
+        StorageProbe::Rows(database(), QStringLiteral("select count(*), sum(SampleNo = 'during') from T_VRESULT")),
+        QStringList{QStringLiteral("2001|1")});
 }
 
 // A program that holds the database so that not even reading is possible: the splash says that the start waits,
@@ -446,7 +448,8 @@ TEST_F(StorageTest, AFullDiskChangesNothingAndNamesTheDisk)
 
         // Room to read again: the data are those of before, row by row.
         QFile::resize(disk + QStringLiteral("/filler"), 0);
-        EXPECT_EQ(rowsText(StorageProbe::AllRows(TdmPublic::DatabasePath())).toStdString(), rowsText(rows).toStdString());
+        EXPECT_EQ(rowsText(StorageProbe::AllRows(TdmPublic::DatabasePath())).toStdString(),
+                  rowsText(rows).toStdString());
 
         // With room for the upgrade but not for a copy of the data, the start goes on without its compaction.
         ASSERT_TRUE(start()) << presenter.lastText().toStdString();

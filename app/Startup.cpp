@@ -1,12 +1,16 @@
 #include "app/Startup.h"
 
 #include "foundation/data/AccessOperator.h"
+#include "foundation/data/StationDatabase.h"
+#include "foundation/data/StorageFault.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/settings/ProgramFolderLock.h"
 #include "foundation/data/PublicDM.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -47,12 +51,43 @@ QString Startup::LockFilePath()
     return dir + QLatin1Char('/') + MutexName() + QStringLiteral(".lock");
 }
 
+bool Startup::lockProgramFolder()
+{
+    const QString folder = MyApp::AppPath();
+    const QString database = TdmPublic::DatabasePath();
+    const auto refuse = [&](StorageFault::Cause cause) {
+        MyApp::ShowError(StorageFault::Message(cause, database));
+        return false;
+    };
+    if (!QFileInfo(folder).isDir())
+        return refuse(StorageFault::Cause::Missing);
+    // Decided by the mode as well, before anything is written: root could write a folder made read-only.
+    if (!StationDatabase::Writable(folder))
+        return refuse(StorageFault::Cause::FolderNotWritable);
+    folderLock_ = std::make_unique<ProgramFolderLock>(folder);
+    switch (folderLock_->TryLock()) {
+    case ProgramFolderLock::Outcome::Locked:
+        return true;
+    case ProgramFolderLock::Outcome::InUse:
+        MyApp::ShowWarning(
+            StorageFault::FolderInUseMessage(folder, folderLock_->holderPid(), folderLock_->holderHost()));
+        return false;
+    case ProgramFolderLock::Outcome::Failed:
+        break;
+    }
+    return refuse(StorageFault::LowOnSpace(database) ? StorageFault::Cause::DiskFull
+                                                     : StorageFault::Cause::FolderNotWritable);
+}
+
 int Startup::Run(const QStringList &arguments)
 {
     lock_ = std::make_unique<QLockFile>(LockFilePath());
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0))
         return 0;  // another copy runs: end at once, silently
+    // A program of another session on the same folder: told, and nothing in the folder is touched.
+    if (!lockProgramFolder())
+        return 1;
 
     const CommandLine cmd = CommandLine::Parse(arguments);
     if (cmd.marketMode)
@@ -109,8 +144,10 @@ int Startup::Run(const QStringList &arguments)
         claim.start(0);
     }
     const int code = hooks_.runMainWindow ? hooks_.runMainWindow() : 0;
-    lock_->unlock();
+    // The database is closed (its -wal folded in) before another program may take the folder.
     dm_.reset();
+    folderLock_.reset();
+    lock_->unlock();
     MyApp::SetUserID({});
     MyApp::SetUserCode({});
     MyApp::SetUserName({});

@@ -1,11 +1,13 @@
 #pragma once
-// The start-up sequence of the program: single instance, command line, splash, data module, version check, user,
-// main window. Steps that belong to other windows are given as hooks so the order can be tested on its own.
+// The start-up sequence of the program: single instance (per session, and per program folder), command line,
+// splash, data module, version check, user, main window. Steps that belong to other windows are given as hooks so
+// the order can be tested on its own.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class ProgramFolderLock;
 class QLockFile;
 class TdmPublic;
 
@@ -42,6 +44,7 @@ public:
     // The program's own icon, which every window without an icon of its own shows (the main window, its MDI
     // children, dialogs), and the desktop entry's name.
     static void SetDesktopIdentity();
+    // The single-instance lock of the session (in its runtime folder); the program folder has a lock of its own.
     static QString LockFilePath();
 
     // Runs the whole sequence; the process exit code.
@@ -49,7 +52,12 @@ public:
     TdmPublic *dataModule() const { return dm_.get(); }
 
 private:
+    // Takes the program folder's lock; false after telling why the start cannot go on (the folder is in use by a
+    // running program, or cannot be written).
+    bool lockProgramFolder();
+
     Hooks hooks_;
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<ProgramFolderLock> folderLock_;
     std::unique_ptr<TdmPublic> dm_;
 };

@@ -97,6 +97,12 @@ void fail(QString *error, const QString &text)
         *error = text;
 }
 
+// Where a part's XML broke off; Qt's own description of it is English and is not shown to the operator.
+QString xmlPlace(const QXmlStreamReader &xml)
+{
+    return QStringLiteral("第%1行第%2列").arg(xml.lineNumber()).arg(xml.columnNumber());
+}
+
 // ---- .xlsx ----------------------------------------------------------------------------------------------------
 
 // The zip parts of a workbook, read through minizip (the zip library libxlsxwriter uses too; a second copy of
@@ -200,7 +206,7 @@ std::optional<QStringList> readSharedStrings(const QByteArray &bytes, QString *e
         }
     }
     if (xml.hasError()) {
-        fail(error, QStringLiteral("共享字符串格式错误：") + xml.errorString());
+        fail(error, QStringLiteral("共享字符串格式错误：") + xmlPlace(xml));
         return std::nullopt;
     }
     return strings;
@@ -386,7 +392,7 @@ bool readWorksheet(const QByteArray &bytes, const QStringList &shared, const QVe
         }
     }
     if (xml.hasError()) {
-        fail(error, QStringLiteral("工作表格式错误：") + xml.errorString());
+        fail(error, QStringLiteral("工作表格式错误：") + xmlPlace(xml));
         return false;
     }
     return true;
@@ -433,7 +439,7 @@ std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
                                resolveTarget(xml.attributes().value(QLatin1String("Target")).toString()));
         }
         if (xml.hasError()) {
-            refuse(QStringLiteral("关系表格式错误：") + xml.errorString());
+            refuse(QStringLiteral("关系表格式错误：") + xmlPlace(xml));
             return std::nullopt;
         }
     }
@@ -461,7 +467,7 @@ std::optional<Workbook> readXlsx(const QString &fileName, QString *error)
             }
         }
         if (xml.hasError()) {
-            refuse(QStringLiteral("工作簿格式错误：") + xml.errorString());
+            refuse(QStringLiteral("工作簿格式错误：") + xmlPlace(xml));
             return std::nullopt;
         }
     }
@@ -670,6 +676,36 @@ QString &xlsReaderOverride()
     return path;
 }
 
+// Why the reader could not read a workbook, for the operator. The reader and the helper runner speak English
+// (libgsf's and the records' own terms), which is not shown as it is.
+QString xlsFailure(const HelperProcess::Outcome &answer)
+{
+    switch (answer.status) {
+    case HelperProcess::Outcome::NotStarted:
+        return QStringLiteral("读取程序quillfield-xls无法启动");
+    case HelperProcess::Outcome::Crashed:
+        return QStringLiteral("文件内容异常，读取程序中途退出");
+    case HelperProcess::Outcome::TimedOut:
+        return QStringLiteral("读取时间过长");
+    case HelperProcess::Outcome::OutputTooLarge:
+    case HelperProcess::Outcome::Finished:
+        break;
+    }
+    const QByteArray said = answer.output.startsWith("! ") ? answer.output.mid(2).split('\n').first() : QByteArray();
+    static const std::pair<const char *, const char *> reasons[] = {
+        {"no OLE2 compound file", "不是Excel 97-2003工作簿文件"},
+        {"no workbook stream", "文件中没有工作簿"},
+        {"the workbook is encrypted", "工作簿设置了密码"},
+        {"BIFF version", "Excel版本太旧，不能读取"},
+        {"the file is larger", "文件太大"},
+    };
+    for (const auto &[english, chinese] : reasons) {
+        if (said.startsWith(english))
+            return QString::fromUtf8(chinese);
+    }
+    return QStringLiteral("工作簿内容已损坏");
+}
+
 // The workbook is parsed by quillfield-xls in a process of its own: the libraries that read the OLE2 container
 // and the records are not ours, and a hostile file must not reach this process's memory.
 std::optional<Workbook> readXls(const QString &fileName, QString *error)
@@ -684,7 +720,7 @@ std::optional<Workbook> readXls(const QString &fileName, QString *error)
     };
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
+        return refuse(QStringLiteral("无法打开文件"));
     if (file.size() > MaxXlsBytes)
         return beyond(QStringLiteral("文件超过%1字节").arg(MaxXlsBytes));
     const QByteArray bytes = file.readAll();
@@ -700,16 +736,8 @@ std::optional<Workbook> readXls(const QString &fileName, QString *error)
         return beyond(QStringLiteral("读取结果超过%1字节").arg(MaxXlsAnswerBytes));
     if (answer.status == HelperProcess::Outcome::Finished && answer.exitCode == XlsTooManyCellsExit)
         return beyond(tooManyCells);
-    if (!answer.succeeded()) {
-        // The reader's own reason is one short line of ASCII; anything else is not repeated.
-        QString reason = answer.reason;
-        if (answer.status == HelperProcess::Outcome::Finished && answer.output.startsWith("! ")) {
-            const QByteArray said = answer.output.mid(2, 200).split('\n').first();
-            if (!said.isEmpty() && std::all_of(said.begin(), said.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-                reason = QString::fromLatin1(said);
-        }
-        return refuse(reason);
-    }
+    if (!answer.succeeded())
+        return refuse(xlsFailure(answer));
     QString reason;
     bool tooMany = false;
     std::optional<Workbook> book = XlsAnswer(answer.output).read(reason, tooMany);

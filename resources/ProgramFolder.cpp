@@ -1,7 +1,9 @@
 #include "resources/ProgramFolder.h"
 
 #include "foundation/settings/PrivateFile.h"
+#include "foundation/settings/ProgramFolderLock.h"
 #include "foundation/data/SchemaUpgrade.h"
+#include "foundation/data/StationDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,9 +52,12 @@ void CreateDatabase(const QString &file, StarterData starter)
     const QList<SchemaUpgrade::Part> parts = SchemaUpgrade::EmbeddedSchema();
     QString failure;
     char *err = nullptr;
+    // The mark tells the program that this file is a station's database.
+    const QByteArray begin = "PRAGMA journal_mode=WAL; BEGIN; PRAGMA application_id = " +
+                             QByteArray::number(StationDatabase::ApplicationId) + ";";
     if (parts.isEmpty())
         failure = QStringLiteral("missing resource :/schema");
-    else if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
+    else if (sqlite3_exec(db, begin.constData(), nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     for (const SchemaUpgrade::Part &part : parts) {
         if (!failure.isEmpty())
@@ -80,6 +85,10 @@ void CreateDatabase(const QString &file, StarterData starter)
 
 QStringList UpgradeDatabase(const QString &file)
 {
+    const StationDatabase::Finding finding = StationDatabase::Inspect(file);
+    if (finding.kind != StationDatabase::Kind::Ours)
+        throw std::runtime_error("not a station database, left as it is: " + text(file) + ": " +
+                                 text(finding.detail));
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string reason = sqlite3_errmsg(db);
@@ -89,7 +98,8 @@ QStringList UpgradeDatabase(const QString &file)
     sqlite3_busy_timeout(db, 10000);
     QString error;
     QStringList conflicts;
-    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts);
+    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts) &&
+                    StationDatabase::Mark(db, &error);
     sqlite3_close(db);
     if (!ok)
         throw std::runtime_error("cannot upgrade the database " + text(file) + ": " + text(error));
@@ -101,6 +111,10 @@ QStringList Layout(const QString &folder, StarterData starter)
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the program folder " + text(folder));
+    // A folder a running program works in is left to it.
+    ProgramFolderLock lock(folder);
+    if (lock.TryLock() == ProgramFolderLock::Outcome::InUse)
+        return {QStringLiteral("the folder is in use by process %1, left as it is").arg(lock.holderPid())};
     for (const char *sub : {"datatrans", "TMP", "backup", "Solutions"})
         dir.mkpath(QLatin1String(sub));
     const QString base = QStringLiteral(":/programfolder/");
@@ -124,6 +138,12 @@ QStringList Layout(const QString &folder, StarterData starter)
         CreateDatabase(database, starter);
         return {};
     }
+    // What the program refuses at its start (and tells the operator about) is left exactly as it is here too.
+    const StationDatabase::Finding finding = StationDatabase::Inspect(database);
+    if (finding.kind != StationDatabase::Kind::Ours)
+        return {QStringLiteral("NORVEXdb.mdb is not a station database (%1)").arg(finding.detail)};
+    if (!StationDatabase::Writable(folder) || !StationDatabase::ReadOnlyPart(database).isEmpty())
+        return {QStringLiteral("NORVEXdb.mdb or its folder is read-only")};
     return UpgradeDatabase(database);
 }
 

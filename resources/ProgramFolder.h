@@ -17,5 +17,9 @@ QStringList Layout(const QString &folder, StarterData starter = StarterData::Inc
 void CreateDatabase(const QString &file, StarterData starter = StarterData::Include);
 // Brings an existing database file up to the embedded schema in one transaction (SchemaUpgrade); throws
 // std::runtime_error with the SQLite text, the file unchanged, when that fails.
+// New databases carry the mark of a station's (PRAGMA application_id), and the upgrade gives it to a station
+// database of an earlier build; a file that is not a station database is never upgraded (the upgrade throws).
+// Layout leaves a folder in use by a running program, such a file (an empty one included) and a read-only
+// database as they are, with a note in its result: the program tells the operator at its start.
 QStringList UpgradeDatabase(const QString &file);
 }  // namespace ProgramFolder

@@ -5,36 +5,112 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/settings/PrivateFile.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/StationDatabase.h"
+#include "foundation/data/StorageFault.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
-// Copies a consistent snapshot of `source` into `target` (which must not exist). The source is checkpointed first
-// so no write-ahead log is left behind for the file that replaces it. The target is made owner-only before
-// SQLite writes into it (SQLite would make it readable by all).
+// Room the compaction leaves on the disk beyond what it writes: the -wal and -shm must still grow afterwards.
+constexpr qint64 CompactionSpareBytes = 8 << 20;
+// The start waits this long for another program's write before it goes on without the compaction.
+constexpr int StartCompactionWaitMs = 1000;
+constexpr int CompactionWaitMs = 10000;
+
+QString compactionFailure(const QString &engine, const QString &fileName)
+{
+    return QStringLiteral("无法修复和压缩MS Access ") + engine + QStringLiteral(" 数据库:\r") + fileName;
+}
+
+// One value of a pragma that answers with a row; false when it gives none.
+bool pragmaValue(sqlite3 *db, const char *sql, qint64 *value, QByteArray *text = nullptr)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+    if (ok && value)
+        *value = sqlite3_column_int64(stmt, 0);
+    if (ok && text)
+        *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+// Folds the -wal back into the file and empties it, SQLite's own way, which is safe beside other connections.
+// Where another connection's read keeps it from the end (its result row says "busy"; the return code does not),
+// the file shrinks at a later checkpoint: nothing here depends on it.
+void checkpoint(sqlite3 *db)
+{
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
+struct Vacuumed {
+    int code = SQLITE_OK;
+    QString error;  // SQLite's text, or why it was not tried
+    bool ok() const { return code == SQLITE_OK; }
+};
+
+// SQLite's in-place VACUUM: the compacted pages go through the -wal in one transaction, so a crash at any point
+// leaves the database as it was or as compacted, and other connections wait for it or it for them. It needs room
+// for the rewritten pages twice (SQLite builds them in a temporary database first); without that room it is not
+// tried.
+Vacuumed vacuumInPlace(sqlite3 *db, const QString &fileName, int waitMs)
+{
+    Vacuumed result;
+    qint64 pages = 0;
+    qint64 freePages = 0;
+    qint64 pageSize = 0;
+    if (!pragmaValue(db, "PRAGMA page_count", &pages) || !pragmaValue(db, "PRAGMA freelist_count", &freePages) ||
+        !pragmaValue(db, "PRAGMA page_size", &pageSize)) {
+        result.code = sqlite3_extended_errcode(db);
+        result.error = QString::fromUtf8(sqlite3_errmsg(db));
+        return result;
+    }
+    const qint64 needed = (pages - freePages) * pageSize * 2 + CompactionSpareBytes;
+    const QStorageInfo disk(QFileInfo(fileName).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed) {
+        result.code = SQLITE_FULL;
+        result.error = QStringLiteral("not enough room on the disk: %1 bytes free, %2 needed")
+                           .arg(disk.bytesAvailable())
+                           .arg(needed);
+        return result;
+    }
+    sqlite3_busy_timeout(db, waitMs);
+    if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        result.code = sqlite3_extended_errcode(db);
+        result.error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    // After a failure too: the frames of the abandoned transaction are given back to the disk.
+    checkpoint(db);
+    return result;
+}
+
+bool isProgramDatabase(const QString &path);
+
+// Copies a consistent snapshot of `source` into `target` (which must not exist), the -wal's committed content
+// included. The target is made owner-only before SQLite writes into it (SQLite would make it readable by all).
+// Any other file is only read; the program's database is opened as its connections open it, so that the last one
+// to close folds in and removes its -wal and -shm.
 bool vacuumInto(const QString &source, const QString &target, QString *error)
 {
     if (!PrivateFile::CreateEmpty(target)) {
         *error = QStringLiteral("cannot create ") + target;
         return false;
     }
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    sqlite3 *db = StationDatabase::OpenExisting(source, !isProgramDatabase(source), error);
+    if (!db)
         return false;
-    }
-    sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt *stmt = nullptr;
-    bool ok = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK;
     if (ok) {
         const QByteArray t = QFile::encodeName(target);
         sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -47,6 +123,27 @@ bool vacuumInto(const QString &source, const QString &target, QString *error)
     return ok;
 }
 
+// Whether `path` names the program's database or one of its companion files: a copy must never land there.
+bool isProgramDatabase(const QString &path)
+{
+    const auto canonical = [](const QFileInfo &file) {
+        return QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
+    };
+    const QFileInfo database(TdmPublic::DatabasePath());
+    const QString where = canonical(QFileInfo(path));
+    const QString base = canonical(database);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (where == base + QLatin1String(suffix))
+            return true;
+    }
+    // The same file under another name (a hard or symbolic link).
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(database.absoluteFilePath()).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 bool AccessOperator::CompactDatabase(const QString &fileName, const QString &password, const QString &engine,
@@ -56,33 +153,49 @@ bool AccessOperator::CompactDatabase(const QString &fileName, const QString &pas
     Q_UNUSED(newPassword)
     if (!QFile::exists(fileName))
         throw AppError(QStringLiteral("MS Access数据库:\r") + fileName + QStringLiteral("\r不存在!"));
-    const QString target = MyApp::AppPath() + TempDatabaseName();
-    if (QFile::exists(target))
-        QFile::remove(target);
     if (engine != QLatin1String("97") && engine != QLatin1String("2000"))
         throw AppError(QStringLiteral("本函数不支持建立其他格式的MS Access数据库!"));
+    const QString text = compactionFailure(engine, fileName);
+    const auto fail = [&](StorageFault::Cause cause, const QString &error) {
+        Mylog::WriteQuietly(text + QLatin1Char(' ') + error, QStringLiteral("TransAccessError"));
+        MyApp::ShowError(text + QLatin1Char('\r') + StorageFault::Message(cause, fileName));
+        return false;
+    };
+    // A file that is not a station database is not rewritten.
+    const StationDatabase::Finding finding = StationDatabase::Inspect(fileName);
+    if (finding.kind != StationDatabase::Kind::Ours)
+        return fail(StorageFault::FromFinding(finding.kind), finding.detail);
     QString error;
-    if (!vacuumInto(fileName, target, &error)) {
-        QFile::remove(target);
-        const QString text = QStringLiteral("无法修复和压缩MS Access ") + engine + QStringLiteral(" 数据库:\r") + fileName;
-        Mylog::WriteQuietly(text + QStringLiteral(" ") + error, QStringLiteral("TransAccessError"));
-        MyApp::ShowError(text);
-        return false;
-    }
-    // A write-ahead log still held by another connection would be replayed onto the new file: leave it alone.
-    if (QFile(fileName + QStringLiteral("-wal")).size() > 0) {
-        QFile::remove(target);
-        const QString text = QStringLiteral("无法修复和压缩MS Access ") + engine + QStringLiteral(" 数据库:\r") + fileName;
-        Mylog::WriteQuietly(text + QStringLiteral(" (in use)"), QStringLiteral("TransAccessError"));
-        MyApp::ShowError(text);
-        return false;
-    }
-    // rename() replaces the original in one step: it is either the old file or the whole new one.
-    if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(fileName).constData()) != 0) {
-        QFile::remove(target);
-        throw AppError(QStringLiteral("无法复制文件!"));
-    }
+    sqlite3 *db = StationDatabase::OpenExisting(fileName, false, &error);
+    if (!db)
+        return fail(StorageFault::FromText(error, fileName), error);
+    const Vacuumed vacuumed = vacuumInPlace(db, fileName, CompactionWaitMs);
+    sqlite3_close(db);
+    if (!vacuumed.ok())
+        return fail(StorageFault::FromSqlite(vacuumed.code, fileName), vacuumed.error);
     return true;
+}
+
+bool AccessOperator::CompactionReclaims(sqlite3 *db, bool endedUnclosed)
+{
+    qint64 freePages = 0;
+    qint64 pages = 0;
+    QByteArray check;
+    return !pragmaValue(db, "PRAGMA freelist_count", &freePages) || !pragmaValue(db, "PRAGMA page_count", &pages) ||
+           freePages * 10 >= pages ||
+           (endedUnclosed && (!pragmaValue(db, "PRAGMA quick_check", nullptr, &check) || check != "ok"));
+}
+
+bool AccessOperator::CompactIfReclaimable(sqlite3 *db, const QString &fileName, bool endedUnclosed)
+{
+    if (!CompactionReclaims(db, endedUnclosed))
+        return true;
+    const Vacuumed vacuumed = vacuumInPlace(db, fileName, StartCompactionWaitMs);
+    if (vacuumed.ok())
+        return true;
+    Mylog::WriteQuietly(compactionFailure(QStringLiteral("2000"), fileName) + QLatin1Char(' ') + vacuumed.error,
+                        QStringLiteral("TransAccessError"));
+    return false;
 }
 
 bool AccessOperator::CopyDatabase(const QString &source, const QString &target, bool failIfExists)
@@ -91,6 +204,8 @@ bool AccessOperator::CopyDatabase(const QString &source, const QString &target, 
         throw AppError(QStringLiteral("要处理的数据库不存在！"));
     if (failIfExists && QFile::exists(target))
         throw AppError(QStringLiteral("目标数据库已经存在！"));
+    if (isProgramDatabase(target))
+        throw AppError(QStringLiteral("不能覆盖正在使用的数据库文件 %1，请选择其他文件！").arg(target));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
     QString error;
@@ -123,21 +238,10 @@ bool AccessOperator::CheckDatabaseVersion()
     return MyApp::SoftVersion() == OldestVersion();
 }
 
-namespace {
-
-// Whether a file begins like an SQLite database (an empty or foreign file does not).
-bool looksLikeDatabase(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
-}  // namespace
-
 bool AccessOperator::IsBackupCompatible(const QString &backupFile, const QString &password)
 {
     Q_UNUSED(password)
-    if (!looksLikeDatabase(backupFile))
+    if (StationDatabase::Inspect(backupFile).kind != StationDatabase::Kind::Ours)
         return false;
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("backup-check-%1").arg(++serial);
@@ -206,41 +310,4 @@ bool AccessOperator::WriteVersionRows(const QString &commaList)
     Mylog::WriteQuietly(QStringLiteral("Version rows not written: ") + commaList,
                         QStringLiteral("AccessDataTrans.ExecSQLError"));
     return false;
-}
-
-bool AccessOperator::CompactionReclaims(const QString &fileName)
-{
-    // The last connection folds the write-ahead log into the file and removes it: one left with content means
-    // that the previous run ended without closing the database, the one case worth a look at every page.
-    const bool endedUnclosed = QFile(fileName + QStringLiteral("-wal")).size() > 0;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return true;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    const auto pragma = [db](const char *sql, QByteArray *text) {
-        sqlite3_stmt *stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
-        if (ok)
-            *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-        return ok;
-    };
-    QByteArray freePages;
-    QByteArray pages;
-    QByteArray check;
-    const bool reclaims = !pragma("PRAGMA freelist_count", &freePages) || !pragma("PRAGMA page_count", &pages) ||
-                          freePages.toLongLong() * 10 >= pages.toLongLong() ||
-                          (endedUnclosed && (!pragma("PRAGMA quick_check", &check) || check != "ok"));
-    sqlite3_close(db);
-    return reclaims;
-}
-
-bool AccessOperator::CompactIfReclaimable(const QString &fileName, const QString &password, const QString &engine,
-                                          const QString &newPassword)
-{
-    if (QFile::exists(fileName) && !CompactionReclaims(fileName))
-        return true;
-    return CompactDatabase(fileName, password, engine, newPassword);
 }

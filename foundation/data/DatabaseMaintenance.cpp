@@ -5,17 +5,19 @@
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
-#include "foundation/settings/PrivateFile.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/SchemaUpgrade.h"
+#include "foundation/data/StationDatabase.h"
+#include "foundation/data/StorageFault.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
-#include <cstdio>
-#include <unistd.h>
+#include <sqlite3.h>
 
 
 namespace {
@@ -34,20 +36,82 @@ bool defaultWait(const std::function<bool()> &done)
     return true;
 }
 
-bool renameOver(const QString &from, const QString &to)
+// The staged copy of a restore and the files SQLite keeps beside it: the restore's own.
+void removeStaged(const QString &staged)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(staged + QLatin1String(suffix));
 }
 
-// Keeps the current database under `previous` while it stays in place: a hard link where the file system has
-// them, else a copy.
-bool keepPrevious(const QString &database, const QString &previous)
+struct RestoreFailure {
+    int code = SQLITE_OK;
+    QString error;
+};
+
+// Brings the staged copy of a backup up to this build's schema and marks it, so that what is copied into the
+// database is complete; an earlier build's backup gains the new tables here.
+bool prepareStaged(const QString &staged, RestoreFailure *failure)
 {
-    QFile::remove(previous);
-    return ::link(QFile::encodeName(database).constData(), QFile::encodeName(previous).constData()) == 0 ||
-           PrivateFile::Copy(database, previous);
+    sqlite3 *db = StationDatabase::OpenExisting(staged, false, &failure->error);
+    if (!db) {
+        failure->code = SQLITE_CANTOPEN;
+        return false;
+    }
+    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &failure->error) &&
+                    StationDatabase::Mark(db, &failure->error);
+    if (!ok)
+        failure->code = sqlite3_extended_errcode(db);
+    sqlite3_close(db);
+    return ok;
 }
 
+// Copies the staged database into the station's database with SQLite's backup, in one transaction on the file
+// itself: it is never replaced, so a program that has it open goes on working and sees the restored data, and a
+// failure leaves the data as they were. A database in WAL mode takes only pages of its own size.
+bool copyInto(const QString &staged, const QString &database, RestoreFailure *failure)
+{
+    sqlite3 *target = StationDatabase::OpenExisting(database, false, &failure->error);
+    if (!target) {
+        failure->code = SQLITE_CANTOPEN;
+        return false;
+    }
+    sqlite3 *source = StationDatabase::OpenExisting(staged, false, &failure->error);
+    bool ok = source != nullptr;
+    if (!ok)
+        failure->code = SQLITE_CANTOPEN;
+    const auto pageSize = [](sqlite3 *db) {
+        sqlite3_stmt *stmt = nullptr;
+        int size = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            size = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return size;
+    };
+    if (ok && pageSize(source) != pageSize(target)) {
+        const QByteArray resize = "PRAGMA journal_mode=DELETE; PRAGMA page_size=" +
+                                  QByteArray::number(pageSize(target)) + "; VACUUM;";
+        ok = sqlite3_exec(source, resize.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            failure->code = sqlite3_extended_errcode(source);
+            failure->error = QString::fromUtf8(sqlite3_errmsg(source));
+        }
+    }
+    if (ok) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_extended_errcode(target);
+        if (backup)
+            rc = sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE ? SQLITE_OK : rc;
+        ok = rc == SQLITE_OK || rc == SQLITE_DONE;
+        if (!ok) {
+            failure->code = sqlite3_extended_errcode(target) != SQLITE_OK ? sqlite3_extended_errcode(target) : rc;
+            failure->error = QString::fromUtf8(sqlite3_errmsg(target));
+        }
+    }
+    sqlite3_close(source);
+    sqlite3_close(target);
+    return ok;
+}
 }  // namespace
 
 DatabaseMaintenance::DatabaseMaintenance(Hooks hooks)
@@ -155,8 +219,7 @@ void DatabaseMaintenance::Restore()
         return;
 
     const QString database = TdmPublic::DatabasePath();
-    const QString incoming = database + QStringLiteral(".restore");
-    const QString previous = database + QStringLiteral(".previous");
+    const QString staged = database + QStringLiteral(".restore");
     try {
         if (!AccessOperator::IsBackupCompatible(source, QString())) {
             MyApp::ShowWarning(QStringLiteral("不兼容的数据库备份，不能进行恢复操作！"));
@@ -166,37 +229,33 @@ void DatabaseMaintenance::Restore()
         const QString fitVersions = AccessOperator::GetFitVersions();
         if (!closeConnections())
             return;
-        // A write-ahead log left by a connection that is still open would be replayed onto the restored file.
-        if (QFile(database + QStringLiteral("-wal")).size() > 0)
-            throw AppError(QStringLiteral("无法复制文件!"));
-
-        // The backup is copied beside the database first, so the database is replaced in one step and stays
-        // whole whatever fails; the previous file is kept until the restored one opens.
-        QFile::remove(incoming);
-        if (!PrivateFile::Copy(source, incoming) || !keepPrevious(database, previous) || !renameOver(incoming, database)) {
-            QFile::remove(incoming);
-            QFile::remove(previous);
-            throw AppError(QStringLiteral("无法复制文件!"));
-        }
-        // A backup made by an earlier build gets the tables and columns of this one; when it cannot, the file
-        // that was running goes back into place.
-        QString upgradeError;
-        const bool opened = reopen();
-        if (!opened || !dmPublic->UpgradeSchema(&upgradeError)) {
-            if (opened) {
-                const QString text = QStringLiteral("数据库配置错误！\r\n") + upgradeError;
-                MyApp::ShowError(text);
-                Mylog::WriteQuietly(text, QStringLiteral("ConfigAccessError"));
-            }
-            dmPublic->CloseAll();
-            if (renameOver(previous, database))
-                dmPublic->Reopen();
+        // The backup is staged beside the database and made ready there; the database itself changes in one step.
+        // A journal left by a restore that was cut short would be played onto the new copy: it goes first.
+        removeStaged(staged);
+        AccessOperator::CopyDatabase(source, staged, true);
+        RestoreFailure failure;
+        const bool restored = prepareStaged(staged, &failure) && copyInto(staged, database, &failure);
+        removeStaged(staged);
+        if (!restored) {
+            StorageFault::Cause cause = StorageFault::FromSqlite(failure.code, database);
+            if (cause == StorageFault::Cause::Unknown)
+                cause = StorageFault::FromText(failure.error, database);
+            const QString text = QStringLiteral("数据库配置错误！\r\n") +
+                                 (cause == StorageFault::Cause::Unknown
+                                      ? QStringLiteral("备份文件 %1 不能用于恢复，数据库没有改动，详细信息请查看日志。")
+                                            .arg(source)
+                                      : StorageFault::Message(cause, database));
+            Mylog::WriteQuietly(text + QLatin1Char(' ') + failure.error, QStringLiteral("ConfigAccessError"));
+            MyApp::ShowError(text);
+            reopen();
             return;
         }
-        QFile::remove(previous);
+        if (!reopen())
+            return;
         // The restored data take the versions of the database that was running.
         AccessOperator::WriteVersionRows(fitVersions);
     } catch (const AppError &e) {
+        removeStaged(staged);
         MyApp::ShowError(e.message());
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The three maintenance operations on the program's database that the main window offers: compact and repair,
-// backup and restore. Each replaces or copies the whole file, so it is refused while an instrument channel is
-// testing and runs only after every connection to the file is closed (worker connections end first). A restore
-// logs in anew; a cancelled login ends the program.
+// backup and restore. Each works on the whole database, so it is refused while an instrument channel is testing
+// and runs after the program's own connections are closed (worker connections end first). The database file
+// itself is never replaced: the compaction and the restore change it in place through SQLite, so another program
+// that has it open goes on working on it. A restore logs in anew; a cancelled login ends the program.
 #include <functional>
 
 #include <QString>

@@ -7,11 +7,16 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/settings/PrivateFile.h"
+#include "foundation/data/DatabaseWait.h"
 #include "foundation/data/SchemaUpgrade.h"
+#include "foundation/data/StationDatabase.h"
+#include "foundation/data/StorageFault.h"
 #include "foundation/text/StrDeal.h"
 #include "platform/Presenter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QThread>
@@ -22,31 +27,91 @@
 TdmPublic *dmPublic = nullptr;
 
 namespace {
+constexpr int BusyTimeoutMs = 10000;
+}  // namespace
+
+// While the start waits for another program to let go of the database, the splash window says so (after a short
+// moment, then every second); the start gives up after LimitMs of waiting in all. Nothing else runs during the
+// start, so announcing from SQLite's busy callback reaches only the splash window.
+class DatabaseStartWait
+{
+public:
+    static constexpr int LimitMs = 10000;
+    static constexpr int NoticeAfterMs = 500;
+
+    ~DatabaseStartWait()
+    {
+        if (noticed_)
+            emit DatabaseWait::instance().Ended();
+    }
+    void install(sqlite3 *db) { sqlite3_busy_handler(db, &DatabaseStartWait::busy, this); }
+
+private:
+    static int busy(void *self, int)
+    {
+        auto *wait = static_cast<DatabaseStartWait *>(self);
+        if (wait->waitedMs_ >= LimitMs)
+            return 0;
+        constexpr int step = 50;
+        QThread::msleep(step);
+        wait->waitedMs_ += step;
+        const int second = int(wait->waitedMs_ / 1000);
+        if (wait->waitedMs_ >= NoticeAfterMs && second != wait->shownSecond_) {
+            wait->shownSecond_ = second;
+            wait->noticed_ = true;
+            emit DatabaseWait::instance().Waiting(
+                QStringLiteral("数据库 %1 正被其他程序占用，正在等待它释放……（已等待 %2 秒，最多等待 %3 秒）")
+                    .arg(TdmPublic::DatabaseFileName())
+                    .arg(second)
+                    .arg(LimitMs / 1000));
+        }
+        return 1;
+    }
+
+    qint64 waitedMs_ = 0;
+    int shownSecond_ = -1;
+    bool noticed_ = false;
+};
+
+namespace {
 
 const QString MainConnection = QStringLiteral("adoConn");
 std::atomic<int> workerConnections{0};
 std::atomic<quint64> workerSerial{0};
 
-// Opens a connection on the database file with the settings every connection shares.
-bool openConnection(QSqlDatabase &db, QString *error)
+// Opens a connection on the database file with the settings every connection shares. The file must exist:
+// opening never makes an empty database of a missing name. `code` receives SQLite's result code of a failure;
+// `wait` takes over the busy handling while the start opens the connection.
+bool openConnection(QSqlDatabase &db, QString *error, int *code = nullptr, DatabaseStartWait *wait = nullptr)
 {
+    const auto failed = [&](const QSqlError &e) {
+        if (error)
+            *error = e.text();
+        if (code) {
+            bool ok = false;
+            *code = e.nativeErrorCode().toInt(&ok);
+            if (!ok)
+                *code = SQLITE_ERROR;
+        }
+        return false;
+    };
     if (!QFile::exists(TdmPublic::DatabasePath())) {
         if (error)
             *error = QStringLiteral("找不到文件 ") + TdmPublic::DatabasePath();
+        if (code)
+            *code = SQLITE_CANTOPEN;
         return false;
     }
-    db.setDatabaseName(TdmPublic::DatabasePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
+    db.setDatabaseName(QString::fromLatin1(StationDatabase::FileUri(TdmPublic::DatabasePath(), "mode=rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(BusyTimeoutMs));
+    if (!db.open())
+        return failed(db.lastError());
+    if (wait)
+        wait->install(BulkStatement::Handle(db));
     QSqlQuery q(db);
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
         if (!q.exec(QLatin1String(pragma))) {
-            if (error)
-                *error = q.lastError().text();
+            failed(q.lastError());
             q.finish();
             db.close();
             return false;
@@ -103,10 +168,12 @@ void logQuietly(const QString &text, const QString &category)
     Mylog::WriteQuietly(text, category);
 }
 
-// The class library's message dialog with the error icon.
-void showErrorDialog(const QString &text)
+// The class library's message dialog with the error icon, for a failed statement: the operator reads what to do
+// in Chinese, the log keeps SQLite's own text.
+void showErrorDialog(const QSqlError &error)
 {
-    Presenter::current().message({QStringLiteral("Error"), text, MessageIcon::Error, MessageButtons::Ok});
+    Presenter::current().message({QStringLiteral("Error"), StorageFault::OperatorText(error, TdmPublic::DatabasePath()),
+                                   MessageIcon::Error, MessageButtons::Ok});
 }
 
 bool isMainThread(const QObject *module)
@@ -158,20 +225,39 @@ bool TdmPublic::DataModuleCreate()
 bool TdmPublic::ConnectDatabase()
 {
     CloseAll();
-    if (!HostLaunched) {
-        try {
-            AccessOperator::CompactIfReclaimable(DatabasePath(), QString(), QStringLiteral("2000"), QString());
-        } catch (const AppError &) {
-            // A missing file or a failed copy back: the connection below reports what matters.
-        }
-    }
+    const QString file = DatabasePath();
+    // The last connection to close folds the -wal into the file and removes it: one left with content means that
+    // the previous run ended without closing (or that another program has the file open).
+    const bool endedUnclosed = QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+    // Over before any message: the splash then no longer says that the start waits.
+    std::optional<DatabaseStartWait> wait(std::in_place);
     QString error;
-    if (openMain(&error) && UpgradeSchema(&error))
-        return true;
+    StorageFault::Cause cause = StorageFault::Cause::None;
+    bool upgradeFailed = false;
+    if (openMain(&error, &cause, &*wait)) {
+        sqlite3 *handle = BulkStatement::Handle(adoConn());
+        // The compaction waits only a moment for another program's write and is otherwise left for a later start.
+        if (!HostLaunched)
+            AccessOperator::CompactIfReclaimable(handle, file, endedUnclosed);
+        wait->install(handle);
+        if (UpgradeSchema(&error)) {
+            sqlite3_busy_timeout(handle, BusyTimeoutMs);
+            return true;
+        }
+        cause = StorageFault::FromText(error, file);
+        upgradeFailed = true;
+    }
     CloseAll();
-    const QString text = QStringLiteral("数据库配置错误！") + QStringLiteral("\r\n") + error;
-    showErrorDialog(text);
-    logQuietly(text, QStringLiteral("ConfigAccessError"));
+    wait.reset();
+    const QString text =
+        QStringLiteral("数据库配置错误！") + QStringLiteral("\r\n") +
+        (upgradeFailed && cause == StorageFault::Cause::Unknown
+             ? QStringLiteral("数据库 %1 不能升级到本版本程序的数据结构，数据没有改动。\n"
+                              "详细信息请查看日志，并与系统管理员联系。")
+                   .arg(QDir::toNativeSeparators(file))
+             : StorageFault::Message(cause, file));
+    logQuietly(text + QLatin1Char(' ') + error, QStringLiteral("ConfigAccessError"));
+    MyApp::ShowError(text);
     return false;
 }
 
@@ -184,7 +270,8 @@ bool TdmPublic::UpgradeSchema(QString *error)
         return false;
     }
     QStringList conflicts;
-    if (!SchemaUpgrade::Upgrade(handle, SchemaUpgrade::EmbeddedSchema(), error, &conflicts))
+    if (!SchemaUpgrade::Upgrade(handle, SchemaUpgrade::EmbeddedSchema(), error, &conflicts) ||
+        !StationDatabase::Mark(handle, error))
         return false;
     // Left alone on purpose (the upgrade never drops, renames or retypes); noted once, when the schema changed.
     for (const QString &conflict : std::as_const(conflicts))
@@ -192,19 +279,41 @@ bool TdmPublic::UpgradeSchema(QString *error)
     return true;
 }
 
-bool TdmPublic::openMain(QString *error)
+bool TdmPublic::openMain(QString *error, StorageFault::Cause *cause, DatabaseStartWait *startWait)
 {
     QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
     if (db.isOpen())
         return true;
+    const QString file = DatabasePath();
+    const auto refuse = [&](StorageFault::Cause why, const QString &detail) {
+        if (error)
+            *error = detail;
+        if (cause)
+            *cause = why;
+        return false;
+    };
+    // Only a station database is opened for writing; anything else in its place stays exactly as it is.
+    const StationDatabase::Finding finding = StationDatabase::Inspect(file);
+    if (finding.kind != StationDatabase::Kind::Ours)
+        return refuse(StorageFault::FromFinding(finding.kind), finding.detail);
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!StationDatabase::Writable(folder))
+        return refuse(StorageFault::Cause::FolderNotWritable, folder + QStringLiteral(": not writable"));
+    const QString readOnly = StationDatabase::ReadOnlyPart(file);
+    if (!readOnly.isEmpty())
+        return refuse(StorageFault::Cause::DatabaseNotWritable, readOnly + QStringLiteral(": read-only"));
     // The file holds the users' password hashes: owner-only, also where an earlier build laid it out for all.
-    PrivateFile::RestrictDatabase(DatabasePath());
-    return openConnection(db, error);
+    PrivateFile::RestrictDatabase(file);
+    QString detail;
+    int code = SQLITE_OK;
+    if (openConnection(db, &detail, &code, startWait))
+        return true;
+    return refuse(StorageFault::FromSqlite(code, file), detail);
 }
 
 bool TdmPublic::Reopen(QString *error)
 {
-    return openMain(error);
+    return openMain(error, nullptr, nullptr);
 }
 
 void TdmPublic::CloseAll()
@@ -273,10 +382,9 @@ bool TdmPublic::ExecSQL(const QString &sql, bool showError, const QVariantList &
     }
     if (ok)
         return true;
-    const QString text = errorText(q);
+    logQuietly(errorText(q), QStringLiteral("ExcelSQLQueryError"));
     if (showError)
-        showErrorDialog(text);
-    logQuietly(text, QStringLiteral("ExcelSQLQueryError"));
+        showErrorDialog(q.lastError());
     return false;
 }
 
@@ -305,8 +413,8 @@ bool TdmPublic::OpenQueryOn(QSqlDatabase connection, QSqlQuery &query, bool open
         ok = query.exec();
     }
     if (!ok) {
-        showErrorDialog(errorText(query));
         logQuietly(errorText(query), QStringLiteral("ExecSQLQueryError"));
+        showErrorDialog(query.lastError());
     }
     return ok;
 }
@@ -325,14 +433,12 @@ bool TdmPublic::OpenDataSet(QSqlQueryModel &dataSet, const QString &sql, const Q
             dataSet.fetchMore();
         if (!dataSet.lastError().isValid())
             return true;
-        const QString text = dataSet.lastError().text();
-        MyApp::ShowError(text);
-        logQuietly(text, QStringLiteral("FillDatasetError"));
+        logQuietly(dataSet.lastError().text(), QStringLiteral("FillDatasetError"));
+        MyApp::ShowError(StorageFault::OperatorText(dataSet.lastError(), DatabasePath()));
         return false;
     }
-    const QString text = errorText(q);
-    MyApp::ShowError(text);
-    logQuietly(text, QStringLiteral("FillDatasetError"));
+    logQuietly(errorText(q), QStringLiteral("FillDatasetError"));
+    MyApp::ShowError(StorageFault::OperatorText(q.lastError(), DatabasePath()));
     return false;
 }
 

@@ -3,6 +3,7 @@
 // Every value from outside travels as a bound parameter; identifiers come only from our own code.
 // The main thread uses the connection "adoConn"; any other thread gets a connection of its own to the same file,
 // opened on first use and closed when the thread ends, so the helpers work unchanged on worker threads.
+#include "foundation/data/StorageFault.h"
 #include "foundation/text/StringsAssistant.h"
 
 #include <QObject>
@@ -20,6 +21,8 @@ using StrTriple = std::array<QString, 3>;
 // Builds a triple from exactly three texts; any other count throws AppError("传入参数错误！").
 StrTriple MakeStrTriple(const QStringList &texts);
 
+class DatabaseStartWait;
+
 class TdmPublic : public QObject
 {
     Q_OBJECT
@@ -32,11 +35,14 @@ public:
 
     // The creation step of the start-up: connects; false tells the start-up to end the program.
     bool DataModuleCreate();
-    // Compacts the database when that reclaims space (not in market mode), opens adoConn and brings the file up to
-    // the schema of this build. Shows and logs "数据库配置错误！" on failure, with adoConn closed.
+    // Opens adoConn on the station database, compacts it in place when that reclaims space (not in market mode) and
+    // brings it up to the schema of this build. What is not a station database, and a database or folder the
+    // operator's account may not write, is refused untouched. While another program holds the database the start
+    // waits a while, announced through DatabaseWait. On failure adoConn is closed, "数据库配置错误！" is shown with
+    // the cause and what to do, and the log keeps SQLite's text ("ConfigAccessError").
     bool ConnectDatabase();
-    // Brings the open database up to the schema of this build in one transaction (SchemaUpgrade); differences it
-    // leaves alone are logged. False with the SQLite text, the file unchanged.
+    // Brings the open database up to the schema of this build in one transaction (SchemaUpgrade) and marks it as a
+    // station database; differences it leaves alone are logged. False with the SQLite text, the data unchanged.
     bool UpgradeSchema(QString *error);
     // Opens adoConn again without compaction (after maintenance); the error text on failure.
     bool Reopen(QString *error = nullptr);
@@ -92,7 +98,9 @@ public:
     static PostErrorKind ClassifyPostError(const QString &errorText);
 
 private:
-    bool openMain(QString *error);
+    // Opens adoConn on the station database after checking what is in its place and the modes; false with
+    // SQLite's (or the system's) text and the cause. `startWait` is the start's busy handling, or null.
+    bool openMain(QString *error, StorageFault::Cause *cause, DatabaseStartWait *startWait);
 };
 
 // The one data module of the program (set while a TdmPublic exists).

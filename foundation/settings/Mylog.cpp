@@ -6,6 +6,10 @@
 
 #include <QFile>
 #include <QMutex>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -48,7 +52,7 @@ void rotateLocked(const QString &path, int limit)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
         if (fd < 0)
-            throw std::runtime_error("cannot create the system log");
+            throw std::runtime_error(std::string("cannot create the system log: ") + strerror(errno));
         ::close(fd);
         return;
     }
@@ -57,10 +61,10 @@ void rotateLocked(const QString &path, int limit)
     const QString rotated = MyApp::AppPath() + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz")) +
                             QStringLiteral("logs.log");
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(rotated).constData()) != 0)
-        throw std::runtime_error("cannot rotate the system log");
+        throw std::runtime_error(std::string("cannot rotate the system log: ") + strerror(errno));
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
     if (fd < 0)
-        throw std::runtime_error("cannot create the system log");
+        throw std::runtime_error(std::string("cannot create the system log: ") + strerror(errno));
     ::close(fd);
 }
 
@@ -88,6 +92,21 @@ private:
     QMutexLocker<QMutex> locker_;
     int fd_ = -1;
 };
+
+std::atomic_bool logFailureTold{false};
+
+// A record the log could not take goes to standard error, after one line with the reason (said once, until the log
+// works again), so that a full disk or a read-only folder does not swallow the reason a start failed.
+void toStandardError(const QString &path, const QString &reason, const QString &time, const QString &category,
+                     const QString &message)
+{
+    if (!logFailureTold.exchange(true))
+        std::fprintf(stderr, "quillfield: cannot write the system log %s (%s); its records follow here\n",
+                     QFile::encodeName(path).constData(), reason.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s %s %s\n", time.toLocal8Bit().constData(), category.toLocal8Bit().constData(),
+                 message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -119,19 +138,35 @@ void Mylog::Rotate(int limit)
 
 void Mylog::Write(const QString &message, const QString &category)
 {
+    const QString time = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     LogGuard guard;
     const QString path = LogFilePath();
-    rotateLocked(path, RotateLimit);
+    try {
+        rotateLocked(path, RotateLimit);
+    } catch (const std::runtime_error &e) {
+        toStandardError(path, QString::fromUtf8(e.what()), time, category, message);
+        throw;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
-    if (fd < 0)
+    if (fd < 0) {
+        toStandardError(path, QString::fromLocal8Bit(strerror(errno)), time, category, message);
         throw std::runtime_error("cannot open the system log");
+    }
     // Whole records only: a file left with a torn tail is cut back to its last whole record first.
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size % RecordSize != 0)
         (void)::ftruncate(fd, st.st_size - st.st_size % RecordSize);
-    const QByteArray record =
-        EncodeRecord(category, message, Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    (void)::write(fd, record.constData(), record.size());  // one append per record; a failure is ignored
+    const QByteArray record = EncodeRecord(category, message, time);
+    // One append per record; a record that does not fit whole (a full disk) is taken back and goes to stderr.
+    const ssize_t written = ::write(fd, record.constData(), record.size());
+    if (written != record.size()) {
+        const QString reason = QString::fromLocal8Bit(strerror(written < 0 ? errno : ENOSPC));
+        if (written > 0 && ::fstat(fd, &st) == 0)
+            (void)::ftruncate(fd, st.st_size - written);
+        toStandardError(path, reason, time, category, message);
+    } else {
+        logFailureTold = false;  // the log works again: a later failure is told anew
+    }
     ::close(fd);
 }
 

@@ -16,8 +16,9 @@ public:
     static constexpr int RecordSize = 302;
     static constexpr int RotateLimit = 1000;
 
-    // Appends one record with the current time. A failing record write is ignored; a log that cannot be opened
-    // or rotated throws std::runtime_error, as the callers of the original expect an I/O error.
+    // Appends one record with the current time. A record the log cannot take (a full disk, a read-only folder)
+    // goes to standard error instead, after one line that says why; a log that cannot be opened or rotated then
+    // throws std::runtime_error, as the callers of the original expect an I/O error.
     static void Write(const QString &message, const QString &category);
     // Same, for callers that must never see an exception (slots, timers, worker threads).
     static void WriteQuietly(const QString &message, const QString &category) noexcept;

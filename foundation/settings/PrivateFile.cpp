@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 namespace PrivateFile {
 
@@ -44,9 +45,13 @@ bool Write(const QString &path, const QByteArray &bytes, QString *error)
 void RestrictDatabase(const QString &databaseFile)
 {
     for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QString path = databaseFile + QLatin1String(suffix);
-        if (QFile::exists(path))
-            QFile::setPermissions(path, OwnerOnly);
+        const QByteArray path = QFile::encodeName(databaseFile + QLatin1String(suffix));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const mode_t mode = st.st_mode & 07777;
+        if ((mode & ~mode_t(0600)) != 0 && (mode & S_IWUSR) != 0)
+            ::chmod(path.constData(), mode & 0600);
     }
 }
 

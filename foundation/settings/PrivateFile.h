@@ -17,8 +17,10 @@ bool Copy(const QString &source, const QString &target);
 // Writes `bytes` as the whole of `path` (an existing file is replaced), owner-only from the first byte; false with
 // the reason, and the file as it was, when the write fails.
 bool Write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-// Narrows a database file and its -wal and -shm files, where they exist, to owner-only (files laid out by an
-// earlier build were readable by all).
+// Narrows a station database and its -wal and -shm files, where they exist, to owner-only (files laid out by an
+// earlier build were readable by all). Only a regular file wider than 0600 that its owner may write is narrowed:
+// a mode is never widened, and what an administrator made read-only stays as it is. The caller makes sure the
+// file is one of ours.
 void RestrictDatabase(const QString &databaseFile);
 
 }  // namespace PrivateFile

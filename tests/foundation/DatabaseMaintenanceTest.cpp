@@ -6,6 +6,8 @@
 #include "foundation/settings/Mylog.h"
 #include "tests/support/EarlierSchemas.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/SqliteShell.h"
+#include "tests/support/StorageProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +25,9 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// Writes a small database file with a Version table (none when `version` is null) and one marker row.
-void makeDatabase(const QString &path, const QString &softID, const QString &version)
+// Writes a small database file with a Version table (none when `version` is null) and one marker row; with
+// `stationTables` it has the tables every build of the program had, as a backup of an unmarked station.
+void makeDatabase(const QString &path, const QString &softID, const QString &version, bool stationTables = true)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
@@ -33,6 +36,10 @@ void makeDatabase(const QString &path, const QString &softID, const QString &ver
         QSqlQuery q(db);
         q.exec(QStringLiteral("create table Marker (Name text)"));
         q.exec(QStringLiteral("insert into Marker values ('made')"));
+        if (stationTables) {
+            q.exec(QStringLiteral("create table T_USERINFO (UserID text)"));
+            q.exec(QStringLiteral("create table T_VRESULT (SampleNo text)"));
+        }
         if (!version.isNull()) {
             q.exec(QStringLiteral("create table Version (SoftID text, Version text, FitVersion text)"));
             q.prepare(QStringLiteral("insert into Version values (?, ?, ?)"));
@@ -103,6 +110,41 @@ TEST_F(DatabaseMaintenanceTest, CompressKeepsTheDataAndReopens)
     EXPECT_TRUE(QSqlDatabase::database(QStringLiteral("adoConn"), false).isOpen());
     EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("kept"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("tmpdatabase.mdb"))));
+}
+
+// The maintenance window's compaction works on the file in place: another program on the database is not left on
+// a replaced file, and what it commits afterwards stays. A backup never lands on the database itself.
+TEST_F(DatabaseMaintenanceTest, CompressWorksInPlaceUnderAnotherProgram)
+{
+    addMarker(QStringLiteral("kept"));
+    const QString database = TdmPublic::DatabasePath();
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table Bulk (B)"), false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                                            "i < 1000) insert into Bulk select zeroblob(4000) from n"),
+                             false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("drop table Bulk"), false));
+    SqliteShell other(database);
+    EXPECT_EQ(other.run(QStringLiteral("select count(*) from Marker;")), QStringList{QStringLiteral("1")});
+    const StorageProbe::FileState before = StorageProbe::Snapshot(database);
+
+    DatabaseMaintenance(hooks).Compress();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("已成功压缩和修复数据库！")});
+    const StorageProbe::FileState after = StorageProbe::Snapshot(database);
+    EXPECT_EQ(after.inode, before.inode) << "the database file was replaced";
+    EXPECT_LT(after.bytes.size(), before.bytes.size() / 2);
+    other.run(QStringLiteral("insert into Marker values ('after the compaction');"));
+    EXPECT_TRUE(other.errors().isEmpty()) << other.errors().toStdString();
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("after the compaction")}));
+
+    presenter.clear();
+    presenter.answerFile(database);
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_EQ(presenter.lastText(),
+              QStringLiteral("不能覆盖正在使用的数据库文件 %1，请选择其他文件！").arg(database));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("after the compaction")}));
+    EXPECT_EQ(StorageProbe::Snapshot(database).inode, before.inode);
 }
 
 TEST_F(DatabaseMaintenanceTest, CompressWaitsForWorkerConnectionsToEnd)
@@ -248,7 +290,9 @@ TEST_F(DatabaseMaintenanceTest, RestoreOfAnEarlierBackupGainsTheNewTables)
     EXPECT_FALSE(QFile::exists(TdmPublic::DatabasePath() + QStringLiteral(".previous")));
 }
 
-TEST_F(DatabaseMaintenanceTest, RestoreLeavesADatabaseAloneWhileAnotherConnectionStillWrites)
+// The restore copies the backup into the database file itself: another program that has it open (a viewer, a
+// reporting tool) is not left on a replaced file, reads the restored data and keeps what it commits afterwards.
+TEST_F(DatabaseMaintenanceTest, RestoreWorksInPlaceWhileAnotherProgramHasTheDatabaseOpen)
 {
     addMarker(QStringLiteral("before"));
     const QString backup = path(QStringLiteral("backup/b.bak"));
@@ -256,19 +300,56 @@ TEST_F(DatabaseMaintenanceTest, RestoreLeavesADatabaseAloneWhileAnotherConnectio
     DatabaseMaintenance(hooks).BackUp();
     presenter.clear();
 
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(TdmPublic::DatabasePath()).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; insert into Marker values ('unsaved')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    const QString database = TdmPublic::DatabasePath();
+    const StorageProbe::FileState placed = StorageProbe::Snapshot(database);
+    SqliteShell other(database);
+    other.run(QStringLiteral("insert into Marker values ('committed by the other program');"));
+    EXPECT_EQ(other.run(QStringLiteral("select count(*) from Marker;")), QStringList{QStringLiteral("2")});
+
     presenter.answerFile(backup);
     presenter.answer(true);
     DatabaseMaintenance(hooks).Restore();
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("无法复制文件!"));
-    EXPECT_EQ(logins, 0);
-    sqlite3_close(other);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据库恢复成功，请重新登录！"));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(StorageProbe::Snapshot(database).inode, placed.inode) << "the database file was replaced";
+    EXPECT_FALSE(QFile::exists(database + QStringLiteral(".restore")));
+
+    EXPECT_EQ(other.run(QStringLiteral("select Name from Marker order by rowid;")),
+              QStringList{QStringLiteral("before")});
+    other.run(QStringLiteral("insert into Marker values ('after the restore');"));
+    EXPECT_TRUE(other.errors().isEmpty()) << other.errors().toStdString();
     EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
-              (QStringList{QStringLiteral("before"), QStringLiteral("unsaved")}));
+              (QStringList{QStringLiteral("before"), QStringLiteral("after the restore")}));
+    db().CloseAll();
+    EXPECT_EQ(StorageProbe::Rows(database, QStringLiteral("pragma integrity_check")),
+              QStringList{QStringLiteral("ok")});
+}
+
+// A program that holds the database for writing keeps the restore from running: nothing is copied in, and the
+// operator is told to close it.
+TEST_F(DatabaseMaintenanceTest, RestoreIsRefusedWhileAnotherProgramWrites)
+{
+    addMarker(QStringLiteral("before"));
+    const QString backup = path(QStringLiteral("backup/b.bak"));
+    presenter.answerFile(backup);
+    DatabaseMaintenance(hooks).BackUp();
+    addMarker(QStringLiteral("after"));
+    presenter.clear();
+
+    const QString database = TdmPublic::DatabasePath();
+    SqliteShell other(database);
+    other.run(QStringLiteral(".timeout 0\nbegin immediate; insert into Marker values ('uncommitted');"));
+    presenter.answerFile(backup);
+    presenter.answer(true);
+    DatabaseMaintenance(hooks).Restore();
+    EXPECT_TRUE(presenter.lastText().startsWith(QStringLiteral("数据库配置错误！\r\n数据库 ") + database +
+                                               QStringLiteral(" 正被其他程序占用")))
+        << presenter.lastText().toStdString();
+    EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(QFile::exists(database + QStringLiteral(".restore")));
+    other.run(QStringLiteral("commit;"));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select Name from Marker order by rowid"), QStringLiteral("Name")),
+              (QStringList{QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("uncommitted")}));
 }
 
 TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)
@@ -281,7 +362,10 @@ TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)
                  QStringLiteral("x' or '1'='1"));
     makeDatabase(path(QStringLiteral("backup/product.bak")), QStringLiteral("OTHER"), QStringLiteral("10.03.560"));
     makeDatabase(path(QStringLiteral("backup/old.bak")), QStringLiteral("PLUMERA"), QString());
-    for (const char *name : {"text", "empty", "other", "quote", "product", "old"}) {
+    // A fitting Version table does not make another program's database (or a result export) a station's.
+    makeDatabase(path(QStringLiteral("backup/foreign.bak")), QStringLiteral("PLUMERA"), QStringLiteral("10.03.560"),
+                 false);
+    for (const char *name : {"text", "empty", "other", "quote", "product", "old", "foreign"}) {
         presenter.clear();
         presenter.answerFile(path(QStringLiteral("backup/%1.bak").arg(QLatin1String(name))));
         presenter.answer(true);
@@ -294,6 +378,7 @@ TEST_F(DatabaseMaintenanceTest, RestoreRefusesWhatDoesNotFitAndChangesNothing)
     // Without a Version table a backup counts as version 6.00.000 of this product.
     ASSERT_TRUE(AccessOperator::WriteVersionRows(QStringLiteral("10.03.560,6.00.000")));
     EXPECT_TRUE(AccessOperator::IsBackupCompatible(path(QStringLiteral("backup/old.bak")), QString()));
+    EXPECT_FALSE(AccessOperator::IsBackupCompatible(path(QStringLiteral("backup/foreign.bak")), QString()));
 
     // Cancelled at the question: nothing happens.
     presenter.clear();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -217,6 +218,20 @@ TEST_F(PublicDMTest, WorkerThreadsGetTheirOwnConnection)
 TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
 {
     const QString file = TdmPublic::DatabasePath();
+    // The start-up's own compaction step on a connection of the test, as the start runs it on adoConn.
+    const auto onConnection = [&file](const std::function<bool(sqlite3 *)> &step) {
+        sqlite3 *handle = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &handle), SQLITE_OK);
+        const bool result = step(handle);
+        sqlite3_close(handle);
+        return result;
+    };
+    const auto compact = [&](bool endedUnclosed) {
+        return onConnection([&](sqlite3 *h) { return AccessOperator::CompactIfReclaimable(h, file, endedUnclosed); });
+    };
+    const auto reclaims = [&](bool endedUnclosed) {
+        return onConnection([&](sqlite3 *h) { return AccessOperator::CompactionReclaims(h, endedUnclosed); });
+    };
     // Nothing to reclaim: the file is not touched, not even its modification time.
     {
         QFile f(file);
@@ -227,27 +242,27 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
     db(true);
     db().CloseAll();
     EXPECT_EQ(stateOf(file), untouched);
-    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
+    EXPECT_TRUE(compact(false));
     EXPECT_EQ(stateOf(file), untouched);
 
-    // A tenth of the file free: rewritten, smaller, the data kept.
+    // A tenth of the file free: compacted in place (the same file, never replaced), smaller, the data kept.
     execOn(file, "create table Bulk (Text text); "
                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                  "insert into Bulk select printf('%.2000d', i) from n; "
                  "delete from Bulk where rowid > 10");
     const FileState grown = stateOf(file);
-    EXPECT_TRUE(AccessOperator::CompactionReclaims(file));
-    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
+    EXPECT_TRUE(reclaims(false));
+    EXPECT_TRUE(compact(false));
     const FileState compacted = stateOf(file);
-    EXPECT_NE(compacted.inode, grown.inode);
+    EXPECT_EQ(compacted.inode, grown.inode);
     EXPECT_LT(compacted.size, grown.size / 10);
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("10"));
     db().CloseAll();
-    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
+    EXPECT_FALSE(reclaims(false));
 
     // A damaged file (a free-page list that points past the end) is looked at only after a run that ended without
-    // closing the database, and then rewritten, which repairs it. The crash is staged by keeping the log of a
-    // connection that was still open.
+    // closing the database, and then compacted, which repairs it. The crash is staged by keeping the log of a
+    // connection that was still open; the start sees it and runs the check.
     const auto damage = [&file] {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -255,7 +270,7 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
         f.write(QByteArray::fromHex("0000270f00000001"));  // first trunk page 9999, one free page
     };
     damage();
-    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
+    EXPECT_FALSE(reclaims(false));
     {
         sqlite3 *running = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &running), SQLITE_OK);
@@ -268,10 +283,15 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
         ASSERT_TRUE(QFile::rename(file + QStringLiteral("-crashed"), file + QStringLiteral("-wal")));
     }
     const FileState damaged = stateOf(file);
-    EXPECT_TRUE(AccessOperator::CompactIfReclaimable(file, {}, QStringLiteral("2000"), {}));
-    EXPECT_NE(stateOf(file).inode, damaged.inode);
-    EXPECT_FALSE(AccessOperator::CompactionReclaims(file));
-    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("11"));
+    {
+        TdmPublic restarted;
+        ASSERT_TRUE(restarted.ConnectDatabase()) << presenter.lastText().toStdString();
+        EXPECT_EQ(restarted.Scalar(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(restarted.Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("11"));
+    }
+    EXPECT_EQ(stateOf(file).inode, damaged.inode);
+    EXPECT_FALSE(reclaims(false));
+    EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.lastText().toStdString();
 }
 
 TEST_F(PublicDMTest, AFailedUpgradeChangesNothingAndEndsTheConnection)
@@ -288,10 +308,15 @@ TEST_F(PublicDMTest, AFailedUpgradeChangesNothingAndEndsTheConnection)
         TdmPublic dm;
         EXPECT_FALSE(dm.ConnectDatabase());
     }
-    EXPECT_TRUE(presenter.lastText().startsWith(QStringLiteral("数据库配置错误！\r\n")));
-    EXPECT_TRUE(presenter.lastText().contains(QStringLiteral("verdicts are kept by the station")))
-        << presenter.lastText().toStdString();
-    EXPECT_EQ(lastLogCategory(), QStringLiteral("ConfigAccessError"));
+    // The operator reads what happened in Chinese; the log keeps SQLite's text.
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据库配置错误！\r\n数据库 ") + file +
+                                        QStringLiteral(" 不能升级到本版本程序的数据结构，数据没有改动。\n"
+                                                       "详细信息请查看日志，并与系统管理员联系。"));
+    const auto logged = Mylog::ReadLast(0);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0].category, QStringLiteral("ConfigAccessError"));
+    EXPECT_TRUE(logged[0].message.contains(QStringLiteral("verdicts are kept by the station")))
+        << logged[0].message.toStdString();
     EXPECT_EQ(readFile(QStringLiteral("NORVEXdb.mdb")), before);
 
     // Without the station's trigger the same file comes up to date: the table, the seed row and the stamp.

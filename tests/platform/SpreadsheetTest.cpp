@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -374,5 +375,10 @@ TEST(Spreadsheet, AnXlsThatCannotBeReadIsRefusedAndTheProgramGoesOn)
         EXPECT_FALSE(Spreadsheet::Read(path, &error)) << c.what;
         EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取Excel文件（"))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.endsWith(QStringLiteral("）：") + path)) << c.what << ": " << error.toStdString();
+        // The reason is told in Chinese: the reader's and libgsf's English words are not shown.
+        const qsizetype open = error.indexOf(QStringLiteral("（"));
+        const QString reason = error.mid(open + 1, error.indexOf(QStringLiteral("）：")) - open - 1);
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]+ [A-Za-z]+"))))
+            << c.what << ": " << error.toStdString();
     }
 }

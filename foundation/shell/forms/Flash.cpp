@@ -1,5 +1,6 @@
 #include "foundation/shell/forms/Flash.h"
 
+#include "foundation/data/DatabaseWait.h"
 #include "foundation/settings/MyApp.h"
 
 #include <QApplication>
@@ -39,6 +40,26 @@ TFrmFlash::TFrmFlash(QWidget *parent)
     Label1->setGeometry(20, 410, 560, 24);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setText(QStringLiteral("2010(") + MyApp::SoftVersion() + QStringLiteral(")"));
+
+    lblWaiting = new QLabel(this);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting->setGeometry(20, 340, 560, 56);
+    lblWaiting->setWordWrap(true);
+    lblWaiting->setAlignment(Qt::AlignCenter);
+    lblWaiting->setStyleSheet(QStringLiteral("color: #1b1b1b; background: rgba(255, 236, 160, 230); padding: 4px;"));
+    lblWaiting->hide();
+    connect(&DatabaseWait::instance(), &DatabaseWait::Waiting, this, &TFrmFlash::ShowWaiting);
+    connect(&DatabaseWait::instance(), &DatabaseWait::Ended, this, [this] { ShowWaiting({}); });
+}
+
+void TFrmFlash::ShowWaiting(const QString &text)
+{
+    lblWaiting->setText(text);
+    lblWaiting->setVisible(!text.isEmpty());
+    if (isVisible()) {
+        repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TFrmFlash::ShowAndPaint()

@@ -1,5 +1,6 @@
 #pragma once
-// The splash window shown while the program starts: the product picture and the version.
+// The splash window shown while the program starts: the product picture and the version, and what the start is
+// waiting for when another program holds the database.
 #include <QWidget>
 
 class QFrame;
@@ -17,6 +18,11 @@ public:
     QLabel *imgNORVEXSTD;
     QLabel *Label1;
     QFrame *pnlHide;
+    // Shown while the start waits for another program to let go of the database.
+    QLabel *lblWaiting;
+
+    // Shows `text` at once (the start is waiting inside a statement, with no event loop running); empty hides it.
+    void ShowWaiting(const QString &text);
 
     // The picture drawn for the splash (no picture files needed).
     static QPixmap DrawPicture(const QSize &size, const QString &title);

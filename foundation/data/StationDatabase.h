@@ -1,0 +1,56 @@
+#pragma once
+// What is in the station database's place, before the program writes to it. A station database carries the
+// program's mark (PRAGMA application_id); one of an earlier build, unmarked, is known by the program's tables and
+// gets the mark from the upgrade. Anything else (a result export, another program's database, an empty file, a
+// folder) is not ours, and the program leaves it exactly as it is: not opened for writing, not chmod-ed, no
+// -wal or -shm left beside it.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace StationDatabase {
+
+// The mark of every station database: "QLFD".
+inline constexpr int ApplicationId = 0x514C4644;
+
+enum class Kind {
+    Ours,        // a station database (marked, or unmarked with the program's tables)
+    Missing,
+    Directory,
+    Empty,       // zero bytes: a failed copy more often than a wish for a new station
+    NotSqlite,   // not an SQLite file, or one too damaged to be read
+    Foreign,     // an SQLite file of another kind (a .tav export, another program's database)
+    Busy,        // another program holds it so that not even its tables can be read
+    Unreadable,  // the operator's account may not read it
+};
+
+struct Finding {
+    Kind kind = Kind::Missing;
+    bool marked = false;  // Ours: carries the mark already
+    QString detail;       // the system's or SQLite's own text, for the log
+};
+
+// Looks at the file without writing anything: its header, and only for an unmarked SQLite file its tables,
+// through a read-only connection.
+Finding Inspect(const QString &file);
+
+// The SQLite URI of a file with the given query ("mode=rw"): a file opened with mode=rw or mode=ro must exist,
+// where a plain name would make an empty database of a missing one.
+QByteArray FileUri(const QString &file, const char *query);
+// Opens an existing database file through SQLite, read-only or for reading and writing, with SQLite's usual wait
+// for other connections; null with SQLite's text when it cannot.
+sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error);
+
+// Sets the mark on a station database opened on `db` when it lacks it; false with SQLite's text.
+bool Mark(sqlite3 *db, QString *error);
+
+// Whether this process may write the file (or create files in the folder). The mode decides as well as access():
+// a file or folder without any write bit counts as read-only also for root, which the kernel lets write anything,
+// so that what an administrator made read-only stays so.
+bool Writable(const QString &path);
+// The first of the database file and its -wal and -shm (where they exist) that may not be written; empty when the
+// program may write them all.
+QString ReadOnlyPart(const QString &file);
+
+}  // namespace StationDatabase

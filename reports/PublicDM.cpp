@@ -2,6 +2,7 @@
 
 #include "reports/ReportLib.h"
 
+#include "foundation/data/StorageFault.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
@@ -100,9 +101,12 @@ bool TdmPublic::ConnectDatabase()
     }
     if (error.isEmpty())
         return true;
-    const QString text = QStringLiteral("数据库配置错误！\n") + error;
-    Presenter::current().message({QStringLiteral("Error"), text, MessageIcon::Error, MessageButtons::Ok});
-    Mylog::WriteQuietly(text, QStringLiteral("ConfigAccessError"));
+    // The operator reads the cause and what to do; the log keeps SQLite's own text.
+    const StorageFault::Cause cause = QFile::exists(databasePath()) ? StorageFault::FromText(error, databasePath())
+                                                                    : StorageFault::Cause::Missing;
+    const QString text = QStringLiteral("数据库配置错误！\r\n") + StorageFault::Message(cause, databasePath());
+    MyApp::ShowError(text);
+    Mylog::WriteQuietly(text + QLatin1Char(' ') + error, QStringLiteral("ConfigAccessError"));
     return false;
 }
 
@@ -135,7 +139,7 @@ bool TdmPublic::OpenCallerQuery(QSqlQuery &query, const QString &sql)
     }
     if (error.isEmpty())
         return true;
-    MyApp::ShowError(error);
+    MyApp::ShowError(query.lastError().isValid() ? StorageFault::OperatorText(query.lastError(), databasePath()) : error);
     Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
     return false;
 }
@@ -147,7 +151,7 @@ bool TdmPublic::ExecSQL(const QString &sql, bool showError, const QVariantList &
         return true;
     const QString text = q.lastError().text();
     if (showError)
-        Presenter::current().message({QStringLiteral("Error"), text, MessageIcon::Error, MessageButtons::Ok});
+        MyApp::ShowError(StorageFault::OperatorText(q.lastError(), databasePath()));
     Mylog::WriteQuietly(text, QStringLiteral("ExcelSQLQueryError"));
     return false;
 }

@@ -7,7 +7,6 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/settings/PublicUnit.h"
-#include "platform/Presenter.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
@@ -93,8 +92,7 @@ QString ExcelExportFileName()
 void ReportImportFailure(const QString &reason)
 {
     Mylog::WriteQuietly(reason, ExcelError);
-    Presenter::current().message({QStringLiteral("Information"), QStringLiteral("数据导入失败，请重试"),
-                                  MessageIcon::Information, MessageButtons::Ok});
+    MyApp::ShowInfo(QStringLiteral("数据导入失败，请重试"));
 }
 
 void TMemDataSet::clear()

@@ -12,7 +12,6 @@
 #include "foundation/data/StationDatabase.h"
 #include "foundation/data/StorageFault.h"
 #include "foundation/text/StrDeal.h"
-#include "platform/Presenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,12 +167,10 @@ void logQuietly(const QString &text, const QString &category)
     Mylog::WriteQuietly(text, category);
 }
 
-// The class library's message dialog with the error icon, for a failed statement: the operator reads what to do
-// in Chinese, the log keeps SQLite's own text.
+// The error box of a failed statement: the operator reads what to do in Chinese, the log keeps SQLite's own text.
 void showErrorDialog(const QSqlError &error)
 {
-    Presenter::current().message({QStringLiteral("Error"), StorageFault::OperatorText(error, TdmPublic::DatabasePath()),
-                                   MessageIcon::Error, MessageButtons::Ok});
+    MyApp::ShowError(StorageFault::OperatorText(error, TdmPublic::DatabasePath()));
 }
 
 bool isMainThread(const QObject *module)

@@ -143,10 +143,8 @@ TFrmTMYQ808GCheck *TFrmTMYQ808GCheck::ShowTMYQ808GCheckForm(QWidget *owner,
             delete open;
     }
     auto *w = new TFrmTMYQ808GCheck(std::move(transport));
-    if (QMdiSubWindow *sub = MdiHost::add(w))
-        sub->showMaximized();
-    else
-        w->showMaximized();
+    // Maximised over the work area, which gets its arrangement back when the window closes.
+    MdiHost::showMaximized(w);
     return w;
 }
 

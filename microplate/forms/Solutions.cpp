@@ -128,7 +128,7 @@ void TfrmSolutions::buildWindow()
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
-    connect(cbxSolutions, &QComboBox::currentIndexChanged, this, [this] { loadChosen(); });
+    connect(cbxSolutions, &QComboBox::currentIndexChanged, this, [this] { switchScheme(); });
     connect(btnNewSolution, &QPushButton::clicked, this, &TfrmSolutions::btnNewSolutionClick);
     connect(btnDeleteSolution, &QPushButton::clicked, this, &TfrmSolutions::btnDeleteSolutionClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSolutions::btnSaveClick);
@@ -395,9 +395,25 @@ void TfrmSolutions::enableScheme(bool loaded)
     btnDeleteSolution->setEnabled(!chosenName().isEmpty());
 }
 
+void TfrmSolutions::switchScheme()
+{
+    if (!mayDropChanges()) {
+        const QSignalBlocker blocker(cbxSolutions);
+        cbxSolutions->setCurrentIndex(cbxSolutions->findText(loadedName_));
+        return;
+    }
+    loadChosen();
+}
+
+bool TfrmSolutions::mayDropChanges()
+{
+    return !HasUnsavedChanges() || MyApp::Confirm(QStringLiteral("方案还没有保存，确定要放弃所做的修改吗？"));
+}
+
 void TfrmSolutions::loadChosen()
 {
     const QString name = chosenName();
+    loadedName_ = name;
     if (name.isEmpty()) {
         // No scheme to edit: only a new one can be made.
         solution_ = stSysSolution();
@@ -512,6 +528,9 @@ stSysSolution TfrmSolutions::readControls() const
 
 void TfrmSolutions::btnNewSolutionClick()
 {
+    // The new scheme takes the place of the one shown.
+    if (!mayDropChanges())
+        return;
     const auto name = Presenter::current().inputText(QStringLiteral("方案"), QStringLiteral("方案名称"),
                                                      QStringLiteral("新方案"));
     if (!name || name->trimmed().isEmpty())
@@ -615,7 +634,7 @@ bool TfrmSolutions::HasUnsavedChanges() const
 
 void TfrmSolutions::reject()
 {
-    if (HasUnsavedChanges() && !MyApp::Confirm(QStringLiteral("方案还没有保存，确定要放弃所做的修改吗？")))
+    if (!mayDropChanges())
         return;
     QDialog::reject();
 }

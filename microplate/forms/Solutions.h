@@ -98,6 +98,9 @@ private:
     void buildFormulaPanel(QWidget *host);
     void fillSolutionList(const QString &choose);
     void loadChosen();
+    // The list's choice moves to another scheme; typed changes go only when the operator lets them.
+    void switchScheme();
+    bool mayDropChanges();
     void showSolution();
     stSysSolution readControls() const;
     void setLabelColor(QLabel *label, int color);
@@ -111,6 +114,7 @@ private:
     stSysSolution solution_;
     stSysSolution shown_;  // the controls' values as loaded or last saved
     bool loaded_ = false;
+    QString loadedName_;  // the scheme the controls show
     QLineEdit *formulaField_ = nullptr;
     QHash<const QLabel *, int> colors_;
 };

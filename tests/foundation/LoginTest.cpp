@@ -4,10 +4,13 @@
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/shell/forms/Login1.h"
+#include "foundation/widgets/CaptionWidth.h"
 #include "foundation/widgets/PYComboBox.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -153,8 +156,16 @@ TEST_F(LoginTest, DialogPreselectsTheLastUserExactlyAndLogsIn)
     addUser(QStringLiteral("u1"), QStringLiteral("李四"), QStringLiteral("ls"), QStringLiteral("pw"));
     addUser(QStringLiteral("u9"), QStringLiteral("管理员"), QStringLiteral("admin"), QStringLiteral("730524"));
     {
+        // Under the program's title, which the window manager shows after the caption, the caption is not cut.
+        const auto restoreTitle = qScopeGuard([title = QApplication::applicationDisplayName()] {
+            QApplication::setApplicationDisplayName(title);
+        });
+        QApplication::setApplicationDisplayName(QStringLiteral("食品质量安全检测平台"));
         TFrmLogin1 form;  // no [System] UserCode: "Admin" is not "admin", so the first user
         EXPECT_EQ(form.windowTitle(), QStringLiteral("登录"));
+        EXPECT_GE(form.width(), CaptionWidth::Of(QStringLiteral("登录")));
+        EXPECT_GT(CaptionWidth::Of(QStringLiteral("登录")),
+                  QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("登录 — 食品质量安全检测平台")));
         EXPECT_EQ(form.cmbUserName->currentText(), QStringLiteral("李四"));
         EXPECT_EQ(form.edtPassword->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(form.btnLogin->isDefault());

@@ -294,6 +294,36 @@ TEST_F(SolutionsFormTest, LeavingWithChangesNotSavedAsksFirst)
     EXPECT_EQ(saved.AvgClass, 0);
 }
 
+TEST_F(SolutionsFormTest, AnotherSchemeTakesThePlaceOfTypedChangesOnlyWhenTheUserLetsIt)
+{
+    const QString question = QStringLiteral("方案还没有保存，确定要放弃所做的修改吗？");
+    saveScheme(QStringLiteral("s1"), [](stSysSolution &s) { s.NCExpression = QStringLiteral("S < 0.1"); });
+    saveScheme(QStringLiteral("s2"), [](stSysSolution &s) { s.NCExpression = QStringLiteral("S < 0.2"); });
+    TfrmSolutions d;
+    d.show();
+    ASSERT_EQ(d.chosenName(), QStringLiteral("s1"));
+    d.edtNCP->setText(QStringLiteral("S < 0.3"));
+
+    // Kept: the list goes back to the scheme being edited, with what was typed.
+    presenter.answer(false);
+    d.cbxSolutions->setCurrentIndex(d.cbxSolutions->findText(QStringLiteral("s2")));
+    EXPECT_EQ(d.chosenName(), QStringLiteral("s1"));
+    EXPECT_EQ(d.edtNCP->text(), QStringLiteral("S < 0.3"));
+    presenter.answer(false);
+    d.btnNewSolutionClick();  // no name is asked for while the changes stay
+    EXPECT_EQ(d.chosenName(), QStringLiteral("s1"));
+    EXPECT_EQ(presenter.texts(), (QStringList{question, question}));
+
+    // Let go: the other scheme is shown, and the first stays as it was saved.
+    presenter.answer(true);
+    d.cbxSolutions->setCurrentIndex(d.cbxSolutions->findText(QStringLiteral("s2")));
+    EXPECT_EQ(d.chosenName(), QStringLiteral("s2"));
+    EXPECT_EQ(d.edtNCP->text(), QStringLiteral("S < 0.2"));
+    stSysSolution first;
+    ASSERT_TRUE(stSysSolution::LoadMBYSolution(first, QStringLiteral("s1")));
+    EXPECT_EQ(first.NCExpression, QStringLiteral("S < 0.1"));
+}
+
 TEST_F(SolutionsFormTest, CreatingDeletingAndReloadingSchemes)
 {
     // No scheme: only a new one can be made.

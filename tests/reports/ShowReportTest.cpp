@@ -5,6 +5,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/shell/ShowReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 
@@ -64,7 +65,12 @@ TEST_F(ReportsTest, UnopenableDatabaseIsShownLoggedAndEndsTheProgramAfterTheRepo
     QFile::remove(path(QStringLiteral("NORVEXdb.mdb")));
     TShowReport::ShowRpCheckResult(Names, Values);
     ASSERT_FALSE(presenter.shown().isEmpty());
-    EXPECT_TRUE(presenter.shown().first().text.startsWith(QStringLiteral("数据库配置错误！\n")));
+    // The operator reads in Chinese what is wrong with which file; the log keeps the driver's own text.
+    const auto &box = presenter.shown().first();
+    EXPECT_EQ(box.caption, QStringLiteral("错误提示"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("数据库配置错误！\r\n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(path(QStringLiteral("NORVEXdb.mdb")))))
+        << box.text.toStdString();
     EXPECT_EQ(terminateRequests, 1);
     // The export still ran.
     EXPECT_EQ(viewer.reports.size(), 1);

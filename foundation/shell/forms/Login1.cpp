@@ -1,5 +1,6 @@
 #include "foundation/shell/forms/Login1.h"
 
+#include "foundation/widgets/CaptionWidth.h"
 #include "foundation/widgets/PYComboBox.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ TFrmLogin1::TFrmLogin1(QWidget *parent)
     connect(btnLogin, &QPushButton::clicked, this, &TFrmLogin1::btnLoginClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Wide enough for the window manager to show the caption with the program's title.
+    setMinimumWidth(CaptionWidth::Of(windowTitle()));
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

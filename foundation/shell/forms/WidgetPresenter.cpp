@@ -1,6 +1,7 @@
 #include "foundation/shell/forms/WidgetPresenter.h"
 
 #include "foundation/text/WinColor.h"
+#include "foundation/widgets/CaptionWidth.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -14,30 +15,6 @@
 #include <QTranslator>
 
 namespace {
-
-// A window's caption as the window manager shows it: Qt follows the caption with " — " and the application's
-// display name (the program's title) when the program has set one.
-QString shownCaption(const QString &caption)
-{
-    // Unset, the display name is the application's name, and Qt appends nothing.
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (program.isEmpty() || program == QCoreApplication::applicationName() || caption.endsWith(program))
-        return caption;
-    return caption.isEmpty() ? program : caption + QStringLiteral(" \u2014 ") + program;
-}
-
-// The width a window needs for a window manager to show its caption whole: the caption as it is shown, in a bold
-// title font, beside the title bar's icon and buttons.
-int captionWidth(const QString &caption)
-{
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    // A title bar about as high as its text with some padding; its icon and the minimise, maximise and close
-    // buttons each take a square of that height, and one more goes to the margins.
-    const int bar = metrics.height() + 8;
-    return metrics.horizontalAdvance(shownCaption(caption)) + 5 * bar;
-}
 
 // A message box that keeps at least the width its caption needs; Qt sizes the box for its text and buttons, with
 // a caption allowance too small for the title bars of window managers.
@@ -57,7 +34,7 @@ protected:
 private:
     void fitCaption()
     {
-        const int wanted = captionWidth(windowTitle());
+        const int wanted = CaptionWidth::Of(windowTitle());
         if (width() < wanted)
             setFixedWidth(wanted);
     }
@@ -161,7 +138,7 @@ std::optional<QString> WidgetPresenter::inputText(const QString &caption, const 
     // The dialog takes the width of its fields: the input field is made wide enough for the caption.
     if (auto *edit = dialog.findChild<QLineEdit *>()) {
         const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
-        edit->setMinimumWidth(captionWidth(caption) - margins.left() - margins.right());
+        edit->setMinimumWidth(CaptionWidth::Of(caption) - margins.left() - margins.right());
     }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -10,6 +10,8 @@
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +174,8 @@ TYPED_TEST(CompanyTypeTest, IsChosenOrAddedInItsDictionary)
             picker.tbAdd->click();
             picker.qryMain().setFieldValue(QStringLiteral("ICTNames"), QStringLiteral("农民专业合作社"));
             picker.tbSave->click();
+            // The picker counts the row it now offers.
+            EXPECT_EQ(picker.StatusBar1->template findChild<QLabel *>()->text(), QStringLiteral("总共有2条数据"));
             picker.tbChoose->click();
         });
     };

@@ -115,6 +115,9 @@ TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
         syncGridToDataSet();
     });
     connect(&qryMain(), &TDataSet::currentRowChanged, this, &TFrmPublicEdit::syncGridToDataSet);
+    // A row added or deleted in the picker counts at once.
+    connect(&qryMain(), &QAbstractItemModel::rowsInserted, this, &TFrmPublicEdit::updateStatus);
+    connect(&qryMain(), &QAbstractItemModel::rowsRemoved, this, &TFrmPublicEdit::updateStatus);
     connect(&dict_, &TDictionary::afterSave, this, &TFrmPublicEdit::refillChoiceLists);
     dict_.editorsCheck = [this] { return listTextsKnown(); };
 }

@@ -2,7 +2,6 @@
 // font sizes: every panel of a window's status line shows its whole text inside the window, the notice of a stopped
 // analysis included, and the transmittance axis is labelled at round percentages.
 #include "app/mainwindow/MainForm.h"
-#include "exchange/DownloadThread.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/shell/ChannelWindow.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -10,7 +9,7 @@
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "tests/app/FakeComponent.h"
-#include "tests/support/ProgramFolderFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QChart>
@@ -19,7 +18,6 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMenuBar>
-#include <QTcpServer>
 #include <QTest>
 #include <QTime>
 #include <QValueAxis>
@@ -54,31 +52,16 @@ QList<QGraphicsTextItem *> transmittanceLabels(QChart *chart)
 
 }  // namespace
 
-class ChannelTilesTest : public ProgramFolderTest
+class ChannelTilesTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        WindowRegistry::instance().clear();
-        db();
-        // The downloads that start with every main window find nobody listening.
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false,
-                           QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+        MainWindowFixture::SetUp();
         for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload})
             WindowRegistry::instance().registerShow(kind, [](QObject *, const QVariantList &) { return QVariant(); });
         RegisterChannelWindows(WindowRegistry::instance());
         MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), 2);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return DownloadThread::Alive() == 0; }, 20000));
-        QCoreApplication::processEvents();
-        WindowRegistry::instance().clear();
-        ProgramFolderTest::TearDown();
     }
 
     // Runs `check` on each of the eight channel windows of the main window maximised on both screens (less a task
@@ -112,7 +95,6 @@ protected:
         QApplication::setFont(appFont);
     }
 
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(ChannelTilesTest, EveryStatusPanelShowsItsWholeTextInsideItsTile)

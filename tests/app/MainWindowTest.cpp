@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
-#include "exchange/DownloadThread.h"
 #include "foundation/shell/ChannelWindow.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
@@ -14,7 +13,7 @@
 #include "pesticide/forms/RegisterChannelWindows.h"
 #include "platform/UserRegistry.h"
 #include "tests/app/FakeComponent.h"
-#include "tests/support/ProgramFolderFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QDeadlineTimer>
 #include <QAbstractAxis>
@@ -38,7 +37,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -77,19 +75,12 @@ void fire(QTimer *timer)
 
 }  // namespace
 
-class MainWindowTest : public ProgramFolderTest
+class MainWindowTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        WindowRegistry::instance().clear();
-        db();
-        // The downloads that start with every main window find nobody listening.
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false,
-                           QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+        MainWindowFixture::SetUp();
         auto &r = WindowRegistry::instance();
         // Every other kind the window calls is recorded.
         for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::QueryGCCheck,
@@ -115,13 +106,9 @@ protected:
     }
     void TearDown() override
     {
-        window.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return DownloadThread::Alive() == 0; }, 20000));
-        QCoreApplication::processEvents();
-        WindowRegistry::instance().clear();
+        MainWindowFixture::TearDown();
         TfrmMain::SetUrlOpener({});
         TfrmMain::SetUploadCounters({});
-        ProgramFolderTest::TearDown();
     }
 
     TfrmMain &open(bool show = true)
@@ -164,7 +151,6 @@ protected:
     bool failActivate = false;
     bool deviceOptionsOk = false;
     FakeInstrument *instrument = nullptr;
-    std::unique_ptr<TfrmMain> window;
     QStringList calls;
     QStringList channelLog;
 };

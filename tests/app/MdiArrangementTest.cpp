@@ -4,19 +4,17 @@
 // menu no longer lists the query, and opening it again gives one window.
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
-#include "exchange/DownloadThread.h"
 #include "foundation/query/forms/QueryForm.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "tests/app/FakeComponent.h"
-#include "tests/support/ProgramFolderFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,19 +49,12 @@ std::ostream &operator<<(std::ostream &out, const WorkArea &a)
     return out;
 }
 
-class MdiArrangementTest : public ProgramFolderTest
+class MdiArrangementTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        WindowRegistry::instance().clear();
-        db();
-        // The downloads that start with every main window find nobody listening.
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false,
-                           QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+        MainWindowFixture::SetUp();
         RegisterProgramWindows();
         // The check tasks, the messages and the voice prompts stay out of the way.
         for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::PlayAudioPrompt})
@@ -77,14 +68,6 @@ protected:
         window->show();
         window->resize(1366, 700);
         QTest::qWait(20);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return DownloadThread::Alive() == 0; }, 20000));
-        QCoreApplication::processEvents();
-        WindowRegistry::instance().clear();
-        ProgramFolderTest::TearDown();
     }
 
     QMdiArea *mdi() const { return window->mdiArea(); }
@@ -145,7 +128,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TfrmMain> window;
 };
 
 }  // namespace

@@ -142,12 +142,9 @@ TEST_F(CheckOthersFormTest, EachMissingValueIsAskedForByALabelOfTheRowItFocuses)
             if (!form.isVisible())
                 break;
             const QString message = presenter.lastText();
-            QStringList captions;
-            TcxCustomRow *row = focusedRow(form, captions);
-            ASSERT_NE(row, nullptr) << message.toStdString();
-            named << namedField(message);
-            EXPECT_TRUE(captions.join(QLatin1Char('|')).contains(named.last()))
-                << message.toStdString() << " " << captions.join(QLatin1Char('|')).toStdString();
+            TcxCustomRow *row = rowNamedBy(form, message, named);
+            if (!row)
+                return;
             const QStringList typed = values.value(row->objectName(), {QStringLiteral("橙汁")});
             for (int i = 0; i < typed.size(); ++i)
                 typeInto(row->editor(i), typed[i]);

@@ -97,6 +97,19 @@ inline QString namedField(QString message)
     return message;
 }
 
+// The row a refusal focuses, whose captions on screen must hold the field the message names (added to `named`);
+// nullptr, and a failure, when the focus is in no row.
+inline TcxCustomRow *rowNamedBy(QWidget &window, const QString &message, QStringList &named)
+{
+    QStringList captions;
+    TcxCustomRow *row = focusedRow(window, captions);
+    EXPECT_NE(row, nullptr) << message.toStdString();
+    named << namedField(message);
+    EXPECT_TRUE(captions.join(QLatin1Char('|')).contains(named.last()))
+        << message.toStdString() << " " << captions.join(QLatin1Char('|')).toStdString();
+    return row;
+}
+
 // Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
 {

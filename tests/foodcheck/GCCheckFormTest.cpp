@@ -168,12 +168,9 @@ TEST_F(GCCheckFormTest, EachMissingValueIsAskedForByTheLabelOfTheRowItFocuses)
             const QString message = presenter.lastText();
             if (message == QStringLiteral("请填写检测明细项目！"))
                 break;
-            QStringList captions;
-            TcxCustomRow *row = focusedRow(form, captions);
-            ASSERT_NE(row, nullptr) << message.toStdString();
-            named << namedField(message);
-            EXPECT_TRUE(captions.join(QLatin1Char('|')).contains(named.last()))
-                << message.toStdString() << " " << captions.join(QLatin1Char('|')).toStdString();
+            TcxCustomRow *row = rowNamedBy(form, message, named);
+            if (!row)
+                return;
             typeInto(row->editor(), values.value(row->objectName(), QStringLiteral("一号")));
         }
         addItem(form, QStringLiteral("铅"));

@@ -52,13 +52,12 @@ void CreateDatabase(const QString &file, StarterData starter)
     const QList<SchemaUpgrade::Part> parts = SchemaUpgrade::EmbeddedSchema();
     QString failure;
     char *err = nullptr;
-    // The mark tells the program that this file is a station's database.
-    const QByteArray begin = "PRAGMA journal_mode=WAL; BEGIN; PRAGMA application_id = " +
-                             QByteArray::number(StationDatabase::ApplicationId) + ";";
     if (parts.isEmpty())
         failure = QStringLiteral("missing resource :/schema");
-    else if (sqlite3_exec(db, begin.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+    else if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
+    else
+        StationDatabase::Mark(db, &failure);  // the mark tells the program that this file is a station's database
     for (const SchemaUpgrade::Part &part : parts) {
         if (!failure.isEmpty())
             break;

@@ -63,14 +63,6 @@ const QString UnitTypesSql = QStringLiteral(
     "left join T_UseUnitType n on n.UseUnitTypeID = t.UseUnitTypeID "
     "where t.UseUnitTypeID is not null order by t.UseUnitTypeID");
 
-const DictField *fieldNamed(const DictionaryDescriptor &d, const QString &name)
-{
-    for (const DictField &f : d.fields)
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
-
 // The highest number a sort column holds, or nothing.
 std::optional<qint64> highest(const QString &table, const QString &column)
 {
@@ -92,6 +84,7 @@ QList<DictionaryDescriptor> build()
                                     QStringLiteral("UseUnitTypeName"));
         unitType.lookupSql = UnitTypesSql;
         unitType.inGrid = false;   // the list shows the type by its name
+        unitType.lookupListed = true;   // a number that is no unit type would leave the great kind without units
         d.fields = {F(QStringLiteral("GreatKindID"), QStringLiteral("大类编号"), 6),
                     F(QStringLiteral("GreatKind"), QStringLiteral("样品大类"), 16), unitType, Lock(),
                     F(QStringLiteral("SortNumber"), QStringLiteral("排序"), 0, E::Number),
@@ -111,13 +104,6 @@ QList<DictionaryDescriptor> build()
             t.qryMain().setFieldValue(QStringLiteral("GreatKind"), QStringLiteral("新大类"));
             const auto h = highest(QStringLiteral("T_GreatKind"), QStringLiteral("SortNumber"));
             t.qryMain().setFieldValue(QStringLiteral("SortNumber"), h ? *h + 1 : 1);
-        };
-        d.check = [](TDictionary &t) {
-            // A number that is no unit type would leave the great kind without units.
-            if (t.LookupValueListed(*fieldNamed(t.descriptor(), QStringLiteral("UseUnitTypeID"))))
-                return true;
-            MyApp::ShowWarning(QStringLiteral("请从列表中选择计量类型！"));
-            return false;
         };
         add(d);
     }
@@ -704,6 +690,12 @@ bool TDictionary::CheckBeforePost()
             return false;
         }
     }
+    for (const DictField &f : d_.fields) {
+        if (f.editor == DictEditor::Lookup && f.lookupListed && !LookupValueListed(f)) {
+            MyApp::ShowWarning(ChooseFromListText(f));
+            return false;
+        }
+    }
     if (d_.check && !d_.check(*this))
         return false;
     return !beforeSave || beforeSave();
@@ -759,6 +751,11 @@ bool TDictionary::LookupValueListed(const DictField &field) const
         if (key.toString().compare(value, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString TDictionary::ChooseFromListText(const DictField &field)
+{
+    return QStringLiteral("请从列表中选择%1！").arg(field.label.isEmpty() ? field.name : field.label);
 }
 
 QString TDictionary::LookupName(const DictField &field, const QVariant &key) const

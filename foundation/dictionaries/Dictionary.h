@@ -51,6 +51,7 @@ struct DictField {
     // Lookup: the dictionary whose maintenance window adds to the list ("…" beside it), where a new row of ours
     // needs a row of that one.
     std::optional<DictionaryKind> lookupDictionary;
+    bool lookupListed = false;     // Lookup: a stored key must be one of the list's, whichever way the row is saved
     DictionaryKind pickerKind = DictionaryKind::GreatKind;   // Picker: the dictionary chosen from
     QString pickerField;                                      // Picker: its field copied into this one
     QStringList items;             // PickList without listSql: the fixed choices
@@ -159,6 +160,8 @@ public:
     QString LookupName(const DictField &field, const QVariant &key) const;
     // Whether the current row's value of a Lookup field is empty or one of its list's keys.
     bool LookupValueListed(const DictField &field) const;
+    // The warning for a list field whose value is none of its items.
+    static QString ChooseFromListText(const DictField &field);
     // The lists of other tables are read again (after rows were added to them).
     void ForgetLookups() { lookupCache_.clear(); }
 

@@ -97,6 +97,47 @@ protected:
 
 };
 
+TEST_F(ChannelTilesTest, EightTiledChannelChartsShowWholeTimeLabelsOnSmallScreens)
+{
+    // What a channel's chart shows: every visible text, and the numbers under the plot (the time labels).
+    struct Shown {
+        QStringList texts, timeLabels;
+    };
+    auto shown = [](TFrmCheckPesticideChild &w) {
+        Shown s;
+        const QRectF plot = w.Chart1->plotArea();
+        for (QGraphicsItem *item : w.Chart1->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->isVisible()) {
+                s.texts << t->toPlainText();
+                bool number = false;
+                t->toPlainText().toDouble(&number);
+                if (number && t->scenePos().y() > plot.bottom())
+                    s.timeLabels << t->toPlainText();
+            }
+        return s;
+    };
+    onEachTile([&shown](TFrmCheckPesticideChild &w, const std::string &tile) {
+        // A run of 20 minutes on the last channel widens its time axis.
+        if (w.ChannelNo() == 8)
+            w.Chart1->axes(Qt::Horizontal).first()->setMax(1200);
+        // The chart lays itself out again after a resize or a new range, in more than one pass: read it once it
+        // shows what it should, or at the end of a generous wait.
+        auto whole = [](const Shown &s) {
+            return !s.texts.join(QLatin1Char('|')).contains(QStringLiteral("..."))
+                   && s.texts.contains(QStringLiteral("采样时刻(s)")) && s.timeLabels.size() >= 3;
+        };
+        QDeadlineTimer settled(5000);
+        while (!whole(shown(w)) && !settled.hasExpired())
+            QTest::qWait(20);
+        const Shown s = shown(w);
+        const std::string where = tile + s.texts.join(QLatin1Char('|')).toStdString();
+        // Nothing of the chart is cut short: titles and labels are whole, and the time axis is labelled.
+        EXPECT_FALSE(s.texts.join(QLatin1Char('|')).contains(QStringLiteral("..."))) << where;
+        EXPECT_TRUE(s.texts.contains(QStringLiteral("采样时刻(s)"))) << where;
+        EXPECT_GE(s.timeLabels.size(), 3) << where;
+    });
+}
+
 TEST_F(ChannelTilesTest, EveryStatusPanelShowsItsWholeTextInsideItsTile)
 {
     onEachTile([](TFrmCheckPesticideChild &w, const std::string &where) {

@@ -9,25 +9,18 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/MdiHost.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
-#include "pesticide/forms/CheckPesticideChild.h"
-#include "pesticide/forms/RegisterChannelWindows.h"
 #include "platform/UserRegistry.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/app/MainWindowFixture.h"
 
-#include <QDeadlineTimer>
-#include <QAbstractAxis>
 #include <QAction>
 #include <QApplication>
-#include <QChart>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QEvent>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -337,72 +330,6 @@ TEST_F(MainWindowTest, VerticalTileReadsChannelsRowByRow)
     const QRect bigger = window->mdiArea()->viewport()->rect();
     EXPECT_EQ(window->FindChannelWindow(4)->parentWidget()->geometry(),
               QRect(bigger.width() / 2, bigger.height() / 2, bigger.width() / 2, bigger.height() / 2));
-}
-
-TEST_F(MainWindowTest, EightTiledChannelChartsShowWholeTimeLabelsOnSmallScreens)
-{
-    RegisterChannelWindows(WindowRegistry::instance());  // the real channel windows
-    // What a channel's chart shows: every visible text, and the numbers under the plot (the time labels).
-    struct Shown {
-        QStringList texts, timeLabels;
-    };
-    auto shown = [](TFrmCheckPesticideChild &w) {
-        Shown s;
-        const QRectF plot = w.Chart1->plotArea();
-        for (QGraphicsItem *item : w.Chart1->scene()->items())
-            if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->isVisible()) {
-                s.texts << t->toPlainText();
-                bool number = false;
-                t->toPlainText().toDouble(&number);
-                if (number && t->scenePos().y() > plot.bottom())
-                    s.timeLabels << t->toPlainText();
-            }
-        return s;
-    };
-    const QFont appFont = QApplication::font();
-    // Qt's own default size and the larger ones of desktop themes, each set before the windows are made; the main
-    // window maximised on each screen, less a task bar and a title bar.
-    for (const double points : {9.0, 11.0, 12.0}) {
-        QFont font = appFont;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
-        open();
-        for (const QSize screen : {QSize(1366, 768), QSize(1600, 1000)}) {
-            window->resize(screen - QSize(0, 68));
-            QTest::qWait(50);
-            for (int channel = 1; channel <= 8; ++channel) {
-                auto *w = qobject_cast<TFrmCheckPesticideChild *>(window->FindChannelWindow(channel));
-                ASSERT_TRUE(w) << channel;
-                // A run of 20 minutes on the last channel widens its time axis.
-                if (channel == 8)
-                    w->Chart1->axes(Qt::Horizontal).first()->setMax(1200);
-                // The chart lays itself out again after a resize or a new range, in more than one pass: read it
-                // once it shows what it should, or at the end of a generous wait.
-                auto whole = [](const Shown &s) {
-                    return !s.texts.join(QLatin1Char('|')).contains(QStringLiteral("..."))
-                           && s.texts.contains(QStringLiteral("采样时刻(s)")) && s.timeLabels.size() >= 3;
-                };
-                QDeadlineTimer settled(5000);
-                while (!whole(shown(*w)) && !settled.hasExpired())
-                    QTest::qWait(20);
-                const Shown s = shown(*w);
-                const std::string where = QStringLiteral("%1x%2 %3pt channel %4: ")
-                                              .arg(screen.width())
-                                              .arg(screen.height())
-                                              .arg(points)
-                                              .arg(channel)
-                                              .toStdString()
-                                          + s.texts.join(QLatin1Char('|')).toStdString();
-                // Nothing of the chart is cut short: titles and labels are whole, and the time axis is labelled.
-                EXPECT_FALSE(s.texts.join(QLatin1Char('|')).contains(QStringLiteral("..."))) << where;
-                EXPECT_TRUE(s.texts.contains(QStringLiteral("采样时刻(s)"))) << where;
-                EXPECT_GE(s.timeLabels.size(), 3) << where;
-            }
-        }
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QApplication::setFont(appFont);
 }
 
 TEST_F(MainWindowTest, ThirtyTwoChannelPanelRunsWindowsOneByOne)

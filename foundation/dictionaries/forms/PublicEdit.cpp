@@ -385,8 +385,7 @@ bool TFrmPublicEdit::listTextsKnown()
         if (shown.isEmpty() || !combo || combo->findText(shown) >= 0 ||
             shown.compare(qryMain().fieldText(f.name).trimmed(), Qt::CaseInsensitive) == 0)
             continue;
-        MyApp::ShowWarning(QStringLiteral("请从列表中选择") + (f.label.isEmpty() ? f.name : f.label) +
-                           QStringLiteral("！"));
+        MyApp::ShowWarning(TDictionary::ChooseFromListText(f));
         e->widget()->setFocus();
         return false;
     }

@@ -16,7 +16,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -502,11 +501,7 @@ void TFrmQueryForm::SetQueryPanelShown(bool shown)
 
 void TFrmQueryForm::tbExitClick()
 {
-    // The MDI frame closes with the window in it (its close asks the window first).
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    close();
 }
 
 void TFrmQueryForm::closeEvent(QCloseEvent *event)

@@ -132,7 +132,7 @@ protected:
     virtual void tbPrintAllClick() {}
     virtual void tbSavetoClick() {}
     virtual void tbImportClick() {}
-    // Closes the window with its MDI frame.
+    // Closes the window; its MDI frame goes with it.
     virtual void tbExitClick();
     // Builds the condition and (re)opens the list.
     virtual void btnQueryClick() {}

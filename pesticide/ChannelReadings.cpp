@@ -2,6 +2,7 @@
 
 #include "foundation/text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ChannelReadings {
@@ -78,6 +79,11 @@ QString ResultPendingText(int channel, bool controlDone, bool calibration)
                              : calibration ? QStringLiteral("样品农药标定")
                                            : QStringLiteral("样品分析");
     return QStringLiteral("第%1通道的%2还没有完成，还没有检测结果！").arg(channel).arg(analysis);
+}
+
+double TimeAxisEnd(double checkSeconds, double lastTime)
+{
+    return std::max({1.0, checkSeconds, std::ceil(lastTime)});
 }
 
 }  // namespace ChannelReadings

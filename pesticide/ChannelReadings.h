@@ -43,5 +43,8 @@ QString LegendText(const QString &lastValueText);
 // What the result action tells the operator while the channel has no finished control and sample: which analysis
 // has not finished yet (the sample one is a calibration in calibration mode).
 QString ResultPendingText(int channel, bool controlDone, bool calibration);
+// Where the chart's time axis ends: at the check time, or at the whole second after the last point shown when a
+// point lies later (a reading that came just before the timer ended the phase, a longer stored control).
+double TimeAxisEnd(double checkSeconds, double lastTime);
 
 }  // namespace ChannelReadings

@@ -13,11 +13,11 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/Savepoint.h"
-#include "foundation/shell/ShowReport.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/ProviderTypes.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -153,7 +153,29 @@ CheckResultRules::ProviderLayout CheckResultRules::LayoutFor(const QString &prov
     if (inList(providerName, {"TAVONT", "TAVO", "RUIXIN", "SPR88", "SPR88C", "MK3", "YXXPR8T", "XMLA"}) &&
         channelText != QLatin1String("0"))
         layout.channelLabel = QStringLiteral("第%1通道").arg(channelText);
+    // The windows of one round's channels open together: each title names its channel.
+    if (!layout.channelLabel.isEmpty() && !layout.caption.contains(layout.channelLabel))
+        layout.caption += QStringLiteral("（%1）").arg(layout.channelLabel);
     return layout;
+}
+
+QRect CheckResultRules::CascadeFrame(const QRect &area, const QSize &frame, int index, int titleHeight)
+{
+    constexpr int PerCascade = 8;
+    constexpr int MaxStepAcross = 160;
+    constexpr int MinHeight = 400;
+    const int height = std::min(frame.height(), std::max(std::min(frame.height(), MinHeight),
+                                                         area.height() - (PerCascade - 1) * titleHeight));
+    const int stepDown = std::clamp((area.height() - height) / (PerCascade - 1), 0, titleHeight);
+    const int stepAcross =
+        std::clamp((area.width() - frame.width()) / (PerCascade - 1), std::min(titleHeight, MaxStepAcross),
+                   MaxStepAcross);
+    const int k = index % PerCascade;
+    QPoint p(area.left() + k * stepAcross + index / PerCascade * titleHeight, area.top() + k * stepDown);
+    // A window never leaves the area where the area can hold it.
+    p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - frame.width())));
+    p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - height)));
+    return QRect(p, QSize(frame.width(), height));
 }
 
 QString CheckResultRules::NextSampleNumber(int digits)
@@ -426,8 +448,10 @@ TCheckResultEntry::SaveOutcome TCheckResultEntry::Save()
             .compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
     if (saveAndClose || IsEdit || AutoSavedMode)
         return SaveOutcome::SavedClose;
+    savedCertificate_ = certificateFacts(record);
     values.guid = MyApp::NewGuidString();
     values.sampleNo = CheckResultRules::NextSampleNumber(4);
+    nextSampleNo_ = FixedText<20>::cut(values.sampleNo);
     return SaveOutcome::SavedStayOpen;
 }
 
@@ -447,47 +471,26 @@ void TCheckResultEntry::RememberValues() const
     write("ResultMERMeasure", v.measureName);
 }
 
+ResultCertificate::Facts TCheckResultEntry::certificateFacts(const ResultRecord &record) const
+{
+    return ResultCertificate::FromRecord(record, values.checker, IsQuickCard);
+}
+
 TCheckResultEntry::PrintRequest TCheckResultEntry::BuildPrintRequest() const
 {
-    const CheckResultValues &v = values;
-    const QString temperature = MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("Temperature"),
-                                                  false, QStringLiteral("25"));
-    const QString humidity = MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("Humidity"),
-                                               false, QStringLiteral("40"));
-    const QString verdict = v.verdict == 0 ? QStringLiteral("合格") : QStringLiteral("不合格");
-    PrintRequest request;
-    request.quickCard = IsQuickCard;
-    if (IsQuickCard) {
-        // Report expressions: every text but the two numbers goes as a quoted literal.
-        auto quoted = [](const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
-        request.names = {QStringLiteral("Temperature"), QStringLiteral("Humidity"), QStringLiteral("CheckUnit"),
-                         QStringLiteral("specials"), QStringLiteral("produceplace"), QStringLiteral("company"),
-                         QStringLiteral("rate"), QStringLiteral("Vresult"), QStringLiteral("username"),
-                         QStringLiteral("timedo"), QStringLiteral("Songjianbasenum"),
-                         QStringLiteral("SongjianbaseUnit"), QStringLiteral("SongjianDate")};
-        request.values = {temperature,         humidity,           quoted(v.checkUnit), quoted(v.specials),
-                          quoted(v.habitat),   quoted(v.company),  quoted(v.rate),      quoted(verdict),
-                          quoted(v.checker),   quoted(v.testDate), quoted(v.baseNum),   quoted(v.baseUnit),
-                          quoted(v.sjDate)};
-    } else {
-        request.names = {QStringLiteral("Temperature"), QStringLiteral("Humidity"), QStringLiteral("CheckUnit"),
-                         QStringLiteral("specials"), QStringLiteral("produceplace"), QStringLiteral("company"),
-                         QStringLiteral("rate"), QStringLiteral("Vresult"), QStringLiteral("username"),
-                         QStringLiteral("timedo"), QStringLiteral("SongjianDate"), QStringLiteral("SongjianBasenum"),
-                         QStringLiteral("SongjianBaseUnit")};
-        request.values = {temperature, humidity,  v.checkUnit, v.specials,  v.habitat, v.company, v.rate,
-                          verdict,     v.checker, v.testDate,  v.sjDate,    v.baseNum, v.baseUnit};
+    ResultCertificate::Facts facts = certificateFacts(BuildRecord());
+    if (savedCertificate_ && facts.sampleNo == nextSampleNo_) {
+        ResultCertificate::Facts unchanged = facts;
+        unchanged.sampleNo = savedCertificate_->sampleNo;
+        if (unchanged == *savedCertificate_)
+            facts = *savedCertificate_;
     }
-    return request;
+    return ResultCertificate::ForOne(facts, CheckResultRules::ReadPassRateThreshold());
 }
 
 void TCheckResultEntry::PrintResult() const
 {
-    const PrintRequest request = BuildPrintRequest();
-    if (request.quickCard)
-        TShowReport::ShowRpCheckResult(request.names, request.values);
-    else
-        TShowReport::BatchPrintCheckResult(request.names, {request.values});
+    ResultCertificate::Print(BuildPrintRequest());
 }
 
 int TCheckResultEntry::unitId(const QString &name) const

@@ -4,12 +4,16 @@
 // through TCheckResultProc (one transaction together with the new dictionary entries) and the remembered values of
 // the next result. The form only binds its rows to CheckResultValues and forwards its buttons.
 #include "instruments/ResultRecord.h"
+#include "pesticide/ResultCertificate.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace CheckResultRules {
 // [CheckPesticideOptions] RateNow; 50 when it is not a number or lies outside 0..100.
@@ -32,7 +36,16 @@ struct ProviderLayout {
     bool verdictEditable = false;
     bool measureVisible = false;
 };
+// The caption names the channel wherever the channel label is shown.
 ProviderLayout LayoutFor(const QString &providerName, const QString &channelText);
+
+// The frame of the result window `index` (from 0) of those open at once, for frames of `frame` size in `area` (the
+// main window) under title bars of `titleHeight`: cascaded from the area's top left, room made for eight (one round
+// of an eight-channel tester), a title bar down and up to 160 pixels across per window, so that each shows its
+// whole title bar and its left edge beside the next. The height is cut as far as that needs, not below 400 pixels
+// (a lower area takes smaller steps down). The ninth starts a cascade of its own a title bar to the right of the
+// first. A window stays inside the area wherever the area can hold it.
+QRect CascadeFrame(const QRect &area, const QSize &frame, int index, int titleHeight);
 
 // "YYMM" of today and the data module's sample serial + 1, zero-padded to `digits`; the serial is stored back.
 QString NextSampleNumber(int digits);
@@ -118,12 +131,10 @@ public:
     // [AutoFillResultText] for the next result.
     void RememberValues() const;
 
-    // The two print paths of "打印(&P)".
-    struct PrintRequest {
-        bool quickCard = false;   // ShowRpCheckResult with quoted values, else BatchPrintCheckResult
-        QStringList names;
-        QStringList values;
-    };
+    // "打印(&P)": the certificate of the result the rows hold (AppError when a number or date row holds none).
+    // Right after a save that left the window open for the next result, the rows differ from the saved result only
+    // by the next sample number: until anything else changes, the print is the saved result's certificate.
+    using PrintRequest = ResultCertificate::Request;
     PrintRequest BuildPrintRequest() const;
     void PrintResult() const;
 
@@ -131,5 +142,10 @@ public:
     QString unitName(int id) const;
 
 private:
+    ResultCertificate::Facts certificateFacts(const ResultRecord &record) const;
+
     QString focusRow_;
+    // The certificate of the last save, and the sample number the rows then took for the next result.
+    std::optional<ResultCertificate::Facts> savedCertificate_;
+    QString nextSampleNo_;
 };

@@ -11,6 +11,7 @@
 #include "foundation/query/QueryListModel.h"
 #include "instruments/ProviderTypes.h"
 #include "pesticide/PesticideSettings.h"
+#include "pesticide/ResultCertificate.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -198,77 +199,41 @@ bool DeleteRow(qint64 vresultId)
 QString PrintDate(const QVariant &stored)
 {
     const std::optional<QDateTime> moment = DateText::Parse(stored.toString());
-    if (!moment)
-        return {};
-    return moment->toString(QStringLiteral("yyyy 年 MM 月 dd 日"));
+    return moment ? ResultCertificate::DateWords(*moment) : QString();
 }
 
-namespace {
-const QStringList BatchPrintNames{
-    QStringLiteral("Temperature"),   QStringLiteral("Humidity"),        QStringLiteral("CheckUnit"),
-    QStringLiteral("specials"),      QStringLiteral("produceplace"),    QStringLiteral("company"),
-    QStringLiteral("rate"),          QStringLiteral("Vresult"),         QStringLiteral("username"),
-    QStringLiteral("timedo"),        QStringLiteral("SongjianDate"),    QStringLiteral("SongjianBasenum"),
-    QStringLiteral("SongjianBaseUnit"), QStringLiteral("RecheckNo")};
-
-// One row's 14 values in the batch report's order.
-QStringList printValues(const QueryListModel &list, int row, double threshold, const QString &temperature,
-                        const QString &humidity, bool rateDash)
+ResultCertificate::Facts CertificateFacts(const QueryListModel &list, int row)
 {
-    const double rate = list.value(row, QStringLiteral("RATE")).toDouble();
-    const bool quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
-    return {temperature,
-            humidity,
-            list.text(row, QStringLiteral("CHECKUNIT")),
-            list.text(row, QStringLiteral("Specials")),
-            list.text(row, QStringLiteral("ProducePlace")),
-            list.text(row, QStringLiteral("COMPANY")),
-            rateDash && quickCard ? QStringLiteral("——") : list.text(row, QStringLiteral("RATE")),
-            VerdictText(rate, threshold),
-            list.text(row, QStringLiteral("UserName")),
-            PrintDate(list.value(row, QStringLiteral("TIMEDO"))),
-            PrintDate(list.value(row, QStringLiteral("SONGJIANDATE"))),
-            list.text(row, QStringLiteral("SONGJIANBASENUM")),
-            list.text(row, QStringLiteral("UseUnitName")),
-            // The report's "RecheckNo" prints the sample number.
-            list.text(row, QStringLiteral("SampleNo"))};
+    ResultCertificate::Facts f;
+    f.checkUnit = list.text(row, QStringLiteral("CHECKUNIT"));
+    f.specials = list.text(row, QStringLiteral("Specials"));
+    f.producePlace = list.text(row, QStringLiteral("ProducePlace"));
+    f.company = list.text(row, QStringLiteral("COMPANY"));
+    f.checker = list.text(row, QStringLiteral("UserName"));
+    f.sampleNo = list.text(row, QStringLiteral("SampleNo"));
+    f.baseUnit = list.text(row, QStringLiteral("UseUnitName"));
+    f.rate = list.value(row, QStringLiteral("RATE")).toDouble();
+    f.timeDo = DateText::Parse(list.text(row, QStringLiteral("TIMEDO"))).value_or(QDateTime());
+    f.songjianDate = DateText::Parse(list.text(row, QStringLiteral("SONGJIANDATE"))).value_or(QDateTime());
+    const QVariant base = list.value(row, QStringLiteral("SONGJIANBASENUM"));
+    if (!base.isNull())
+        f.baseNum = base.toDouble();
+    f.quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
+    return f;
 }
-}  // namespace
 
 PrintRequest PrintRow(const QueryListModel &list, int row, double threshold)
 {
-    PrintRequest r;
-    const QString temperature = settingText("Temperature", "25");
-    const QString humidity = settingText("Humidity", "40");
-    const QStringList v = printValues(list, row, threshold, temperature, humidity, false);
-    r.quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
-    if (!r.quickCard) {
-        r.names = BatchPrintNames;
-        r.values = {v};
-        return r;
-    }
-    // The single result report names the amount, unit and date in its own order; every value is a text literal.
-    r.names = BatchPrintNames.mid(0, 10);
-    r.names << QStringLiteral("Songjianbasenum") << QStringLiteral("SongjianbaseUnit") << QStringLiteral("SongjianDate")
-            << QStringLiteral("RecheckNo");
-    const QStringList ordered = v.mid(0, 10) + QStringList{v[11], v[12], v[10], v[13]};
-    QStringList quoted;
-    for (const QString &value : ordered)
-        quoted << QLatin1Char('\'') + value + QLatin1Char('\'');
-    r.values = {quoted};
-    return r;
+    return ResultCertificate::ForOne(CertificateFacts(list, row), threshold);
 }
 
 PrintRequest PrintAll(QueryListModel &list, double threshold)
 {
-    PrintRequest r;
-    r.names = BatchPrintNames;
-    const QString temperature = settingText("Temperature", "25");
-    const QString humidity = settingText("Humidity", "40");
     list.fetchAll();
+    QList<ResultCertificate::Facts> rows;
     for (int row = 0; row < list.fetchedCount(); ++row)
-        r.values << printValues(list, row, threshold, temperature, humidity, true);
-    return r;
+        rows << CertificateFacts(list, row);
+    return ResultCertificate::ForAll(rows, threshold);
 }
 
 QStringList StatParameters(const QDate &begin, const QDate &end, const QString &specials, const QString &checkUnit,

@@ -7,6 +7,7 @@
 // opening of the list), while the filter, the painting, the prints and the exports use the window's threshold,
 // read once when the window is made. A rate equal to a threshold fails.
 #include "foundation/query/QueryCondition.h"
+#include "pesticide/ResultCertificate.h"
 
 #include <QDate>
 #include <QList>
@@ -79,12 +80,9 @@ bool CanDeleteRow(const QString &providerType);
 bool DeleteOldResults(bool quickCards);
 bool DeleteRow(qint64 vresultId);
 
-// What the prints hand to the report library.
-struct PrintRequest {
-    bool quickCard = false;   // the single result report with quoted values, else the batch report
-    QStringList names;
-    QList<QStringList> values;
-};
+// What the prints hand to the report library: the certificate of one row or of every listed row.
+using PrintRequest = ResultCertificate::Request;
+ResultCertificate::Facts CertificateFacts(const QueryListModel &list, int row);
 // "打印": the current row.
 PrintRequest PrintRow(const QueryListModel &list, int row, double threshold);
 // "打印所有": every listed row in list order.

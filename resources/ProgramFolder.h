@@ -6,7 +6,8 @@
 // from the schema of every subsystem with the rows a new installation needs. Existing files are left alone.
 namespace ProgramFolder {
 // Whether a new database gets the starter rows of the dictionaries (kinds, varieties, origins, company types,
-// check projects) that a station works with from its first day. Omitted only where the caller brings its own.
+// inspected companies, check units, check projects) that a station works with from its first day. Omitted only
+// where the caller brings its own.
 enum class StarterData { Include, Omit };
 // Throws std::runtime_error with the reason when the folder or the database cannot be made. A database made by an
 // earlier build is brought up to the embedded schema (without starter rows); the result lists the differences the

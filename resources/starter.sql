@@ -228,6 +228,19 @@ INSERT INTO T_InspectedCompanyType (InspectedCompanyTypeID, ICTNames, IsLock) VA
   ('1011', '单位食堂', 0),
   ('1012', '其他', 0);
 
+-- Inspected companies and check units to start with, of the usual kinds: the station renames them, or adds its own
+-- from the result window. Keys in the dictionaries' time-stamp shape.
+INSERT INTO T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName, CompanyType, IsLock) VALUES
+  ('20000101000000000', '本地农贸市场', '农贸市场', 0),
+  ('20000101000000001', '本地批发市场', '批发市场', 0),
+  ('20000101000000002', '本地超市', '超市', 0),
+  ('20000101000000003', '本地生产基地', '生产基地', 0),
+  ('20000101000000004', '散户', '散户', 0);
+INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit, IsLock) VALUES
+  ('20000101000000000', '农产品质量安全检测站', 0),
+  ('20000101000000001', '农贸市场快速检测室', 0),
+  ('20000101000000002', '批发市场检测室', 0);
+
 -- Check projects of the immunoassay kits stations commonly run, with their types. Banned substances are judged
 -- against "不得检出"; the limits of the others depend on the sample and are left to the station.
 INSERT INTO T_CheckProjectType (Names, IsLock) VALUES

@@ -157,6 +157,14 @@ void TfrmMain::ApplyDriverSettings()
         instrument_->setRetryNum(retries);
         instrument_->setSocketPort(MyReg::ReadSystemInteger(QStringLiteral("SocketPort"), 8001));
         instrument_->setPortType(MyReg::ReadSystemInteger(QStringLiteral("PortType"), 0));
+        // A new folder's first start: no port was ever chosen, so none is opened and nothing fails; the status bar
+        // says where to choose one.
+        if (!MainWindowRules::InstrumentWasSet()) {
+            SetStatusText(3, MainWindowRules::InstrumentNotSetNotice());
+            return;
+        }
+        if (StatusText(3) == MainWindowRules::InstrumentNotSetNotice())
+            SetStatusText(3, QString());
         instrument_->Activate();
     } catch (...) {
         Mylog::WriteQuietly(currentExceptionText(), QStringLiteral("ApplyDriverSettings"));

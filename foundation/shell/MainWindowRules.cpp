@@ -180,6 +180,19 @@ GaugeTick UploadGaugeTick(int position, int maximum, qint64 chipsSent, qint64 ch
     return tick;
 }
 
+bool InstrumentWasSet()
+{
+    for (const char *key : {"Comport", "DeviceIndicator"})
+        if (!MyReg::ReadSystemString(QLatin1String(key), QString()).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+QString InstrumentNotSetNotice()
+{
+    return QStringLiteral("尚未设置检测仪器：请在“设置”菜单的“设备设置”中选择仪器和通讯端口");
+}
+
 QString EquipmentCaption(const QString &title, const QString &number)
 {
     return title + QStringLiteral("(第") + number + QStringLiteral("检测设备)");

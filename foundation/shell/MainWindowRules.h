@@ -63,6 +63,12 @@ struct GaugeTick {
 };
 GaugeTick UploadGaugeTick(int position, int maximum, qint64 chipsSent, qint64 chipsTotal);
 
+// Whether an instrument was ever set on this program folder: the device options store [System] Comport, or
+// DeviceIndicator alone for the internal card. A new folder has neither, and no port is opened for it.
+bool InstrumentWasSet();
+// What the status bar says until then: that no instrument is set, and where to set it.
+QString InstrumentNotSetNotice();
+
 // The caption after "设置设备号": title + "(第" + number + "检测设备)".
 QString EquipmentCaption(const QString &title, const QString &number);
 

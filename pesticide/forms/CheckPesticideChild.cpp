@@ -437,19 +437,25 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
             showMainStatus();
         return;
     }
+    // A new run starts clean: a control clears both curves with their values and counts, a sample its own.
     if (state == 1) {
         Series1->clear();
         Series2->clear();
         controlDone_ = false;
         sampleDone_ = false;
+        for (const int panel : {3, 6})
+            setPanel(panel, QString());
     } else {
         Series2->clear();
         sampleDone_ = false;
     }
+    for (const int panel : {5, 7})
+        setPanel(panel, QString());
     resultTaken_ = false;
     updateLegend(Series1);
     updateLegend(Series2);
-    axisX_->setRange(0, std::max<qint64>(1, analysisTime_ / 1000));
+    const double lastControlTime = Series1->count() ? Series1->at(Series1->count() - 1).x() : 0;
+    axisX_->setRange(0, ChannelReadings::TimeAxisEnd(double(analysisTime_) / 1000, lastControlTime));
     if (!openChannel(state)) {
         analysisState_ = 0;
         updateIdleActions();
@@ -556,7 +562,7 @@ void TFrmCheckPesticideChild::ReceiveCheckdata(double &x, double &y)
         return;
     }
     if (x > axisX_->max())
-        axisX_->setMax(std::ceil(x / 30) * 30);
+        axisX_->setMax(ChannelReadings::TimeAxisEnd(double(analysisTime_) / 1000, x));
 }
 
 void TFrmCheckPesticideChild::warnPigmentLater()
@@ -620,7 +626,7 @@ void TFrmCheckPesticideChild::LoadContrastCurve(const QString &id, bool isStanda
     updateLegend(Series1);
     updateLegend(Series2);
     if (loaded->points.last().x() > axisX_->max())
-        axisX_->setMax(std::ceil(loaded->points.last().x() / 30) * 30);
+        axisX_->setMax(ChannelReadings::TimeAxisEnd(double(analysisTime_) / 1000, loaded->points.last().x()));
     controlDone_ = loaded->copied;
     SetAnalysisState(0);
 }

@@ -18,7 +18,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 std::function<void(TFrmCheckResult &)> TFrmCheckResult::beforeExec;
 
@@ -102,11 +106,19 @@ const RowBinding TextRows[] = {
     {"cxVGResultGUID", 0, &CheckResultValues::guid},
 };
 
+// The result windows in the order they were made (made and freed on the main thread only).
+QList<TFrmCheckResult *> &resultWindows()
+{
+    static QList<TFrmCheckResult *> windows;
+    return windows;
+}
+
 }  // namespace
 
 TFrmCheckResult::TFrmCheckResult(QWidget *owner)
     : QDialog(owner)
 {
+    resultWindows() << this;
     setObjectName(QStringLiteral("FrmCheckResult"));
     setWindowTitle(QStringLiteral("农药残留检测结果"));
     auto *v = new QVBoxLayout(this);
@@ -152,7 +164,53 @@ TFrmCheckResult::TFrmCheckResult(QWidget *owner)
     WriteRows();
 }
 
-TFrmCheckResult::~TFrmCheckResult() = default;
+TFrmCheckResult::~TFrmCheckResult()
+{
+    resultWindows().removeAll(this);
+}
+
+void TFrmCheckResult::placeAmongOpenResults()
+{
+    QList<TFrmCheckResult *> cascade;
+    for (TFrmCheckResult *w : resultWindows())
+        if (w != this && w->isVisible())
+            cascade << w;
+    QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = main && main->isVisible() ? main->frameGeometry()
+                                                 : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isEmpty())
+        return;
+    // A shown window tells what the window manager adds; before that, a title bar of the font's height.
+    const TFrmCheckResult *shown = cascade.isEmpty() ? nullptr : cascade.first();
+    const int title = std::max(shown ? shown->geometry().top() - shown->frameGeometry().top() : 0,
+                               fontMetrics().height() + 10);
+    const QSize decoration = shown ? shown->frameGeometry().size() - shown->size() : QSize(8, title + 4);
+    // The whole window with its buttons inside the area: the grid scrolls instead.
+    if (height() + decoration.height() > area.height())
+        resize(width(), area.height() - decoration.height());
+    if (cascade.isEmpty())
+        return;  // the only one: over its owner, as a dialog opens
+    winId();
+    windowHandle()->setTransientParent(cascade.last()->windowHandle());
+    const QSize frame = (shown ? shown->size() : size()) + decoration;
+    for (int i = 0; i < cascade.size(); ++i) {
+        const QRect at = CheckResultRules::CascadeFrame(area, frame, i, title);
+        cascade[i]->resize(at.size() - decoration);
+        cascade[i]->move(at.topLeft());
+    }
+    // This one's frame is not known before it is shown: its inside goes where a shown one's frame puts it.
+    const QRect at = CheckResultRules::CascadeFrame(area, frame, int(cascade.size()), title);
+    setGeometry(QRect(at.topLeft() + (shown->geometry().topLeft() - shown->frameGeometry().topLeft()),
+                      at.size() - decoration));
+}
+
+int TFrmCheckResult::execModal()
+{
+    placeAmongOpenResults();
+    if (beforeExec)
+        beforeExec(*this);
+    return exec();
+}
 
 void TFrmCheckResult::buildRows()
 {
@@ -203,7 +261,8 @@ void TFrmCheckResult::buildRows()
     g->addEditorRow(QStringLiteral("cxVGResultBarCode"), QStringLiteral("检测码/条形码"), K::Text);
     g->addEditorRow(QStringLiteral("cxVGResultPackCode"), QStringLiteral("产品包装编号"), K::Text)->setVisible(false);
     g->addEditorRow(QStringLiteral("cxVGResultInspectedCompanyNo"), QStringLiteral("被检单位编号"), K::Text);
-    g->addEditorRow(QStringLiteral("cxVGResultInspectedCompany"), QStringLiteral("被检单位"), K::ButtonEdit);
+    g->addEditorRow(QStringLiteral("cxVGResultInspectedCompany"), QStringLiteral("被检单位"), K::ButtonEdit)
+        ->editor()->setButtonCount(2);
     g->addEditorRow(QStringLiteral("cxVGResultInspectedAddr"), QStringLiteral("被检单位地址"), K::Text);
     g->addEditorRow(QStringLiteral("cxVGResultFarmer"), QStringLiteral("户或档主"), K::Text);
     g->addEditorRow(QStringLiteral("cxVGResultInspectedCompanyType"), QStringLiteral("单位类型"), K::PickList);
@@ -380,9 +439,7 @@ bool TFrmCheckResult::ShowCheckResultForm(int channel, bool isEdit, double rate,
     } else {
         form.PrepareNew(channel, providerKind, rate);
     }
-    if (beforeExec)
-        beforeExec(form);
-    form.exec();
+    form.execModal();
     if (savedKey)
         *savedKey = form.entry().SavedVResultID;
     return !form.btnSave->isEnabled();
@@ -393,9 +450,7 @@ bool TFrmCheckResult::ShowAutoSavedResult(int channel, const QString &userID, do
 {
     TFrmCheckResult form(owner);
     form.PrepareAutoSaved(channel, userID, rate, checkTime);
-    if (beforeExec)
-        beforeExec(form);
-    form.exec();
+    form.execModal();
     return !form.btnSave->isEnabled();
 }
 
@@ -404,9 +459,7 @@ bool TFrmCheckResult::ShowInstrumentResult(int channel, int providerKind, double
 {
     TFrmCheckResult form(owner);
     form.PrepareInstrument(channel, providerKind, rate, checkTime);
-    if (beforeExec)
-        beforeExec(form);
-    form.exec();
+    form.execModal();
     return !form.btnSave->isEnabled();
 }
 
@@ -472,9 +525,11 @@ void TFrmCheckResult::pick(const QString &rowName, int button)
             v.producer = got.value(1);
         }
     } else if (rowName == QLatin1String("cxVGResultInspectedCompany")) {
-        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"),
-                   {QStringLiteral("InspectedCompanyID"), QStringLiteral("CompanyName"), QStringLiteral("ADDRESS"),
-                    QStringLiteral("CompanyType")})) {
+        if (button == 1)
+            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompany, this);
+        else if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"),
+                        {QStringLiteral("InspectedCompanyID"), QStringLiteral("CompanyName"),
+                         QStringLiteral("ADDRESS"), QStringLiteral("CompanyType")})) {
             v.companyNo = got.value(0);
             v.company = got.value(1);
             v.companyAddr = got.value(2);

@@ -64,6 +64,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Several channels of one round end together and each opens its result window: those open at once are
+    // cascaded over the main window, each made a transient of the one before, so that the window taking input
+    // stays on top.
+    void placeAmongOpenResults();
+    int execModal();
     void buildRows();
     void prepare(int channel, int providerKind, double rate);
     void finishPrepare();

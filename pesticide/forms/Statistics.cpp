@@ -9,7 +9,6 @@
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/PublicDM.h"
-#include "foundation/shell/ShowReport.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/ButtonEdit.h"
@@ -35,12 +34,7 @@
 #include <QVBoxLayout>
 
 std::function<void(const ResultHistory::PrintRequest &)> TFrmStatistics::printReport =
-    [](const ResultHistory::PrintRequest &r) {
-        if (r.quickCard)
-            TShowReport::ShowRpCheckResult(r.names, r.values.value(0));
-        else
-            TShowReport::BatchPrintCheckResult(r.names, r.values);
-    };
+    [](const ResultHistory::PrintRequest &r) { ResultCertificate::Print(r); };
 
 std::function<void(QWidget *, const QStringList &, double, const QueryCondition &)> TFrmStatistics::showStat =
     [](QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows) {

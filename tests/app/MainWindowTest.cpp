@@ -187,12 +187,35 @@ TEST_F(MainWindowTest, CreationStepsAndStatusBar)
     EXPECT_EQ(w.timer(4)->interval(), 500);
 }
 
-TEST_F(MainWindowTest, PortFailureOnlyWarns)
+// A new folder's first start: no instrument was ever set, so no port is opened and no box greets the operator; the
+// status bar says where to set one. A port that was set and cannot be opened only warns.
+TEST_F(MainWindowTest, AFreshFolderStartsWithoutABoxAndAStoredPortThatFailsOnlyWarns)
 {
+    auto inst = std::make_unique<FakeInstrument>();
+    inst->failActivate = true;  // as the default COM1 would on most stations
+    instrument = inst.get();
+    window = std::make_unique<TfrmMain>(std::move(inst));
+    window->show();
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
+    EXPECT_EQ(window->StatusText(3), QStringLiteral("尚未设置检测仪器：请在“设置”菜单的“设备设置”中选择仪器和通讯端口"));
+    EXPECT_FALSE(instrument->calls.contains("Activate"));
+    EXPECT_EQ(MyReg::ReadSystemString(QStringLiteral("Comport"), QStringLiteral("none")), QStringLiteral("none"));
+
+    // The device options store a port that cannot be opened.
+    MyReg::WriteSystemString(QStringLiteral("Comport"), QStringLiteral("COM3"));
+    deviceOptionsOk = true;
+    window->action(QStringLiteral("actSetDevice"))->trigger();
+    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！"});
+    EXPECT_TRUE(instrument->calls.contains("Activate"));
+    EXPECT_EQ(window->StatusText(3), QString());
+    EXPECT_TRUE(window->isVisible());
+
+    // The next start of the folder warns at once.
+    presenter.clear();
+    window.reset();
     failActivate = true;
     open();
-    EXPECT_TRUE(presenter.texts().contains("通讯端口打开失败！请检查设置或是否已被其它程序占用！"));
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！"});
 }
 
 // What each mode shows once the window is shown: actions, their tool-bar buttons and menu entries.

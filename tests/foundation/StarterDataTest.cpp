@@ -27,6 +27,8 @@ const StarterDictionary starterDictionaries[] = {
     {DictionaryKind::InspectedCompanyType, "ICTNames", nullptr, "1013"},
     {DictionaryKind::CheckProjectKind, "Names", nullptr, ""},
     {DictionaryKind::CheckProject, "CheckProject", nullptr, "100018"},
+    {DictionaryKind::InspectedCompany, "CompanyName", nullptr, "20260305090807000"},
+    {DictionaryKind::CheckUnit, "CheckUnit", nullptr, "20260305090807000"},
 };
 
 // Rows that break the consistency a station relies on; each query counts them.
@@ -45,18 +47,22 @@ const std::pair<const char *, const char *> starterFaults[] = {
     {"check projects without their type or unit",
      "select count(*) from T_CheckProject p where ifnull(p.Unit, '') = '' or not exists (select 1 from "
      "T_CheckProjectType t where t.Names = p.CheckProjectType)"},
+    {"inspected companies of no kind",
+     "select count(*) from T_INSPECTEDCOMPANY c where not exists (select 1 from T_InspectedCompanyType t where "
+     "t.ICTNames = c.CompanyType)"},
     {"locked rows",
      "select (select count(*) from T_GreatKind where IsLock <> 0) + (select count(*) from T_LittleKind where IsLock <> 0)"
      " + (select count(*) from T_SPECIALS where IsLock <> 0) + (select count(*) from T_PRODUCEPLACE where IsLock <> 0)"
      " + (select count(*) from T_InspectedCompanyType where IsLock <> 0) + (select count(*) from T_CheckProjectType "
-     "where IsLock <> 0) + (select count(*) from T_CheckProject where IsLock <> 0)"},
+     "where IsLock <> 0) + (select count(*) from T_CheckProject where IsLock <> 0) + (select count(*) from "
+     "T_INSPECTEDCOMPANY where IsLock <> 0) + (select count(*) from T_CHECKUNIT where IFNULL(IsLock, 0) <> 0)"},
     {"origins that are not domestic", "select count(*) from T_PRODUCEPLACE where ProducePlaceType <> 1"},
 };
 
 // The tables the starter rows go into.
 const char *const starterTables[] = {"T_GreatKind",        "T_LittleKind",           "T_SPECIALS",
                                      "T_PRODUCEPLACE",     "T_InspectedCompanyType", "T_CheckProjectType",
-                                     "T_CheckProject"};
+                                     "T_CheckProject",     "T_INSPECTEDCOMPANY",     "T_CHECKUNIT"};
 
 // A database file of the test's own, read and written through a connection of its own.
 class StarterDatabase

@@ -16,6 +16,7 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QChart>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
+#include <QValueAxis>
 #include <set>
 
 namespace {
@@ -245,6 +247,47 @@ TEST_F(ChannelWindowTest, SeveralSamplesAgainstOneControlAndANotSavedEntryKeepsT
     ASSERT_EQ(handedOver.size(), 3);
     EXPECT_EQ(handedOver[2].value(2).toDouble(), 0);
     EXPECT_EQ(prompts.last(), QStringLiteral("ResultY2"));
+}
+
+// A new run starts from a clean status, and the time axis ends where the check time does.
+TEST_F(ChannelWindowTest, ANewRunStartsCleanAndTheTimeAxisFollowsTheCheckTime)
+{
+    MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("1"));
+    TFrmCheckPesticideChild *w = open(1);
+    auto *axis = qobject_cast<QValueAxis *>(w->Chart1->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    auto panels = [w] {
+        QStringList p;
+        for (const int panel : {3, 5, 6, 7})
+            p << w->PanelText(panel);
+        return p;
+    };
+    w->BeginContrast();
+    EXPECT_EQ(axis->max(), 60);
+    // A reading a little after the check time, before the timer ends the phase.
+    const qint64 begin = Clock::monotonicMs();
+    for (const double s : {0.0, 20.0, 40.0, 60.0, 60.2})
+        read(w, s, 95 - 0.2 * s);
+    Clock::advance(begin + 60300 - Clock::monotonicMs());
+    w->StatusTimerTimer();
+    ASSERT_TRUE(w->ControlDone());
+    EXPECT_EQ(axis->max(), 61);
+    w->BeginSample();
+    EXPECT_EQ(axis->max(), 61);  // the control's points stay in view
+    runPhase(w, 90, -0.05, 60);
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_EQ(panels().mid(2), QStringList({"C5", "S13"}));
+    EXPECT_FALSE(panels()[1].isEmpty());
+
+    // The next sample shows only its own values; the next control starts with nothing of the last run.
+    w->BeginSample();
+    EXPECT_EQ(panels(), QStringList({ChannelReadings::PhaseText(95, 95 - 0.2 * 60.2), "", "C5", ""}));
+    w->StopAnalysis();
+    w->BeginContrast();
+    EXPECT_EQ(panels(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(axis->max(), 60);
+    read(w, 0, 95);
+    EXPECT_EQ(panels(), QStringList({ChannelReadings::PhaseText(95, 95), "", "C1", ""}));
 }
 
 TEST_F(ChannelWindowTest, EndingEarly)

@@ -2,6 +2,9 @@
 
 #include "pesticide/CheckDataSel.h"
 #include "pesticide/CheckResultEntry.h"
+#include "pesticide/ResultHistory.h"
+
+#include "foundation/query/QueryListModel.h"
 
 #include "foundation/data/PublicDM.h"
 
@@ -45,8 +48,10 @@ TEST(CheckResultRulesTest, ProviderLayouts)
                           Case{"TAVONT", "3", "NORVEX第3通道检测结果", "第3通道", false, false, true},
                           Case{"TAVO", "0", "NORVEX第0通道检测结果", "", false, false, true},
                           Case{"GDYN", "2", "吉大检测仪检测结果", "", false, false, false},
-                          Case{"SPR88", "4", "农药残留检测结果", "第4通道", false, false, false},
-                          Case{"YXXPR8T", "5", "永旭YXXPR-8T检测仪检测结果", "第5通道", false, false, false}}) {
+                          Case{"SPR88", "4", "农药残留检测结果（第4通道）", "第4通道", false, false, false},
+                          Case{"YXXPR8T", "5", "永旭YXXPR-8T检测仪检测结果（第5通道）", "第5通道", false, false,
+                               false},
+                          Case{"RUIXIN", "0", "瑞鑫检测仪检测结果", "", false, false, false}}) {
         SCOPED_TRACE(c.provider);
         const ProviderLayout l = LayoutFor(QString::fromUtf8(c.provider), QString::fromUtf8(c.channel));
         EXPECT_EQ(l.caption, QString::fromUtf8(c.caption));
@@ -55,6 +60,28 @@ TEST(CheckResultRulesTest, ProviderLayouts)
         EXPECT_EQ(l.verdictEditable, c.verdict);
         EXPECT_EQ(l.measureVisible, c.measure);
     }
+}
+
+TEST(CheckResultRulesTest, ACascadeOfEightShowsEveryTitleBarInsideTheArea)
+{
+    // 1366x768 less a task bar; windows of 468x730 under title bars of 28.
+    const QRect area(0, 0, 1366, 740);
+    const QSize frame(468, 730);
+    QList<QRect> at;
+    for (int i = 0; i < 9; ++i)
+        at << CascadeFrame(area, frame, i, 28);
+    // A title bar down and the free width across per window, the height cut to make room for the eight.
+    EXPECT_EQ(at[0], QRect(0, 0, 468, 544));
+    EXPECT_EQ(at[1], QRect(128, 28, 468, 544));
+    EXPECT_EQ(at[7], QRect(896, 196, 468, 544));
+    EXPECT_TRUE(area.contains(at[7]));
+    // The ninth begins again, a title bar to the right.
+    EXPECT_EQ(at[8], QRect(28, 0, 468, 544));
+    // A tall area keeps the height; a low one keeps 400 pixels and steps down less; a window wider than the area
+    // keeps to its left edge.
+    EXPECT_EQ(CascadeFrame(QRect(0, 0, 1600, 1000), frame, 2, 28), QRect(320, 56, 468, 730));
+    EXPECT_EQ(CascadeFrame(QRect(0, 0, 1024, 500), frame, 7, 28), QRect(553, 98, 468, 400));
+    EXPECT_EQ(CascadeFrame(QRect(10, 10, 400, 800), frame, 3, 28), QRect(10, 94, 468, 604));
 }
 
 TEST_F(CheckResultTest, PassThresholdFallsBackToFifty)
@@ -249,32 +276,74 @@ TEST_F(CheckResultTest, TestCardRateFollowsItsVerdict)
     EXPECT_EQ(entry.values.rate, QStringLiteral("0.00"));
 }
 
-TEST_F(CheckResultTest, PrintPathsNameTheirValues)
+// One result, one certificate: the result window's print, before and right after the save, and the history's
+// print of the saved row hand the report library the same names and values.
+TEST_F(CheckResultTest, OneResultPrintsTheSameCertificateFromTheEntryAndTheHistory)
 {
     setOption("CheckPesticideOptions", "Temperature", QStringLiteral("22"));
-    TCheckResultEntry entry;
-    fill(entry);
-    entry.values.checkUnit = QStringLiteral("城东站");
-    entry.values.baseNum = QStringLiteral("12.5");
-    entry.values.sjDate = QStringLiteral("2026-03-04");
-    entry.values.company = QStringLiteral("O'Brien");
-    auto request = entry.BuildPrintRequest();
-    EXPECT_FALSE(request.quickCard);
-    EXPECT_EQ(request.names, (QStringList{"Temperature", "Humidity", "CheckUnit", "specials", "produceplace", "company",
-                                          "rate", "Vresult", "username", "timedo", "SongjianDate", "SongjianBasenum",
-                                          "SongjianBaseUnit"}));
-    EXPECT_EQ(request.values, (QStringList{"22", "40", "城东站", "白菜", "本地", "O'Brien", "30.00", "合格", "张三",
-                                           "2026-03-05", "2026-03-04", "12.5", "公斤"}));
+    exec(QStringLiteral("INSERT INTO T_USERINFO (UserID, UserName, UserCode) VALUES ('U3', '王五', 'ww')"));
+    const struct Case {
+        int kind;
+        const char *rate, *baseNum, *sjDate;
+        int verdict;  // a test card's verdict, which its rate follows
+    } cases[] = {{0, "75.00", "", "2026-03-05", 0},  // an instrument's result, no base amount typed
+                 {2, "49.99", "12.5", "2026-03-04", 0},
+                 {1, "", "3", "", 1}};
+    QList<ResultCertificate::Request> fromEntry;
+    QStringList sampleNos;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        TCheckResultEntry entry;
+        fill(entry);
+        entry.SetProviderKind(c.kind);
+        entry.values.rate = QLatin1String(c.rate);
+        entry.RateChanged();
+        if (c.kind == 1)
+            entry.VerdictChanged(c.verdict);
+        entry.values.checkUnit = QStringLiteral(" 城东站 ");
+        entry.values.company = QStringLiteral("O'Brien");
+        entry.values.baseNum = QLatin1String(c.baseNum);
+        entry.values.sjDate = QLatin1String(c.sjDate);
+        entry.values.userID = QStringLiteral("U3");
+        entry.values.checker = QStringLiteral("王五");
+        const ResultCertificate::Request before = entry.BuildPrintRequest();
+        ASSERT_EQ(entry.Save(), TCheckResultEntry::SaveOutcome::SavedStayOpen);
+        // The rows now hold the next sample number; the print is still the saved result's.
+        ASSERT_NE(entry.values.sampleNo, before.values.value(0).value(13).remove(QLatin1Char('\'')));
+        EXPECT_EQ(entry.BuildPrintRequest(), before);
+        fromEntry << before;
+        sampleNos << scalar(QStringLiteral("select SampleNo from T_VRESULT where VRESULTID = ?"),
+                            {entry.SavedVResultID});
+        // Once the operator changes the rows, they are what is printed.
+        entry.values.company = QStringLiteral("城西市场");
+        EXPECT_EQ(entry.BuildPrintRequest().values.value(0).value(13).remove(QLatin1Char('\'')),
+                  entry.values.sampleNo);
+    }
 
-    entry.SetProviderKind(1);
-    entry.VerdictChanged(1);
-    request = entry.BuildPrintRequest();
-    EXPECT_TRUE(request.quickCard);
-    EXPECT_EQ(request.names, (QStringList{"Temperature", "Humidity", "CheckUnit", "specials", "produceplace", "company",
-                                          "rate", "Vresult", "username", "timedo", "Songjianbasenum",
-                                          "SongjianbaseUnit", "SongjianDate"}));
-    EXPECT_EQ(request.values, (QStringList{"22", "40", "'城东站'", "'白菜'", "'本地'", "'O'Brien'", "'100.00'",
-                                           "'不合格'", "'张三'", "'2026-03-05'", "'12.5'", "'公斤'", "'2026-03-04'"}));
+    ResultHistory::Filter f;
+    f.begin = f.end = QDate(2026, 3, 5);
+    const QueryCondition c = ResultHistory::Condition(f, 50);
+    QueryListModel list;
+    ASSERT_TRUE(list.open(ResultHistory::Select(c), c.values()));
+    list.fetchAll();
+    for (int i = 0; i < fromEntry.size(); ++i) {
+        int row = 0;
+        while (row < list.fetchedCount() && list.text(row, QStringLiteral("SampleNo")) != sampleNos[i])
+            ++row;
+        ASSERT_LT(row, list.fetchedCount()) << sampleNos[i].toStdString();
+        EXPECT_EQ(ResultHistory::PrintRow(list, row, 50), fromEntry[i]) << sampleNos[i].toStdString();
+    }
+    // What the certificates say: the number after "NO:", the rate with two decimals, the base with its number.
+    EXPECT_EQ(fromEntry[0].values[0],
+              (QStringList{"22", "40", "城东站", "白菜", "本地", "O'Brien", "75.00", "不合格", "王五",
+                           "2026 年 03 月 05 日", "2026 年 03 月 05 日", "0", "公斤", sampleNos[0]}));
+    EXPECT_EQ(fromEntry[1].values[0].mid(6), (QStringList{"49.99", "合格", "王五", "2026 年 03 月 05 日",
+                                                          "2026 年 03 月 04 日", "12.5", "公斤", sampleNos[1]}));
+    EXPECT_TRUE(fromEntry[2].quickCard);
+    EXPECT_EQ(fromEntry[2].names.mid(10), (QStringList{"Songjianbasenum", "SongjianbaseUnit", "SongjianDate",
+                                                       "RecheckNo"}));
+    EXPECT_EQ(fromEntry[2].values[0].mid(6), (QStringList{"'100.00'", "'不合格'", "'王五'", "'2026 年 03 月 05 日'",
+                                                          "'3'", "'公斤'", "''", "'" + sampleNos[2] + "'"}));
 }
 
 TEST_F(CheckResultTest, RecheckPickerListsByVerdict)

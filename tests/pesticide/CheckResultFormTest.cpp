@@ -8,11 +8,13 @@
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Runs `steps` once the dialog's modal loop has started.
@@ -253,4 +255,60 @@ TEST_F(CheckResultFormTest, CompanyPickerBringsCodeAddressAndType)
     });
     TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
     TFrmPublicEdit::beforeExec = {};
+}
+
+// The eight result windows of an eight-channel round, over the main window of a screen of 1366x768 (less a task
+// bar): each lies inside the main window with its buttons, apart from the others, showing its title bar and the label
+// of its channel beside the next window, and is titled with its channel; the last opened, which takes the input, is
+// on top of those before it.
+TEST_F(CheckResultFormTest, TheResultWindowsOfOneRoundOpenCascadedOverTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(0, 0, 1366, 740);
+    main.show();
+    QList<QWidget *> channelWindows;
+    for (int channel = 1; channel <= 8; ++channel)
+        channelWindows << new QWidget(&main);
+    QList<TFrmCheckResult *> opened;
+    bool checked = false;
+    TFrmCheckResult::beforeExec = [&](TFrmCheckResult &shown) {
+        QTimer::singleShot(0, &shown, [&, windowPtr = &shown] {
+            TFrmCheckResult &form = *windowPtr;
+            opened << &form;
+            if (opened.size() < 8) {
+                // The next channel's analysis ends while this window waits for the operator.
+                const int channel = opened.size() + 1;
+                TFrmCheckResult::ShowCheckResultForm(channel, false, 75, -1, 0, 0, channelWindows[channel - 1]);
+            } else {
+                checked = true;
+                EXPECT_EQ(QApplication::activeModalWidget(), &form);
+                for (int i = 0; i < 8; ++i) {
+                    SCOPED_TRACE(i + 1);
+                    TFrmCheckResult &w = *opened[i];
+                    const QRect frame = w.frameGeometry();
+                    EXPECT_TRUE(main.frameGeometry().contains(frame)) << frame.x() << "," << frame.y();
+                    EXPECT_TRUE(frame.contains(QRect(w.btnSave->mapToGlobal(QPoint(0, 0)), w.btnSave->size())));
+                    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("第%1通道").arg(i + 1)))
+                        << w.windowTitle().toStdString();
+                    EXPECT_EQ(w.lblChannel->text(), QStringLiteral("第%1通道").arg(i + 1));
+                    if (i == 0)
+                        continue;
+                    TFrmCheckResult &before = *opened[i - 1];
+                    EXPECT_EQ(w.windowHandle()->transientParent(), before.windowHandle());
+                    // The window before shows its own title bar's start and its channel's label left of this one.
+                    const QLabel *label = before.lblChannel;
+                    const int labelRight = label->mapToGlobal(QPoint(0, 0)).x() +
+                                           label->fontMetrics().horizontalAdvance(label->text());
+                    EXPECT_GT(frame.left(), labelRight);
+                    // ... and its whole title bar above it.
+                    EXPECT_GE(frame.top() - before.frameGeometry().top(),
+                              before.geometry().top() - before.frameGeometry().top());
+                }
+            }
+            form.accept();
+        });
+    };
+    TFrmCheckResult::ShowCheckResultForm(1, false, 75, -1, 0, 0, channelWindows[0]);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(opened.size(), 8);
 }

@@ -217,3 +217,61 @@ TEST_F(NewStationResultTest, KindsAddedThroughThePickersChainGiveTheFirstResult)
     EXPECT_EQ(savedResult(), QStringLiteral("菠菜/叶菜类/蔬菜(重量)/本地/管理员/75.0/销毁"));
     EXPECT_EQ(presenter.texts(), (QStringList{QStringLiteral("检测数据保存成功！")}));
 }
+
+// A new folder starts with inspected companies and check units to choose; a company of the station's own is added
+// through the "…" beside the company's picker, as a variety or an origin is, and chosen at once.
+TEST_F(StarterFolderResultTest, CompaniesAndCheckUnitsToStartWithAndTheCompanysMaintenanceBesideItsPicker)
+{
+    bool done = false;
+    onModal<TFrmCheckResult>(TFrmCheckResult::beforeExec, [&](TFrmCheckResult &form) {
+        TcxRowEditor *company = form.editor(QStringLiteral("cxVGResultInspectedCompany"));
+        onDictionaryShown([](TFrmPublicEdit &picker) {
+            EXPECT_EQ(picker.visibleRowCount(), 5);
+            pickByInitials(picker, "bdcs");
+        });
+        company->clickButton(0);
+        EXPECT_EQ(company->displayText(), QStringLiteral("本地超市"));
+        EXPECT_EQ(form.editor(QStringLiteral("cxVGResultInspectedCompanyType"))->displayText(), QStringLiteral("超市"));
+
+        onDictionaryShown([](TFrmPublicEdit &companies) {
+            EXPECT_EQ(companies.windowTitle(), QStringLiteral("被检单位"));
+            companies.tbAdd->click();
+            typeIntoLine(dictLine(companies, "CompanyName0"), QStringLiteral("城东蔬菜合作社"));
+            companies.tbSave->click();
+            companies.close();
+        });
+        company->clickButton(1);
+        onDictionaryShown([](TFrmPublicEdit &picker) {
+            EXPECT_EQ(picker.visibleRowCount(), 6);
+            pickByInitials(picker, "cdsc");
+        });
+        company->clickButton(0);
+        EXPECT_EQ(company->displayText(), QStringLiteral("城东蔬菜合作社"));
+
+        TcxRowEditor *checkUnit = form.editor(QStringLiteral("cxVGResultCheckUnit"));
+        onDictionaryShown([](TFrmPublicEdit &picker) {
+            EXPECT_EQ(picker.visibleRowCount(), 3);
+            picker.applyPinyinFilter(QStringLiteral("ncp"));  // the check units' picker has no search bar
+            picker.choose();
+        });
+        checkUnit->clickButton(0);
+        EXPECT_EQ(checkUnit->displayText(), QStringLiteral("农产品质量安全检测站"));
+
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "qc"); });
+        form.editor(QStringLiteral("cxVGResultSpecials"))->clickButton(0);
+        onDictionaryShown([](TFrmPublicEdit &picker) { pickByInitials(picker, "sd"); });
+        form.editor(QStringLiteral("cxVGResultHabitat"))->clickButton(0);
+        form.btnSave->click();
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("检测数据保存成功！"));
+        form.btnExit->click();
+        done = true;
+    });
+    EXPECT_TRUE(TFrmCheckResult::ShowCheckResultForm(1, false, 75, -1, 0, 0));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(scalar(QStringLiteral("select COMPANY || '/' || CHECKUNIT from T_VRESULT")),
+              QStringLiteral("城东蔬菜合作社/农产品质量安全检测站"));
+    // Both were in their dictionaries already: the save added nothing.
+    EXPECT_EQ(scalar(QStringLiteral("select (select count(*) from T_INSPECTEDCOMPANY) || '/' || "
+                                    "(select count(*) from T_CHECKUNIT)")),
+              QStringLiteral("6/3"));
+}

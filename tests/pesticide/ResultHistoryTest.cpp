@@ -189,7 +189,7 @@ TEST_F(ResultHistoryTest, PrintsNameTheirValuesAsTheReportsExpect)
     EXPECT_EQ(card.names.mid(10), QStringList({"Songjianbasenum", "SongjianbaseUnit", "SongjianDate", "RecheckNo"}));
     ASSERT_EQ(card.values.size(), 1);
     EXPECT_EQ(card.values[0],
-              QStringList({"'22'", "'40'", "'城东站'", "'菠菜'", "'泰国'", "'O'Neil's 菜店'", "'50'", "'不合格'",
+              QStringList({"'22'", "'40'", "'城东站'", "'菠菜'", "'泰国'", "'O'Neil's 菜店'", "'50.00'", "'不合格'",
                            "'李四'", "'2026 年 03 月 03 日'", "'2'", "'公斤'", "'2026 年 03 月 01 日'", "'B'"}));
 
     // Another instrument: the batch report with its own order; "RecheckNo" carries the sample number.

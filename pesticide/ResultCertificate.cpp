@@ -1,0 +1,126 @@
+#include "pesticide/ResultCertificate.h"
+
+#include "foundation/settings/MyReg.h"
+#include "foundation/shell/ShowReport.h"
+#include "foundation/text/NumberText.h"
+#include "instruments/ResultRecord.h"
+#include "pesticide/PesticideSettings.h"
+
+namespace ResultCertificate {
+
+namespace {
+
+QString optionText(const char *name, const char *def)
+{
+    return MyReg::ReadString(PesticideSettings::Section(), QLatin1String(name), false, QLatin1String(def));
+}
+
+QString verdictText(double rate, double threshold)
+{
+    return PesticideSettings::IsPassed(rate, threshold) ? QStringLiteral("合格") : QStringLiteral("不合格");
+}
+
+}  // namespace
+
+Facts FromRecord(const ResultRecord &record, const QString &checker, bool quickCard)
+{
+    Facts f;
+    f.checkUnit = record.CheckUnit;
+    f.specials = record.Specials;
+    f.producePlace = record.ProducePlace;
+    f.company = record.Company;
+    f.checker = checker;
+    f.sampleNo = record.SampleNo;
+    f.baseUnit = record.UseUnitName;
+    f.rate = record.Rate;
+    f.timeDo = record.TimeDo;
+    f.songjianDate = record.SongJianDate;
+    // The entry stores a blank amount as 0, and so it is printed.
+    f.baseNum = record.SongJianBaseNum;
+    f.quickCard = quickCard;
+    return f;
+}
+
+const QStringList &BatchNames()
+{
+    static const QStringList names{
+        QStringLiteral("Temperature"),      QStringLiteral("Humidity"),     QStringLiteral("CheckUnit"),
+        QStringLiteral("specials"),         QStringLiteral("produceplace"), QStringLiteral("company"),
+        QStringLiteral("rate"),             QStringLiteral("Vresult"),      QStringLiteral("username"),
+        QStringLiteral("timedo"),           QStringLiteral("SongjianDate"), QStringLiteral("SongjianBasenum"),
+        QStringLiteral("SongjianBaseUnit"), QStringLiteral("RecheckNo")};
+    return names;
+}
+
+const QStringList &SingleNames()
+{
+    static const QStringList names = BatchNames().mid(0, 10) + QStringList{QStringLiteral("Songjianbasenum"),
+                                                                           QStringLiteral("SongjianbaseUnit"),
+                                                                           QStringLiteral("SongjianDate"),
+                                                                           QStringLiteral("RecheckNo")};
+    return names;
+}
+
+QString DateWords(const QDateTime &moment)
+{
+    return moment.isValid() ? moment.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
+}
+
+QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
+                   bool rateDash)
+{
+    return {temperature,
+            humidity,
+            f.checkUnit.trimmed(),
+            f.specials.trimmed(),
+            f.producePlace.trimmed(),
+            f.company.trimmed(),
+            rateDash && f.quickCard ? QStringLiteral("——") : NumberText::fixed(f.rate, 2),
+            verdictText(f.rate, threshold),
+            f.checker.trimmed(),
+            DateWords(f.timeDo),
+            DateWords(f.songjianDate),
+            f.baseNum ? NumberText::general(*f.baseNum) : QString(),
+            f.baseUnit.trimmed(),
+            f.sampleNo.trimmed()};
+}
+
+Request ForOne(const Facts &facts, double threshold)
+{
+    const QStringList v = Values(facts, threshold, optionText("Temperature", "25"), optionText("Humidity", "40"));
+    Request r;
+    r.quickCard = facts.quickCard;
+    if (!r.quickCard) {
+        r.names = BatchNames();
+        r.values = {v};
+        return r;
+    }
+    // The single report reads its values as expressions: each goes as a text literal, in that report's order.
+    r.names = SingleNames();
+    QStringList quoted;
+    for (const QString &value : v.mid(0, 10) + QStringList{v[11], v[12], v[10], v[13]})
+        quoted << QLatin1Char('\'') + value + QLatin1Char('\'');
+    r.values = {quoted};
+    return r;
+}
+
+Request ForAll(const QList<Facts> &facts, double threshold)
+{
+    const QString temperature = optionText("Temperature", "25");
+    const QString humidity = optionText("Humidity", "40");
+    Request r;
+    r.names = BatchNames();
+    for (const Facts &f : facts)
+        r.values << Values(f, threshold, temperature, humidity, true);
+    return r;
+}
+
+void Print(const Request &request)
+{
+    if (request.quickCard)
+        TShowReport::ShowRpCheckResult(request.names, request.values.value(0));
+    else
+        TShowReport::BatchPrintCheckResult(request.names, request.values);
+}
+
+}  // namespace ResultCertificate

@@ -10,9 +10,9 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/shell/TaskNoticeReceiver.h"
 #include "foundation/shell/WindowRegistry.h"
 
-#include <QMetaObject>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -34,11 +34,8 @@ void stampUploadDate(const QString &guid)
 
 void noticeFailure()
 {
-    QObject *window = WindowRegistry::instance().window(WindowKind::CheckTask);
-    if (window)
-        QMetaObject::invokeMethod(window, CheckResultUpload::TaskNoticeSlot, Qt::DirectConnection,
-                                  Q_ARG(QString, QStringLiteral("上传提示")),
-                                  Q_ARG(QString, CheckResultUpload::FailureText()));
+    if (auto *tasks = WindowRegistry::instance().window<TaskNoticeReceiver>(WindowKind::CheckTask))
+        tasks->AddTaskItem(QStringLiteral("上传提示"), CheckResultUpload::FailureText());
 }
 
 }  // namespace

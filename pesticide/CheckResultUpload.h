@@ -19,7 +19,5 @@ void UploadPackageFallback(const QString &guid);
 // notice, so a package never starts another package.
 void PackageUploadFinished(int code, const QString &guid, const QStringList &packedIds);
 
-// The invokable slot of the check-task window that takes a notice: AddTaskItem(QString title, QString text).
-inline constexpr char TaskNoticeSlot[] = "AddTaskItem";
 QString FailureText();
 }  // namespace CheckResultUpload

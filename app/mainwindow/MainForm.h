@@ -5,6 +5,7 @@
 // through InstrumentComponent, whose events it routes to those windows.
 #include "app/mainwindow/InstrumentComponent.h"
 #include "foundation/shell/MainWindowRules.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 
 #include <QDateTime>
 
@@ -29,7 +30,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public ChannelPanelHost
 {
     Q_OBJECT
 public:
@@ -48,9 +49,9 @@ public:
 
     // Operations other windows call.
     void SetChannelActionChecked(int channel, bool checked);
-    Q_INVOKABLE void ShowChannelPanel(bool visible);
-    // The configured instrument's driver type (windows that reach the main window by name ask it).
-    Q_INVOKABLE int InstrumentDriverType() const;
+    void ShowChannelPanel(bool visible) override;
+    // The configured instrument's driver type.
+    int InstrumentDriverType() const override;
     bool IsAnyChannelBusy() const;
     // The channel's window: an MDI child, or for the 32-channel drivers the window on the tab pages.
     QWidget *FindChannelWindow(int channel) const;

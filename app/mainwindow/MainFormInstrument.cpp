@@ -2,23 +2,13 @@
 // call through the main window, the link time-out and poll timers, the stored-record reads and the routing of every
 // event the component raises.
 //
-// A window that receives instrument events is found as the open window of its kind in the WindowRegistry and called
-// through these entry points (Q_INVOKABLE members or slots of the window; an event for a window that is not open is
-// dropped):
-//   channel windows        ChannelWindow (foundation/shell/ChannelWindow.h)
-//   ShowSPR88Check         ReceiveSPR88CData(QVector<double>), ReceiveSPR88Data(QStringList, int); child QTimer "Timer1"
-//   ShowMK3Check           ReceivePlateData(QVector<double>, int), HandleCommandSuccess(), HandleDataError(),
-//                          HandleNoData()
-//   ShowMBYCheckForm       ReceivePlateData(QVector<double>, int), HandleCommandSuccess(), HandleReadError(QString)
-//   ShowDNM9602CheckForm   ReceivePlateData(QVector<double>, int)
-//   ShowYXXPR8TCheck       ReceiveYXXPR8TData(QVector<double>), HandleCommandSuccess()
-//   ShowGDYNLoadDataForm   AddLoadedRecords(QStringList, int)
-//   ShowQueryCheckOthersForm  property OptizenMode (bool), property OptizenUnit (QString), property OptizenItemName
-//                          (QString), StartOptizenMeasurement(), QueryOptizenItemUnit(), ReopenQuery(QString select,
-//                          QVariantList values) (MainFormRecords.cpp); child button "btnBeginCheck"
+// A window that receives instrument events is found as the open window of its kind in the WindowRegistry, as the
+// interface of foundation/shell/InstrumentReceivers.h that carries the event (channel windows: ChannelWindow); an
+// event for a window that is not open is dropped or goes on to the next window of its route.
 #include "app/mainwindow/MainForm.h"
 
 #include "foundation/shell/ChannelWindow.h"
+#include "foundation/shell/InstrumentReceivers.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/text/Gbk.h"
 #include "foundation/settings/MyApp.h"
@@ -30,7 +20,6 @@
 #include "instruments/CheckResultProc.h"
 #include "platform/Presenter.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QMdiArea>
@@ -65,22 +54,22 @@ QString currentExceptionText()
     }
 }
 
-QObject *openWindow(const QString &kind)
+WindowRegistry &windows()
 {
-    return WindowRegistry::instance().window(kind);
+    return WindowRegistry::instance();
 }
 
-// Calls an entry point of the open window of `kind`; false when the window is not open.
-template <typename... Args>
-bool callWindow(const QString &kind, const char *method, Args... args)
+// A plate goes to the first open window of its route, in the order given.
+template <class... Kinds>
+void sendPlate(const QVector<double> &values, int count, const Kinds &...route)
 {
-    QObject *window = openWindow(kind);
-    if (!window)
-        return false;
-    if (!QMetaObject::invokeMethod(window, method, Qt::DirectConnection, args...))
-        Mylog::WriteQuietly(kind + QStringLiteral(" has no entry point ") + QLatin1String(method),
-                            QStringLiteral("InstrumentEvent"));
-    return true;
+    const auto deliver = [&](const auto &kind) {
+        PlateReceiver *window = windows().window<PlateReceiver>(kind);
+        if (window)
+            window->ReceivePlateData(values, count);
+        return window != nullptr;
+    };
+    (deliver(route) || ...);
 }
 
 // A Boolean setting as the settings files hold it: "False" or 0 is false, any other number true, and a value that
@@ -125,14 +114,6 @@ private:
     QTime time_;
     QList<int> channels_;
 };
-
-void enableChild(QObject *window, const char *name)
-{
-    if (!window)
-        return;
-    if (auto *button = window->findChild<QAbstractButton *>(QLatin1String(name)))
-        button->setEnabled(true);
-}
 
 }  // namespace
 
@@ -335,27 +316,34 @@ void TfrmMain::bindInstrumentEvents()
     };
     e.OnReceiveOptizen2120Unit = [this](const QString &unit) { DATAChecker1ReceiveOptizen2120Unit(unit); };
     e.OnReceiveSPR88CControl = [] {
-        if (QObject *w = openWindow(WindowKind::SPR88Check))
-            if (auto *t = w->findChild<QTimer *>(QStringLiteral("Timer1")))
-                t->stop();
+        if (auto *w = windows().window<SPR88Receiver>(WindowKind::SPR88Check))
+            w->ReceiveSPR88CControl();
     };
     e.OnReceiveSPR88CData = [](const QVector<double> &values) {
-        callWindow(WindowKind::SPR88Check, "ReceiveSPR88CData", Q_ARG(QVector<double>, values));
+        if (auto *w = windows().window<SPR88Receiver>(WindowKind::SPR88Check))
+            w->ReceiveSPR88CData(values);
     };
     e.OnReceiveSPR88Data = [](const QStringList &lines, int count) {
-        callWindow(WindowKind::SPR88Check, "ReceiveSPR88Data", Q_ARG(QStringList, lines), Q_ARG(int, count));
+        if (auto *w = windows().window<SPR88Receiver>(WindowKind::SPR88Check))
+            w->ReceiveSPR88Data(lines, count);
     };
+    // The 96-well window first; the enzyme-immunoassay window only when no 96-well window is open.
     e.OnReceiveMK3Data = [](const QVector<double> &values, int count) {
-        if (!callWindow(WindowKind::MK3Check, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count)))
-            callWindow(WindowKind::MBYCheck, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count));
+        sendPlate(values, count, WindowKind::MK3Check, WindowKind::MBYCheck);
     };
     e.OnMK3CommandSuccess = [] {
-        callWindow(WindowKind::MK3Check, "HandleCommandSuccess");
-        callWindow(WindowKind::MBYCheck, "HandleCommandSuccess");
+        if (auto *w = windows().window<CommandResultReceiver>(WindowKind::MK3Check))
+            w->HandleCommandSuccess();
+        if (auto *w = windows().window<CommandResultReceiver>(WindowKind::MBYCheck))
+            w->HandleCommandSuccess();
     };
-    e.OnReceiveMK3DataError = [](const QString &) { callWindow(WindowKind::MK3Check, "HandleDataError"); };
+    e.OnReceiveMK3DataError = [](const QString &) {
+        if (auto *w = windows().window<DataErrorReceiver>(WindowKind::MK3Check))
+            w->HandleDataError();
+    };
     e.OnReceiveYXXPR8TData = [](const QVector<double> &values) {
-        callWindow(WindowKind::YXXPR8TCheck, "ReceiveYXXPR8TData", Q_ARG(QVector<double>, values));
+        if (auto *w = windows().window<YXXPR8TReceiver>(WindowKind::YXXPR8TCheck))
+            w->ReceiveYXXPR8TData(values);
     };
     e.OnYXXPR8TCommandSuccess = [this] { DATAChecker1YXXPR8TCommandSuccess(); };
     e.OnGDYN3085LinkSuccess = [this] {
@@ -363,29 +351,30 @@ void TfrmMain::bindInstrumentEvents()
         runRegistered(WindowKind::GDYNLoadData);
     };
     e.OnReceiveGDYN3085LoadData = [](const QStringList &records, int count) {
-        callWindow(WindowKind::GDYNLoadData, "AddLoadedRecords", Q_ARG(QStringList, records), Q_ARG(int, count));
+        if (auto *w = windows().window<RecordReceiver>(WindowKind::GDYNLoadData))
+            w->AddLoadedRecords(records, count);
     };
     e.OnReceiveDNM9602Data = [this](const QVector<double> &values, int count) {
         timers_[3]->stop();
-        if (!callWindow(WindowKind::DNM9602Check, "ReceivePlateData", Q_ARG(QVector<double>, values),
-                        Q_ARG(int, count)))
-            callWindow(WindowKind::MBYCheck, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count));
+        sendPlate(values, count, WindowKind::DNM9602Check, WindowKind::MBYCheck);
     };
     e.OnDNM9602CommandInvalid = [this] { pollCheck(); };
     e.OnDNM9602Disconnect = [] { MyApp::ShowInfo(QStringLiteral("已和普朗DNM-9602断开连接！")); };
     const auto toEnzymeWindow = [](const QVector<double> &values, int count) {
-        callWindow(WindowKind::MBYCheck, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count));
+        sendPlate(values, count, WindowKind::MBYCheck);
     };
     e.OnReceiveDG5033AData = toEnzymeWindow;
     e.OnReceiveKHBST360Data = toEnzymeWindow;
     // A KHB ST-360 plate that cannot be read ends in the component's error path (already logged); the enzyme
     // window tells the user, who would otherwise wait for a plate that never comes.
     e.OnInstrumentError = [this](const QString &text) {
-        if (driverOf(*instrument_) == D::KHBSt360)
-            callWindow(WindowKind::MBYCheck, "HandleReadError", Q_ARG(QString, text));
+        if (driverOf(*instrument_) != D::KHBSt360)
+            return;
+        if (auto *w = windows().window<ReadErrorReceiver>(WindowKind::MBYCheck))
+            w->HandleReadError(text);
     };
     const auto toWellWindow = [](const QVector<double> &values, int count) {
-        callWindow(WindowKind::MK3Check, "ReceivePlateData", Q_ARG(QVector<double>, values), Q_ARG(int, count));
+        sendPlate(values, count, WindowKind::MK3Check);
     };
     e.OnReceiveHZTM96HData = toWellWindow;
     e.OnReceiveSF510CheckData = toWellWindow;
@@ -507,7 +496,8 @@ void TfrmMain::showAutoSaveHistory(int provider)
 
 void TfrmMain::DATAChecker1ReceiveNoneIn5Second()
 {
-    QObject *wellWindow = openWindow(WindowKind::MK3Check);
+    OptizenReceiver *optizenQuery = windows().window<OptizenReceiver>(WindowKind::QueryCheckOthers);
+    SilenceReceiver *wellWindow = windows().window<SilenceReceiver>(WindowKind::MK3Check);
     const auto report = std::make_shared<StopReport>(*this, instrument_->LinkFault());
     for (QMdiSubWindow *sub : mdi_->subWindowList()) {
         QWidget *w = sub->widget();
@@ -518,10 +508,12 @@ void TfrmMain::DATAChecker1ReceiveNoneIn5Second()
             channel->StopAnalysis();
             if (analysing)
                 report->add(*channel);
-        } else if (w->property("OptizenMode").toBool())
-            enableChild(w, "btnBeginCheck");
-        else if (w == wellWindow)
-            QMetaObject::invokeMethod(w, "HandleNoData", Qt::DirectConnection);
+        } else if (optizenQuery && dynamic_cast<OptizenReceiver *>(w) == optizenQuery) {
+            if (optizenQuery->OptizenMode())
+                optizenQuery->EnableBeginCheck();
+        } else if (wellWindow && dynamic_cast<SilenceReceiver *>(w) == wellWindow) {
+            wellWindow->HandleNoData();
+        }
     }
     timers_[3]->stop();
     if (!MainWindowRules::Is32ChannelDriver(instrument_->DriverType()))
@@ -583,33 +575,36 @@ void TfrmMain::DATAChecker1SeriesDriverDrop(int device, bool &stopChannels)
 
 void TfrmMain::DATAChecker1Optizen2120State(bool linked)
 {
-    QObject *query = openWindow(WindowKind::QueryCheckOthers);
-    if (!query || !query->property("OptizenMode").toBool())
+    auto *query = windows().window<OptizenReceiver>(WindowKind::QueryCheckOthers);
+    if (!query || !query->OptizenMode())
         return;
     if (linked) {
-        QMetaObject::invokeMethod(query, ShownDeviceIndicator == 8 ? "StartOptizenMeasurement" : "QueryOptizenItemUnit",
-                                  Qt::DirectConnection);
+        if (ShownDeviceIndicator == 8)
+            query->StartOptizenMeasurement();
+        else
+            query->QueryOptizenItemUnit();
         return;
     }
     MyApp::ShowError(QStringLiteral("仪器连接失败，请检查设备设置和仪器连接！"));
-    enableChild(query, "btnBeginCheck");
+    query->EnableBeginCheck();
     if (QAction *history = action(QStringLiteral("actCheckOthersHistory")))
         history->setEnabled(true);
 }
 
 void TfrmMain::DATAChecker1ReceiveOptizen2120Unit(const QString &unit)
 {
-    QObject *query = openWindow(WindowKind::QueryCheckOthers);
+    auto *query = windows().window<OptizenReceiver>(WindowKind::QueryCheckOthers);
     if (!query)
         return;
-    query->setProperty("OptizenUnit", unit);
-    QMetaObject::invokeMethod(query, "StartOptizenMeasurement", Qt::DirectConnection);
+    query->setOptizenUnit(unit);
+    query->StartOptizenMeasurement();
 }
 
 void TfrmMain::DATAChecker1YXXPR8TCommandSuccess()
 {
     timers_[2]->stop();
-    callWindow(WindowKind::YXXPR8TCheck, "HandleCommandSuccess");
+    if (auto *w = windows().window<CommandResultReceiver>(WindowKind::YXXPR8TCheck))
+        w->HandleCommandSuccess();
     if (!YXXPR8TLoadPending)
         return;
     try {

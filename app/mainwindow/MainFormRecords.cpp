@@ -1,8 +1,7 @@
 // The main window's stored records and its import of instruments' export files: the records that the Optizen
 // photometers, the QELD-10 tester and the ANC tester hand over finished become food-check records
-// (foodcheck/InstrumentRecords), which the other-methods query then shows through its entry point
-// ReopenQuery(select, values); the entries of the import menu open the import window of the instrument's file,
-// and the workbook entries import check records.
+// (foodcheck/InstrumentRecords), which the other-methods query then shows as a ReopenableQuery; the entries of the
+// import menu open the import window of the instrument's file, and the workbook entries import check records.
 #include "app/mainwindow/MainForm.h"
 
 #include "foodcheck/FoodCheckImport.h"
@@ -11,12 +10,12 @@
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/shell/InstrumentReceivers.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "platform/Presenter.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QTimer>
 #include <exception>
 
@@ -25,16 +24,17 @@ namespace {
 // At most this many ANC records of one burst are listed (bound values of one statement).
 constexpr qsizetype RefreshKeyLimit = 500;
 
-QObject *otherMethodsQuery()
+template <class Interface>
+Interface *otherMethodsQuery()
 {
-    return WindowRegistry::instance().window(WindowKind::QueryCheckOthers);
+    return WindowRegistry::instance().window<Interface>(WindowKind::QueryCheckOthers);
 }
 
 }  // namespace
 
 void TfrmMain::openOtherMethodsQuery()
 {
-    if (!otherMethodsQuery())
+    if (!WindowRegistry::instance().isOpen(WindowKind::QueryCheckOthers))
         runRegistered(WindowKind::QueryCheckOthers, {false});
 }
 
@@ -43,15 +43,15 @@ void TfrmMain::DATAChecker1ReceiveOptizen2120Data(const QString &item, const QSt
 {
     if (QAction *history = action(QStringLiteral("actCheckOthersHistory")))
         history->setEnabled(true);
-    QObject *query = otherMethodsQuery();
+    auto *query = otherMethodsQuery<OptizenReceiver>();
     if (!query)
         return;
     QString project = item;
     QString dataUnit = unit;
     // The 2120A reports item codes; the panel knows the item's name and the unit it asked for.
     if (ShownDeviceIndicator == MainWindowRules::Optizen2120A) {
-        project = query->property("OptizenItemName").toString();
-        dataUnit = query->property("OptizenUnit").toString();
+        project = query->OptizenItemName();
+        dataUnit = query->OptizenUnit();
     }
     if (InstrumentRecords::StoreOptizenReading(project, channel, data, dataUnit))
         refreshOtherMethodsQuery(RecordRefresh::Optizen);
@@ -93,17 +93,14 @@ void TfrmMain::refreshOtherMethodsQuery(RecordRefresh kind, const QString &key)
         const QStringList keys = refreshKeys_;
         pendingRefresh_ = RecordRefresh::None;
         refreshKeys_.clear();
-        QObject *query = otherMethodsQuery();
+        auto *query = otherMethodsQuery<ReopenableQuery>();
         if (!query)
             return;
         const QDate today = Clock::now().date();
         const InstrumentRecords::Selection selection = chosen == RecordRefresh::Optizen ? InstrumentRecords::OptizenRefresh(today)
                                                        : chosen == RecordRefresh::QELD  ? InstrumentRecords::QELDRefresh(today)
                                                                                         : InstrumentRecords::ANCRefresh(keys);
-        if (!QMetaObject::invokeMethod(query, "ReopenQuery", Qt::DirectConnection, Q_ARG(QString, selection.select),
-                                       Q_ARG(QVariantList, selection.values)))
-            Mylog::WriteQuietly(QStringLiteral("the other-methods query has no entry point ReopenQuery"),
-                                QStringLiteral("ReopenQuery"));
+        query->ReopenQuery(selection.select, selection.values);
     });
 }
 

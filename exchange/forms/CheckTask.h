@@ -2,6 +2,8 @@
 // The check-task window: the station's open check tasks, fetched anew each time it is shown and with its "刷新"
 // button, and the notices other windows add (the pesticide entry's failed automatic uploads). One instance, kept
 // open under WindowKind::CheckTask; closing frees it, and an answer that arrives later is dropped.
+#include "foundation/shell/TaskNoticeReceiver.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class TfrmCheckTask : public QWidget
+class TfrmCheckTask : public QWidget, public TaskNoticeReceiver
 {
     Q_OBJECT
 public:
@@ -18,7 +20,7 @@ public:
     static TfrmCheckTask *Instance();
 
     // A line of the list: the kind (or the notice's title) and its text.
-    Q_INVOKABLE void AddTaskItem(const QString &title, const QString &text);
+    void AddTaskItem(const QString &title, const QString &text) override;
     // An answer of the file service: the list is cleared, then filled as TDownTaskThread::ReadAnswer reads it.
     void ApplyAnswer(const QStringList &answer);
     // "刷新": starts a fetch.

@@ -189,6 +189,11 @@ void OptizenPanelWidget::becomeIdle(bool history)
         setHistoryEnabled(true);
 }
 
+void OptizenPanelWidget::EnableBeginCheck()
+{
+    btnBeginCheck->setEnabled(true);
+}
+
 void OptizenPanelWidget::btnBeginCheckClick()
 {
     // The window cannot be replaced by another query while it measures.

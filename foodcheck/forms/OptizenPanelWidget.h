@@ -5,9 +5,8 @@
 // Timer2 (3 s, 2120A). The rules (items, channel groups, lists, durations, the [Optizen2120] memory) are
 // foodcheck/OptizenPanel; the instrument is the main window's component (MainInstrument::attached()).
 //
-// The query window that hosts the panel is the main window's counterpart: it forwards its properties
-// OptizenItemName and OptizenUnit and its entry points StartOptizenMeasurement() and QueryOptizenItemUnit() to the
-// panel, which is its child, so that the main window also finds "btnBeginCheck" among the window's children.
+// The query window that hosts the panel is the main window's counterpart: it forwards what the main window hands
+// it as its OptizenReceiver (foundation/shell/InstrumentReceivers.h) to the panel, which is its child.
 #include "foodcheck/OptizenPanel.h"
 
 #include <QWidget>
@@ -26,8 +25,6 @@ class QTimer;
 class OptizenPanelWidget : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(QString OptizenItemName READ OptizenItemName WRITE setOptizenItemName)
-    Q_PROPERTY(QString OptizenUnit READ OptizenUnit WRITE setOptizenUnit)
 public:
     explicit OptizenPanelWidget(QWidget *parent = nullptr);
 
@@ -44,8 +41,10 @@ public:
 
     // The main window calls these on the instrument's replies: the 2120A's link asks for the unit of the item,
     // the 2120's link and the 2120A's unit start the measurement.
-    Q_INVOKABLE void StartOptizenMeasurement();
-    Q_INVOKABLE void QueryOptizenItemUnit();
+    void StartOptizenMeasurement();
+    void QueryOptizenItemUnit();
+    // The start button "btnBeginCheck" enabled again (a failed link, a silent photometer); nothing else changes.
+    void EnableBeginCheck();
 
     // Handlers (public so that tests drive the timers tick by tick).
     void btnBeginCheckClick();

@@ -107,6 +107,12 @@ void TFrmQueryCheckOthers::QueryOptizenItemUnit()
         pnlMecasys->QueryOptizenItemUnit();
 }
 
+void TFrmQueryCheckOthers::EnableBeginCheck()
+{
+    if (optizen_)
+        pnlMecasys->EnableBeginCheck();
+}
+
 void TFrmQueryCheckOthers::buildPanel()
 {
     AddRecordFilters();

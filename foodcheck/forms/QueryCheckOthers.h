@@ -6,12 +6,13 @@
 // and a workbook, imports a workbook behind the hidden import button and uploads to the servers. The logic is in
 // foodcheck/queries/OthersCheckQuery. One window at a time: opening it for a query frees the open one.
 //
-// Entry points for the main window: ReopenQuery (the list on the records just stored from an instrument), and, in
-// Optizen mode (ShowOptizen2120Form), the photometer panel pnlMecasys on the left of the list: the properties
-// OptizenMode, OptizenItemName, OptizenUnit, the calls StartOptizenMeasurement and QueryOptizenItemUnit and the
-// panel's button "btnBeginCheck" among the window's children. Hidden while the window runs without a photometer.
+// What the main window hands it, as the interfaces of WindowKind::QueryCheckOthers: ReopenQuery (the list on the
+// records just stored from an instrument), and, in Optizen mode (ShowOptizen2120Form), the calls of the photometer
+// panel pnlMecasys on the left of the list, which does the work. The panel is hidden while the window runs without
+// a photometer, and the Optizen calls then do nothing.
 #include "foodcheck/forms/FoodCheckQueryForm.h"
 #include "foodcheck/queries/OthersCheckQuery.h"
+#include "foundation/shell/InstrumentReceivers.h"
 
 #include <QStringList>
 #include <functional>
@@ -21,12 +22,9 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 
-class TFrmQueryCheckOthers : public TFoodCheckQueryForm
+class TFrmQueryCheckOthers : public TFoodCheckQueryForm, public OptizenReceiver, public ReopenableQuery
 {
     Q_OBJECT
-    Q_PROPERTY(bool OptizenMode READ OptizenMode)
-    Q_PROPERTY(QString OptizenItemName READ OptizenItemName WRITE setOptizenItemName)
-    Q_PROPERTY(QString OptizenUnit READ OptizenUnit WRITE setOptizenUnit)
 public:
     explicit TFrmQueryCheckOthers(bool clenbuterolMode, QWidget *owner = nullptr);
     ~TFrmQueryCheckOthers() override;
@@ -41,18 +39,19 @@ public:
     static std::function<void(const QStringList &ids, const QString &title)> printReport;
 
     // Reopens the list on another selection of this window's columns (the records just stored).
-    Q_INVOKABLE void ReopenQuery(const QString &select, const QVariantList &values);
+    void ReopenQuery(const QString &select, const QVariantList &values) override;
 
     bool ClenbuterolMode() const { return clenbuterol_; }
     // The window was opened as the Optizen photometer panel.
-    bool OptizenMode() const { return optizen_; }
-    QString OptizenItemName() const;
+    bool OptizenMode() const override { return optizen_; }
+    QString OptizenItemName() const override;
     void setOptizenItemName(const QString &name);
-    QString OptizenUnit() const;
-    void setOptizenUnit(const QString &unit);
+    QString OptizenUnit() const override;
+    void setOptizenUnit(const QString &unit) override;
     // The main window calls these on the photometer's replies (the panel does the work).
-    Q_INVOKABLE void StartOptizenMeasurement();
-    Q_INVOKABLE void QueryOptizenItemUnit();
+    void StartOptizenMeasurement() override;
+    void QueryOptizenItemUnit() override;
+    void EnableBeginCheck() override;
 
     OthersCheckQuery::Filter CurrentFilter() const;
     QueryCondition CurrentCondition() const override { return OthersCheckQuery::Condition(CurrentFilter()); }

@@ -6,6 +6,10 @@
 //
 // Kind names are the show routine names (see WindowKind below); a routine that serves several forms takes the
 // form's class name as its first argument (ShowDictionaryForm).
+//
+// A window that the main window calls is of a typed kind (WindowKindOf): the kind names the interfaces its window
+// implements (foundation/shell/InstrumentReceivers.h and the like), markOpen refuses at compile time a window that
+// lacks one, and window<Interface>(kind) finds the open window as one of them.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +17,15 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <type_traits>
+
+// A kind name whose window implements Interfaces.
+template <class... Interfaces>
+class WindowKindOf : public QString
+{
+public:
+    explicit WindowKindOf(const QString &name) : QString(name) {}
+};
 
 class WindowRegistry
 {
@@ -30,9 +43,24 @@ public:
 
     // The single instance of a window kind (channel windows add the channel: kind + ":" + number).
     void markOpen(const QString &kind, QObject *window);
+    template <class Window, class... Interfaces>
+    void markOpen(const WindowKindOf<Interfaces...> &kind, Window *window)
+    {
+        static_assert((std::is_base_of_v<Interfaces, Window> && ...),
+                      "the window does not implement every interface of its kind");
+        markOpen(static_cast<const QString &>(kind), static_cast<QObject *>(window));
+    }
     void markClosed(const QString &kind, QObject *window);
     bool isOpen(const QString &kind) const { return window(kind) != nullptr; }
     QObject *window(const QString &kind) const;
+    // The open window of a typed kind as one of its interfaces; null when none is open.
+    template <class Interface, class... Interfaces>
+    Interface *window(const WindowKindOf<Interfaces...> &kind) const
+    {
+        static_assert((std::is_same_v<Interface, Interfaces> || ...),
+                      "the kind's window does not offer this interface");
+        return dynamic_cast<Interface *>(window(static_cast<const QString &>(kind)));
+    }
     static QString channelKey(const QString &kind, int channel) { return kind + QLatin1Char(':') + QString::number(channel); }
 
     // Kinds with a registered routine (for the log and the tests).
@@ -45,17 +73,31 @@ private:
     QHash<QString, QPointer<QObject>> open_;
 };
 
+class CommandResultReceiver;
+class DataErrorReceiver;
+class OptizenReceiver;
+class PlateReceiver;
+class ReadErrorReceiver;
+class RecordReceiver;
+class ReopenableQuery;
+class SilenceReceiver;
+class SPR88Receiver;
+class TaskNoticeReceiver;
+class YXXPR8TReceiver;
+
 // The kinds the main window uses. Arguments in brackets.
 namespace WindowKind {
 inline const QString CheckPesticideChild = QStringLiteral("ShowCheckPesticideChild");  // [channel]; owner: parent
-inline const QString MBYCheck = QStringLiteral("ShowMBYCheckForm");
+inline const WindowKindOf<PlateReceiver, CommandResultReceiver, ReadErrorReceiver> MBYCheck{
+    QStringLiteral("ShowMBYCheckForm")};
 // The microplate record query (owner: the main window).
 inline const QString MBYCheckQuery = QStringLiteral("ShowMBYCheckQuery");
 inline const QString AutoSaveHistory = QStringLiteral("ShowAutoSaveHistory");  // [provider]
 inline const QString Optizen2120 = QStringLiteral("ShowOptizen2120Form");
-inline const QString SPR88Check = QStringLiteral("ShowSPR88Check");
-inline const QString MK3Check = QStringLiteral("ShowMK3Check");
-inline const QString DNM9602Check = QStringLiteral("ShowDNM9602CheckForm");
+inline const WindowKindOf<SPR88Receiver> SPR88Check{QStringLiteral("ShowSPR88Check")};
+inline const WindowKindOf<PlateReceiver, CommandResultReceiver, DataErrorReceiver, SilenceReceiver> MK3Check{
+    QStringLiteral("ShowMK3Check")};
+inline const WindowKindOf<PlateReceiver> DNM9602Check{QStringLiteral("ShowDNM9602CheckForm")};
 // The pesticide result entry; each returns whether the save button ended disabled.
 // [channel, isEdit, rate, vresultID, providerKind, checkModeType]
 inline const QString CheckResult = QStringLiteral("ShowCheckResultForm");
@@ -81,12 +123,14 @@ inline const QString ImportMecasys = QStringLiteral("ShowImportMecasysForm");  /
 inline const QString TMYQ808GCheck = QStringLiteral("ShowTMYQ808GCheckForm");
 inline const QString StatDaily = QStringLiteral("ShowStatDailyForm");
 inline const QString LEDExport = QStringLiteral("ShowLEDExportForm");
-inline const QString CheckTask = QStringLiteral("ShowCheckTaskForm");
+inline const WindowKindOf<TaskNoticeReceiver> CheckTask{QStringLiteral("ShowCheckTaskForm")};
 inline const QString Messages = QStringLiteral("ShowMessagesForm");  // [0]
 inline const QString ViewLog = QStringLiteral("ShowViewLog");
 inline const QString SetPassword = QStringLiteral("ShowSetPassword");
 inline const QString Statistics = QStringLiteral("ShowStatisticsWindow");  // [provider]
-inline const QString QueryCheckOthers = QStringLiteral("ShowQueryCheckOthersForm");  // [clenbuterol mode]
+// [clenbuterol mode]
+inline const WindowKindOf<OptizenReceiver, ReopenableQuery> QueryCheckOthers{
+    QStringLiteral("ShowQueryCheckOthersForm")};
 inline const QString QueryGCCheck = QStringLiteral("ShowQueryGCCheckForm");
 inline const QString QueryCheckProxy = QStringLiteral("ShowQueryCheckProxyForm");
 inline const QString SampleReg = QStringLiteral("ShowSampleReg");
@@ -102,7 +146,7 @@ inline const QString DeviceOptions = QStringLiteral("ShowDeviceOptions");  // re
 inline const QString SystemOptions = QStringLiteral("ShowSystemOptions");
 inline const QString TimerPanel = QStringLiteral("ShowTimerPanel");
 inline const QString About = QStringLiteral("ShowAbout");
-inline const QString YXXPR8TCheck = QStringLiteral("ShowYXXPR8TCheck");
+inline const WindowKindOf<YXXPR8TReceiver, CommandResultReceiver> YXXPR8TCheck{QStringLiteral("ShowYXXPR8TCheck")};
 inline const QString PesticideMeasure = QStringLiteral("ShowPesticideMeasure");  // [name, rate]
 inline const QString WaitForm = QStringLiteral("ShowWaitForm");
 inline const QString PlayAudioPrompt = QStringLiteral("PlayAudioPrompt");  // [name]
@@ -128,7 +172,8 @@ inline const QString ReadPR202Records = QStringLiteral("ActPR202LoadFromDevice")
 inline const QString LinkGDYN308S = QStringLiteral("actLoadGDYN308S");
 inline const QString ReadYXXPR8TRecords = QStringLiteral("actLoadYXXPR8T");
 // Where the instrument's events go beyond the windows above (the main window calls them as the events arrive).
-inline const QString GDYNLoadData = QStringLiteral("ShowGDYNLoadDataForm");  // modal; the open window gets records
+// modal; the open window gets records
+inline const WindowKindOf<RecordReceiver> GDYNLoadData{QStringLiteral("ShowGDYNLoadDataForm")};
 // [sample name, check time, sample no, project, value, unit, standard value, verdict] of one SF-510 record
 inline const QString TempCheckData = QStringLiteral("AppendTempCheckData");
 // The KHB ST-360 measurement settings dialog (owner: the instrument component); true on OK, after which the

@@ -3,6 +3,7 @@
 // and save it through the pesticide result entry (reached through the window registry). Modal and maximised; its
 // rows vanish with it. "导入记录" asks the main window's instrument for the download; the busy bar runs until the
 // records are in.
+#include "foundation/shell/InstrumentReceivers.h"
 #include "instruments/TesterRecordLists.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 
-class TfrmGDYNLoadData : public QDialog
+class TfrmGDYNLoadData : public QDialog, public RecordReceiver
 {
     Q_OBJECT
 public:
@@ -34,8 +35,9 @@ public:
     QTimer *Timer1 = nullptr;
     QTableView *cxGrid1 = nullptr;
 
-    // The stored records the main window passes on: "index,result,date-time" each.
-    Q_INVOKABLE void AddLoadedRecords(const QStringList &records, int count);
+    // The stored records the main window passes on (the window is marked open under WindowKind::GDYNLoadData):
+    // "index,result,date-time" each.
+    void AddLoadedRecords(const QStringList &records, int count) override;
     // The channel cell's "保存" of a row: nothing without a channel.
     void SaveRow(int row);
     // The channel picker of a row's cell (its "保存" button is named "btnSave").

@@ -2,7 +2,8 @@
 // "北京普朗DNM－9602酶标仪检测": the MDI window of the DNM-9602 readers. It reads a plate from the reader (or makes
 // a test plate), evaluates it on the fixed layout of microplate/DNM9602Plate.h, shows every well with its sample's
 // concentration and saves the chosen sample pair through the microplate result entry. One instance at a time,
-// kept open under WindowKind::DNM9602Check; the main window hands it the reader's plates through ReceivePlateData.
+// kept open under WindowKind::DNM9602Check; the main window hands it the reader's plates as its PlateReceiver.
+#include "foundation/shell/InstrumentReceivers.h"
 #include "microplate/DNM9602Plate.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class QTableView;
 class QToolBar;
 class TDNM9602GridModel;
 
-class TFrmDNM9602Check : public QWidget
+class TFrmDNM9602Check : public QWidget, public PlateReceiver
 {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     static TFrmDNM9602Check *Instance();
 
     // One plate, as the reader sends it (value i: row i mod 8, column i div 8).
-    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count);
+    void ReceivePlateData(const QVector<double> &values, int count) override;
 
     void actLinkExecute();     // "读取数据": one read command
     void actCheckExecute();    // "断开连接": the release command

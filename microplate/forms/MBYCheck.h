@@ -5,7 +5,8 @@
 // goes to the preview. Closing with a read not saved asks first. One instance, a maximised MDI child of the main
 // window; its logic is MBYCheckSession (microplate/MBYCheckSession.h).
 //
-// Entry points of the main window and the record query (marked open under WindowKind::MBYCheck):
+// What the main window (as the interfaces of WindowKind::MBYCheck, under which it is marked open) and the record
+// query hand it:
 //   ReceivePlateData(values, count)  a plate of the readers; the MK-3 reader's plates come row by row, every
 //                                    other reader's column by column
 //   HandleCommandSuccess()           the MK-3 reader acknowledged a command
@@ -13,6 +14,7 @@
 //   ShowStoredTest(test)             a stored test shown as it was saved (nothing calculated), every well a
 //                                    sample well and "保存" disabled
 //   ConfirmDropRead(question)        asks the question before an unsaved read is dropped
+#include "foundation/shell/InstrumentReceivers.h"
 #include "microplate/MBYCheckSession.h"
 #include "platform/ReportDocument.h"
 
@@ -39,7 +41,7 @@ class QToolBar;
 class QToolButton;
 class MainInstrument;
 
-class TfrmMBYCheck : public QWidget
+class TfrmMBYCheck : public QWidget, public PlateReceiver, public CommandResultReceiver, public ReadErrorReceiver
 {
     Q_OBJECT
 public:
@@ -51,9 +53,9 @@ public:
     // The open window, if any.
     static TfrmMBYCheck *Instance();
 
-    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count);
-    Q_INVOKABLE void HandleCommandSuccess();
-    Q_INVOKABLE void HandleReadError(const QString &text);
+    void ReceivePlateData(const QVector<double> &values, int count) override;
+    void HandleCommandSuccess() override;
+    void HandleReadError(const QString &text) override;
     void ShowStoredTest(const MBYRecordQuery::StoredTest &test);
     // A read that was calculated (or is waiting for its second reading) and not saved.
     bool HasUnsavedRead() const;

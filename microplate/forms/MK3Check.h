@@ -4,11 +4,12 @@
 // rate is shown, judged and stored in T_VRESULT. One instance, a maximised MDI child of the main window; its logic
 // is MK3Session (microplate/MK3Plate.h).
 //
-// Entry points of the main window (marked open under WindowKind::MK3Check):
+// What the main window hands it (marked open under WindowKind::MK3Check, as the interfaces of that kind):
 //   ReceivePlateData(values, count)  a plate reading, row by row
 //   HandleCommandSuccess()           the MK-3 acknowledged a command
 //   HandleDataError()                the MK-3 reading could not be read
 //   HandleNoData()                   the reader sent nothing for five seconds
+#include "foundation/shell/InstrumentReceivers.h"
 #include "microplate/MK3Plate.h"
 
 #include <QColor>
@@ -23,7 +24,11 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 
-class TfrmMK3Check : public QWidget
+class TfrmMK3Check : public QWidget,
+                     public PlateReceiver,
+                     public CommandResultReceiver,
+                     public DataErrorReceiver,
+                     public SilenceReceiver
 {
     Q_OBJECT
 public:
@@ -34,10 +39,10 @@ public:
     static TfrmMK3Check *ShowMK3Check(QWidget *owner);
     static TfrmMK3Check *Instance();
 
-    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count);
-    Q_INVOKABLE void HandleCommandSuccess();
-    Q_INVOKABLE void HandleDataError();
-    Q_INVOKABLE void HandleNoData();
+    void ReceivePlateData(const QVector<double> &values, int count) override;
+    void HandleCommandSuccess() override;
+    void HandleDataError() override;
+    void HandleNoData() override;
 
     void actLinkExecute();
     void actTremorExecute();

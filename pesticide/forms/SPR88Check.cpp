@@ -359,6 +359,11 @@ void TfrmSPR88Check::Timer2Timer()
         sendCommand(*command);
 }
 
+void TfrmSPR88Check::ReceiveSPR88CControl()
+{
+    Timer1->stop();
+}
+
 void TfrmSPR88Check::ReceiveSPR88CData(const QVector<double> &checkData)
 {
     const QList<Spr88Row> rows = listRows();

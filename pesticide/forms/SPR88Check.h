@@ -3,9 +3,9 @@
 // ticks the sample channels (each entered in the result entry), chooses the control channel and starts the
 // measurement: the tester's absorbances are read twice, a reaction time apart, and each sample's rate is stored
 // (pesticide/Spr88Batch.h). The SPR-88 sends finished result lines, which are stored as they come. One instance at
-// a time, kept open under WindowKind::SPR88Check; the main window hands it the tester's events and stops Timer1 on
-// the tester's acknowledgement.
+// a time, kept open under WindowKind::SPR88Check; the main window hands it the tester's events as its SPR88Receiver.
 #include "foundation/query/forms/QueryForm.h"
+#include "foundation/shell/InstrumentReceivers.h"
 #include "pesticide/Spr88Batch.h"
 
 #include <QHash>
@@ -18,7 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QTimer;
 
-class TfrmSPR88Check : public TFrmQueryForm
+class TfrmSPR88Check : public TFrmQueryForm, public SPR88Receiver
 {
     Q_OBJECT
 public:
@@ -29,10 +29,12 @@ public:
     static TfrmSPR88Check *ShowSPR88Check(QWidget *owner);
     static TfrmSPR88Check *Instance();
 
+    // The SPR-88C acknowledged the control command: Timer1, which waits for it, stops.
+    void ReceiveSPR88CControl() override;
     // One absorbance per channel (value n - 1 for channel n).
-    Q_INVOKABLE void ReceiveSPR88CData(const QVector<double> &checkData);
+    void ReceiveSPR88CData(const QVector<double> &checkData) override;
     // Result lines of the SPR-88.
-    Q_INVOKABLE void ReceiveSPR88Data(const QStringList &checkData, int checkDataLength);
+    void ReceiveSPR88Data(const QStringList &checkData, int checkDataLength) override;
 
     // Box n ticked or unticked by the operator.
     void ChooseChannel(int channel, bool checked);

@@ -2,7 +2,9 @@
 // "永旭YXXPR-8T检测": the MDI window of the eight-channel YXXPR-8T tester. Its actions link the tester, initialise
 // it, run a control and samples (pesticide/Yxxpr8tRun.h holds the run); a chosen channel's result is completed
 // and saved through the result entry (provider "YXXPR8T"). One instance at a time, kept open under
-// WindowKind::YXXPR8TCheck; the main window hands it the tester's frames and link replies.
+// WindowKind::YXXPR8TCheck; the main window hands it the tester's frames and link replies as the interfaces of
+// that kind.
+#include "foundation/shell/InstrumentReceivers.h"
 #include "pesticide/Yxxpr8tRun.h"
 
 #include <QVector>
@@ -18,7 +20,7 @@ class QTimer;
 class QToolBar;
 class TStatusPanels;
 
-class TfrmYXXPR8TCheck : public QWidget
+class TfrmYXXPR8TCheck : public QWidget, public YXXPR8TReceiver, public CommandResultReceiver
 {
     Q_OBJECT
 public:
@@ -30,9 +32,9 @@ public:
     static TfrmYXXPR8TCheck *Instance();
 
     // One frame of eight intensities (value i for channel i + 1).
-    Q_INVOKABLE void ReceiveYXXPR8TData(const QVector<double> &values);
+    void ReceiveYXXPR8TData(const QVector<double> &values) override;
     // The tester's link reply.
-    Q_INVOKABLE void HandleCommandSuccess();
+    void HandleCommandSuccess() override;
 
     void actLinkExecute();
     void actInitExecute();

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload})
+        for (const QString &kind : QStringList{WindowKind::CheckTask, WindowKind::MessageDownload})
             WindowRegistry::instance().registerShow(kind, [](QObject *, const QVariantList &) { return QVariant(); });
         RegisterChannelWindows(WindowRegistry::instance());
         MyReg::WriteSystemInteger(QStringLiteral("DeviceIndicator"), 2);

@@ -1,7 +1,8 @@
 // The main window with a fake instrument component: its settings, its operations and timers, and where each event
-// of the component goes.
+// of the component goes, into the program's own windows as the interfaces of their kinds.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
+#include "foodcheck/forms/QueryCheckOthers.h"
 #include "foundation/shell/ChannelWindow.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
@@ -16,17 +17,21 @@
 #include "microplate/forms/DNM9602Check.h"
 #include "microplate/forms/RegisterMicroplateWindows.h"
 #include "tests/app/FakeComponent.h"
+#include "tests/app/RecordedWindows.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QBrush>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -70,39 +75,6 @@ private:
 
 }  // namespace
 
-// A window that takes instrument events through its entry points, as the plate, SPR-88 and query windows do.
-class EventWindow : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(bool OptizenMode MEMBER OptizenMode)
-    Q_PROPERTY(QString OptizenUnit MEMBER OptizenUnit)
-public:
-    EventWindow(const QString &name, QStringList *log) : name_(name), log_(log)
-    {
-        auto *button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("btnBeginCheck"));
-        button->setEnabled(false);
-    }
-    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count)
-    {
-        *log_ << QStringLiteral("%1 plate %2 %3").arg(name_).arg(values.value(0)).arg(count);
-    }
-    Q_INVOKABLE void HandleCommandSuccess() { *log_ << name_ + QStringLiteral(" success"); }
-    Q_INVOKABLE void HandleNoData() { *log_ << name_ + QStringLiteral(" nodata"); }
-    Q_INVOKABLE void StartOptizenMeasurement() { *log_ << name_ + QStringLiteral(" measure ") + OptizenUnit; }
-    Q_INVOKABLE void QueryOptizenItemUnit() { *log_ << name_ + QStringLiteral(" unit?"); }
-    Q_INVOKABLE void ReceiveSPR88Data(const QStringList &lines, int count)
-    {
-        *log_ << QStringLiteral("%1 lines %2 %3").arg(name_, lines.join(QLatin1Char(','))).arg(count);
-    }
-    bool OptizenMode = false;
-    QString OptizenUnit;
-
-private:
-    QString name_;
-    QStringList *log_;
-};
-
 class InstrumentRoutingTest : public ProgramFolderTest
 {
 protected:
@@ -121,8 +93,9 @@ protected:
                 w->setParent(qobject_cast<QWidget *>(owner));
             return QVariant::fromValue<QObject *>(w);
         });
-        for (const QString &kind : {WindowKind::AutoSaveHistory, WindowKind::GDYNLoadData, WindowKind::TempCheckData,
-                                    WindowKind::StoreQELD10CheckData, WindowKind::StoreANCCheckData})
+        for (const QString &kind : QStringList{WindowKind::AutoSaveHistory, WindowKind::GDYNLoadData,
+                                               WindowKind::TempCheckData, WindowKind::StoreQELD10CheckData,
+                                               WindowKind::StoreANCCheckData})
             r.registerShow(kind, [this, kind](QObject *, const QVariantList &args) {
                 QStringList parts{kind};
                 for (const QVariant &a : args)
@@ -152,14 +125,21 @@ protected:
         log.clear();
         return *window;
     }
-    // An open window of `kind` that takes events.
-    EventWindow *eventWindow(const QString &kind, const QString &name)
+    // One of the program's windows in the MDI area; it marked itself open under its kind when it was made.
+    template <class Window>
+    Window *add(Window *w)
     {
-        auto *w = new EventWindow(name, &log);
         MdiHost::add(w);
-        WindowRegistry::instance().markOpen(kind, w);
         return w;
     }
+    // The other-methods query as the Optizen photometer's panel, its start button off as while it measures.
+    TFrmQueryCheckOthers *optizenPanel()
+    {
+        TFrmQueryCheckOthers *query = TFrmQueryCheckOthers::ShowOptizen2120Form(window.get());
+        startButton(*query)->setEnabled(false);
+        return query;
+    }
+    static QAbstractButton *startButton(QWidget &query) { return query.findChild<QAbstractButton *>("btnBeginCheck"); }
     TDATACheckerEvents &events() { return fake->events(); }
     void result(double value, const QDateTime &date, int number) { events().onReceiveCheckResult(value, date, number); }
     QStringList saved() const
@@ -304,9 +284,8 @@ TEST_F(InstrumentRoutingTest, SilenceStopsChannelsPollAndWaitingWindows)
 {
     TfrmMain &w = open(17);
     w.ToggleChannel(2, false);  // channels 1 and 3 to 8 stay open
-    eventWindow(WindowKind::MK3Check, "mk3");
-    EventWindow *query = eventWindow(WindowKind::QueryCheckOthers, "query");
-    query->OptizenMode = true;
+    add(new RecordedMK3Window(&log));
+    TFrmQueryCheckOthers *query = optizenPanel();
     w.StartInstrumentRead();
     ASSERT_TRUE(w.timer(4)->isActive());
     log.clear();
@@ -314,7 +293,7 @@ TEST_F(InstrumentRoutingTest, SilenceStopsChannelsPollAndWaitingWindows)
     events().onReceiveNoneIn5Second(5000, stopAll);
     log.sort();
     EXPECT_EQ(log, QStringList({"mk3 nodata", "stop1", "stop3", "stop4", "stop5", "stop6", "stop7", "stop8"}));
-    EXPECT_TRUE(query->findChild<QAbstractButton *>("btnBeginCheck")->isEnabled());
+    EXPECT_TRUE(startButton(*query)->isEnabled());
     EXPECT_FALSE(w.timer(4)->isActive());
     EXPECT_FALSE(fake->calls.contains("ResetPortDevice"));
 
@@ -381,7 +360,7 @@ TEST_F(InstrumentRoutingTest, SilenceTellsOfEachAnalysisItStopped)
 TEST_F(InstrumentRoutingTest, PlateReadPollsUntilTheReaderAnswers)
 {
     TfrmMain &w = open(17);
-    eventWindow(WindowKind::MBYCheck, "mby");
+    add(new RecordedMBYWindow(&log));
     w.StartInstrumentRead();
     for (int tick = 1; tick <= 10; ++tick)
         fire(w.timer(4));
@@ -398,7 +377,7 @@ TEST_F(InstrumentRoutingTest, PlateReadPollsUntilTheReaderAnswers)
     events().OnReceiveDNM9602Data(QVector<double>(96, 0.25), 96);
     EXPECT_FALSE(w.timer(4)->isActive());
     EXPECT_EQ(log, QStringList{"mby plate 0.25 96"});
-    eventWindow(WindowKind::DNM9602Check, "dnm");
+    add(new RecordedDNM9602Window(&log));
     events().OnReceiveDNM9602Data(QVector<double>(96, 0.5), 96);
     EXPECT_EQ(log.last(), "dnm plate 0.5 96");
 
@@ -451,16 +430,23 @@ TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)
 {
     open(13);
     events().OnReceiveMK3Data(QVector<double>(96, 1), 96);  // nothing open: dropped
+    events().OnMK3CommandSuccess();
+    events().OnReceiveMK3DataError("x");
     EXPECT_TRUE(log.isEmpty());
-    eventWindow(WindowKind::MBYCheck, "mby");
+    add(new RecordedMBYWindow(&log));
     events().OnReceiveMK3Data(QVector<double>(96, 1), 96);
-    eventWindow(WindowKind::MK3Check, "mk3");
+    events().OnReceiveMK3DataError("x");  // the 96-well window's alone
+    add(new RecordedMK3Window(&log));
     events().OnReceiveMK3Data(QVector<double>(96, 2), 96);
     events().OnMK3CommandSuccess();
+    events().OnReceiveMK3DataError("x");
     events().OnReceiveHZTM96HData(QVector<double>(96, 3), 96);
-    events().OnReceiveKHBST360Data(QVector<double>(96, 4), 96);
-    EXPECT_EQ(log, QStringList({"mby plate 1 96", "mk3 plate 2 96", "mk3 success", "mby success", "mk3 plate 3 96",
-                                "mby plate 4 96"}));
+    events().OnReceiveSF510CheckData(QVector<double>(96, 4), 96);
+    events().OnReceiveKHBST360Data(QVector<double>(96, 5), 96);
+    events().OnReceiveDG5033AData(QVector<double>(96, 6), 96);
+    events().OnInstrumentError("not the KHB ST-360's");  // another driver's error stays in the component's log
+    EXPECT_EQ(log, QStringList({"mby plate 1 96", "mk3 plate 2 96", "mk3 success", "mby success", "mk3 error",
+                                "mk3 plate 3 96", "mk3 plate 4 96", "mby plate 5 96", "mby plate 6 96"}));
     // The plate windows start the read and end the link through the attached instrument, which runs the main
     // window's routines.
     MainInstrument::attached()->StartInstrumentRead();
@@ -469,33 +455,70 @@ TEST_F(InstrumentRoutingTest, PlateEventsGoToTheWindowsThatAreOpen)
     EXPECT_EQ(fake->calls.last(), "SendMK3Stop");
 }
 
-TEST_F(InstrumentRoutingTest, QueryAndTesterWindowsTakeTheirEvents)
+TEST_F(InstrumentRoutingTest, ThePlateReadErrorOfTheKHBST360ReachesTheEnzymeWindow)
 {
-    TfrmMain &w = open(8);
-    events().OnOptizen2120State(true);  // no query open: nothing
-    EventWindow *query = eventWindow(WindowKind::QueryCheckOthers, "query");
-    events().OnOptizen2120State(true);  // not in Optizen mode: nothing
-    EXPECT_TRUE(log.isEmpty());
-    query->OptizenMode = true;
-    events().OnOptizen2120State(true);
-    w.ShownDeviceIndicator = 24;
-    events().OnOptizen2120State(true);
-    events().OnReceiveOptizen2120Unit("mg/kg");
-    EXPECT_EQ(log, QStringList({"query measure ", "query unit?", "query measure mg/kg"}));
-    w.action("actCheckOthersHistory")->setEnabled(false);
-    events().OnOptizen2120State(false);
-    EXPECT_EQ(presenter.lastText(), "仪器连接失败，请检查设备设置和仪器连接！");
-    EXPECT_TRUE(query->findChild<QAbstractButton *>("btnBeginCheck")->isEnabled());
-    EXPECT_TRUE(w.action("actCheckOthersHistory")->isEnabled());
+    open(21);
+    add(new RecordedMBYWindow(&log));
+    events().OnInstrumentError("KHB ST-360 plate: 'x' in row 1, column 2 is not a number");
+    EXPECT_EQ(log, QStringList{"mby error KHB ST-360 plate: 'x' in row 1, column 2 is not a number"});
+}
 
-    EventWindow *spr88 = eventWindow(WindowKind::SPR88Check, "spr88");
-    auto *timer1 = new QTimer(spr88);
-    timer1->setObjectName("Timer1");
-    timer1->start(1000);
+// The photometer's link state and unit reach the other-methods query's panel only in Optizen mode, and the panel
+// sends what follows through the component.
+TEST_F(InstrumentRoutingTest, OptizenEventsReachTheQueryInOptizenMode)
+{
+    struct Case {
+        int driver;
+        const char *itemGroup;
+        QString afterLink;  // the 2120 measures at once, the 2120A asks for its item's unit first
+    };
+    for (const Case &c : {Case{8, "rgCheckItem", "MeasureOptizen2120 "},
+                          Case{24, "rgCheckItem2012A", "QueryOptizen2120AUnit "}}) {
+        SCOPED_TRACE(c.driver);
+        TfrmMain &w = open(c.driver);
+        const QStringList before = fake->calls;
+        events().OnOptizen2120State(true);  // no query open: nothing
+        TFrmQueryCheckOthers::ShowQueryCheckOthersForm(&w, false);
+        events().OnOptizen2120State(true);  // not in Optizen mode: nothing
+        events().OnOptizen2120State(false);
+        EXPECT_EQ(fake->calls, before);
+        EXPECT_TRUE(presenter.texts().isEmpty());
+
+        TFrmQueryCheckOthers *query = optizenPanel();
+        query->findChild<QGroupBox *>(c.itemGroup)->findChildren<QRadioButton *>().at(1)->click();
+        query->findChild<QPushButton *>("btnNoChannel")->click();
+        query->findChild<QCheckBox *>("chkChannel1")->setChecked(true);
+        events().OnOptizen2120State(true);
+        EXPECT_TRUE(fake->calls.last().startsWith(c.afterLink)) << fake->calls.last().toStdString();
+        if (c.driver == 24) {
+            events().OnReceiveOptizen2120Unit("<mg/kg>");
+            EXPECT_EQ(query->OptizenUnit(), "<mg/kg>");
+            EXPECT_TRUE(fake->calls.last().startsWith("MeasureOptizen2120A ")) << fake->calls.last().toStdString();
+        }
+
+        // A failed link gives the start button and the history back.
+        startButton(*query)->setEnabled(false);
+        w.action("actCheckOthersHistory")->setEnabled(false);
+        events().OnOptizen2120State(false);
+        EXPECT_EQ(presenter.lastText(), "仪器连接失败，请检查设备设置和仪器连接！");
+        EXPECT_TRUE(startButton(*query)->isEnabled());
+        EXPECT_TRUE(w.action("actCheckOthersHistory")->isEnabled());
+        presenter.clear();
+        window.reset();
+    }
+}
+
+TEST_F(InstrumentRoutingTest, TesterWindowsTakeTheirEvents)
+{
+    TfrmMain &w = open(11);
+    events().OnReceiveSPR88Data({"A 12.5"}, 1);  // no window: dropped
+    auto *spr88 = add(new RecordedSPR88Window(&log));
+    spr88->Timer1->start(1000);  // waits for the acknowledgement
     events().OnReceiveSPR88CControl();
-    EXPECT_FALSE(timer1->isActive());
+    EXPECT_FALSE(spr88->Timer1->isActive());
+    events().OnReceiveSPR88CData(QVector<double>(8, 0.5));
     events().OnReceiveSPR88Data({"A 12.5", "B 30.1"}, 2);
-    EXPECT_EQ(log.last(), "spr88 lines A 12.5,B 30.1 2");
+    EXPECT_EQ(log, QStringList({"spr88 values 8", "spr88 lines A 12.5,B 30.1 2"}));
     w.SendSPR88Command("M1");
     EXPECT_EQ(fake->calls.last(), "SendText M1");
 
@@ -624,4 +647,4 @@ TEST_F(InstrumentRoutingTest, SerialTraceIsWrittenOnlyWhileTheSwitchIsOn)
     EXPECT_EQ(readFile("Debug.txt"), QByteArray("\xBD\xD3\xCA\xD5 BB"));  // the last trace only, GBK
 }
 
-#include "InstrumentRoutingTest.moc"
+

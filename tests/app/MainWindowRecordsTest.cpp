@@ -9,6 +9,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/shell/InstrumentReceivers.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/MdiHost.h"
 #include "instruments/DATAChecker.h"
@@ -31,22 +32,26 @@
 #include <QUdpSocket>
 #include <stdexcept>
 
-// The other-methods query as the main window sees it: its Optizen properties and the entry point it reopens on.
-class RecordsQueryWindow : public QWidget
+// The other-methods query as the main window sees it: the item and unit of its Optizen panel, and the selection it
+// reopens on.
+class RecordsQueryWindow : public QWidget, public OptizenReceiver, public ReopenableQuery
 {
     Q_OBJECT
-    Q_PROPERTY(bool OptizenMode MEMBER OptizenMode)
-    Q_PROPERTY(QString OptizenUnit MEMBER OptizenUnit)
-    Q_PROPERTY(QString OptizenItemName MEMBER OptizenItemName)
 public:
-    Q_INVOKABLE void ReopenQuery(const QString &select, const QVariantList &values)
+    void ReopenQuery(const QString &select, const QVariantList &values) override
     {
         selects << select;
         valueLists << values;
     }
-    bool OptizenMode = false;
-    QString OptizenUnit;
-    QString OptizenItemName;
+    bool OptizenMode() const override { return false; }
+    QString OptizenItemName() const override { return itemName; }
+    QString OptizenUnit() const override { return unit; }
+    void setOptizenUnit(const QString &u) override { unit = u; }
+    void StartOptizenMeasurement() override {}
+    void QueryOptizenItemUnit() override {}
+    void EnableBeginCheck() override {}
+    QString unit;
+    QString itemName;
     QStringList selects;
     QList<QVariantList> valueLists;
 };
@@ -155,8 +160,8 @@ TEST_F(MainWindowRecordsTest, OptizenReadingsAreStoredOnlyWhileTheQueryIsOpen)
 
     // The 2120A's readings take the item name and unit the panel holds.
     w.ShownDeviceIndicator = 24;
-    query->OptizenItemName = "硝酸盐";
-    query->OptizenUnit = "<mg/kg>";
+    query->itemName = "硝酸盐";
+    query->unit = "<mg/kg>";
     fake->handlers.OnReceiveOptizen2120Data("2010", "5", "0.8", "");
     EXPECT_EQ(db().Scalar("select f.CheckProject || '/' || i.Unit || '/' || i.ResultValue from T_FoodCheck f join "
                           "T_FoodCheckItem i on i.FoodCheckID = f.FoodCheckID where f.SampleName = '第5通道样品'"),

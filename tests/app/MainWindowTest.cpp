@@ -76,10 +76,11 @@ protected:
         MainWindowFixture::SetUp();
         auto &r = WindowRegistry::instance();
         // Every other kind the window calls is recorded.
-        for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::QueryGCCheck,
-                                    WindowKind::QueryCheckOthers, WindowKind::Statistics, WindowKind::Optizen2120,
-                                    WindowKind::PlayAudioPrompt, WindowKind::CheckPesticideOptions,
-                                    WindowKind::DeviceOptions, WindowKind::Dictionary})
+        const QStringList recorded = {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::QueryGCCheck,
+                                      WindowKind::QueryCheckOthers, WindowKind::Statistics, WindowKind::Optizen2120,
+                                      WindowKind::PlayAudioPrompt, WindowKind::CheckPesticideOptions,
+                                      WindowKind::DeviceOptions, WindowKind::Dictionary};
+        for (const QString &kind : recorded)
             r.registerShow(kind, [this, kind](QObject *, const QVariantList &args) {
                 QStringList parts{kind};
                 for (const QVariant &a : args)
@@ -522,12 +523,13 @@ TEST_F(MainWindowTest, LandedWindowsRegister)
     WindowRegistry::instance().clear();
     RegisterProgramWindows();
     EXPECT_TRUE(WindowRegistry::instance().hasShow(WindowKind::Dictionary));
-    for (const QString &entry : {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
-                                 WindowKind::CheckMeatResult, WindowKind::UpdateThread, WindowKind::CheckKindDownload,
-                                 WindowKind::MessageDownload, WindowKind::Messages, WindowKind::CheckTask,
-                                 WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite,
-                                 WindowKind::QueryCheckProxy, WindowKind::SampleReg, WindowKind::QueryCheckOthers,
-                                 WindowKind::StatDaily, WindowKind::QueryStatDaily})
+    const QStringList landed = {WindowKind::CheckOthersResult, WindowKind::CheckOthersResultPrefilled,
+                                WindowKind::CheckMeatResult, WindowKind::UpdateThread, WindowKind::CheckKindDownload,
+                                WindowKind::MessageDownload, WindowKind::Messages, WindowKind::CheckTask,
+                                WindowKind::RegionalDownload, WindowKind::LEDExport, WindowKind::StationWebSite,
+                                WindowKind::QueryCheckProxy, WindowKind::SampleReg, WindowKind::QueryCheckOthers,
+                                WindowKind::StatDaily, WindowKind::QueryStatDaily};
+    for (const QString &entry : landed)
         EXPECT_TRUE(WindowRegistry::instance().hasShow(entry)) << entry.toStdString();
     // The check templates open in their own window.
     QString opened;

@@ -57,7 +57,8 @@ protected:
         MainWindowFixture::SetUp();
         RegisterProgramWindows();
         // The check tasks, the messages and the voice prompts stay out of the way.
-        for (const QString &kind : {WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::PlayAudioPrompt})
+        for (const QString &kind :
+             QStringList{WindowKind::CheckTask, WindowKind::MessageDownload, WindowKind::PlayAudioPrompt})
             WindowRegistry::instance().registerShow(kind, [](QObject *, const QVariantList &) { return QVariant(); });
     }
     // The main window as the program shows it: sized by the window manager after it is shown, to a screen of

@@ -1,28 +1,15 @@
 // The main window with the program's own instrument component on a pseudo-terminal: a DNM-9602 plate read, started
-// as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window.
+// as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window (the
+// program's own, recording the plate it is handed).
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "tests/app/RecordedWindows.h"
 #include "tests/support/PlateReaderSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QTimer>
-#include <QWidget>
-
-// The enzyme-immunoassay window as the main window reaches it.
-class PlateWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void ReceivePlateData(const QVector<double> &values, int count)
-    {
-        plates << values;
-        counts << count;
-    }
-    QList<QVector<double>> plates;
-    QList<int> counts;
-};
 
 class MainWindowPlateRead : public ProgramFolderTest
 {
@@ -52,8 +39,8 @@ TEST_F(MainWindowPlateRead, DNM9602PollUntilThePlateReachesTheEnzymeWindow)
     sim.setIgnoredReads(2);  // the first two reads go unanswered
     window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
     ASSERT_TRUE(window->component().Active());
-    PlateWindow enzymeWindow;
-    WindowRegistry::instance().markOpen(WindowKind::MBYCheck, &enzymeWindow);
+    QStringList received;
+    RecordedMBYWindow enzymeWindow(&received);
 
     MainInstrument::attached()->StartInstrumentRead();
     EXPECT_TRUE(window->timer(4)->isActive());
@@ -61,7 +48,7 @@ TEST_F(MainWindowPlateRead, DNM9602PollUntilThePlateReachesTheEnzymeWindow)
     EXPECT_FALSE(window->timer(4)->isActive());  // the plate ends the poll
     EXPECT_GE(sim.commands().size(), 3);
     EXPECT_EQ(sim.commands().value(0), "zhuoi");
-    EXPECT_EQ(enzymeWindow.counts.value(0), 96);
+    EXPECT_TRUE(received.value(0).endsWith(" 96")) << received.value(0).toStdString();  // the count
     // In the reader's order, unchanged.
     const QVector<double> &values = enzymeWindow.plates.value(0);
     ASSERT_EQ(values.size(), 96);
@@ -74,4 +61,3 @@ TEST_F(MainWindowPlateRead, DNM9602PollUntilThePlateReachesTheEnzymeWindow)
     ASSERT_TRUE(spinUntil([&] { return presenter.texts().contains("已和普朗DNM-9602断开连接！"); }));
 }
 
-#include "PlateReadEndToEndTest.moc"

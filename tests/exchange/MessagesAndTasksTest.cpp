@@ -156,8 +156,10 @@ TEST_F(MessagesAndTasksTest, TaskListFromTheAnswer)
         TfrmCheckTask::ShowCheckTaskForm(nullptr);  // showing it fetches
         TfrmCheckTask *w = TfrmCheckTask::Instance();
         ASSERT_TRUE(w);
-        QMetaObject::invokeMethod(w, "AddTaskItem", Q_ARG(QString, "上传提示"), Q_ARG(QString, "有数据未上传"));
-        EXPECT_EQ(WindowRegistry::instance().window(WindowKind::CheckTask), w);
+        // The notice the pesticide entry leaves, through the window as the registry offers it.
+        TaskNoticeReceiver *notices = WindowRegistry::instance().window<TaskNoticeReceiver>(WindowKind::CheckTask);
+        ASSERT_EQ(notices, static_cast<TaskNoticeReceiver *>(w));
+        notices->AddTaskItem("上传提示", "有数据未上传");
         waitForWorkers();
         EXPECT_EQ(w->lblTaskTitle->text(), c.title);
         EXPECT_EQ(taskLines(), c.lines);  // the list was cleared first
@@ -170,7 +172,7 @@ TEST_F(MessagesAndTasksTest, TaskListFromTheAnswer)
     // An unreachable service leaves the list as it was.
     server->once("GetCheckTask", Reply::close());
     TfrmCheckTask::ShowCheckTaskForm(nullptr);
-    QMetaObject::invokeMethod(TfrmCheckTask::Instance(), "AddTaskItem", Q_ARG(QString, "上传提示"), Q_ARG(QString, "x"));
+    TfrmCheckTask::Instance()->AddTaskItem("上传提示", "x");
     waitForWorkers();
     EXPECT_EQ(taskLines(), QStringList{"上传提示/x"});
 }

@@ -187,7 +187,7 @@ TEST_F(OptizenPanelWidgetTest, Model2120ALinkUnitAndDyeMeasurement)
 
     start(*p)->click();
     EXPECT_EQ(instrument.calls, QStringList{"LinkOptizen2120A"});
-    EXPECT_EQ(p->property("OptizenItemName").toString(), "合成色素1");
+    EXPECT_EQ(p->OptizenItemName(), "合成色素1");
     EXPECT_TRUE(p->Timer2->isActive());
     EXPECT_FALSE(p->Timer1->isActive());
 

@@ -233,12 +233,17 @@ TEST_F(QueryCheckOthersTest, OptizenPanelTakesTheOpenWindowAndForwardsTheMainWin
     // The 2120's choice is restored from [Optizen2120].
     EXPECT_TRUE(panel->findChild<QGroupBox *>(QStringLiteral("rgCheckItem"))->isVisibleTo(panel));
     EXPECT_EQ(panel->pnlMecasys->rules().itemIndex(), 9);
-    // The main window reaches the panel through the window's properties and its start button.
-    panel->setProperty("OptizenUnit", QStringLiteral("<mg/kg>"));
+    // The main window reaches the panel through the window as its OptizenReceiver.
+    OptizenReceiver *receiver = WindowRegistry::instance().window<OptizenReceiver>(WindowKind::QueryCheckOthers);
+    ASSERT_EQ(receiver, static_cast<OptizenReceiver *>(panel));
+    receiver->setOptizenUnit(QStringLiteral("<mg/kg>"));
     EXPECT_EQ(panel->pnlMecasys->OptizenUnit(), QStringLiteral("<mg/kg>"));
     panel->pnlMecasys->setOptizenItemName(QStringLiteral("硝酸盐"));
-    EXPECT_EQ(panel->property("OptizenItemName").toString(), QStringLiteral("硝酸盐"));
-    EXPECT_NE(panel->findChild<QPushButton *>(QStringLiteral("btnBeginCheck")), nullptr);
+    EXPECT_EQ(receiver->OptizenItemName(), QStringLiteral("硝酸盐"));
+    auto *start = panel->findChild<QPushButton *>(QStringLiteral("btnBeginCheck"));
+    start->setEnabled(false);
+    receiver->EnableBeginCheck();
+    EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(showPanel(), panel);
 
     // A query opens a new window without the panel; the panel then takes that one.
@@ -367,8 +372,9 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
 
     // The list reopened on the records an instrument has just stored.
     const QueryCondition c = QueryCondition().equals(QStringLiteral("T_FoodCheck.FoodCheckID"), QStringLiteral("{R3}"));
-    QMetaObject::invokeMethod(&w, "ReopenQuery", Q_ARG(QString, OthersCheckQuery::ListSelect(c)),
-                              Q_ARG(QVariantList, c.values()));
+    ReopenableQuery *query = WindowRegistry::instance().window<ReopenableQuery>(WindowKind::QueryCheckOthers);
+    ASSERT_EQ(query, static_cast<ReopenableQuery *>(&w));  // as the main window finds it
+    query->ReopenQuery(OthersCheckQuery::ListSelect(c), c.values());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("{R3}")});
     EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
 }

@@ -131,8 +131,9 @@ TEST_F(TesterRecordListWindows, GdynListLoadsShowsAndSavesWithAChannel)
     EXPECT_EQ(w.ProgressBar1->value(), 0);
 
     // Records stop the bar at its end, also when one of them does not read.
-    QMetaObject::invokeMethod(&w, "AddLoadedRecords", Q_ARG(QStringList, QStringList({"3,0.25,2011-3-5 9:7:0", "bad", "4,1.5,2011-3-6 10:0:0"})),
-                              Q_ARG(int, 3));
+    RecordReceiver *receiver = WindowRegistry::instance().window<RecordReceiver>(WindowKind::GDYNLoadData);
+    ASSERT_EQ(receiver, static_cast<RecordReceiver *>(&w));  // as the main window finds it
+    receiver->AddLoadedRecords({"3,0.25,2011-3-5 9:7:0", "bad", "4,1.5,2011-3-6 10:0:0"}, 3);
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->maximum());
     ASSERT_EQ(w.cdsLoadData.rowCount(), 2);

@@ -143,8 +143,9 @@ TEST_F(DNM9602WindowTest, APairIsSavedOnceAndItsFlagsLastUntilTheGridIsCleared)
     window->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     EXPECT_EQ(background(4, 4), QColor(204, 204, 255));
     EXPECT_EQ(background(8, 1), QColor(Qt::blue));
-    QMetaObject::invokeMethod(window, "ReceivePlateData", Q_ARG(QVector<double>, QVector<double>(96, 0.0)),
-                              Q_ARG(int, 96));
+    PlateReceiver *receiver = WindowRegistry::instance().window<PlateReceiver>(WindowKind::DNM9602Check);
+    ASSERT_EQ(receiver, static_cast<PlateReceiver *>(window));  // as the main window finds it
+    receiver->ReceivePlateData(QVector<double>(96, 0.0), 96);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("无效的标准样品检测值！")});
     EXPECT_EQ(cell(3, 2), QStringLiteral("0.091\n样品2\n0.01"));
 

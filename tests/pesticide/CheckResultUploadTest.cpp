@@ -3,6 +3,7 @@
 #include "pesticide/CheckResultEntry.h"
 #include "pesticide/CheckResultUpload.h"
 
+#include "foundation/shell/TaskNoticeReceiver.h"
 #include "foundation/shell/WindowRegistry.h"
 
 #include <QDir>
@@ -13,13 +14,12 @@ using Reply = LoopbackSoapServer::Reply;
 
 namespace {
 // Plays the check-task window's notice list.
-class TaskWindow : public QObject
+class TaskWindow : public QObject, public TaskNoticeReceiver
 {
     Q_OBJECT
 public:
     QStringList items;
-public slots:
-    void AddTaskItem(const QString &title, const QString &text) { items << title + QLatin1Char(':') + text; }
+    void AddTaskItem(const QString &title, const QString &text) override { items << title + QLatin1Char(':') + text; }
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "foundation/shell/ShowReport.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 #include "foundation/widgets/ButtonEdit.h"
 #include "foundation/widgets/DateEdit.h"
 #include "pesticide/forms/AllVreStat.h"
@@ -41,15 +42,16 @@ const HistoryRow FormRows[] = {
     {"D", "010101", "P1", "U1", "城西", "GDYN", 20, "2025-12-01 09:00:00"},
 };
 
-// Plays the main window as the history finds it: by name, asking its instrument and showing its channel panel.
-class HistoryMainWindow : public QWidget
+// Plays the main window as the history finds it: by its name "frmMain", asking its instrument and showing its
+// channel panel.
+class HistoryMainWindow : public QWidget, public ChannelPanelHost
 {
     Q_OBJECT
 public:
     int driverType = 0;
     QList<bool> panelShown;
-    Q_INVOKABLE int InstrumentDriverType() const { return driverType; }
-    Q_INVOKABLE void ShowChannelPanel(bool visible) { panelShown << visible; }
+    int InstrumentDriverType() const override { return driverType; }
+    void ShowChannelPanel(bool visible) override { panelShown << visible; }
 };
 
 struct FormViewer : ReportViewer {

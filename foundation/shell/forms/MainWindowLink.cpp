@@ -3,7 +3,6 @@
 #include "foundation/shell/MainWindowRules.h"
 
 #include <QAction>
-#include <QMetaObject>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -60,13 +59,9 @@ int VisibleChannelPage()
 
 void ShowChannelPanelForKRVZ517H()
 {
-    QWidget *main = MainWindow();
-    int driverType = -1;
-    if (!main || !QMetaObject::invokeMethod(main, "InstrumentDriverType", Qt::DirectConnection,
-                                            Q_RETURN_ARG(int, driverType)))
-        return;
-    if (driverType == MainWindowRules::KRVZ517H)
-        QMetaObject::invokeMethod(main, "ShowChannelPanel", Qt::DirectConnection, Q_ARG(bool, true));
+    auto *main = dynamic_cast<ChannelPanelHost *>(MainWindow());
+    if (main && main->InstrumentDriverType() == MainWindowRules::KRVZ517H)
+        main->ShowChannelPanel(true);
 }
 
 void TileWindowsVerticallyLater()

@@ -3,10 +3,20 @@
 // tile the channel windows, show running values in the main status bar; and which page of 32-channel windows is
 // visible. The main window is found by its component names (the form "frmMain", the actions "actFirst" ..
 // "actEighth" and "WindowTileVertical1", the panels "StatusBar1Panel1" .., the page control "PageControl32Chl"), so
-// the windows need no link to it; without a main window every call does nothing.
+// the windows need no link to it; without a main window every call does nothing. What the windows ask of the main
+// window itself goes through ChannelPanelHost, which the main window implements.
 #include <QString>
 
 class QWidget;
+
+// The main window's 32-channel panel and the instrument it is configured for.
+class ChannelPanelHost
+{
+public:
+    virtual ~ChannelPanelHost() = default;
+    virtual int InstrumentDriverType() const = 0;
+    virtual void ShowChannelPanel(bool visible) = 0;
+};
 
 namespace MainWindowLink {
 QWidget *MainWindow();

@@ -1,10 +1,10 @@
 #pragma once
-// What the testers with a result memory and the multi-channel testers put on the line, built from their protocol
+// What the testers with a result memory and the multi-channel testers put on the line, built from their protocols
 // for the simulated testers and the drivers' tests. These builders share nothing with the drivers (no header, no
 // byte helper): a field that a driver misreads is then not written the same wrong way here, and
 // tests/instruments/TesterFramesTest.cpp holds each builder to frames written out by hand, byte by byte.
 //
-// Bytes a protocol leaves open (a frame's lead byte, a group's check byte, a reply's head) are zero unless noted.
+// Bytes a protocol leaves open (a frame's lead byte, a reply's head and tail) are zero unless noted.
 #include "instruments/DATACheckerTypes.h"
 
 #include <QByteArray>

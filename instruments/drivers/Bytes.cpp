@@ -2,20 +2,6 @@
 
 namespace Bytes {
 
-QByteArray beFloatBytes(float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    const char bytes[4] = {char(bits >> 24), char(bits >> 16), char(bits >> 8), char(bits)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray leFloatBytes(float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    const char bytes[4] = {char(bits), char(bits >> 8), char(bits >> 16), char(bits >> 24)};
-    return QByteArray(bytes, 4);
-}
-
 uint8_t sum0(const QByteArray &bytes)
 {
     uint8_t sum = 0;
@@ -51,16 +37,6 @@ std::optional<QDateTime> bcdDate(std::span<const uint8_t> b, size_t at)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);
-}
-
-QByteArray bcdBytes(const QDateTime &moment)
-{
-    const int parts[5] = {moment.date().year() % 100, moment.date().month(), moment.date().day(),
-                          moment.time().hour(), moment.time().minute()};
-    QByteArray bytes;
-    for (const int part : parts)
-        bytes += char((part / 10) << 4 | (part % 10));
-    return bytes;
 }
 
 }  // namespace Bytes

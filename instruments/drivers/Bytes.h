@@ -42,10 +42,6 @@ inline double leFloat(std::span<const uint8_t> b, size_t at)
     return double(std::bit_cast<float>(le32(b, at)));
 }
 
-// The four bytes of a float, for the simulators and tests.
-QByteArray beFloatBytes(float value);
-QByteArray leFloatBytes(float value);
-
 // A value that is a number: NaN and the infinities are no reading.
 inline std::optional<double> finite(double value)
 {
@@ -61,7 +57,5 @@ uint8_t xorOf(const QByteArray &bytes);
 int expandYear(int yy);
 // Five BCD bytes yy mm dd hh nn from `at`, seconds 0; nothing when a nibble is no digit or the date is none.
 std::optional<QDateTime> bcdDate(std::span<const uint8_t> b, size_t at);
-// The five BCD bytes of a moment (minutes precision), for the simulators and tests.
-QByteArray bcdBytes(const QDateTime &moment);
 
 }  // namespace Bytes

@@ -72,43 +72,6 @@ std::optional<QList<Entry>> parseRecords(std::span<const uint8_t> block)
     return entries;
 }
 
-QByteArray announcement(int first, int end)
-{
-    QByteArray bytes(25, '\0');
-    bytes.replace(1, 3, QByteArray("\x03\xFE\x43", 3));
-    bytes[21] = char(first & 0xFF);
-    bytes[22] = char(first >> 8);
-    bytes[23] = char(end & 0xFF);
-    bytes[24] = char(end >> 8);
-    return bytes;
-}
-
-uint32_t packTime(const QDateTime &time)
-{
-    const QDate d = time.date();
-    const QTime t = time.time();
-    return uint32_t(d.year() % 100) << 25 | uint32_t(d.month()) << 21 | uint32_t(d.day()) << 16
-           | uint32_t(t.hour()) << 11 | uint32_t(t.minute()) << 5 | uint32_t(t.second() / 2);
-}
-
-QByteArray record(const QDateTime &time, const QList<EntryBytes> &entries)
-{
-    QByteArray r(RecordLength, '\0');
-    r.replace(0, 3, QByteArray("\x03\xFE\x45", 3));
-    r[8] = 0x40;
-    const uint32_t t = packTime(time);
-    for (int i = 0; i < 4; ++i)
-        r[16 + i] = char(t >> (8 * i));
-    for (int e = 0; e < entries.size() && e < 6; ++e) {
-        const int at = 19 + 8 * e;
-        r[at + 1] = char(entries[e].channel);
-        r[at + 5] = char(entries[e].valueTimesTen & 0xFF);
-        r[at + 6] = char(entries[e].valueTimesTen >> 8);
-        r[at + 7] = 1;
-    }
-    return r;
-}
-
 }  // namespace Dy1000
 
 void Dy1000Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)

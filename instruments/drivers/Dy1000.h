@@ -32,15 +32,6 @@ struct Entry {
 // The counted entries of a record frame; nothing when the block is none.
 std::optional<QList<Entry>> parseRecords(std::span<const uint8_t> block);
 std::optional<QDateTime> packedTime(uint32_t t);
-
-// What the tester sends (simulators and tests).
-QByteArray announcement(int first, int end);
-uint32_t packTime(const QDateTime &time);
-struct EntryBytes {
-    int channel;
-    int valueTimesTen;
-};
-QByteArray record(const QDateTime &time, const QList<EntryBytes> &entries);  // 77 bytes
 }  // namespace Dy1000
 
 class Dy1000Driver : public Driver

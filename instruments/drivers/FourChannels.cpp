@@ -56,20 +56,6 @@ std::optional<FinishedResult> parseFinishedResult(std::span<const uint8_t> block
     return result;
 }
 
-QByteArray finishedResultFrame(int resultTimesTen, int year, int month, int day)
-{
-    QByteArray frame(FinishedResultLength, '\0');
-    frame[0] = '[';
-    frame[1] = 'R';
-    frame[9] = char((resultTimesTen >> 8) & 0xFF);
-    frame[10] = char(resultTimesTen & 0xFF);
-    frame[17] = char(year - 2000);
-    frame[18] = char(month);
-    frame[19] = char(day);
-    frame[25] = ']';
-    return frame;
-}
-
 void reportFinishedResult(DriverHost &host, std::span<const uint8_t> block)
 {
     const auto finished = parseFinishedResult(block);

@@ -53,8 +53,6 @@ struct FinishedResult {
     std::optional<QDate> date;  // nothing when bytes 17-19 are no date
 };
 std::optional<FinishedResult> parseFinishedResult(std::span<const uint8_t> block);
-// The frame a tester sends when it has finished a test (for simulators and tests).
-QByteArray finishedResultFrame(int resultTimesTen, int year, int month, int day);
 
 // Raises onReceiveCheckResult for a finished-result frame (the date of today when the frame's is no date).
 void reportFinishedResult(DriverHost &host, std::span<const uint8_t> block);

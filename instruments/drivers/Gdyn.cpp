@@ -42,17 +42,6 @@ std::optional<QVector<Group>> parseReading(const Layout &layout, std::span<const
     return groups;
 }
 
-QByteArray readingFrame(const Layout &layout, const QList<std::pair<int, float>> &values)
-{
-    QByteArray frame;
-    for (const auto &[channel, value] : values) {
-        frame += QByteArray("\xAA\x06", 2) + char(layout.kind) + char(channel + layout.labelBase);
-        frame += layout.bigEndian ? Bytes::beFloatBytes(value) : Bytes::leFloatBytes(value);
-        frame += '\0';
-    }
-    return frame;
-}
-
 std::array<int, 9> chainOf(const std::array<bool, 9> &open)
 {
     std::array<int, 9> chain{};
@@ -130,36 +119,6 @@ bool Download::take(std::span<const uint8_t> block, QStringList *ignored)
     const bool ending = n >= 4 && rest[n - 4] == 0xAA && rest[n - 3] == 0x01 && rest[n - 1] == 0xFF;
     data_.append(reinterpret_cast<const char *>(rest.data()), qsizetype(ending ? n - 4 : n));
     return true;
-}
-
-QByteArray recordBytes(int index, float value, const QDateTime &time)
-{
-    QByteArray r(RecordLength, '\0');
-    r[0] = char(0xAA);
-    r[1] = 0x11;
-    r[3] = char(index);
-    r.replace(7, 4, Bytes::leFloatBytes(value));
-    r[14] = char(time.date().year() - 2000);
-    r[15] = char(time.date().month());
-    r[16] = char(time.date().day());
-    r[17] = char(time.time().hour());
-    r[18] = char(time.time().minute());
-    return r;
-}
-
-QByteArray linkReply()
-{
-    return QByteArray("\xAA\x02\x01\x00\xF6", 5);
-}
-
-QList<QByteArray> downloadPackets(const QByteArray &records)
-{
-    QList<QByteArray> packets;
-    qsizetype at = 0;
-    for (; records.size() - at > PacketLength; at += PacketLength)
-        packets << records.mid(at, PacketLength);
-    packets << records.mid(at) + QByteArray("\xAA\x01\x00\xFF", 4);
-    return packets;
 }
 
 }  // namespace Gdyn

@@ -56,8 +56,6 @@ struct Group {
 };
 // The groups of a reading frame; nothing when the block is no reading frame.
 std::optional<QVector<Group>> parseReading(const Layout &layout, std::span<const uint8_t> block);
-// A reading frame of one group per (channel, value), as the tester sends it.
-QByteArray readingFrame(const Layout &layout, const QList<std::pair<int, float>> &values);
 
 // The JN08 chain of the open channels (index 1..8; 0 where a channel is closed).
 std::array<int, 9> chainOf(const std::array<bool, 9> &open);
@@ -84,12 +82,6 @@ public:
 private:
     QByteArray data_;
 };
-
-// What the tester sends (simulators and tests): a 20-byte record (beginning AA 11), the link reply, and the
-// packets of a record list (2048-byte packets, then the final packet with its ending AA 01 00 FF).
-QByteArray recordBytes(int index, float value, const QDateTime &time);
-QByteArray linkReply();
-QList<QByteArray> downloadPackets(const QByteArray &records);
 }  // namespace Gdyn
 
 class GdynDriver : public Driver

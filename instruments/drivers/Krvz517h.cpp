@@ -112,31 +112,6 @@ std::optional<QList<StoredRecord>> parseRecords(std::span<const uint8_t> block)
     return records;
 }
 
-QByteArray serialGroup(int channel, float x)
-{
-    return QByteArray(1, char(channel - 1)) + '\x12' + Bytes::leFloatBytes(x);
-}
-
-QByteArray hidReport(int channel, const QByteArray &fourCharacters)
-{
-    QByteArray report(8, '\0');
-    report[2] = char(channel + HidChannelBase);
-    report.replace(3, 4, fourCharacters.leftJustified(4, '\0', true));
-    return report;
-}
-
-QByteArray record(const QByteArray &rateText, const QDateTime &date)
-{
-    QByteArray r(RecordLength, '\0');
-    r.replace(33, qMin<qsizetype>(rateText.size(), 12), rateText.left(12));
-    const QByteArray when = date.toString(QStringLiteral("yyyy MM dd hh:mm:ss")).toLatin1();  // 19 characters
-    r.replace(52, 4, when.mid(0, 4));
-    r.replace(56, 2, when.mid(5, 2));
-    r.replace(58, 2, when.mid(8, 2));
-    r.replace(60, 9, when.mid(10, 9));
-    return r;
-}
-
 }  // namespace Krvz517h
 
 void Krvz517hDriver::openChannel(DriverHost &host, int channel)

@@ -46,11 +46,6 @@ struct StoredRecord {
 };
 // The records of a block of 90-byte records that read (rate a number, date a date).
 std::optional<QList<StoredRecord>> parseRecords(std::span<const uint8_t> block);
-
-// What the tester sends (simulators and tests).
-QByteArray serialGroup(int channel, float x);
-QByteArray hidReport(int channel, const QByteArray &fourCharacters);
-QByteArray record(const QByteArray &rateText, const QDateTime &date);
 }  // namespace Krvz517h
 
 class Krvz517hDriver : public Driver

@@ -15,17 +15,6 @@ std::optional<Result> parse(std::span<const uint8_t> block)
     return result;
 }
 
-QByteArray frame(int valueTimesTen, int year, int month, int day)
-{
-    QByteArray bytes(26, '\0');
-    bytes.replace(11, 3, "PRT");
-    bytes[14] = char((year - 2000) << 4 | month);
-    bytes[15] = char(day);
-    bytes[24] = char(valueTimesTen >> 8);
-    bytes[25] = char(valueTimesTen & 0xFF);
-    return bytes;
-}
-
 }  // namespace LiquidCrystal
 
 void LiquidCrystalDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)

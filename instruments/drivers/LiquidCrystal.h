@@ -15,7 +15,6 @@ struct Result {
     std::optional<QDate> date;  // nothing when the frame's is none
 };
 std::optional<Result> parse(std::span<const uint8_t> block);
-QByteArray frame(int valueTimesTen, int year, int month, int day);
 }  // namespace LiquidCrystal
 
 class LiquidCrystalDriver : public Driver

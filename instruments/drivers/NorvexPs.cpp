@@ -28,19 +28,6 @@ std::optional<double> reading(double x)
     return NumberText::rounded(*value, 2);
 }
 
-QByteArray valueGroup(int group, int index, float x)
-{
-    return QByteArray("\x1C\xC1", 2) + char(group) + char(index) + Bytes::beFloatBytes(x);
-}
-
-QByteArray groupFrame(int group, const QVector<float> &eight)
-{
-    QByteArray frame = QByteArray("\x1C\xC3", 2) + char(group);
-    for (int i = 0; i < 8; ++i)
-        frame += Bytes::beFloatBytes(eight.value(i));
-    return frame;
-}
-
 }  // namespace NorvexPs
 
 void NorvexPsDriver::openChannel(DriverHost &host, int channel)

@@ -21,10 +21,6 @@ QByteArray groupPoll(int group);
 QByteArray acknowledgement(int group, int index);
 // 10^(-x) * 100 with x rounded to 3, rounded to two decimals; nothing when no number.
 std::optional<double> reading(double x);
-
-// What the tester sends (simulators and tests).
-QByteArray valueGroup(int group, int index, float x);
-QByteArray groupFrame(int group, const QVector<float> &eight);
 }  // namespace NorvexPs
 
 class NorvexPsDriver : public Driver

@@ -128,61 +128,6 @@ QList<Result> parseC10Record(std::span<const uint8_t> block)
     return results;
 }
 
-QByteArray record(const QDateTime &date, const QList<Slot> &channels1to5)
-{
-    QByteArray r(RecordLength, '\0');
-    r.replace(0, 5, Bytes::bcdBytes(date));
-    for (int i = 1; i <= Channels && i <= channels1to5.size(); ++i) {
-        const Slot &s = channels1to5[i - 1];
-        const int at = 35 - 6 * i;
-        r[at + 1] = char(s.number);
-        r[at + 2] = char(s.a);
-        r[at + 3] = char(s.b);
-        r[at + 4] = char(s.c);
-        r[at + 5] = char(s.d);
-    }
-    return r;
-}
-
-QByteArray reply(const QList<QByteArray> &records)
-{
-    QByteArray bytes(ReplyHead, '\0');
-    for (const QByteArray &r : records)
-        bytes += r;
-    return bytes + QByteArray(ReplyOverhead - ReplyHead, '\0');
-}
-
-QByteArray c10StartReply()
-{
-    QByteArray bytes(C10StartLength, '\0');
-    bytes[0] = 0x03;
-    bytes[1] = 'P';
-    return bytes;
-}
-
-QByteArray c10Record(const QDateTime &date, int control, const QList<C10Channel> &channels)
-{
-    QByteArray bytes(C10RecordLength, '\0');
-    bytes[0] = 0x03;
-    bytes[1] = 'Q';
-    bytes.replace(7, 5, Bytes::bcdBytes(date));
-    bytes[13] = char(control);
-    for (int i = 0; i < channels.size() && i < 10; ++i) {
-        bytes[15 + 4 * i] = char(channels[i].number);
-        bytes[17 + 4 * i] = char(channels[i].sample);
-    }
-    return bytes;
-}
-
-QByteArray c10EndRecord()
-{
-    QByteArray bytes(C10RecordLength, '\0');
-    bytes[0] = 0x03;
-    bytes[1] = 'Q';
-    bytes[6] = char(0xFF);
-    return bytes;
-}
-
 }  // namespace Pr202
 
 QString Pr202Driver::deactivationRefusal() const
@@ -228,7 +173,7 @@ void Pr202Driver::receiveC10(DriverHost &host, std::span<const uint8_t> block)
 {
     host.touch();
     if (!reading_) {
-        if (block.size() != 13 || block[0] != 0x03 || block[1] != 'P')
+        if (block.size() != Pr202::C10StartLength || block[0] != 0x03 || block[1] != 'P')
             return;
         reading_ = true;
         requestIndex_ = 0;

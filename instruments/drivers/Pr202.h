@@ -48,20 +48,6 @@ double c10Rate(int ac, int s);
 QList<Result> parseC10Record(std::span<const uint8_t> block);
 bool isC10Record(std::span<const uint8_t> block);
 bool isC10End(std::span<const uint8_t> block);
-
-// What the testers send (simulators and tests).
-struct Slot {
-    int number, a, b, c, d;
-};
-// One PR202 record: the date and the slots of channels 1 to 5.
-QByteArray record(const QDateTime &date, const QList<Slot> &channels1to5);
-QByteArray reply(const QList<QByteArray> &records);
-QByteArray c10StartReply();
-struct C10Channel {
-    int number, sample;
-};
-QByteArray c10Record(const QDateTime &date, int control, const QList<C10Channel> &channels);
-QByteArray c10EndRecord();
 }  // namespace Pr202
 
 class Pr202Driver : public Driver

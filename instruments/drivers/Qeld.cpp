@@ -31,19 +31,6 @@ std::optional<QVector<double>> parseLive(const Layout &layout, std::span<const u
     return values;
 }
 
-QByteArray liveFrame(const Layout &layout, const QVector<uint16_t> &raw)
-{
-    QByteArray frame(layout.frameLength, '\0');
-    frame[0] = 0x03;
-    frame[1] = char(layout.head);
-    for (int i = 1; i <= Channels; ++i) {
-        const uint16_t value = raw.value(i - 1);
-        frame[layout.stride * i] = char(value >> 8);
-        frame[layout.stride * i + 1] = char(value & 0xFF);
-    }
-    return frame;
-}
-
 // ---- stored records ----------------------------------------------------------------------------------------------
 
 namespace {
@@ -80,31 +67,6 @@ bool isPesticide(const QString &item)
 bool inRange(const QDateTime &time, const QDateTime &from, const QDateTime &to)
 {
     return from.isValid() && to.isValid() && from <= time && time <= to;
-}
-
-QByteArray timeBytes(const QDateTime &time)
-{
-    const QDate d = time.date();
-    const QTime t = time.time();
-    QByteArray b;
-    b += char(d.year() - 2000);
-    b += char(d.month());
-    b += char(d.day());
-    b += char(t.hour());
-    b += char(t.minute());
-    b += char(t.second());
-    return b;
-}
-
-QByteArray entryBytes(const EntryBytes &e)
-{
-    QByteArray b;
-    b += char(e.sampleNo >> 8);
-    b += char(e.sampleNo & 0xFF);
-    b += char(e.limit >> 8);
-    b += char(e.limit & 0xFF);
-    b += e.valueBytes.leftJustified(4, '\0', true);
-    return b;
 }
 }  // namespace
 
@@ -250,49 +212,6 @@ std::optional<QList<Result>> decode24CRecord(std::span<const uint8_t> record, co
         results << Result{item, timeText, QString::number(sample), value};
     }
     return results;
-}
-
-QByteArray countReply(uint8_t head, int count)
-{
-    return withXor(QByteArray("\x03", 1) + char(head) + char((count >> 8) & 0xFF) + char(count & 0xFF));
-}
-
-QByteArray tenRecord(int itemCode, const QDateTime &time, const QList<EntryBytes> &entries)
-{
-    QByteArray b("\x03\x10\x00\x00", 4);
-    b += char(itemCode);
-    b += timeBytes(time);
-    b += char(entries.size() * QeldEntryLength);
-    for (const EntryBytes &e : entries)
-        b += entryBytes(e);
-    return withXor(b);
-}
-
-QByteArray record24C(int codeA, int codeB, const QDateTime &time, const QList<EntryBytes> &entries)
-{
-    const int length = 12 + int(entries.size() * QeldEntryLength);
-    QByteArray b;
-    b += char(0xAA);
-    b += char((length >> 8) & 0xFF);
-    b += char(length & 0xFF);
-    b += char(codeB);
-    b += char(codeA);
-    b += char(0);
-    b += timeBytes(time);
-    for (const EntryBytes &e : entries)
-        b += entryBytes(e);
-    return b;
-}
-
-QByteArray pesticideValue(int tenths)
-{
-    return QByteArray(1, char((tenths >> 8) & 0xFF)) + char(tenths & 0xFF) + QByteArray(2, '\0');
-}
-
-QByteArray tenIntegerValue(int32_t hundredths)
-{
-    const auto u = uint32_t(hundredths);
-    return QByteArray(1, char(u >> 24)) + char((u >> 16) & 0xFF) + char((u >> 8) & 0xFF) + char(u & 0xFF);
 }
 
 }  // namespace Qeld

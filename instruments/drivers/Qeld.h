@@ -58,8 +58,6 @@ const Layout &layoutOf(TDriverType type);
 QByteArray pollCommand(const Layout &layout);
 // The 24 readings of a live frame (index 0 is channel 1); nothing when the block is none.
 std::optional<QVector<double>> parseLive(const Layout &layout, std::span<const uint8_t> block);
-// A live frame of 24 raw 16-bit values, as the tester sends it.
-QByteArray liveFrame(const Layout &layout, const QVector<uint16_t> &raw);
 
 // ---- stored records
 inline constexpr int RequestPauseMs = 500;
@@ -98,18 +96,6 @@ std::optional<QList<Result>> parseTenRecord(std::span<const uint8_t> block, cons
 // One whole QELD24C record from its AA: its results within [from, to]; nothing when it does not read.
 std::optional<QList<Result>> decode24CRecord(std::span<const uint8_t> record, const QDateTime &from,
                                              const QDateTime &to);
-
-// What the testers send (simulators and tests).
-struct EntryBytes {
-    uint16_t sampleNo;
-    QByteArray valueBytes;       // entry bytes 4-7
-    uint16_t limit = 0;          // entry bytes 2-3
-};
-QByteArray countReply(uint8_t head, int count);
-QByteArray tenRecord(int itemCode, const QDateTime &time, const QList<EntryBytes> &entries);
-QByteArray record24C(int codeA, int codeB, const QDateTime &time, const QList<EntryBytes> &entries);
-QByteArray pesticideValue(int tenths);  // bytes 4-7 of a pesticide entry
-QByteArray tenIntegerValue(int32_t hundredths);
 }  // namespace Qeld
 
 class QeldDriver : public Driver

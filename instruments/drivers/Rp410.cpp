@@ -17,16 +17,6 @@ QVector<double> parse(std::span<const uint8_t> block)
     return values;
 }
 
-QByteArray frame(const QVector<int> &valuesTimesTen)
-{
-    QByteArray bytes(valuesTimesTen.size() == 5 ? 18 : 15, '\0');
-    for (int i = 0; i < valuesTimesTen.size() && i < 5; ++i) {
-        bytes[qsizetype(Pairs[i])] = char(valuesTimesTen[i] & 0xFF);
-        bytes[qsizetype(Pairs[i]) + 1] = char(valuesTimesTen[i] >> 8);
-    }
-    return bytes;
-}
-
 }  // namespace Rp410
 
 void Rp410Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)

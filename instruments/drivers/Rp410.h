@@ -11,7 +11,6 @@
 namespace Rp410 {
 // The values of a frame; empty when the block is none.
 QVector<double> parse(std::span<const uint8_t> block);
-QByteArray frame(const QVector<int> &valuesTimesTen);  // 4 values: 15 bytes, 5: 18 bytes
 }  // namespace Rp410
 
 class Rp410Driver : public Driver

@@ -36,14 +36,6 @@ QStringList texts(std::span<const uint8_t> block)
     return result;
 }
 
-QByteArray frame(const QStringList &texts)
-{
-    QByteArray bytes("SafeDA 16\x0D\x0A ", 12);
-    for (const QString &text : texts)
-        bytes += text.toLatin1() + ' ';
-    return bytes + '\x0A';
-}
-
 }  // namespace SafeDa
 
 void SafeDaDriver::openChannel(DriverHost &host, int channel)

@@ -16,8 +16,6 @@ QByteArray pollCommand();
 bool isFrame(std::span<const uint8_t> block);
 // The texts of the channels 1, 2, 3 ... of a frame, in order.
 QStringList texts(std::span<const uint8_t> block);
-// A frame of the given texts as the tester sends it.
-QByteArray frame(const QStringList &texts);
 }  // namespace SafeDa
 
 class SafeDaDriver : public Driver

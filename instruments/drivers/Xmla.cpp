@@ -31,15 +31,6 @@ std::optional<QVector<double>> parse(std::span<const uint8_t> block)
     return values;
 }
 
-QByteArray frame(const QVector<float> &values)
-{
-    QByteArray text;
-    for (const float value : values)
-        for (const char byte : Bytes::beFloatBytes(value))
-            text += char('0' + (uint8_t(byte) >> 4)) + QByteArray(1, char('0' + (uint8_t(byte) & 0x0F)));
-    return text + '\x0D';
-}
-
 }  // namespace Xmla
 
 void XmlaDriver::openChannel(DriverHost &host, int channel)

@@ -17,8 +17,6 @@ namespace Xmla {
 std::optional<QVector<double>> parse(std::span<const uint8_t> block);
 // The byte of a character pair.
 uint8_t pairByte(uint8_t c1, uint8_t c2);
-// A frame of the given values as the tester writes it (8 or 16 values).
-QByteArray frame(const QVector<float> &values);
 }  // namespace Xmla
 
 class XmlaDriver : public Driver

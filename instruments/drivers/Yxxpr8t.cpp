@@ -94,28 +94,6 @@ std::optional<RecordReply> parseRecord(std::span<const uint8_t> block)
     return Record{NumberText::rounded(*value, 3), *date};
 }
 
-QByteArray valuesFrame(const QVector<float> &eight)
-{
-    QByteArray frame;
-    for (int i = 0; i < 8; ++i)
-        frame += Bytes::beFloatBytes(eight.value(i));
-    return frame + '\x0D';
-}
-
-QByteArray recordFrame(const QDateTime &date, float value)
-{
-    return QByteArray(1, '\x01') + Bytes::bcdBytes(date) + '\0' + Bytes::beFloatBytes(value) + QByteArray(5, '\0')
-           + '\x0D';
-}
-
-QByteArray emptyRecordFrame()
-{
-    QByteArray frame(RecordLength, '\xFF');
-    frame[0] = '\x01';
-    frame[RecordLength - 1] = '\x0D';
-    return frame;
-}
-
 }  // namespace Yxxpr8t
 
 void Yxxpr8tDriver::openChannel(DriverHost &host, int channel)

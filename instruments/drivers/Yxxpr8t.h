@@ -52,11 +52,6 @@ struct UnreadableRecord {};
 using RecordReply = std::variant<EmptyRecord, Record, UnreadableRecord>;
 // Nothing when the block is no 17-byte record reply.
 std::optional<RecordReply> parseRecord(std::span<const uint8_t> block);
-
-// The frames the tester sends (for simulators and tests).
-QByteArray valuesFrame(const QVector<float> &eight);
-QByteArray recordFrame(const QDateTime &date, float value);
-QByteArray emptyRecordFrame();
 }  // namespace Yxxpr8t
 
 class Yxxpr8tDriver : public Driver

@@ -9,6 +9,7 @@
 #include "tests/app/MainWindowOnPty.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/testers/TesterSims.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,9 +66,9 @@ TEST_F(MainWindowStoredResults, Yxxpr8tMemoryReadSavesEachRecordOnce)
 TEST_F(MainWindowStoredResults, Pr202ReadThroughTheReadDialog)
 {
     Pr202Sim sim(peer, TDriverType::PR202);
-    using S = Pr202::Slot;
+    using S = TesterFrames::Pr202Slot;
     const QDateTime old(QDate(2011, 3, 5), QTime(9, 7));
-    sim.setRecords({Pr202::record(old, {S{4, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})});
+    sim.setRecords({TesterFrames::pr202Record(old, {S{4, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})});
     open(6);
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<TfrmPR202ReadCheckResult *>(QApplication::activeModalWidget());

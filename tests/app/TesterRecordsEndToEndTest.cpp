@@ -15,6 +15,7 @@
 #include "tests/app/MainWindowOnPty.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/testers/TesterSims.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,13 +72,14 @@ protected:
 
 TEST_F(MainWindowTesterRecords, QeldTenRecordsBecomeFoodCheckRecordsAndTheMemoryIsCleared)
 {
-    using E = Qeld::EntryBytes;
+    using namespace TesterFrames;
+    using E = QeldEntry;
     const QDateTime t(Clock::now().date().addDays(-4), QTime(9, 7, 5));
     const QString day = t.date().toString("yyyy-MM-dd");
     QeldSim sim(peer, TDriverType::QELDTEN);
-    sim.setRecords({Qeld::tenRecord(0, t, {E{7, Qeld::pesticideValue(500)}, E{0, Qeld::pesticideValue(1)}}),
-                    Qeld::tenRecord(1, t.addSecs(60), {E{8, Qeld::tenIntegerValue(12345)}}),
-                    Qeld::tenRecord(3, t.addDays(10), {E{9, Qeld::tenIntegerValue(1)}})});  // after tomorrow
+    sim.setRecords({qeldTenRecord(0, t, {E{7, qeldPesticideValue(500)}, E{0, qeldPesticideValue(1)}}),
+                    qeldTenRecord(1, t.addSecs(60), {E{8, qeldIntegerValue(12345)}}),
+                    qeldTenRecord(3, t.addDays(10), {E{9, qeldIntegerValue(1)}})});  // after tomorrow
     open(27);
     presenter.answer(true);  // clear the tester's memory
     readAllQeldRecords();
@@ -92,12 +94,13 @@ TEST_F(MainWindowTesterRecords, QeldTenRecordsBecomeFoodCheckRecordsAndTheMemory
 
 TEST_F(MainWindowTesterRecords, Qeld24cRecordArrivingInTwoBlocksIsStoredOnce)
 {
-    using E = Qeld::EntryBytes;
+    using namespace TesterFrames;
+    using E = QeldEntry;
     const QDateTime t(Clock::now().date().addDays(-3), QTime(10, 0, 0));
     const QString day = t.date().toString("yyyy-MM-dd");
     QeldSim sim(peer, TDriverType::QELD24C);
-    sim.setRecords({Qeld::record24C(4, 0, t, {E{21, Qeld::pesticideValue(125)}}),
-                    Qeld::record24C(6, 80, t.addSecs(1), {E{22, Bytes::beFloatBytes(0.5f)}, E{23, Bytes::beFloatBytes(1.25f)}})});
+    sim.setRecords({qeld24CRecord(4, 0, t, {E{21, qeldPesticideValue(125)}}),
+                    qeld24CRecord(6, 80, t.addSecs(1), {E{22, beFloat(0.5f)}, E{23, beFloat(1.25f)}})});
     sim.splitRecord(1, 20);  // the second record's second entry comes in the next block
     open(32);
     readAllQeldRecords();
@@ -116,8 +119,8 @@ TEST_F(MainWindowTesterRecords, Qeld24cRecordArrivingInTwoBlocksIsStoredOnce)
 TEST_F(MainWindowTesterRecords, Gdyn308sLinkOpensTheListWhichDownloadsAndSavesWithAChannel)
 {
     GdynSim sim(peer, TDriverType::GDYN308S);
-    sim.setRecords(Gdyn::recordBytes(12, 0.356f, QDateTime(QDate(2011, 3, 5), QTime(9, 7))) +
-                   Gdyn::recordBytes(13, 1.5f, QDateTime(QDate(2011, 3, 6), QTime(10, 0))));
+    sim.setRecords(TesterFrames::gdynRecord(12, 0.356f, QDateTime(QDate(2011, 3, 5), QTime(9, 7))) +
+                   TesterFrames::gdynRecord(13, 1.5f, QDateTime(QDate(2011, 3, 6), QTime(10, 0))));
     QList<QVariantList> entries;
     WindowRegistry::instance().registerShow(WindowKind::InstrumentResult, [&](QObject *, const QVariantList &a) {
         entries << a;

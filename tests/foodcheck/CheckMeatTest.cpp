@@ -11,13 +11,6 @@
 
 namespace {
 
-void whenShown(std::function<void(TFrmCheckMeatResult &)> steps)
-{
-    TFrmCheckMeatResult::beforeExec = [steps](TFrmCheckMeatResult &form) {
-        QTimer::singleShot(0, &form, [&form, steps] { steps(form); });
-    };
-}
-
 QString shown(TFrmCheckMeatResult &form, const char *row, int index = 0)
 {
     return form.editor(QLatin1String(row), index)->displayText();
@@ -37,6 +30,12 @@ protected:
     {
         TFrmCheckMeatResult::beforeExec = {};
         FoodCheckEntryTest::TearDown();
+    }
+    // Runs `steps` once the dialog's modal loop has started; the test fails when they never run.
+    void whenShown(std::function<void(TFrmCheckMeatResult &)> steps,
+                   const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenShown(std::move(steps), where);
     }
     void storeRecord(const QString &key, const QVariant &baseAmount, const QVariant &dealUnit, int verdict = 1)
     {

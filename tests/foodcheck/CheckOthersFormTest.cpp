@@ -16,11 +16,6 @@
 
 namespace {
 
-template <typename Form> void whenShown(std::function<void(Form &)> steps)
-{
-    Form::beforeExec = [steps](Form &form) { QTimer::singleShot(0, &form, [&form, steps] { steps(form); }); };
-}
-
 QString shown(TFrmCheckOthersResult &form, const char *row, int index = 0)
 {
     return form.editor(QLatin1String(row), index)->displayText();
@@ -59,6 +54,13 @@ protected:
         TFrmPublicEdit::beforeExec = {};
         WindowRegistry::instance().clear();
         FoodCheckEntryTest::TearDown();
+    }
+    // Runs `steps` once the dialog's modal loop has started; the test fails when they never run.
+    template <typename Form>
+    void whenShown(std::function<void(Form &)> steps,
+                   const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenShown(std::move(steps), where);
     }
 };
 

@@ -19,13 +19,6 @@
 
 namespace {
 
-void whenShown(std::function<void(TfrmGCCheck &)> steps)
-{
-    TfrmGCCheck::beforeExec = [steps](TfrmGCCheck &form) {
-        QTimer::singleShot(0, &form, [&form, steps] { steps(form); });
-    };
-}
-
 void type(TfrmGCCheck &form, const char *row, const QString &text, int index = 0)
 {
     typeInto(form.editor(QLatin1String(row), index), text);
@@ -85,10 +78,17 @@ protected:
         FoodCheckEntryTest::TearDown();
     }
 
-    // Opens the stored record, runs the steps and closes the window; whether it was saved.
-    bool edit(const QString &key, std::function<void(TfrmGCCheck &)> steps)
+    // Runs `steps` once the dialog's modal loop has started; the test fails when they never run.
+    void whenShown(std::function<void(TfrmGCCheck &)> steps,
+                   const std::source_location &where = std::source_location::current())
     {
-        whenShown(std::move(steps));
+        shownScripts.whenShown(std::move(steps), where);
+    }
+    // Opens the stored record, runs the steps and closes the window; whether it was saved.
+    bool edit(const QString &key, std::function<void(TfrmGCCheck &)> steps,
+              const std::source_location &where = std::source_location::current())
+    {
+        whenShown(std::move(steps), where);
         return TfrmGCCheck::ShowGCCheckForm(nullptr, true, key);
     }
     QString onlyKey() { return scalar(QStringLiteral("select FoodCheckID from T_FoodCheck")); }

@@ -387,10 +387,11 @@ protected:
         TFrmPublicEdit::beforeExec = nullptr;
         DictionaryTest::TearDown();
     }
-    // Runs `script` once the modal window is up.
-    void whenShown(std::function<void(TFrmPublicEdit &)> script)
+    // Runs `script` once the modal window is up; the test fails when it never runs.
+    void whenShown(std::function<void(TFrmPublicEdit &)> script,
+                   const std::source_location &where = std::source_location::current())
     {
-        TFrmPublicEdit::beforeExec = [script](TFrmPublicEdit &form) {
+        TFrmPublicEdit::beforeExec = [script = shownScripts.track(std::move(script), where)](TFrmPublicEdit &form) {
             QTimer::singleShot(0, &form, [&form, script] {
                 QApplication::setActiveWindow(&form);
                 script(form);

@@ -11,6 +11,7 @@
 #include "instruments/drivers/Xmla.h"
 #include "instruments/drivers/Yxxpr8t.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -96,7 +97,7 @@ TEST(ChannelTesterFrames, Yxxpr8tLiveValuesCommandsAndThePoll)
     ASSERT_EQ(host.trains.size(), 1);  // only the first channel starts the poll
     EXPECT_EQ(host.trains[0], (PacedTrain{PacedStep::send(hexBytes("5253630 00d")), PacedStep::pause(10),
                                           PacedStep::send(hexBytes("52540d"))}));
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1.23456f, 2.5f, 3, 4, 5.0004f, 6, 7, 8})));
+    driver.receiveBlock(host, bytesOf(TesterFrames::yxxpr8tValues({1.23456f, 2.5f, 3, 4, 5.0004f, 6, 7, 8})));
     EXPECT_EQ(host.readings, (ChannelReadings{{2, 2.5}, {5, 5.0}}));
     ASSERT_EQ(data.size(), 1);
     EXPECT_EQ(data[0][0], double(1.23456f));  // unrounded for the tester window
@@ -110,14 +111,14 @@ TEST(ChannelTesterFrames, Yxxpr8tLiveValuesCommandsAndThePoll)
 
     // A value that is no number ends the frame; the window gets nothing of it.
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1, 2, 3, 4, FloatNaN, 6, 7, 8})));
+    driver.receiveBlock(host, bytesOf(TesterFrames::yxxpr8tValues({1, 2, 3, 4, FloatNaN, 6, 7, 8})));
     EXPECT_EQ(host.readings, (ChannelReadings{{2, 2.0}}));
     EXPECT_EQ(data.size(), 1);
 
     host.setChannelOpen(2, false);
     host.setChannelOpen(5, false);
     const auto trains = host.trains.size();
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::valuesFrame({1, 2, 3, 4, 5, 6, 7, 8})));
+    driver.receiveBlock(host, bytesOf(TesterFrames::yxxpr8tValues({1, 2, 3, 4, 5, 6, 7, 8})));
     EXPECT_EQ(host.trains.size(), trains);  // no channel open: the poll ends
     EXPECT_EQ(data.size(), 2);
 
@@ -141,13 +142,13 @@ TEST(ChannelTesterFrames, XmlaCharacterPairsAndItsPoll)
     EXPECT_EQ(host.trains.size(), 2);
 
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(Xmla::frame(QVector<float>(16, 0.1234f))));
+    driver.receiveBlock(host, bytesOf(TesterFrames::xmla(QVector<float>(16, 0.1234f))));
     EXPECT_EQ(host.readings, (ChannelReadings{{1, 0.123}, {2, 0.123}, {16, 0.123}}));
 
     host.readings.clear();
     QVector<float> broken(16, 1.0f);
     broken[1] = FloatInfinity;
-    driver.receiveBlock(host, bytesOf(Xmla::frame(broken)));
+    driver.receiveBlock(host, bytesOf(TesterFrames::xmla(broken)));
     driver.receiveBlock(host, bytesOf(frame.left(64) + '\x0A'));  // no 0D at its end
     EXPECT_EQ(host.readings, (ChannelReadings{{1, 1.0}}));
 }
@@ -155,7 +156,6 @@ TEST(ChannelTesterFrames, XmlaCharacterPairsAndItsPoll)
 TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
 {
     const auto &l308 = Gdyn::layoutOf(TDriverType::GDYN308S);
-    const auto &l106 = Gdyn::layoutOf(TDriverType::GDYN106SD);
     EXPECT_EQ(Gdyn::pollCommand(l308, 3), hexBytes("aa020411e9"));
 
     FakeHost sd(TDriverType::GDYN106SD);
@@ -164,13 +164,14 @@ TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
     d106.openChannel(sd, 5);
     EXPECT_EQ(sd.sent, (QList<QByteArray>{hexBytes("aa020802f4"), hexBytes("aa020805f1")}));
     sd.sent.clear();
-    d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{2, 0.12345f}})));
-    d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{5, 1.5f}})));
+    d106.receiveBlock(sd, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN106SD, {{2, 0.12345f}})));
+    d106.receiveBlock(sd, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN106SD, {{5, 1.5f}})));
     EXPECT_EQ(sd.sent, (QList<QByteArray>{hexBytes("aa020805f1"), hexBytes("aa020802f4")}));
     EXPECT_EQ(sd.readings, (ChannelReadings{{2, 0.123}, {5, 1.5}}));
     sd.sent.clear();
-    d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l106, {{2, 1}}).left(8)));  // no reading frame, no poll
-    d106.receiveBlock(sd, bytesOf(Gdyn::readingFrame(l308, {{2, 1}})));
+    // No reading frame, no poll.
+    d106.receiveBlock(sd, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN106SD, {{2, 1}}).left(8)));
+    d106.receiveBlock(sd, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN308S, {{2, 1}})));
     EXPECT_TRUE(sd.sent.isEmpty());
 
     FakeHost s308(TDriverType::GDYN308S);
@@ -181,23 +182,24 @@ TEST(ChannelTesterFrames, GdynOpenersPollsAndChain)
     EXPECT_EQ(s308.sent.size(), 3);
     s308.sent.clear();
     // Two groups: the poll follows the last one's channel, 8 wrapping to 1, 2, 3.
-    d308.receiveBlock(s308, bytesOf(Gdyn::readingFrame(l308, {{3, 0.5f}, {8, 2.25f}})));
+    d308.receiveBlock(s308, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN308S, {{3, 0.5f}, {8, 2.25f}})));
     EXPECT_EQ(s308.readings, (ChannelReadings{{3, 0.5}, {8, 2.25}}));
-    EXPECT_EQ(s308.sent, (QList<QByteArray>{Gdyn::pollCommand(l308, 3)}));
+    EXPECT_EQ(s308.sent, (QList<QByteArray>{hexBytes("aa020411e9")}));
 
     FakeHost jn(TDriverType::GDYNJN08);
     GdynDriver dJn(TDriverType::GDYNJN08);
     for (int c : {1, 3, 5})
         dJn.openChannel(jn, c);
     EXPECT_EQ(QList<int>({dJn.chainNext(5), dJn.chainNext(3), dJn.chainNext(1)}), QList<int>({3, 1, 5}));
-    dJn.receiveBlock(jn, bytesOf(Gdyn::readingFrame(l308, {{3, 7.0f}})));
+    dJn.receiveBlock(jn, bytesOf(TesterFrames::gdynReading(TDriverType::GDYN308S, {{3, 7.0f}})));
     EXPECT_EQ(jn.readings, (ChannelReadings{{1, 7.0}}));
     jn.setChannelOpen(1, false);
     dJn.channelClosed(jn, 1);
     EXPECT_EQ(QList<int>({dJn.chainNext(5), dJn.chainNext(3), dJn.chainNext(1)}), QList<int>({3, 5, 0}));
-    dJn.receiveBlock(jn, bytesOf(Gdyn::readingFrame(l308, {{3, 8.0f}, {4, 9.0f}, {5, FloatNaN}})));
+    dJn.receiveBlock(jn,
+                     bytesOf(TesterFrames::gdynReading(TDriverType::GDYN308S, {{3, 8.0f}, {4, 9.0f}, {5, FloatNaN}})));
     EXPECT_EQ(jn.readings, (ChannelReadings{{1, 7.0}, {5, 8.0}}));  // 4 is closed; the FloatNaN ends the frame
-    EXPECT_EQ(jn.sent.last(), Gdyn::pollCommand(l308, 3));   // after 5 the next open channel is 3
+    EXPECT_EQ(jn.sent.last(), hexBytes("aa020411e9"));   // after 5 the next open channel is 3
 }
 
 TEST(ChannelTesterFrames, Krvz517hSerialAndHidLiveValues)
@@ -216,22 +218,22 @@ TEST(ChannelTesterFrames, Krvz517hSerialAndHidLiveValues)
     EXPECT_EQ(host.trains.size(), 1);  // the round still goes out: the tick adds nothing
     host.trainRunning = false;
 
-    driver.receiveBlock(host, bytesOf(hexBytes("04120000803f") + Krvz517h::serialGroup(32, 0.5f)));
+    driver.receiveBlock(host, bytesOf(hexBytes("04120000803f") + TesterFrames::krvz517hGroup(32, 0.5f)));
     driver.receiveBlock(host, bytesOf(hexBytes("041200 00803f")));
     EXPECT_EQ(host.readings, (ChannelReadings{{5, 10.0}, {32, 3.162}, {5, 10.0}}));
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(2, FloatNaN) + Krvz517h::serialGroup(3, 1)));
-    driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(40, 1)));  // no channel 40
-    driver.receiveBlock(host, bytesOf(Krvz517h::serialGroup(2, 400)));  // 10^400 is no number
+    driver.receiveBlock(host, bytesOf(TesterFrames::krvz517hGroup(2, FloatNaN) + TesterFrames::krvz517hGroup(3, 1)));
+    driver.receiveBlock(host, bytesOf(TesterFrames::krvz517hGroup(40, 1)));  // no channel 40
+    driver.receiveBlock(host, bytesOf(TesterFrames::krvz517hGroup(2, 400)));  // 10^400 is no number
     EXPECT_TRUE(host.readings.isEmpty());
 
     // Over HID: the report of the device's length.
     host.hidLength = 9;
     driver.pollTick(host);
     EXPECT_EQ(host.hidSent, (QList<QByteArray>{hexBytes("000600021234030000"), hexBytes("000600021 24f030000")}));
-    driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(5, "0.50")));
-    driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(6, "ab")));
-    driver.receiveHidReport(host, bytesOf(Krvz517h::hidReport(33, "1")));
+    driver.receiveHidReport(host, bytesOf(TesterFrames::krvz517hHidReport(5, "0.50")));
+    driver.receiveHidReport(host, bytesOf(TesterFrames::krvz517hHidReport(6, "ab")));
+    driver.receiveHidReport(host, bytesOf(TesterFrames::krvz517hHidReport(33, "1")));
     ASSERT_EQ(host.readings.size(), 1);
     EXPECT_EQ(host.readings[0].first, 5);
     EXPECT_DOUBLE_EQ(host.readings[0].second, std::pow(10.0, 0.5));  // not rounded
@@ -244,10 +246,10 @@ TEST(ChannelTesterFrames, SafeDaTextsAndItsConversionError)
     driver.openChannel(host, 1);
     driver.openChannel(host, 3);
     EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("534146454441203 00a0d")}));
-    driver.receiveBlock(host, bytesOf(SafeDa::frame({"12.5", "x", "0.75"})));
+    driver.receiveBlock(host, bytesOf(TesterFrames::safeDa({"12.5", "x", "0.75"})));
     EXPECT_EQ(host.readings, (ChannelReadings{{1, 12.5}, {3, 0.75}}));  // channel 2 is closed: its text is not read
     EXPECT_EQ(host.sent.size(), 2);
-    driver.receiveBlock(host, bytesOf(SafeDa::frame({"1", "2", "3x", "4"})));
+    driver.receiveBlock(host, bytesOf(TesterFrames::safeDa({"1", "2", "3x", "4"})));
     EXPECT_EQ(host.errors, QStringList{"'3x' is not a valid floating point value"});
     EXPECT_EQ(host.readings.size(), 3);
     EXPECT_EQ(host.sent.size(), 3);  // the poll still goes out
@@ -267,8 +269,8 @@ TEST(ChannelTesterFrames, NorvexPsGroupsAcknowledgementsAndLink)
     EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc300"), hexBytes("1cc301")}));
     host.sent.clear();
 
-    driver.receiveBlock(host, bytesOf(NorvexPs::valueGroup(0, 1, 0.301f) + NorvexPs::valueGroup(0, 5, 1)
-                                      + NorvexPs::valueGroup(1, 3, 2)));
+    driver.receiveBlock(host, bytesOf(TesterFrames::norvexPsValue(0, 1, 0.301f) + TesterFrames::norvexPsValue(0, 5, 1)
+                                      + TesterFrames::norvexPsValue(1, 3, 2)));
     EXPECT_EQ(host.readings, (ChannelReadings{{2, 50.0}, {12, 1.0}}));
     EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc10001"), hexBytes("1cc10103")}));
 
@@ -276,13 +278,14 @@ TEST(ChannelTesterFrames, NorvexPsGroupsAcknowledgementsAndLink)
     host.sent.clear();
     QVector<float> eight(8, 0.0f);
     eight[2] = 1;
-    driver.receiveBlock(host, bytesOf(NorvexPs::groupFrame(1, QVector<float>(8, 2)) + NorvexPs::groupFrame(0, eight)));
+    driver.receiveBlock(host,
+                        bytesOf(TesterFrames::norvexPsGroup(1, QVector<float>(8, 2)) + TesterFrames::norvexPsGroup(0, eight)));
     EXPECT_EQ(host.readings, (ChannelReadings{{12, 1.0}, {2, 100.0}, {3, 10.0}}));
     EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("1cc300")}));
 
     eight[1] = FloatNaN;
     host.readings.clear();
-    driver.receiveBlock(host, bytesOf(NorvexPs::groupFrame(0, eight)));
+    driver.receiveBlock(host, bytesOf(TesterFrames::norvexPsGroup(0, eight)));
     EXPECT_TRUE(host.readings.isEmpty());
 
     driver.receiveBlock(host, bytesOf(hexBytes("1cc2")));
@@ -307,7 +310,7 @@ TEST(ChannelTesterFrames, QeldLiveFrames)
         for (int i = 0; i < 24; ++i)
             raw[i] = uint16_t(1000 * (i + 1) % 65536);
         raw[23] = 3000;
-        const QByteArray frame = Qeld::liveFrame(driver.layout(), raw);
+        const QByteArray frame = TesterFrames::qeldLive(type, raw);
         driver.receiveBlock(host, bytesOf(frame));
         driver.receiveBlock(host, bytesOf(frame.left(frame.size() - 1)));
         ASSERT_EQ(host.readings.size(), 2);

@@ -13,6 +13,7 @@
 #include "instruments/drivers/Yxxpr8t.h"
 #include "tests/instruments/ComponentFixture.h"
 #include "tests/support/testers/TesterSims.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -75,22 +76,23 @@ TEST_F(ChannelTestersEndToEnd, EachFamilyOpensReadsAndPollsAgain)
     QVector<float> eight(8, 0.0f);
     eight[2] = 0.301f;
     const QList<Dialogue> dialogues = {
-        {TDriverType::YXXPR8T, {3}, Yxxpr8t::readCommand(), Yxxpr8t::valuesFrame({1, 2, 3.0004f, 4, 5, 6, 7, 8}),
-         {{3, 3.0}}, Yxxpr8t::readCommand()},
-        {TDriverType::XMLA, {2}, Yxxpr8t::readCommand(), Xmla::frame({1, 2.5f, 3, 4, 5, 6, 7, 8}), {{2, 2.5}},
-         Yxxpr8t::readCommand()},
+        {TDriverType::YXXPR8T, {3}, hexBytes("52540d"), TesterFrames::yxxpr8tValues({1, 2, 3.0004f, 4, 5, 6, 7, 8}),
+         {{3, 3.0}}, hexBytes("52540d")},
+        {TDriverType::XMLA, {2}, hexBytes("52540d"), TesterFrames::xmla({1, 2.5f, 3, 4, 5, 6, 7, 8}), {{2, 2.5}},
+         hexBytes("52540d")},
         {TDriverType::GDYN308S, {3, 5}, hexBytes("aa020413e7"),
-         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN308S), {{5, 0.75f}}), {{5, 0.75}}, hexBytes("aa020411e9")},
+         TesterFrames::gdynReading(TDriverType::GDYN308S, {{5, 0.75f}}), {{5, 0.75}}, hexBytes("aa020411e9")},
         {TDriverType::GDYN106SD, {2, 5}, hexBytes("aa020805f1"),
-         Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN106SD), {{5, 1.25f}}), {{5, 1.25}}, hexBytes("aa020802f4")},
-        {TDriverType::SAFTDAXT16KJ2, {2}, SafeDa::pollCommand(), SafeDa::frame({"1", "2.5"}), {{2, 2.5}},
+         TesterFrames::gdynReading(TDriverType::GDYN106SD, {{5, 1.25f}}), {{5, 1.25}}, hexBytes("aa020802f4")},
+        {TDriverType::SAFTDAXT16KJ2, {2}, SafeDa::pollCommand(), TesterFrames::safeDa({"1", "2.5"}), {{2, 2.5}},
          SafeDa::pollCommand()},
-        {TDriverType::NORVEXPS, {3}, hexBytes("1cc300"), NorvexPs::groupFrame(0, eight), {{3, 50.0}}, hexBytes("1cc300")},
+        {TDriverType::NORVEXPS, {3}, hexBytes("1cc300"), TesterFrames::norvexPsGroup(0, eight), {{3, 50.0}},
+         hexBytes("1cc300")},
         {TDriverType::QELDSJ, {1}, hexBytes("03282b"),
-         Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELDSJ), QVector<uint16_t>(24, 1234)), {{1, 1234}}, hexBytes("03282b")},
-        {TDriverType::QELD24C, {24}, Qeld::pollCommand(Qeld::layoutOf(TDriverType::QELD24C)),
-         Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELD24C), QVector<uint16_t>(24, 1234)), {{24, 12.34}},
-         Qeld::pollCommand(Qeld::layoutOf(TDriverType::QELD24C))},
+         TesterFrames::qeldLive(TDriverType::QELDSJ, QVector<uint16_t>(24, 1234)), {{1, 1234}}, hexBytes("03282b")},
+        {TDriverType::QELD24C, {24}, hexBytes("03a20003010060c3"),
+         TesterFrames::qeldLive(TDriverType::QELD24C, QVector<uint16_t>(24, 1234)), {{24, 12.34}},
+         hexBytes("03a20003010060c3")},
     };
     for (const Dialogue &d : dialogues) {
         SCOPED_TRACE(driverTypeName(d.type).toStdString());
@@ -139,11 +141,11 @@ TEST_F(ChannelTestersEndToEnd, StreamingTestersAndRuiXinTrains)
     checker.setActive(false);
 
     activate(TDriverType::LiquidCrystal);
-    peer.write(LiquidCrystal::frame(123, 2010, 6, 30));
+    peer.write(TesterFrames::liquidCrystal(123, 2010, 6, 30));
     ASSERT_TRUE(waitForResults(1));
     checker.setActive(false);
     activate(TDriverType::RP410);
-    peer.write(Rp410::frame({100, 200, 300, 400}));
+    peer.write(TesterFrames::rp410({100, 200, 300, 400}));
     ASSERT_TRUE(waitForResults(5));
     EXPECT_EQ(results[0], Result(12.3, QDateTime(QDate(2010, 6, 30), QTime(0, 0)), -1));
     EXPECT_EQ(results[4], Result(40.0, Clock::now(), 4));
@@ -253,9 +255,9 @@ TEST_F(ChannelTestersEndToEnd, Pr202ReadAndItsWatchdogEnd)
 {
     EXPECT_CHECK_ERROR(checker.ReadPR202Results(), "The Driver Doesn't active!");
     Pr202Sim sim(peer, TDriverType::PR202);
-    using S = Pr202::Slot;
+    using S = TesterFrames::Pr202Slot;
     const QDateTime when(QDate(2011, 3, 5), QTime(9, 7));
-    sim.setRecords({Pr202::record(when, {S{4, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})});
+    sim.setRecords({TesterFrames::pr202Record(when, {S{4, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})});
     activate(TDriverType::PR202C10);
     EXPECT_CHECK_ERROR(checker.ReadPR202Results(), "Can't Get PR202 CheckResult In Not PR202 Type!");
     checker.setActive(false);
@@ -282,15 +284,16 @@ TEST_F(ChannelTestersEndToEnd, Pr202TenChannelReadUpToItsEndRecord)
 {
     Pr202Sim sim(peer, TDriverType::PR202C10);
     const QDateTime when(QDate(2012, 8, 9), QTime(10, 11));
-    sim.setC10Records({Pr202::c10Record(when, 200, {{1, 100}}), Pr202::c10Record(when, 200, {{0, 0}, {2, 50}}),
-                       Pr202::c10Record(when.addDays(1), 100, {{3, 0}})});
+    sim.setC10Records({TesterFrames::pr202C10Record(when, 200, {{1, 100}}),
+                       TesterFrames::pr202C10Record(when, 200, {{0, 0}, {2, 50}}),
+                       TesterFrames::pr202C10Record(when.addDays(1), 100, {{3, 0}})});
     activate(TDriverType::PR202C10);
     checker.ReadPR202C10Results();
     ASSERT_TRUE(waitForResults(3));
     EXPECT_EQ(results, (QList<Result>{{50.0, when, 101}, {75.0, when, 202}, {100.0, when.addDays(1), 301}}));
     // Requests 0, 1, 2 got records, request 3 the end record; the block of the end record asked for one more.
     ASSERT_TRUE(spinUntil([&] { return sim.c10Requests().size() == 5; }, TesterPatience));
-    EXPECT_EQ(sim.c10Requests()[3], Pr202::c10Request(0, 3));
+    EXPECT_EQ(sim.c10Requests()[3], QByteArray::fromHex("03 51 03 00 0000 51"));  // page 0, address 3
     spinFor(100);
     EXPECT_EQ(sim.c10Requests().size(), 5);  // the end record ended the read
     checker.setActive(false);
@@ -352,7 +355,7 @@ TEST_F(ChannelTestersEndToEnd, Gdyn308sLinkAndDownloadOverTheLine)
     QByteArray records;
     // Five packets of 2048 bytes and a final packet that begins with a record, as the tester's rule needs.
     for (int i = 0; i < 515; ++i)
-        records += Gdyn::recordBytes(i % 256, 0.25f, QDateTime(QDate(2011, 3, 5), QTime(9, 7)));
+        records += TesterFrames::gdynRecord(i % 256, 0.25f, QDateTime(QDate(2011, 3, 5), QTime(9, 7)));
     sim.setRecords(records);
     int links = 0;
     QStringList loaded;

@@ -5,6 +5,7 @@
 #include "instruments/drivers/Outer.h"
 #include "instruments/links/AdCard.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,10 @@ TEST(FourChannelFrames, FinishedResult)
         double result;
         std::optional<QDate> date;
     } cases[] = {
-        {"50.0 on 2026-02-28", FourChannels::finishedResultFrame(0x01F4, 2026, 2, 28), 50.0, QDate(2026, 2, 28)},
-        {"no 30 February", FourChannels::finishedResultFrame(0x01F4, 2026, 2, 30), 50.0, std::nullopt},
-        {"month 13", FourChannels::finishedResultFrame(123, 2024, 13, 1), 12.3, std::nullopt},
-        {"largest", FourChannels::finishedResultFrame(0xFFFF, 2000, 1, 1), 6553.5, QDate(2000, 1, 1)},
+        {"50.0 on 2026-02-28", TesterFrames::fourChannelsFinished(0x01F4, 2026, 2, 28), 50.0, QDate(2026, 2, 28)},
+        {"no 30 February", TesterFrames::fourChannelsFinished(0x01F4, 2026, 2, 30), 50.0, std::nullopt},
+        {"month 13", TesterFrames::fourChannelsFinished(123, 2024, 13, 1), 12.3, std::nullopt},
+        {"largest", TesterFrames::fourChannelsFinished(0xFFFF, 2000, 1, 1), 6553.5, QDate(2000, 1, 1)},
     };
     for (const Case &c : cases) {
         const auto parsed = FourChannels::parseFinishedResult(bytesOf(c.frame));

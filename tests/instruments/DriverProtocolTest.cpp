@@ -5,6 +5,7 @@
 #include "instruments/drivers/Inner.h"
 #include "instruments/drivers/Outer.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(FourChannelsProtocol, FinishedResultComesFirstAndSendsNothing)
     driver.receiveBlock(host, bytesOf(QByteArray("[RS\x01]", 5)));
     const int sentBefore = host.sent.size();
     // 26 bytes that also begin "[S" + address: still a finished result.
-    QByteArray frame = FourChannels::finishedResultFrame(0x01F4, 2026, 2, 30);
+    QByteArray frame = TesterFrames::fourChannelsFinished(0x01F4, 2026, 2, 30);
     frame[1] = 'S';
     frame[2] = 0x01;
     driver.receiveBlock(host, bytesOf(frame));

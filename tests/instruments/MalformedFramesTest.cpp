@@ -13,32 +13,34 @@
 #include "instruments/drivers/Xmla.h"
 #include "instruments/drivers/Yxxpr8t.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 
 TEST(MalformedFrames, CutShiftedAndDoubledFramesAreIgnoredWithoutACrash)
 {
     const QDateTime when(QDate(2012, 3, 4), QTime(5, 6));
-    using S = Pr202::Slot;
+    using S = TesterFrames::Pr202Slot;
     const QList<std::pair<TDriverType, QByteArray>> frames = {
-        {TDriverType::YXXPR8T, Yxxpr8t::valuesFrame({1, 2, 3, 4, 5, 6, 7, 8})},
-        {TDriverType::YXXPR8T, Yxxpr8t::recordFrame(when, 5)},
-        {TDriverType::XMLA, Xmla::frame(QVector<float>(16, 1))},
-        {TDriverType::GDYN106SD, Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN106SD), {{1, 1}})},
-        {TDriverType::GDYN308S, Gdyn::readingFrame(Gdyn::layoutOf(TDriverType::GDYN308S), {{1, 1}})},
-        {TDriverType::KRVZ517H, Krvz517h::serialGroup(1, 1)},
-        {TDriverType::KRVZ517H, Krvz517h::record("12%", when)},
-        {TDriverType::SAFTDAXT16KJ2, SafeDa::frame({"1", "2"})},
-        {TDriverType::NORVEXPS, NorvexPs::valueGroup(0, 0, 1)},
-        {TDriverType::NORVEXPS, NorvexPs::groupFrame(0, QVector<float>(8, 1))},
-        {TDriverType::QELDSJ, Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELDSJ), QVector<uint16_t>(24, 7))},
-        {TDriverType::QELD24C, Qeld::liveFrame(Qeld::layoutOf(TDriverType::QELD24C), QVector<uint16_t>(24, 7))},
-        {TDriverType::LiquidCrystal, LiquidCrystal::frame(12, 2012, 3, 4)},
-        {TDriverType::RP410, Rp410::frame({1, 2, 3, 4, 5})},
-        {TDriverType::PR202, Pr202::reply({Pr202::record(when, {S{1, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})})},
-        {TDriverType::PR202C10, Pr202::c10Record(when, 200, {{1, 100}})},
-        {TDriverType::DY1000, QByteArray(1, '\x02') + Dy1000::record(when, {{1, 10}})},
-        {TDriverType::DY1000, Dy1000::announcement(0, 2)},
+        {TDriverType::YXXPR8T, TesterFrames::yxxpr8tValues({1, 2, 3, 4, 5, 6, 7, 8})},
+        {TDriverType::YXXPR8T, TesterFrames::yxxpr8tRecord(when, 5)},
+        {TDriverType::XMLA, TesterFrames::xmla(QVector<float>(16, 1))},
+        {TDriverType::GDYN106SD, TesterFrames::gdynReading(TDriverType::GDYN106SD, {{1, 1}})},
+        {TDriverType::GDYN308S, TesterFrames::gdynReading(TDriverType::GDYN308S, {{1, 1}})},
+        {TDriverType::KRVZ517H, TesterFrames::krvz517hGroup(1, 1)},
+        {TDriverType::KRVZ517H, TesterFrames::krvz517hRecord("12%", when)},
+        {TDriverType::SAFTDAXT16KJ2, TesterFrames::safeDa({"1", "2"})},
+        {TDriverType::NORVEXPS, TesterFrames::norvexPsValue(0, 0, 1)},
+        {TDriverType::NORVEXPS, TesterFrames::norvexPsGroup(0, QVector<float>(8, 1))},
+        {TDriverType::QELDSJ, TesterFrames::qeldLive(TDriverType::QELDSJ, QVector<uint16_t>(24, 7))},
+        {TDriverType::QELD24C, TesterFrames::qeldLive(TDriverType::QELD24C, QVector<uint16_t>(24, 7))},
+        {TDriverType::LiquidCrystal, TesterFrames::liquidCrystal(12, 2012, 3, 4)},
+        {TDriverType::RP410, TesterFrames::rp410({1, 2, 3, 4, 5})},
+        {TDriverType::PR202,
+         TesterFrames::pr202Reply({TesterFrames::pr202Record(when, {S{1, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}})})},
+        {TDriverType::PR202C10, TesterFrames::pr202C10Record(when, 200, {{1, 100}})},
+        {TDriverType::DY1000, TesterFrames::dy1000Reply({TesterFrames::dy1000Record(when, {{1, 10}})})},
+        {TDriverType::DY1000, TesterFrames::dy1000Announcement(0, 2)},
     };
     for (const auto &[type, frame] : frames) {
         SCOPED_TRACE(driverTypeName(type).toStdString() + " " + frame.toHex().toStdString());
@@ -53,7 +55,7 @@ TEST(MalformedFrames, CutShiftedAndDoubledFramesAreIgnoredWithoutACrash)
             static_cast<Yxxpr8tDriver *>(driver.get())->readRecords(host, 1, 1001);
         if (type == TDriverType::PR202C10) {
             static_cast<Pr202Driver *>(driver.get())->read(host);
-            driver->receiveBlock(host, bytesOf(Pr202::c10StartReply()));
+            driver->receiveBlock(host, bytesOf(TesterFrames::pr202C10StartReply()));
         }
         const auto cut = [&](const QByteArray &block) {
             driver->receiveBlock(host, bytesOf(block));

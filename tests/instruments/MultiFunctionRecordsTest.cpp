@@ -5,6 +5,7 @@
 #include "instruments/drivers/Gdyn.h"
 #include "instruments/drivers/Qeld.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 #include <QSet>
@@ -47,7 +48,7 @@ const QString Pesticide = QStringLiteral("农药残留");
 
 QByteArray floatValue(float value)
 {
-    return Bytes::beFloatBytes(value);
+    return TesterFrames::beFloat(value);
 }
 
 }  // namespace
@@ -64,6 +65,7 @@ TEST(MultiFunctionRecords, Commands)
 
 TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
 {
+    using namespace TesterFrames;
     FakeHost host(TDriverType::QELDTEN);
     MfrEvents events(host);
     QeldDriver driver(TDriverType::QELDTEN);
@@ -71,7 +73,7 @@ TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
     EXPECT_EQ(host.sent, QList<QByteArray>{hexBytes("031211")});
 
     host.sent.clear();
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0x12, 3)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0x12, 3)));
     EXPECT_EQ(events.counts, QList<int>{3});
     EXPECT_EQ(host.sent, (QList<QByteArray>{hexBytes("0310000013"), hexBytes("0310000112"), hexBytes("0310000211")}));
     ASSERT_EQ(host.trains.size(), 1);
@@ -81,7 +83,7 @@ TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
 
     // An empty memory: the count alone.
     host.sent.clear();
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0x12, 0)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0x12, 0)));
     EXPECT_EQ(events.counts, (QList<int>{3, 0}));
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(events.completes, QList<int>{0});
@@ -91,13 +93,13 @@ TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
     // record replies came in.
     host.holdTrainEnds = true;
     host.sent.clear();
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0x12, 300)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0x12, 300)));
     ASSERT_EQ(host.sent.size(), 256);
     EXPECT_EQ(host.sent.first(), hexBytes("0310000013"));
     EXPECT_EQ(host.sent.last(), hexBytes("031000ff") + char(0x13 ^ 0xFF));
     EXPECT_EQ(QSet<QByteArray>(host.sent.begin(), host.sent.end()).size(), 256);
     for (int i = 0; i < 254; ++i)  // two replies never come
-        driver.receiveBlock(host, bytesOf(Qeld::tenRecord(1, MfrMoment, {{7, Qeld::tenIntegerValue(i)}})));
+        driver.receiveBlock(host, bytesOf(qeldTenRecord(1, MfrMoment, {{7, qeldIntegerValue(i)}})));
     EXPECT_TRUE(events.left.isEmpty());  // not before the last pause
     ASSERT_EQ(host.heldEnds.size(), 1);
     host.heldEnds.takeFirst()();
@@ -108,7 +110,8 @@ TEST(MultiFunctionRecords, QeldTenAsksForEachRecordOnceAndThenCompletes)
 
 TEST(MultiFunctionRecords, QeldTenRecordEntries)
 {
-    using E = Qeld::EntryBytes;
+    using namespace TesterFrames;
+    using E = QeldEntry;
     const QDateTime from(QDate(2026, 12, 1), QTime(0, 0));
     const QDateTime to(QDate(2026, 12, 15), QTime(0, 0));
     struct Case {
@@ -118,24 +121,24 @@ TEST(MultiFunctionRecords, QeldTenRecordEntries)
     };
     const QList<Case> cases = {
         {"pesticide: (b4 * 256 + b5) / 10, FF skipped, samples 0 and 65280 skipped",
-         Qeld::tenRecord(0, MfrMoment,
-                         {E{7, Qeld::pesticideValue(500)}, E{8, hexBytes("ff000000")}, E{0, Qeld::pesticideValue(1)},
-                          E{65280, Qeld::pesticideValue(1)}, E{65281, Qeld::pesticideValue(123)}}),
+         qeldTenRecord(0, MfrMoment,
+                         {E{7, qeldPesticideValue(500)}, E{8, hexBytes("ff000000")}, E{0, qeldPesticideValue(1)},
+                          E{65280, qeldPesticideValue(1)}, E{65281, qeldPesticideValue(123)}}),
          {{Pesticide, MfrMomentText, "7", 50.0}, {Pesticide, MfrMomentText, "65281", 12.3}}},
         {"other items: signed BE32 / 100",
-         Qeld::tenRecord(1, MfrMoment, {E{3, Qeld::tenIntegerValue(12345)}, E{4, Qeld::tenIntegerValue(-250)}}),
+         qeldTenRecord(1, MfrMoment, {E{3, qeldIntegerValue(12345)}, E{4, qeldIntegerValue(-250)}}),
          {{"甲醛", MfrMomentText, "3", 123.45}, {"甲醛", MfrMomentText, "4", -2.5}}},
         {"table A: 33 mercury",
-         Qeld::tenRecord(33, MfrMoment, {E{1, Qeld::tenIntegerValue(1)}}),
+         qeldTenRecord(33, MfrMoment, {E{1, qeldIntegerValue(1)}}),
          {{"重金属汞", MfrMomentText, "1", 0.01}}},
-        {"unknown item code", Qeld::tenRecord(8, MfrMoment, {E{1, Qeld::tenIntegerValue(100)}}),
+        {"unknown item code", qeldTenRecord(8, MfrMoment, {E{1, qeldIntegerValue(100)}}),
          {{"", MfrMomentText, "1", 1.0}}},
-        {"the range's ends belong to it", Qeld::tenRecord(0, from, {E{1, Qeld::pesticideValue(10)}}),
+        {"the range's ends belong to it", qeldTenRecord(0, from, {E{1, qeldPesticideValue(10)}}),
          {{Pesticide, "2026-12-01 00:00:00", "1", 1.0}}},
-        {"after the range", Qeld::tenRecord(0, to.addSecs(1), {E{1, Qeld::pesticideValue(10)}}), {}},
-        {"before the range", Qeld::tenRecord(0, from.addSecs(-1), {E{1, Qeld::pesticideValue(10)}}), {}},
+        {"after the range", qeldTenRecord(0, to.addSecs(1), {E{1, qeldPesticideValue(10)}}), {}},
+        {"before the range", qeldTenRecord(0, from.addSecs(-1), {E{1, qeldPesticideValue(10)}}), {}},
         {"entries the block does not hold are not read",
-         Qeld::tenRecord(0, MfrMoment, {E{5, Qeld::pesticideValue(10)}, E{6, Qeld::pesticideValue(20)}}).left(20),
+         qeldTenRecord(0, MfrMoment, {E{5, qeldPesticideValue(10)}, E{6, qeldPesticideValue(20)}}).left(20),
          {{Pesticide, MfrMomentText, "5", 1.0}}},
     };
     for (const Case &c : cases) {
@@ -153,10 +156,10 @@ TEST(MultiFunctionRecords, QeldTenRecordEntries)
     MfrEvents events(host);
     QeldDriver driver(TDriverType::QELDTEN);
     driver.readRecords(host, "1900-01-01", "2100-01-01");
-    QByteArray noDate = Qeld::tenRecord(0, MfrMoment, {E{5, Qeld::pesticideValue(10)}});
+    QByteArray noDate = qeldTenRecord(0, MfrMoment, {E{5, qeldPesticideValue(10)}});
     noDate[6] = 13;  // month 13
     driver.receiveBlock(host, bytesOf(noDate));
-    driver.receiveBlock(host, bytesOf(Qeld::tenRecord(0, MfrMoment, {}).left(14)));
+    driver.receiveBlock(host, bytesOf(qeldTenRecord(0, MfrMoment, {}).left(14)));
     EXPECT_TRUE(events.results.isEmpty());
     EXPECT_EQ(host.errors.size(), 1);
     EXPECT_FALSE(driver.readRecords(host, "no date", "2100-01-01"));
@@ -164,6 +167,7 @@ TEST(MultiFunctionRecords, QeldTenRecordEntries)
 
 TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
 {
+    using namespace TesterFrames;
     FakeHost host(TDriverType::QELD24C);
     MfrEvents events(host);
     QeldDriver driver(TDriverType::QELD24C);
@@ -171,14 +175,14 @@ TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
     EXPECT_EQ(host.sent, QList<QByteArray>{hexBytes("03a24040000002a3")});
 
     host.sent.clear();
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 450)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0xA2, 450)));
     EXPECT_EQ(events.counts, QList<int>{450});
     EXPECT_EQ(driver.recordTotal(), 450);
     EXPECT_EQ(host.sent, QList<QByteArray>{Qeld::blockRequest(451, 2)});
 
     host.sent.clear();
     host.paused = 0;
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 0)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0xA2, 0)));
     EXPECT_EQ(events.counts, (QList<int>{450, 450}));  // never 0 while records are coming
     EXPECT_EQ(host.sent, (QList<QByteArray>{Qeld::withXor(hexBytes("03a24050 0000c8")),
                                             Qeld::withXor(hexBytes("03a24050 00c8c8")),
@@ -189,7 +193,7 @@ TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
     // A new read starts from a total of 0; an empty memory asks for nothing.
     driver.readRecords(host, "1900-01-01", "2026-12-15");
     host.sent.clear();
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 0)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0xA2, 0)));
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(driver.recordTotal(), 0);
     EXPECT_EQ(events.counts.last(), 0);  // an empty memory is still reported as one
@@ -197,11 +201,12 @@ TEST(MultiFunctionRecords, Qeld24cCountsAskForBlocksOf200)
 
 TEST(MultiFunctionRecords, Qeld24cRecordsAcrossBlocks)
 {
-    using E = Qeld::EntryBytes;
+    using namespace TesterFrames;
+    using E = QeldEntry;
     const QByteArray head("\x03\xA2", 2);
-    const QByteArray pesticide = Qeld::record24C(4, 0, MfrMoment, {E{11, Qeld::pesticideValue(500)}});
-    const QByteArray lead = Qeld::record24C(6, 80, MfrMoment, {E{12, floatValue(0.12345f)}});
-    const QByteArray nitrite = Qeld::record24C(3, 9, MfrMoment.addSecs(60), {E{13, floatValue(2.5f), 4000}});
+    const QByteArray pesticide = qeld24CRecord(4, 0, MfrMoment, {E{11, qeldPesticideValue(500)}});
+    const QByteArray lead = qeld24CRecord(6, 80, MfrMoment, {E{12, floatValue(0.12345f)}});
+    const QByteArray nitrite = qeld24CRecord(3, 9, MfrMoment.addSecs(60), {E{13, floatValue(2.5f), 4000}});
     const MfrResult pesticideResult{Pesticide, MfrMomentText, "11", 50.0};
     const MfrResult leadResult{"重金属铅", MfrMomentText, "12", 0.123};
     const MfrResult nitriteResult{"亚硝酸盐", "2026-12-10 09:08:05", "13", 2.5};
@@ -213,23 +218,25 @@ TEST(MultiFunctionRecords, Qeld24cRecordsAcrossBlocks)
         int errors;
     };
     // A record cut after 20 bytes: `rest` its other bytes.
-    const QByteArray twoEntries = Qeld::record24C(0, 0, MfrMoment, {E{21, Qeld::pesticideValue(10)}, E{22, Qeld::pesticideValue(20)}});
+    const QByteArray twoEntries =
+        qeld24CRecord(0, 0, MfrMoment, {E{21, qeldPesticideValue(10)}, E{22, qeldPesticideValue(20)}});
     const QByteArray first = twoEntries.left(20);
     const QByteArray rest = twoEntries.mid(20);
     const QList<MfrResult> twoResults = {{Pesticide, MfrMomentText, "21", 1.0}, {Pesticide, MfrMomentText, "22", 2.0}};
-    QByteArray nanRecord = Qeld::record24C(1, 1, MfrMoment, {E{30, floatValue(1.0f)}, E{31, floatValue(std::numeric_limits<float>::quiet_NaN())}});
-    QByteArray infRecord = Qeld::record24C(1, 1, MfrMoment, {E{30, floatValue(std::numeric_limits<float>::infinity())}});
+    QByteArray nanRecord = qeld24CRecord(1, 1, MfrMoment, {E{30, floatValue(1.0f)},
+                                                           E{31, floatValue(std::numeric_limits<float>::quiet_NaN())}});
+    QByteArray infRecord = qeld24CRecord(1, 1, MfrMoment, {E{30, floatValue(std::numeric_limits<float>::infinity())}});
     QByteArray shortRecord = QByteArray("\xAA\x00\x0B", 3) + QByteArray(8, '\x01');  // L = 11: no entry
-    QByteArray noDate = Qeld::record24C(0, 0, MfrMoment, {E{40, Qeld::pesticideValue(10)}});
+    QByteArray noDate = qeld24CRecord(0, 0, MfrMoment, {E{40, qeldPesticideValue(10)}});
     noDate[8] = 0;  // day 0
     const QList<Case> cases = {
         {"two records in one block, table B before table A", {head + pesticide + lead + "\x5a"},
          {pesticideResult, leadResult}, 0},
         {"a code not in table B takes table A; a limit above 4000 skips the entry",
-         {head + nitrite + Qeld::record24C(3, 9, MfrMoment, {E{14, floatValue(1.0f), 4001}})}, {nitriteResult}, 0},
+         {head + nitrite + qeld24CRecord(3, 9, MfrMoment, {E{14, floatValue(1.0f), 4001}})}, {nitriteResult}, 0},
         {"pesticide: byte 5 FF, samples 0 and 65280 skipped",
-         {head + Qeld::record24C(0, 0, MfrMoment, {E{1, hexBytes("00ff0000")}, E{0, Qeld::pesticideValue(5)},
-                                                   E{65280, Qeld::pesticideValue(5)}, E{2, hexBytes("ff000000")}})},
+         {head + qeld24CRecord(0, 0, MfrMoment, {E{1, hexBytes("00ff0000")}, E{0, qeldPesticideValue(5)},
+                                                   E{65280, qeldPesticideValue(5)}, E{2, hexBytes("ff000000")}})},
          {{Pesticide, MfrMomentText, "2", 6528.0}}, 0},
         {"split, completed by a block of r + 4 bytes", {head + pesticide + first, head + rest + QByteArray("\x00\x5a", 2)},
          QList<MfrResult>{pesticideResult} + twoResults, 0},
@@ -259,21 +266,22 @@ TEST(MultiFunctionRecords, Qeld24cRecordsAcrossBlocks)
     driver.readRecords(host, "2026-12-01", "2026-12-15");
     driver.receiveBlock(host, bytesOf(head + twoEntries.left(twoEntries.size() - 2)));
     EXPECT_EQ(driver.pendingRemaining(), 2);
-    driver.receiveBlock(host, bytesOf(Qeld::countReply(0xA2, 7)));
+    driver.receiveBlock(host, bytesOf(qeldCount(0xA2, 7)));
     EXPECT_TRUE(events.counts.isEmpty());
     EXPECT_EQ(driver.recordTotal(), 0);
 }
 
 TEST(MultiFunctionRecords, GdynRecordTexts)
 {
-    const QByteArray record = Gdyn::recordBytes(12, 0.356f, QDateTime(QDate(2011, 3, 5), QTime(9, 7)));
+    using namespace TesterFrames;
+    const QByteArray record = gdynRecord(12, 0.356f, QDateTime(QDate(2011, 3, 5), QTime(9, 7)));
     EXPECT_EQ(Gdyn::recordText(bytesOf(record)), "12,0.356,2011-3-5 9:7:0");
-    EXPECT_EQ(Gdyn::recordText(bytesOf(Gdyn::recordBytes(200, 1.23456f, QDateTime(QDate(2005, 12, 31), QTime(23, 59))))),
+    EXPECT_EQ(Gdyn::recordText(bytesOf(gdynRecord(200, 1.23456f, QDateTime(QDate(2005, 12, 31), QTime(23, 59))))),
               "200,1.235,2005-12-31 23:59:0");
     // Forty records and a short tail: one text per whole record.
     QByteArray data;
     for (int i = 0; i < 40; ++i)
-        data += Gdyn::recordBytes(i, float(i), MfrMoment);
+        data += gdynRecord(i, float(i), MfrMoment);
     const QStringList texts = Gdyn::recordTexts(data + QByteArray(19, '\x01'));
     ASSERT_EQ(texts.size(), 40);
     EXPECT_EQ(texts[39], "39,39,2026-12-10 9:7:0");
@@ -287,7 +295,7 @@ TEST(MultiFunctionRecords, GdynDownloadHoweverTheLinkCutsIt)
     QStringList expected;
     for (int i = 0; i < 515; ++i) {
         const QDateTime when = MfrMoment.addSecs(60 * i);
-        records += Gdyn::recordBytes(i % 256, 0.5f * float(i % 7), when);
+        records += TesterFrames::gdynRecord(i % 256, 0.5f * float(i % 7), when);
         expected << QStringLiteral("%1,%2,%3-%4-%5 %6:%7:0")
                         .arg(i % 256)
                         .arg(QString::number(0.5 * (i % 7)))
@@ -297,7 +305,7 @@ TEST(MultiFunctionRecords, GdynDownloadHoweverTheLinkCutsIt)
                         .arg(when.time().hour())
                         .arg(when.time().minute());
     }
-    const QList<QByteArray> packets = Gdyn::downloadPackets(records);
+    const QList<QByteArray> packets = TesterFrames::gdynPackets(records);
     ASSERT_EQ(packets.size(), 6);
     ASSERT_EQ(packets[0].size(), 2048);
     ASSERT_EQ(packets[5].size(), 3 * 20 + 4);
@@ -328,16 +336,17 @@ TEST(MultiFunctionRecords, GdynDownloadHoweverTheLinkCutsIt)
 
 TEST(MultiFunctionRecords, GdynLinkReplyAndFinalPackets)
 {
+    using namespace TesterFrames;
     FakeHost host(TDriverType::GDYNJN08);
     MfrEvents events(host);
     GdynDriver driver(TDriverType::GDYNJN08);
-    driver.receiveBlock(host, bytesOf(Gdyn::linkReply()));
+    driver.receiveBlock(host, bytesOf(gdynLinkReply()));
     EXPECT_EQ(events.links, 1);
     GdynDriver sd(TDriverType::GDYN106SD);  // keeps no records
-    sd.receiveBlock(host, bytesOf(Gdyn::linkReply()));
+    sd.receiveBlock(host, bytesOf(gdynLinkReply()));
     EXPECT_EQ(events.links, 1);
 
-    const QByteArray two = Gdyn::recordBytes(1, 1.0f, MfrMoment) + Gdyn::recordBytes(2, 2.0f, MfrMoment);
+    const QByteArray two = gdynRecord(1, 1.0f, MfrMoment) + gdynRecord(2, 2.0f, MfrMoment);
     // A final packet without its ending is taken whole; the tail shorter than a record is dropped.
     driver.readRecords(host);
     driver.receiveBlock(host, bytesOf(two + "\x01\x02\x03"));
@@ -345,13 +354,14 @@ TEST(MultiFunctionRecords, GdynLinkReplyAndFinalPackets)
     driver.readRecords(host);
     driver.receiveBlock(host, bytesOf(QByteArray(30, '\x05')));
     EXPECT_TRUE(driver.downloading());
-    driver.receiveBlock(host, bytesOf(Gdyn::downloadPackets(two)[0]));
+    driver.receiveBlock(host, bytesOf(gdynPackets(two)[0]));
     ASSERT_EQ(events.loads.size(), 2);
     EXPECT_EQ(events.loads[0], QStringList({"1,1,2026-12-10 9:7:0", "2,2,2026-12-10 9:7:0"}));
     EXPECT_EQ(events.loads[1], events.loads[0]);
     EXPECT_EQ(host.errors.size(), 1);
     // A value that is no number keeps its text; the record list refuses it.
     driver.readRecords(host);
-    driver.receiveBlock(host, bytesOf(Gdyn::downloadPackets(Gdyn::recordBytes(3, std::numeric_limits<float>::quiet_NaN(), MfrMoment))[0]));
+    const QByteArray nan = gdynRecord(3, std::numeric_limits<float>::quiet_NaN(), MfrMoment);
+    driver.receiveBlock(host, bytesOf(gdynPackets(nan)[0]));
     EXPECT_EQ(events.loads.last(), QStringList{"3,NAN,2026-12-10 9:7:0"});
 }

@@ -8,6 +8,7 @@
 #include "instruments/drivers/Rp410.h"
 #include "instruments/drivers/Yxxpr8t.h"
 #include "tests/instruments/FakeHost.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,21 @@ const QDateTime StoredMarch5(QDate(2011, 3, 5), QTime(9, 7));
 
 TEST(StoredResultsFrames, LiquidCrystalAndRp410PrintTheirResults)
 {
+    using namespace TesterFrames;
     FakeHost host(TDriverType::LiquidCrystal);
     StoredResults results(host);
     LiquidCrystalDriver lc;
-    lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(567, 2009, 11, 30)));
-    lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(100, 2009, 2, 30)));  // no such day: today
-    lc.receiveBlock(host, bytesOf(LiquidCrystal::frame(100, 2009, 2, 3).left(25)));
+    lc.receiveBlock(host, bytesOf(liquidCrystal(567, 2009, 11, 30)));
+    lc.receiveBlock(host, bytesOf(liquidCrystal(100, 2009, 2, 30)));  // no such day: today
+    lc.receiveBlock(host, bytesOf(liquidCrystal(100, 2009, 2, 3).left(25)));
     EXPECT_EQ(results.list, (QList<StoredResult>{{56.7, QDateTime(QDate(2009, 11, 30), QTime(0, 0)), -1},
                                            {10.0, QDateTime(host.now().date(), QTime(0, 0)), -1}}));
 
     results.list.clear();
     Rp410Driver rp;
-    rp.receiveBlock(host, bytesOf(Rp410::frame({123, 4567, 0, 1})));
-    rp.receiveBlock(host, bytesOf(Rp410::frame({1, 2, 3, 4, 5})));
-    rp.receiveBlock(host, bytesOf(Rp410::frame({1, 2, 3, 4, 5}).left(16)));
+    rp.receiveBlock(host, bytesOf(rp410({123, 4567, 0, 1})));
+    rp.receiveBlock(host, bytesOf(rp410({1, 2, 3, 4, 5})));
+    rp.receiveBlock(host, bytesOf(rp410({1, 2, 3, 4, 5}).left(16)));
     ASSERT_EQ(results.list.size(), 9);
     EXPECT_EQ(results.list[1], StoredResult(456.7, host.now(), 2));
     EXPECT_EQ(results.list[8], StoredResult(0.5, host.now(), 5));
@@ -52,6 +54,7 @@ TEST(StoredResultsFrames, LiquidCrystalAndRp410PrintTheirResults)
 
 TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
 {
+    using namespace TesterFrames;
     EXPECT_DOUBLE_EQ(Pr202::pr202Rate(200, 100, 250, 50), 56.8);
     for (const auto &[a, b, ac, bc] : {std::tuple(0, 1, 2, 1), {2, 1, 0, 1}, {2, 1, 5, 5}, {1, 2, 5, 1},
                                        {2, 1, 1001, 1000}})  // the last: a control that absorbs nothing
@@ -72,19 +75,19 @@ TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
 
     // Record 0: channel 1 counts, its control is record 0's channel 3; channel 2 fails c != d; channel 4 gives a
     // negative rate, read 0; channel 5 has no control after it in record 0, but record 1 has one.
-    using S = Pr202::Slot;
-    const QByteArray r0 = Pr202::record(StoredMarch5, {S{7, 200, 100, 1, 2}, S{8, 200, 100, 3, 3}, S{0, 250, 50, 0, 0},
+    using S = Pr202Slot;
+    const QByteArray r0 = pr202Record(StoredMarch5, {S{7, 200, 100, 1, 2}, S{8, 200, 100, 3, 3}, S{0, 250, 50, 0, 0},
                                                  S{9, 210, 40, 1, 2}, S{10, 200, 100, 5, 6}});
-    const QByteArray r1 = Pr202::record(StoredMarch5.addDays(1), {S{0, 250, 50, 0, 0}, S{11, 5, 5, 5, 6}});
-    driver.receiveBlock(host, bytesOf(Pr202::reply({r0, r1})));
+    const QByteArray r1 = pr202Record(StoredMarch5.addDays(1), {S{0, 250, 50, 0, 0}, S{11, 5, 5, 5, 6}});
+    driver.receiveBlock(host, bytesOf(pr202Reply({r0, r1})));
     EXPECT_FALSE(driver.reading());
     EXPECT_EQ(results.list, (QList<StoredResult>{{56.8, StoredMarch5, 7}, {0, StoredMarch5, 9}, {56.8, StoredMarch5, 10}}));
 
     // More records than the 270 slots of a fixed table: all are decoded.
     results.list.clear();
-    QList<QByteArray> many(60, Pr202::record(StoredMarch5, {S{3, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}}));
+    QList<QByteArray> many(60, pr202Record(StoredMarch5, {S{3, 200, 100, 1, 2}, S{0, 250, 50, 0, 0}}));
     driver.read(host);
-    driver.receiveBlock(host, bytesOf(Pr202::reply(many)));
+    driver.receiveBlock(host, bytesOf(pr202Reply(many)));
     EXPECT_EQ(results.list.size(), 60);
 
     // The watchdog ends a silent read once.
@@ -103,6 +106,7 @@ TEST(StoredResultsFrames, Pr202RatesControlsAndRecordNumbers)
 
 TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
 {
+    using namespace TesterFrames;
     EXPECT_EQ(Pr202::c10Start(), hexBytes("0350000000 0053"));
     EXPECT_EQ(Pr202::c10Request(1, 5), hexBytes("03510501000056"));
     EXPECT_EQ(Pr202::c10Request(2, 255), hexBytes("0351ff020000af"));
@@ -119,30 +123,30 @@ TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
     driver.receiveBlock(host, bytesOf(QByteArray(13, '\0')));  // no "P" reply
     EXPECT_FALSE(driver.reading());
 
-    driver.receiveBlock(host, bytesOf(Pr202::c10StartReply()));
+    driver.receiveBlock(host, bytesOf(pr202C10StartReply()));
     EXPECT_TRUE(driver.reading());
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(0, 0));
-    driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{2, 100}, {0, 10}, {3, 0}, {4, 250}})));
+    driver.receiveBlock(host, bytesOf(pr202C10Record(StoredMarch5, 200, {{2, 100}, {0, 10}, {3, 0}, {4, 250}})));
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(0, 1));
     EXPECT_EQ(results.list, (QList<StoredResult>{{50.0, StoredMarch5, 201}, {100.0, StoredMarch5, 303}}));
     for (const int control : {0, 255}) {  // no control: nothing counts
-        driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, control, {{2, 0}})));
+        driver.receiveBlock(host, bytesOf(pr202C10Record(StoredMarch5, control, {{2, 0}})));
         EXPECT_EQ(results.list.size(), 2);
     }
-    driver.receiveBlock(host, bytesOf(Pr202::c10EndRecord()));
+    driver.receiveBlock(host, bytesOf(pr202C10EndRecord()));
     EXPECT_FALSE(driver.reading());
     EXPECT_EQ(driver.requestIndex(), 0);
     const auto sent = host.sent.size();
-    driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{2, 100}})));
+    driver.receiveBlock(host, bytesOf(pr202C10Record(StoredMarch5, 200, {{2, 100}})));
     EXPECT_EQ(host.sent.size(), sent);  // no read: nothing asked, nothing taken
     EXPECT_EQ(results.list.size(), 2);
 
     // A full memory: 768 requests, and the reply to the last one is still read.
     host.sent.clear();
     results.list.clear();
-    driver.receiveBlock(host, bytesOf(Pr202::c10StartReply()));
+    driver.receiveBlock(host, bytesOf(pr202C10StartReply()));
     for (int i = 0; i < 768; ++i)
-        driver.receiveBlock(host, bytesOf(Pr202::c10Record(StoredMarch5, 200, {{1, 100}})));
+        driver.receiveBlock(host, bytesOf(pr202C10Record(StoredMarch5, 200, {{1, 100}})));
     EXPECT_EQ(host.sent.size(), 768);
     EXPECT_EQ(host.sent.last(), Pr202::c10Request(2, 255));
     EXPECT_EQ(results.list.size(), 768);
@@ -151,6 +155,7 @@ TEST(StoredResultsFrames, Pr202TenChannelReadToItsEnd)
 
 TEST(StoredResultsFrames, Yxxpr8tRecordRange)
 {
+    using namespace TesterFrames;
     EXPECT_EQ(Yxxpr8t::recordCommand(1), hexBytes("5245018000100d"));
     EXPECT_EQ(Yxxpr8t::recordCommand(9), hexBytes("5245018800100d"));
     EXPECT_EQ(Yxxpr8t::recordCommand(10), hexBytes("5245020000100d"));
@@ -166,12 +171,12 @@ TEST(StoredResultsFrames, Yxxpr8tRecordRange)
     Yxxpr8tDriver driver;
     driver.readRecords(host, 8, 10);
     EXPECT_EQ(host.sent, QList<QByteArray>{*Yxxpr8t::recordCommand(8)});
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(StoredMarch5, 12.3456f)));
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::emptyRecordFrame()));
-    QByteArray noDate = Yxxpr8t::recordFrame(StoredMarch5, 1);
+    driver.receiveBlock(host, bytesOf(yxxpr8tRecord(StoredMarch5, 12.3456f)));
+    driver.receiveBlock(host, bytesOf(yxxpr8tEmptyRecord()));
+    QByteArray noDate = yxxpr8tRecord(StoredMarch5, 1);
     noDate[2] = 0x13;  // month 13
     driver.receiveBlock(host, bytesOf(noDate));
-    driver.receiveBlock(host, bytesOf(Yxxpr8t::recordFrame(StoredMarch5, 1)));  // past the range: not taken
+    driver.receiveBlock(host, bytesOf(yxxpr8tRecord(StoredMarch5, 1)));  // past the range: not taken
     EXPECT_EQ(host.sent, (QList<QByteArray>{*Yxxpr8t::recordCommand(8), *Yxxpr8t::recordCommand(9),
                                             *Yxxpr8t::recordCommand(10)}));
     const QDateTime zero = Yxxpr8t::emptyRecordDate();
@@ -198,38 +203,40 @@ TEST(StoredResultsFrames, Yxxpr8tRecordRange)
 
 TEST(StoredResultsFrames, Dy1000AnnouncementRequestsAndRecords)
 {
+    using namespace TesterFrames;
     EXPECT_EQ(Dy1000::recordRequest(0x0102), hexBytes("03ff4500020100000000ba00"));
     FakeHost host(TDriverType::DY1000);
     StoredResults results(host);
     Dy1000Driver driver;
-    driver.receiveBlock(host, bytesOf(Dy1000::announcement(3, 5)));
+    driver.receiveBlock(host, bytesOf(dy1000Announcement(3, 5)));
     ASSERT_EQ(host.trains.size(), 1);
     EXPECT_EQ(host.trains[0], (PacedTrain{PacedStep::pause(100), PacedStep::send(Dy1000::recordRequest(3)),
                                           PacedStep::pause(100), PacedStep::send(Dy1000::recordRequest(4))}));
-    driver.receiveBlock(host, bytesOf(Dy1000::announcement(3, 0)));  // end 0: nothing
+    driver.receiveBlock(host, bytesOf(dy1000Announcement(3, 0)));  // end 0: nothing
     EXPECT_EQ(host.trains.size(), 1);
 
     const QDateTime when(QDate(2012, 7, 9), QTime(13, 45, 58));
-    EXPECT_EQ(Dy1000::packedTime(Dy1000::packTime(when)), when);
-    EXPECT_EQ(Dy1000::packedTime(Dy1000::packTime(QDateTime(QDate(1999, 1, 2), QTime(0, 0)))),
+    EXPECT_EQ(Dy1000::packedTime(dy1000Time(when)), when);
+    EXPECT_EQ(Dy1000::packedTime(dy1000Time(QDateTime(QDate(1999, 1, 2), QTime(0, 0)))),
               QDateTime(QDate(1999, 1, 2), QTime(0, 0)));
-    QByteArray frame = QByteArray(1, '\x02') + Dy1000::record(when, {{11, 123}, {0, 50}, {4, 700}});
-    frame += Dy1000::record(when.addDays(1), {{1, 10}});
-    QByteArray foreign = Dy1000::record(when, {{2, 999}});
+    QByteArray frame = QByteArray(1, '\x02') + dy1000Record(when, {{11, 123}, {0, 50}, {4, 700}});
+    frame += dy1000Record(when.addDays(1), {{1, 10}});
+    QByteArray foreign = dy1000Record(when, {{2, 999}});
     foreign[8] = 0x41;  // no 40 at byte 8: it and the rest are ignored
-    driver.receiveBlock(host, bytesOf(frame + foreign + Dy1000::record(when, {{2, 999}})));
+    driver.receiveBlock(host, bytesOf(frame + foreign + dy1000Record(when, {{2, 999}})));
     EXPECT_EQ(results.list, (QList<StoredResult>{{12.3, when, 0}, {5.0, when, 1}, {70.0, when, 5},
                                            {1.0, when.addDays(1), 2}}));
     results.list.clear();
-    QByteArray noTime = QByteArray(1, '\x02') + Dy1000::record(when, {{1, 10}});
+    QByteArray noTime = QByteArray(1, '\x02') + dy1000Record(when, {{1, 10}});
     noTime[1 + 18] = 0;  // month 0
     noTime[1 + 17] = 0;
-    driver.receiveBlock(host, bytesOf(noTime + Dy1000::record(when, {{3, 20}})));
+    driver.receiveBlock(host, bytesOf(noTime + dy1000Record(when, {{3, 20}})));
     EXPECT_EQ(results.list, (QList<StoredResult>{{2.0, when, 4}}));
 }
 
 TEST(StoredResultsFrames, Krvz517hMemoryPages)
 {
+    using namespace TesterFrames;
     FakeHost host(TDriverType::KRVZ517H);
     StoredResults results(host);
     Krvz517hDriver driver;
@@ -240,19 +247,19 @@ TEST(StoredResultsFrames, Krvz517hMemoryPages)
     EXPECT_EQ(host.sent.last(), hexBytes("040200"));
 
     const QDateTime when(QDate(2013, 4, 5), QTime(6, 7, 8));
-    QByteArray zeroRate = Krvz517h::record("", when);
-    QByteArray zeroYear = Krvz517h::record("40", QDateTime(QDate(2014, 4, 5), QTime(6, 7, 8)));
+    QByteArray zeroRate = krvz517hRecord("", when);
+    QByteArray zeroYear = krvz517hRecord("40", QDateTime(QDate(2014, 4, 5), QTime(6, 7, 8)));
     zeroYear[52] = 0;  // read as "2": "2014"
-    QByteArray noDate = Krvz517h::record("12", when);
+    QByteArray noDate = krvz517hRecord("12", when);
     noDate[57] = 'x';
-    driver.receiveBlock(host, bytesOf(Krvz517h::record("56.8%abc", when) + zeroRate + zeroYear + noDate
-                                      + Krvz517h::record("n/a", when)));
+    driver.receiveBlock(host, bytesOf(krvz517hRecord("56.8%abc", when) + zeroRate + zeroYear + noDate
+                                      + krvz517hRecord("n/a", when)));
     EXPECT_EQ(results.list, (QList<StoredResult>{{56.8, when, -1}, {0, when, -1},
                                            {40, QDateTime(QDate(2014, 4, 5), QTime(6, 7, 8)), -1}}));
     EXPECT_EQ(host.sent.last(), hexBytes("040201"));
-    driver.receiveBlock(host, bytesOf(Krvz517h::record("1", when)));
+    driver.receiveBlock(host, bytesOf(krvz517hRecord("1", when)));
     EXPECT_EQ(host.sent.last(), hexBytes("040202"));
-    driver.receiveBlock(host, bytesOf(Krvz517h::record("2", when)));
+    driver.receiveBlock(host, bytesOf(krvz517hRecord("2", when)));
     EXPECT_EQ(host.sent.last(), hexBytes("040202"));  // past the page count: nothing more
     EXPECT_EQ(results.list.size(), 5);
 }

@@ -1,9 +1,9 @@
 // The standard-curve fits: the stated cases, a round trip through every axis transform, every failure, and
 // agreement with an independent least-squares solution (Eigen) on random standards.
 #include "microplate/CurveFitting.h"
-#include "foundation/text/NumberText.h"
 #include "microplate/MBYCalcError.h"
 #include "tests/microplate/MicroplateFixture.h"
+#include "tests/microplate/PolynomialReference.h"
 
 #include <Eigen/Dense>
 #include <cmath>
@@ -203,32 +203,33 @@ TEST_F(CurveFittingTest, CubicThroughFourPointsAndOnlyTheFirstTwenty)
     const arraystStd four = standards({{0, 2.1}, {5, 1.4}, {20, 0.8}, {80, 0.3}});
     ASSERT_TRUE(fit.BuildEquationText(four, curve, 4));
     ASSERT_EQ(fit.Coefficients.size(), 4);
-    for (const stStd &s : four)
-        EXPECT_NEAR(fit.Evaluate(s.OD), s.Concentration, 1e-9);
+    // The cubic through the four points, solved with fractions: 64472/429, -2583965/9009, 1686800/9009 and
+    // -363500/9009; Eigen's solution agrees.
+    const double exact[] = {64472.0 / 429, -2583965.0 / 9009, 1686800.0 / 9009, -363500.0 / 9009};
+    const Eigen::VectorXd reference = ReferencePolynomial(four, 3);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(fit.Coefficients[k], exact[k], 1e-9 * 287) << "a" << k;
+        EXPECT_NEAR(reference(k), exact[k], 1e-9 * 287) << "a" << k;
+    }
     EXPECT_NEAR(fit.SSE, 0, 1e-18);
     EXPECT_NEAR(fit.R2, 1, 1e-15);
+    EXPECT_EQ(fit.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1"));
     EXPECT_EQ(fit.Note, QStringLiteral("X=OD,Y=浓度"));
     EXPECT_EQ(fit.XTitle, QStringLiteral("X(OD)"));
     EXPECT_EQ(fit.YTitle, QStringLiteral("Y(浓度)"));
     EXPECT_EQ(curve, (arrayPointF{{2.1, 0}, {1.4, 5}, {0.8, 20}, {0.3, 80}}));
 
-    QString expected = QStringLiteral("Y=");
-    for (int k = 3; k >= 1; --k) {
-        const QString c = NumberText::fixed(fit.Coefficients[k], 3);
-        expected += (c.startsWith(QLatin1Char('-')) || k == 3 ? QString() : QStringLiteral("+")) + c
-            + QStringLiteral("X^") + QString::number(k);
-    }
-    EXPECT_EQ(fit.Equation, expected);
-
+    // The first 20 of 25 standards lie on 300x² − 10x (x = 0.1 i); the others far off it would pull any fit
+    // that took them. The curve still lists all 25.
     arraystStd many;
     for (int i = 0; i < 25; ++i)
         many.append(stStd{0.1 * i, i < 20 ? 3.0 * i * i - i : 1000.0 * i});
-    clsPolynomial first20;
-    ASSERT_TRUE(first20.BuildEquationText(many.mid(0, 20), curve, 4));
     ASSERT_TRUE(fit.BuildEquationText(many, curve, 4));
     EXPECT_EQ(curve.size(), 25);
-    EXPECT_EQ(fit.Coefficients, first20.Coefficients);
-    EXPECT_EQ(fit.R2, first20.R2);
+    const double quadratic[] = {0, -10, 300, 0};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(fit.Coefficients[k], quadratic[k], 1e-9 * 300) << "a" << k;
+    EXPECT_NEAR(fit.R2, 1, 1e-12);
 }
 
 TEST_F(CurveFittingTest, DegenerateStandardsEndTheCubic)
@@ -342,17 +343,8 @@ TEST_F(CurveFittingTest, FitsAgreeWithAnIndependentLeastSquaresSolution)
         clsPolynomial cubic;
         arrayPointF curve;
         ASSERT_TRUE(cubic.BuildEquationText(stds, curve, 4));
-        Eigen::MatrixXd v(n, 4);
-        Eigen::VectorXd y(n);
-        for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < 4; ++k)
-                v(i, k) = std::pow(stds[i].OD, k);
-            y(i) = stds[i].Concentration;
-        }
-        const Eigen::VectorXd coefficients = v.colPivHouseholderQr().solve(y);
-        double scale = 0;
-        for (int k = 0; k < 4; ++k)
-            scale = std::max(scale, std::abs(coefficients(k)));
+        const Eigen::VectorXd coefficients = ReferencePolynomial(stds, 3);
+        const double scale = CoefficientScale(coefficients);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(cubic.Coefficients[k], coefficients(k), 1e-9 * scale) << "cubic a" << k;
 

@@ -90,10 +90,12 @@ protected:
         const TGridCell *c = at ? w.session().Cells().well(*at) : nullptr;
         return c ? *c : none;
     }
-    // Answers each sample dialog in turn.
-    template <typename Dialog> static void whenShown(std::function<void(Dialog &)> steps)
+    // Answers each sample dialog in turn; the test fails when the dialog never comes up.
+    template <typename Dialog>
+    void whenShown(std::function<void(Dialog &)> steps,
+                   const std::source_location &where = std::source_location::current())
     {
-        Dialog::beforeExec = [steps](Dialog &d) { QTimer::singleShot(0, &d, [&d, steps] { steps(d); }); };
+        shownScripts.whenShown(std::move(steps), where);
     }
 
     RecordingReader reader;

@@ -5,6 +5,7 @@
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYCalcError.h"
 #include "tests/microplate/MicroplateFixture.h"
+#include "tests/microplate/PolynomialReference.h"
 
 #include <cmath>
 
@@ -203,12 +204,15 @@ TEST_F(PlateCalculationTest, CubicCurveTakesNoDilutionFactor)
     setWell(QStringLiteral("C1"), 0.8);
     setWell(QStringLiteral("D1"), 0.3);
     ASSERT_TRUE(runPlate());
-    clsPolynomial reference;
-    arrayPointF curve;
-    reference.BuildEquationText(model.Standards, curve, 4);
-    EXPECT_EQ(model.Coefficients, reference.Coefficients);
-    EXPECT_EQ(calc.Equation, reference.Equation);
-    EXPECT_DOUBLE_EQ(at(QStringLiteral("E7")).Value, reference.Evaluate(model.ODMatrix[4][6]));
+    // The cubic through the four standards, by Eigen; E7 (OD 0.98) on it is 11.0451468531..., worked out with
+    // fractions, and not ten times that.
+    const Eigen::VectorXd reference = ReferencePolynomial(model.Standards, 3);
+    ASSERT_EQ(model.Coefficients.size(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(model.Coefficients[k], reference(k), 1e-9 * CoefficientScale(reference)) << "a" << k;
+    EXPECT_EQ(calc.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1"));
+    EXPECT_NEAR(model.ODMatrix[4][6], 0.98, 1e-12);
+    EXPECT_NEAR(at(QStringLiteral("E7")).Value, 11.045146853146854, 1e-9);
     EXPECT_NEAR(at(QStringLiteral("C1")).Value, 20, 1e-9);
     EXPECT_TRUE(calc.Information.contains(QStringLiteral("曲线拟合X值：\t2.100 1.400 0.800 0.300 \r\n"
                                                          "曲线拟合Y值：\t0.000 5.000 20.000 80.000 \r\n")));

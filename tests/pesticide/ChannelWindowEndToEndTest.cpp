@@ -1,6 +1,7 @@
 // A channel window on the real instrument component, which talks to the simulated four-channel tester over a
 // pseudo-terminal: a control and a sample phase from the tester's frames to the handed-over rate; a control stored
-// at its end, loaded into another channel and found again after a restart.
+// at its end, loaded into another channel and found again after a restart. The tester answers one poll at a time,
+// when the test lets it, and the set clock moves only with the readings, so every run sees the same exchange.
 #include "foundation/settings/Clock.h"
 #include "foundation/shell/MainInstrument.h"
 #include "foundation/settings/MyReg.h"
@@ -74,7 +75,6 @@ protected:
         checker.setBlockTime(50);
         checker.setNumPerGet(12);
         checker.setOverTimeLength(10000);  // the readings come 4 s apart on the set clock
-        checker.setRetryNum(3);
         // The main window's routing of a reading, with the tester's next reading 4 s later.
         checker.onReceiveCheckdata = [this](int channel, TChannelID, double &x, double &y) {
             if (window && window->ChannelNo() == channel)
@@ -86,6 +86,7 @@ protected:
         checker.setCommport(peer.portName());
         checker.setActive(true);
         MainInstrument::attach(&instrument);
+        sim.holdAnswers();
     }
     void TearDown() override
     {
@@ -112,27 +113,39 @@ protected:
     QList<QPointer<TFrmCheckPesticideChild>> others;
     QList<QVariantList> handedOver;
     int readings = 0;
-    int nudges = 0;
 
-    // Runs the event loop until the condition holds. A poll that went unanswered (a reopened channel may lose one
-    // on the pseudo-terminal) is repeated as the component's watchdog does once the line has been silent too long.
-    // Each repeat moves the set clock past the watchdog's time, which a phase counts as analysis time, so a longer
-    // silence keeps a loaded machine's slow answers from being taken for lost ones. Only silent rounds count towards
-    // giving up: a loaded machine that answers slowly but steadily still gets to the end.
-    bool runUntil(const std::function<bool()> &condition, int silenceMs = 6000)
+    // Lets the tester answer the program's polls one at a time until `done` holds. Each answer goes out only once
+    // the program has taken the one before (it polls again after every frame, and reports a frame's readings before
+    // it returns), and the windows' status tick runs between two answers, as its timer would: the phases end after
+    // the same reading in every run, and no reading is lost or doubled. Waiting longer costs nothing but time, so a
+    // loaded machine only makes the test slower.
+    bool answerPolls(const std::function<bool()> &done, QList<TFrmCheckPesticideChild *> windows)
     {
-        for (int silentRounds = 0; silentRounds < 8;) {
-            const int before = readings;
-            if (spinUntil(condition, silenceMs))
+        for (int answers = 0; answers < 100; ++answers) {
+            if (!spinUntil([this] { return sim.heldAnswers() > 0; }, 60000))
+                return false;
+            for (TFrmCheckPesticideChild *w : windows)
+                w->StatusTimerTimer();
+            if (done())
                 return true;
-            if (readings == before) {
-                ++silentRounds;
-                ++nudges;
-                Clock::advance(10001);
-                checker.WatchdogTimer();
-            }
+            sim.releaseAnswer();
         }
-        return condition();
+        return done();
+    }
+    // Ends the exchange of a finished phase: the tester never answers the poll that followed its last frame (the
+    // program polls only after a frame), so the channel is opened again on a quiet line.
+    void quietLine()
+    {
+        EXPECT_EQ(sim.heldAnswers(), 1);
+        sim.dropAnswers();
+    }
+    // The sample curve: the frames after the ones sent so far fall from 90 by a quarter of the control's fall.
+    void sampleCurve(int channel)
+    {
+        std::vector<double> sample(size_t(sim.polls()), 0);
+        const auto tail = falling(90, 0.25, 40);
+        sample.insert(sample.end(), tail.begin(), tail.end());
+        sim.setCurve(channel, sample);
     }
 };
 
@@ -145,28 +158,30 @@ TEST_F(ChannelWindowEndToEnd, ControlAndSampleFromTheTestersFrames)
     ASSERT_NE(window, nullptr);
     window->BeginContrast();
     ASSERT_TRUE(window->IsAnalysing());
-    const bool ended = runUntil([this] { return !window->IsAnalysing(); });
+    const bool ended = answerPolls([this] { return !window->IsAnalysing(); }, {window});
     ASSERT_TRUE(ended) << window->Series1->count() << " points, " << sim.polls() << " polls, elapsed " << window->Elapsed();
     EXPECT_TRUE(window->ControlDone());
     EXPECT_EQ(checker.OpenChannelCount(), 0);  // closed at the end of the phase
-    ASSERT_GE(window->Series1->count(), 5);
-    EXPECT_NEAR(window->Series1->at(0).y(), 95, 1e-9);
+    // One reading every 4 s over the minute of analysis, both ends included: 95 % at 0 s down to 80 % at 60 s.
+    ASSERT_EQ(window->Series1->count(), 16);
+    EXPECT_EQ(window->Series1->at(0), QPointF(0, 95));
+    EXPECT_NEAR(window->Series1->at(15).x(), 60, 1e-9);
+    EXPECT_NEAR(window->Series1->at(15).y(), 80, 1e-9);
 
-    std::vector<double> sample(size_t(sim.polls()) + 1, 0);
-    const auto tail = falling(90, 0.25, 40);
-    sample.insert(sample.end(), tail.begin(), tail.end());
-    sim.setCurve(1, sample);
-    spinFor(400);  // the line is quiet again before the channel is reopened
+    quietLine();
+    sampleCurve(1);
     window->BeginSample();
-    const bool handed = runUntil([this] { return !handedOver.isEmpty(); });
+    const bool handed = answerPolls([this] { return !handedOver.isEmpty(); }, {window});
     ASSERT_TRUE(handed) << window->Series2->count() << " points, " << sim.polls() << " polls, elapsed "
                         << window->Elapsed() << ", state " << window->GetAnalysisState() << ", "
                         << presenter.texts().join('|').toStdString();
-    if (nudges == 0)
-        EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
-    else  // a repeated poll skips a value of the tester's curve
-        EXPECT_GT(handedOver[0].value(2).toDouble(), 50);
+    ASSERT_EQ(window->Series2->count(), 16);
+    EXPECT_EQ(window->Series2->at(0), QPointF(0, 90));
+    EXPECT_NEAR(window->Series2->at(15).y(), 86.25, 1e-9);
+    // The sample falls a quarter as fast as its control: 75 % inhibition.
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-9);
     EXPECT_FALSE(window->IsAnalysing());
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
 }
 
 TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndComesBackAfterARestart)
@@ -199,10 +214,11 @@ TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndC
     ASSERT_TRUE(window && second);
     EXPECT_FALSE(second->ControlDone());
     window->BeginContrast();
-    ASSERT_TRUE(runUntil([this] { return !window->IsAnalysing(); }));
+    ASSERT_TRUE(answerPolls([this] { return !window->IsAnalysing(); }, {window, second.data()}));
     ASSERT_TRUE(window->ControlDone());
     const int controlPoints = window->Series1->count();
-    ASSERT_GE(controlPoints, 5);
+    ASSERT_EQ(controlPoints, 16);
+    quietLine();
 
     // Stored by date at its end, listed in the browser opened from the second window and loaded there.
     const QStringList stored = db().GetValueList(QStringLiteral("SELECT CONTRASTNOSTDID FROM T_CONTRASTNOSTD "
@@ -226,23 +242,19 @@ TEST_F(ChannelWindowEndToEnd, AStoredControlGivesTheSameRateInAnotherChannelAndC
     EXPECT_EQ(second->Series1->count(), controlPoints);
 
     // The same sample on both channels at once gives the same rate.
-    std::vector<double> sample(size_t(sim.polls()) + 1, 90);
-    const auto tail = falling(90, 0.25, 40);
-    sample.insert(sample.end(), tail.begin(), tail.end());
-    sim.setCurve(1, sample);
-    sim.setCurve(2, sample);
-    spinFor(400);
+    sampleCurve(1);
+    sampleCurve(2);
     lastOpen = 2;
     window->BeginSample();
     second->BeginSample();
-    ASSERT_TRUE(runUntil([this] { return handedOver.size() == 2; }))
+    ASSERT_TRUE(answerPolls([this] { return handedOver.size() == 2; }, {window, second.data()}))
         << presenter.texts().join('|').toStdString() << "; handed over " << handedOver.size() << ", points "
         << window->Series2->count() << "/" << second->Series2->count() << ", states " << window->GetAnalysisState()
         << "/" << second->GetAnalysisState() << ", elapsed " << window->Elapsed() << "/" << second->Elapsed()
-        << ", polls " << sim.polls() << ", nudges " << nudges;
-    EXPECT_NE(handedOver[0].value(0).toInt(), handedOver[1].value(0).toInt());
-    EXPECT_GT(handedOver[0].value(2).toDouble(), 50);
-    EXPECT_DOUBLE_EQ(handedOver[0].value(2).toDouble(), handedOver[1].value(2).toDouble());
+        << ", polls " << sim.polls();
+    EXPECT_EQ((QList<int>{handedOver[0].value(0).toInt(), handedOver[1].value(0).toInt()}), (QList<int>{1, 2}));
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-9);
+    EXPECT_NEAR(handedOver[1].value(2).toDouble(), 75, 1e-9);
 
     // A restart: every channel gets its last curve again.
     delete window;

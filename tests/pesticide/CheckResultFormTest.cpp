@@ -17,14 +17,6 @@
 #include <QWindow>
 
 namespace {
-// Runs `steps` once the dialog's modal loop has started.
-void whenShown(std::function<void(TFrmCheckResult &)> steps)
-{
-    TFrmCheckResult::beforeExec = [steps](TFrmCheckResult &form) {
-        QTimer::singleShot(0, &form, [&form, steps] { steps(form); });
-    };
-}
-
 QString text(TFrmCheckResult &form, const char *row, int index = 0)
 {
     return form.editor(QLatin1String(row), index)->displayText();
@@ -49,6 +41,12 @@ protected:
         TFrmCheckResult::beforeExec = {};
         TfrmCheckDataSel::beforeExec = {};
         CheckResultTest::TearDown();
+    }
+    // Runs `steps` once the dialog's modal loop has started; the test fails when they never run.
+    void whenShown(std::function<void(TFrmCheckResult &)> steps,
+                   const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenShown(std::move(steps), where);
     }
 };
 
@@ -165,10 +163,12 @@ TEST_F(CheckResultFormTest, EditKeepsTheStoredProviderAndCloses)
 
 TEST_F(CheckResultFormTest, EditOfARowThatCannotBeReadOpensNothing)
 {
-    whenShown([](TFrmCheckResult &form) {
-        ADD_FAILURE() << "the form was shown";
-        form.reject();
-    });
+    TFrmCheckResult::beforeExec = [](TFrmCheckResult &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            ADD_FAILURE() << "the form was shown";
+            form.reject();
+        });
+    };
     EXPECT_FALSE(TFrmCheckResult::ShowCheckResultForm(1, true, 0, 4711, 0, 0));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("要修改的检测记录已不存在或无法读取，不能修改！"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT")), QStringLiteral("0"));
@@ -239,12 +239,10 @@ TEST_F(CheckResultFormTest, CompanyPickerBringsCodeAddressAndType)
 {
     exec(QStringLiteral("INSERT INTO T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName, ADDRESS, CompanyType, IsLock) "
                         "VALUES ('C9', '城南批发', '南路1号', '超市', 0)"));
-    TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &picker) {
-        QTimer::singleShot(0, &picker, [&picker] {
-            ASSERT_EQ(picker.visibleRowCount(), 1);
-            picker.choose();
-        });
-    };
+    shownScripts.whenShown<TFrmPublicEdit>([](TFrmPublicEdit &picker) {
+        ASSERT_EQ(picker.visibleRowCount(), 1);
+        picker.choose();
+    });
     whenShown([&](TFrmCheckResult &form) {
         form.editor(QStringLiteral("cxVGResultInspectedCompany"))->clickButton(0);
         EXPECT_EQ(text(form, "cxVGResultInspectedCompanyNo"), QStringLiteral("C9"));

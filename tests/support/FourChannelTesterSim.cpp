@@ -75,6 +75,23 @@ void FourChannelTesterSim::sendFinishedResult(double result, const QDate &date)
     peer_.write(frame);
 }
 
+bool FourChannelTesterSim::releaseAnswer()
+{
+    if (held_.empty())
+        return false;
+    peer_.write(held_.front());
+    held_.pop_front();
+    return true;
+}
+
+void FourChannelTesterSim::answer(const QByteArray &frame)
+{
+    if (hold_)
+        held_.push_back(frame);
+    else
+        peer_.write(frame);
+}
+
 qsizetype FourChannelTesterSim::respond(const QByteArray &pending)
 {
     if (!pending.startsWith('['))
@@ -82,7 +99,7 @@ qsizetype FourChannelTesterSim::respond(const QByteArray &pending)
     if (pending.startsWith("[RS]")) {
         ++addressRequests_;
         if (!silent_)
-            peer_.write(QByteArray("[RS", 3) + char(address_) + ']');
+            answer(QByteArray("[RS", 3) + char(address_) + ']');
         return 4;
     }
     if (pending.size() < 6)
@@ -93,13 +110,13 @@ qsizetype FourChannelTesterSim::respond(const QByteArray &pending)
     if (pending[3] == 'C' && addresses_.count(address)) {
         polled_.push_back(address);
         if (!silent_)
-            peer_.write(dataFrame(address, uint8_t(pending[4])));
+            answer(dataFrame(address, uint8_t(pending[4])));
     } else if (pending[3] == 'N' && address == address_) {
         addresses_.erase(address_);
         address_ = uint8_t(pending[4]);
         addresses_.insert(address_);
         if (!silent_)
-            peer_.write(QByteArray("[S", 2) + char(address_) + 'N' + char(address_) + ']');
+            answer(QByteArray("[S", 2) + char(address_) + 'N' + char(address_) + ']');
     }
     return 6;
 }

@@ -8,6 +8,7 @@
 #include "tests/support/PtyPeer.h"
 
 #include <QDate>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -23,6 +24,14 @@ public:
     void setSilent(bool silent) { silent_ = silent; }
     // Further addresses that this tester answers polls for (a series on one line).
     void answerAlso(uint8_t address) { addresses_.insert(address); }
+    // Holds every answer until the test releases it: the test then decides when each frame reaches the program, so
+    // that no frame comes early or late, or joins another in one block, however loaded the machine is.
+    void holdAnswers() { hold_ = true; }
+    int heldAnswers() const { return int(held_.size()); }
+    // Sends the oldest held answer; false when none is held.
+    bool releaseAnswer();
+    // Forgets the held answers, as a tester that never sent them.
+    void dropAnswers() { held_.clear(); }
 
     uint8_t address() const { return address_; }
     int addressRequests() const { return addressRequests_; }
@@ -38,6 +47,7 @@ public:
 
 private:
     qsizetype respond(const QByteArray &pending);
+    void answer(const QByteArray &frame);
     double transmittanceAt(int channel, int index) const;
 
     PtyPeer &peer_;
@@ -48,6 +58,8 @@ private:
     double dark_ = 0;
     double full_ = 40000;
     bool silent_ = false;
+    bool hold_ = false;
+    std::deque<QByteArray> held_;
     int addressRequests_ = 0;
     int polls_ = 0;
     std::vector<uint8_t> polled_;

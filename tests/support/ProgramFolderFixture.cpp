@@ -36,6 +36,8 @@ void ProgramFolderTest::TearDown()
     Clock::reset();
     HostLaunched = false;
     EXPECT_FALSE(presenter.pendingAnswers()) << "scripted answers left unused";
+    for (const QString &where : shownScripts.takeNotRun())
+        ADD_FAILURE() << "the window of the script handed over at " << where.toStdString() << " never came up";
     dir_.reset();
 }
 

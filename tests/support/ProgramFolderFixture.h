@@ -4,6 +4,7 @@
 // dictionaries start empty, so that a test sees only the rows it writes, unless a fixture asks for the starter rows
 // a new installation has.
 #include "tests/support/ScriptedPresenter.h"
+#include "tests/support/ShownScripts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
     QByteArray readFile(const QString &relative) const;
 
     ScriptedPresenter presenter;
+    // The scripts the test runs inside its windows; each must have run by the end of the test.
+    ShownScripts shownScripts;
     // Set before SetUp: the database gets the starter rows of a new installation.
     bool withStarterData = false;
 

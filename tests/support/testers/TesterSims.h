@@ -1,7 +1,7 @@
 #pragma once
-// Testers of the other channel families and testers with a result memory on a PtyPeer, answering what the drivers
-// send with the frames the drivers read (each reuses its driver family's encoders). A tester answers only what it
-// is asked, except where a test makes it speak (announcements, the "ok" of a memory, a record printed by itself).
+// Testers of the other channel families and testers with a result memory on a PtyPeer, answering the commands of
+// their protocols with the frames of TesterFrames (which share nothing with the drivers). A tester answers only what
+// it is asked, except where a test makes it speak (announcements, the "ok" of a memory, a record printed by itself).
 //
 //   Yxxpr8tSim    the read "RT" 0D gets the eight current values; the load request "CC" 0E, the blank "RB" 0D and
 //                 (when answerConnect) the connect "RSc" 00 0D get "R" 0D (the blank gets the dark values instead
@@ -22,11 +22,10 @@
 //                 one block 03 A2 + its records + a check byte; a record can be set to arrive cut in two, its
 //                 second part held until the test releases it.
 //   GdynSim       also answers the link question with the link reply and the download with the record packets.
-#include "instruments/drivers/Dy1000.h"
-#include "instruments/drivers/Gdyn.h"
-#include "instruments/drivers/Pr202.h"
+#include "instruments/DATACheckerTypes.h"
 #include "instruments/links/HidDevice.h"
 #include "tests/support/PtyPeer.h"
+#include "tests/support/testers/TesterFrames.h"
 
 #include <QDateTime>
 #include <QList>
@@ -91,7 +90,7 @@ private:
     qsizetype respond(const QByteArray &pending);
 
     PtyPeer &peer_;
-    const Gdyn::Layout &layout_;
+    TDriverType type_;
     QByteArray records_;
     int links_ = 0;
     int downloads_ = 0;
@@ -134,7 +133,7 @@ public:
     ~Dy1000Sim() { peer_.setResponder({}); }
 
     // Record i of the memory: its time and entries.
-    void setRecord(int index, const QDateTime &time, QList<Dy1000::EntryBytes> entries);
+    void setRecord(int index, const QDateTime &time, QList<TesterFrames::Dy1000Entry> entries);
     void announce(int first, int end);
     const QList<int> &requested() const { return requested_; }
     // Holds the replies until released one by one: the requests go out 100 ms apart, and replies written at once

@@ -70,8 +70,9 @@ void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString 
         y1 = std::max(y1, p.y());
     }
     const double dx = x1 > x0 ? (x1 - x0) * 0.05 : 1, dy = y1 > y0 ? (y1 - y0) * 0.05 : 1;
-    x->setRange(x0 - dx, x1 + dx);
-    y->setRange(y0 - dy, y1 + dy);
+    // The room never reaches below 0 where nothing is negative (concentrations, ODs).
+    x->setRange(x0 >= 0 ? std::max(0.0, x0 - dx) : x0 - dx, x1 + dx);
+    y->setRange(y0 >= 0 ? std::max(0.0, y0 - dy) : y0 - dy, y1 + dy);
 }
 
 }  // namespace
@@ -174,10 +175,11 @@ void TfrmMBYCheck::buildWindow()
     strgrdData = new PlateGridView(&session_.Cells(), QStringLiteral("strgrdData"), dataPage);
     dataLayout->addWidget(strgrdData, 1);
     auto *legendLine = new QHBoxLayout;
-    const char *const legendNames[] = {"shpABS", "shpPC", "shpNC", "shpPS", "shpNS", "shpStd"};
+    const char *const legendNames[] = {"shpABS", "shpPC", "shpNC", "shpPS", "shpNS", "shpStd", "shpDS", "shpUS"};
     const QStringList legendCaptions{QStringLiteral("空白对照"), QStringLiteral("阳性对照"), QStringLiteral("阴性对照"),
-                                     QStringLiteral("阳性样品"), QStringLiteral("阴性样品"), QStringLiteral("标准样品")};
-    for (int i = 0; i < 6; ++i) {
+                                     QStringLiteral("阳性样品"), QStringLiteral("阴性样品"), QStringLiteral("标准样品"),
+                                     QStringLiteral("可疑样品"), QStringLiteral("未判定样品")};
+    for (int i = 0; i < legendCaptions.size(); ++i) {
         auto *swatch = new QLabel(dataPage);
         swatch->setObjectName(QLatin1String(legendNames[i]));
         swatch->setFixedSize(24, 16);
@@ -312,8 +314,14 @@ void TfrmMBYCheck::resetGrid()
     stopWaiting();
     ToolButton3->setEnabled(false);
     session_.ResetForScheme();
+    // Nothing of the previous test stays beside the new grid.
+    memoCalInfo->clear();
+    printedInformation_.clear();
+    OrigenSeries->clear();
+    FittingSeries->clear();
+    FittingPoints->clear();
     const stSysSolution &s = session_.Model().Solution;
-    const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor};
+    const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor, s.DSColor, s.USColor};
     for (int i = 0; i < legend.size(); ++i) {
         QPalette p = legend[i]->palette();
         p.setColor(QPalette::Window, WinColor::ToColor(colors[i]));
@@ -490,7 +498,7 @@ void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton butt
         return;
     const quint8 type = cell->Type;
     if (type != TGridCell::Sample && type != TGridCell::JudgedPositive && type != TGridCell::JudgedNegative
-        && type != TGridCell::Free)
+        && type != TGridCell::JudgedDoubtful && type != TGridCell::NoVerdict && type != TGridCell::Free)
         return;
     const auto position = session_.SampleOfWell(*well);
     if (!position)
@@ -580,8 +588,8 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool ro
     stopWaiting();
     if (outcome == MBYCheckSession::Outcome::Valid && session_.Model().CurveFlag)
         drawCharts();
-    printedInformation_ = session_.Calc().Information;
-    memoCalInfo->setPlainText(QString(session_.InformationText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    printedInformation_ = session_.InformationText();
+    memoCalInfo->setPlainText(QString(printedInformation_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     ToolButton3->setEnabled(true);
     if (outcome == MBYCheckSession::Outcome::Valid) {
         const QString report = session_.NoValueReport();

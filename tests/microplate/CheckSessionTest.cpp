@@ -272,7 +272,7 @@ TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
     EXPECT_EQ(at("A1").Text(), QStringLiteral("1\r0.800\r4.000 可疑"));  // the sample's line on its first well
 }
 
-TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
+TEST_F(CheckSessionTest, UndecidedSamplesShowThatTheyHaveNoVerdict)
 {
     stSysSolution &s = model.Solution;
     s.RowSNum = 12;
@@ -282,7 +282,7 @@ TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
     session.ResetForScheme();
     assign(2, 0, QStringLiteral("1"));
     ASSERT_EQ(session.TakeReading(plate(0.1)), MBYCheckSession::Outcome::Valid);
-    EXPECT_EQ(at("C1").Type, TGridCell::Sample);
+    EXPECT_EQ(at("C1").Type, TGridCell::NoVerdict);
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.100\r无标准曲线"));
     EXPECT_EQ(model.Samples[2][0].Missing, NoValue::NoCurve);
     EXPECT_EQ(model.Samples[2][0].Verdict, 0);

@@ -47,6 +47,10 @@ void MBYCheckSession::ResetForScheme()
 void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
     waiting_ = false;
+    unit_.clear();
+    for (const MBYRecordQuery::StoredSample &s : test.Samples)
+        if (unit_.isEmpty())
+            unit_ = s.Unit;
     model_.ODMatrix = Plate::FromSequence(test.Values);
     MBYPlateCells::Snapshot cells = cells_.snapshot();
     for (int r = 0; r < Plate::Rows; ++r)
@@ -69,7 +73,7 @@ void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
             first = false;
             const bool hasResult = s.Missing == NoValue::None && !s.Result.isEmpty();
             const int verdict = hasResult && s.Verdict ? *s.Verdict : -1;
-            const QString line = MBYVerdict::SampleLine(s.Result, s.Unit, verdict, s.Missing);
+            const QString line = MBYVerdict::SampleLine(s.Result, QString(), verdict, s.Missing);
             if (!line.isEmpty())
                 cell->Lines << line;
             if (verdict == 1)
@@ -318,9 +322,9 @@ void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &
         }
 }
 
-QString MBYCheckSession::SampleLine(const sample &s) const
+QString MBYCheckSession::SampleLine(const sample &s, const QString &unit) const
 {
-    return MBYVerdict::SampleLine(MBYVerdict::ResultText(s.Value, s.Bound), unit_, MBYVerdict::LineVerdict(s),
+    return MBYVerdict::SampleLine(MBYVerdict::ResultText(s.Value, s.Bound), unit, MBYVerdict::LineVerdict(s),
                                   s.Missing);
 }
 
@@ -337,9 +341,7 @@ QString MBYCheckSession::InformationText() const
         for (const sample &s : row) {
             if (s.SampleNo.isEmpty())
                 continue;
-            QString line = QStringLiteral("样品%1（%2）：").arg(s.SampleNo, s.Wells)
-                + MBYVerdict::SampleLine(MBYVerdict::ResultText(s.Value, s.Bound), QString(),
-                                         MBYVerdict::LineVerdict(s), s.Missing);
+            QString line = QStringLiteral("样品%1（%2）：").arg(s.SampleNo, s.Wells) + SampleLine(s);
             if (s.Straddles)
                 line += QStringLiteral("（%1）").arg(straddleText());
             lines << line;
@@ -361,7 +363,7 @@ QString MBYCheckSession::NoValueReport() const
             if (s.SampleNo.isEmpty())
                 continue;
             if (s.Straddles)
-                straddling << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, SampleLine(s));
+                straddling << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, SampleLine(s, unit_));
             if (!s.Undecided())
                 continue;
             allWithoutCurve = allWithoutCurve && s.Missing == NoValue::NoCurve;

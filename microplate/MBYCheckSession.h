@@ -7,10 +7,10 @@
 // judged on the reading just received (S; in the concentration mode against vB); with several wells per sample the
 // first well of each sample is judged on the sample's value. Only sample wells (type 0) are judged, so a reading
 // taken again appends a line to every cell and keeps the colours. After each reading the first well of every
-// numbered sample gets the sample's line: its value (a bound as "<0.5") with the check project's unit for the
-// curve models and its verdict in words, or why it has no value. A well whose sample has no value or a bound shows
-// the sample's verdict as decided (no verdict, doubtful, negative, positive), as does one the conditions left
-// unjudged whose sample is doubtful or has no verdict.
+// numbered sample gets the sample's line: its value (a bound as "<0.5") and its verdict in words, or why it has no
+// value; the unit of a curve model's concentrations is shown once, beside the plate (Unit()). A well whose sample
+// has no value or a bound shows the sample's verdict as decided (no verdict, doubtful, negative, positive), as
+// does one the conditions left unjudged whose sample is doubtful or has no verdict.
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
@@ -73,8 +73,8 @@ public:
     // What the operator is told after a valid reading about the numbered samples that got no value (which wells,
     // and why), and about those whose bound straddles a threshold; empty when each has a verdict.
     QString NoValueReport() const;
-    // The unit of the concentrations shown (the scheme's check project's, for a curve model); read when the grid
-    // is reset for the scheme.
+    // The unit of the concentrations shown: the scheme's check project's for a curve model, read when the grid is
+    // reset for the scheme; a stored test's own.
     const QString &Unit() const { return unit_; }
 
     // The fitted curve of the charts: for every curve point the straight line (linear and logit-log; x' = ln x for
@@ -87,7 +87,8 @@ private:
     bool oneWellPerSample() const;
     void markSamplesUndecided(NoValue why);
     void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
-    QString SampleLine(const sample &s) const;
+    // The sample's line as its first well and the memo show it (the unit is shown once, beside the plate).
+    QString SampleLine(const sample &s, const QString &unit = {}) const;
     // Calculates the plate's ODs and writes the reading just received into the cells.
     Outcome calculate(const array2d &od, const array2d &reading);
 

@@ -179,6 +179,39 @@ TEST_F(FourParameterFitTest, ExactPlatesGiveBackTheirConcentrations)
     }
 }
 
+TEST_F(FourParameterFitTest, TheInformationListsTheFittedCurveAtTheStandards)
+{
+    for (const ScipyFit &f : scipyFits()) {
+        if (f.exact)
+            continue;
+        SCOPED_TRACE(f.name);
+        stSysSolution &s = model.Solution;
+        s = stSysSolution();
+        s.DataFitting = f.model;
+        QStringList standards;
+        setPlate([](int, int) { return 0.5; });
+        for (int i = 0; i < f.standards.size(); ++i) {
+            standards << NumberText::general(f.standards[i].Concentration) + QStringLiteral(":")
+                    + Plate::WellName(i, 11);
+            model.ODMatrix[i][11] = f.standards[i].OD;
+        }
+        s.StdList = standards.join(QLatin1Char('|'));
+        ASSERT_TRUE(runPlate());
+        // The standards' concentrations and the curve's ODs there, which a noisy plate's ODs are not.
+        QString xs = QStringLiteral("曲线拟合X值：\t"), ys = QStringLiteral("曲线拟合Y值：\t"),
+                ods = QStringLiteral("OD均值：     \t");
+        for (const stStd &standard : f.standards) {
+            xs += NumberText::fixed(standard.Concentration, 3) + QLatin1Char(' ');
+            ys += NumberText::fixed(clsLM_Logistic4_A::Value(f.model, f.coefficients, standard.Concentration), 3)
+                + QLatin1Char(' ');
+            ods += NumberText::fixed(standard.OD, 3) + QLatin1Char(' ');
+        }
+        EXPECT_TRUE(calc.Information.contains(xs + QStringLiteral("\r\n") + ys)) << calc.Information.toStdString();
+        EXPECT_TRUE(calc.Information.contains(ods));
+        EXPECT_NE(ys.mid(ys.indexOf(QLatin1Char('\t'))), ods.mid(ods.indexOf(QLatin1Char('\t'))));
+    }
+}
+
 TEST_F(FourParameterFitTest, FitsThatCannotBeMadeSaySo)
 {
     const auto falling = [](std::initializer_list<double> concentrations) {

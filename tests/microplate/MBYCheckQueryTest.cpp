@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProgressBar>
@@ -317,9 +318,9 @@ TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
     enzyme.ToolButton3Click();
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
     presenter.clear();
-    const QString shown[][3] = {{"S5", "5.000 μg/kg 阳性", "5.000|μg/kg|阳性"},
-                                {"S<", "<10 μg/kg 未判定", "<10|μg/kg|未判定"},
-                                {"S>", ">20 μg/kg 阳性", ">20|μg/kg|阳性"}};
+    const QString shown[][3] = {{"S5", "5.000 阳性", "5.000|μg/kg|阳性"},
+                                {"S<", "<10 未判定", "<10|μg/kg|未判定"},
+                                {"S>", ">20 阳性", ">20|μg/kg|阳性"}};
 
     // The list: the bound as its text, the unit, and the verdict or that there is none.
     TFrmMBYCheckQuery &w = open();
@@ -344,6 +345,7 @@ TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
     EXPECT_EQ(cell(enzyme, QStringLiteral("C1")).Type, TGridCell::JudgedPositive);
     EXPECT_EQ(cell(enzyme, QStringLiteral("D1")).Type, TGridCell::NoVerdict);
     EXPECT_EQ(cell(enzyme, QStringLiteral("E1")).Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(enzyme.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
 
     // The package: the bound in ResultValue, no verdict where it straddles (record and item).
     const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)), Clock::now());

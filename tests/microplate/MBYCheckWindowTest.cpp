@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QBrush>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValueAxis>
 #include <cmath>
 #include <functional>
 
@@ -460,10 +463,11 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
     w.ReceivePlateData(plate, 96);
     EXPECT_EQ(presenter.texts(), QStringList{"以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n"
                                              "样品2（D1）：<0.05 μg/kg 未判定"});
-    EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 μg/kg 阳性"));
-    EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "<0.05 μg/kg 未判定"}));
+    EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 阳性"));
+    EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "<0.05 未判定"}));
     EXPECT_EQ(cell(w, "D1").Type, TGridCell::NoVerdict);
-    EXPECT_EQ(cell(w, "E1").Lines.last(), QStringLiteral(">4.05 μg/kg 阳性"));
+    EXPECT_EQ(cell(w, "E1").Lines.last(), QStringLiteral(">4.05 阳性"));
+    EXPECT_EQ(w.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
     EXPECT_EQ(cell(w, "E1").Type, TGridCell::JudgedPositive);
     // Their colours and the legend's.
     const auto background = [&](const char *well) {
@@ -480,6 +484,10 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
         "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（范围跨越判定阈值）\n"
         "样品3（E1）：>4.05 阳性")))
         << w.memoCalInfo->toPlainText().toStdString();
+    // The print: the cells' lines, the unit at the top, the memo's results under the plate.
+    const QString printed = w.PlateReport().allText();
+    for (const char *part : {"浓度单位：μg/kg", "2\n1.950\n<0.05 未判定", "样品3（E1）：>4.05 阳性"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part;
     w.ToolButton3Click();
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
     QSqlQuery q(db().Database());
@@ -591,6 +599,15 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     EXPECT_TRUE(report.allText().contains(QStringLiteral("标准曲线：Y=0.04000X+0.10000")));
     EXPECT_TRUE(presenter.texts().isEmpty());
 
+    // Another scheme takes the test's memo, charts and print along.
+    saveScheme(QStringLiteral("other"), windowRowMode);
+    presenter.answer(true);
+    w.LoadSchemeClick(QStringLiteral("other"));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("方案载入成功"));
+    EXPECT_TRUE(w.memoCalInfo->toPlainText().isEmpty());
+    EXPECT_EQ(w.FittingSeries->count(), 0);
+    EXPECT_FALSE(w.PlateReport().allText().contains(QStringLiteral("标准曲线")));
+
     // Without a curve a chart page turns back to the data.
     loadScheme(QStringLiteral("line"), windowRowMode);
     w.ToolButton1Click();
@@ -645,6 +662,11 @@ TEST_F(MBYCheckWindowTest, EveryFittedModelDrawsItsCurveOverTheStandards)
             EXPECT_NEAR(on.x(), w.FittingPoints->at(i).x(), 1e-12) << c.model;
             EXPECT_NEAR(on.y(), w.FittingPoints->at(i).y(), 1e-6) << c.model;
         }
+        // No concentration is negative: the axis over them starts at 0 (the logit-log's is lg c).
+        if (c.model != 4)
+            for (QChartView *chart : {w.OrigenChart, w.FittingChart})
+                EXPECT_EQ(qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Horizontal).value(0))->min(), 0)
+                    << c.model;
         w.PageControl1->setCurrentIndex(2);
         EXPECT_EQ(w.PageControl1->currentIndex(), 2) << c.model;
         w.PageControl1->setCurrentIndex(0);

@@ -250,6 +250,14 @@ TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("C2").Text(), QStringLiteral("1\r0.800"));
     EXPECT_EQ(at("C2").Type, TGridCell::Sample);
+
+    // A sample neither rule judges is doubtful, and shown so.
+    s.PCExpression = QStringLiteral(" S >= 0.7");
+    session.ResetForScheme();
+    assign(2, 0, QStringLiteral("1"));
+    ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.4}, {"C2", 0.8}})), MBYCheckSession::Outcome::Valid);
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600 可疑"));
+    EXPECT_EQ(at("C1").Type, TGridCell::JudgedDoubtful);
 }
 
 TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)

@@ -358,9 +358,9 @@ void ModCalculate::MarkBounds(const array2d &ods)
                 else if (aboveHighest)
                     bound = ValueBound::Above;
             }
-            const std::optional<double> limit = bound == ValueBound::Below ? span.lowest : span.highest;
             if (bound == ValueBound::None)
                 continue;
+            const std::optional<double> limit = bound == ValueBound::Below ? span.lowest : span.highest;
             if (!limit) {
                 // Standards without a concentration above 0 give no bound: the curve's value stands.
                 bound = ValueBound::None;
@@ -551,7 +551,6 @@ void ModCalculate::ClassifySamples()
             s.Verdict = s.Straddles ? 0 : first;
         }
     }
-    S = AS = 0;
 }
 
 double ModCalculate::EvaluateMBYExpression(const QString &text)

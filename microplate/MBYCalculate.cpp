@@ -54,6 +54,72 @@ QString fixed3(double v)
     return NumberText::fixed(v, 3) + QLatin1Char(' ');
 }
 
+// What a standard's concentration becomes when the model reads it off its curve: the dilution factor, less a
+// thousandth for the linear model over B/B0 (LogFormat 9), nothing for the cubic (it takes no dilution factor).
+double resultScale(const stSysSolution &s)
+{
+    if (s.DataFitting == 2 && s.LogFormat == 9)
+        return s.DiluteF / 1000;
+    if (s.DataFitting == 3)
+        return 1;
+    return s.DiluteF;
+}
+
+// The standards as the bounds see them: the span of their ODs, which way the ODs run with the concentration, and
+// the lowest concentration above 0 and the highest one.
+struct StandardsSpan {
+    double lowOD = 0, highOD = 0;
+    int direction = 0;  // -1 the ODs fall as the concentration rises, 1 they rise, 0 the ends' ODs are equal
+    std::optional<double> lowest, highest;
+};
+
+StandardsSpan standardsSpan(const arraystStd &standards)
+{
+    StandardsSpan span;
+    if (standards.isEmpty())
+        return span;
+    double cMin = standards[0].Concentration, cMax = cMin;
+    span.lowOD = span.highOD = standards[0].OD;
+    for (const stStd &s : standards) {
+        span.lowOD = std::min(span.lowOD, s.OD);
+        span.highOD = std::max(span.highOD, s.OD);
+        cMin = std::min(cMin, s.Concentration);
+        cMax = std::max(cMax, s.Concentration);
+        if (s.Concentration > 0 && (!span.lowest || s.Concentration < *span.lowest))
+            span.lowest = s.Concentration;
+    }
+    if (cMax > 0)
+        span.highest = cMax;
+    // The mean OD at the lowest and at the highest concentration decide the direction.
+    double atLow = 0, atHigh = 0;
+    int nLow = 0, nHigh = 0;
+    for (const stStd &s : standards) {
+        if (s.Concentration == cMin) {
+            atLow += s.OD;
+            ++nLow;
+        }
+        if (s.Concentration == cMax) {
+            atHigh += s.OD;
+            ++nHigh;
+        }
+    }
+    atLow /= nLow;
+    atHigh /= nHigh;
+    span.direction = atLow > atHigh ? -1 : (atLow < atHigh ? 1 : 0);
+    return span;
+}
+
+// The values a bound stands for, at which the scheme's conditions are tested: from 0 to just below the lowest
+// standard, or from just above the highest one far up. A condition that holds at some and not at others splits
+// the bound's range.
+QVector<double> boundProbes(ValueBound bound, double limit)
+{
+    if (bound == ValueBound::Below)
+        return {0, limit / 4, limit / 2, limit * 3 / 4, limit * (1 - 1e-9)};
+    const double base = limit > 0 ? limit : 1;
+    return {limit * (1 + 1e-9), base * 1.5, base * 2, base * 5, base * 10, base * 100, base * 1e3, base * 1e6};
+}
+
 }  // namespace
 
 ModCalculate::ModCalculate(MBYMod &model)
@@ -175,8 +241,11 @@ void ModCalculate::PrepareValues()
         }
     }
     model_.Missing.clear();
-    for (const arrayd &row : values)
+    model_.Bounds.clear();
+    for (const arrayd &row : values) {
         model_.Missing.append(QVector<NoValue>(row.size(), NoValue::None));
+        model_.Bounds.append(QVector<ValueBound>(row.size(), ValueBound::None));
+    }
 }
 
 void ModCalculate::FitAndConvert()
@@ -196,6 +265,8 @@ void ModCalculate::FitAndConvert()
     bool fitted = false;
     CellList failed;
     QVector<MissingCell> missing;
+    // The ODs the curve is given, for the bounds.
+    const array2d ods = model_.ValueMatrix;
     if (solution.DataFitting == 2) {
         clsLinearFitting fit;
         if (haveStandards) {
@@ -249,7 +320,55 @@ void ModCalculate::FitAndConvert()
     }
     for (const MatrixCell &cell : failed)
         missing.append({cell, NoValue::NotConvertible});
-    MarkUndecided(missing);
+    // A four-parameter curve that cannot place an OD (beyond its ends) gives a bound, as an OD beyond the
+    // standards does.
+    QVector<MissingCell> undecided;
+    for (const MissingCell &m : missing) {
+        if (m.why == NoValue::BelowRange)
+            model_.Bounds[m.cell.Row][m.cell.Column] = ValueBound::Below;
+        else if (m.why == NoValue::AboveRange)
+            model_.Bounds[m.cell.Row][m.cell.Column] = ValueBound::Above;
+        else
+            undecided.append(m);
+    }
+    MarkUndecided(undecided);
+    MarkBounds(ods);
+}
+
+void ModCalculate::MarkBounds(const array2d &ods)
+{
+    const StandardsSpan span = standardsSpan(model_.Standards);
+    const double scale = resultScale(model_.Solution);
+    array2d &values = model_.ValueMatrix;
+    for (int r = 0; r < values.size(); ++r) {
+        for (int c = 0; c < values[r].size(); ++c) {
+            if (model_.Missing[r][c] != NoValue::None)
+                continue;
+            ValueBound &bound = model_.Bounds[r][c];
+            if (bound == ValueBound::None) {
+                const double od = ods[r][c];
+                // Beyond the standards on the side of low concentrations or on the other; else where the curve puts
+                // the OD at or below concentration 0 (no concentration is negative).
+                const bool belowLowest = (span.direction < 0 && od > span.highOD)
+                    || (span.direction > 0 && od < span.lowOD);
+                const bool aboveHighest = (span.direction < 0 && od < span.lowOD)
+                    || (span.direction > 0 && od > span.highOD);
+                if (belowLowest || (!aboveHighest && !(values[r][c] > 0)))
+                    bound = ValueBound::Below;
+                else if (aboveHighest)
+                    bound = ValueBound::Above;
+            }
+            if (bound == ValueBound::None)
+                continue;
+            const std::optional<double> limit = bound == ValueBound::Below ? span.lowest : span.highest;
+            if (!limit) {
+                // Standards without a concentration above 0 give no bound: the curve's value stands.
+                bound = ValueBound::None;
+                continue;
+            }
+            values[r][c] = NumberText::generalRounded(*limit * scale);
+        }
+    }
 }
 
 void ModCalculate::MarkUndecided(const QVector<MissingCell> &cells)
@@ -401,21 +520,35 @@ void ModCalculate::ClassifySamples()
     const MBYFormula::Condition &suspect = CompiledCondition(solution.DistrustfulExpression);
     double values[MBYFormula::SlotCount] = {};
     BindSlots(values);
+    const auto judge = [&](double value, int verdict) {
+        S = value;
+        AS = value;
+        BindSample(values);
+        if (Test(negative, solution.NCExpression, values))
+            verdict = 1;
+        if (Test(positive, solution.PCExpression, values))
+            verdict = 2;
+        if (Test(suspect, solution.DistrustfulExpression, values))
+            verdict = 0;
+        return verdict;
+    };
     for (auto &row : model_.Samples) {
         for (sample &s : row) {
+            s.Straddles = false;
             if (s.Undecided()) {
                 s.Verdict = 0;
                 continue;
             }
-            S = s.Value;
-            AS = s.Value;
-            BindSample(values);
-            if (Test(negative, solution.NCExpression, values))
-                s.Verdict = 1;
-            if (Test(positive, solution.PCExpression, values))
-                s.Verdict = 2;
-            if (Test(suspect, solution.DistrustfulExpression, values))
-                s.Verdict = 0;
+            if (s.Bound == ValueBound::None) {
+                s.Verdict = judge(s.Value, s.Verdict);
+                continue;
+            }
+            // A bound is judged over the range it stands for: one verdict throughout, or none.
+            const QVector<double> probes = boundProbes(s.Bound, s.Value);
+            const int first = judge(probes[0], s.Verdict);
+            for (int i = 1; i < probes.size() && !s.Straddles; ++i)
+                s.Straddles = judge(probes[i], s.Verdict) != first;
+            s.Verdict = s.Straddles ? 0 : first;
         }
     }
 }
@@ -536,8 +669,13 @@ void ModCalculate::BuildInformation()
                 xs += QLatin1Char('\t');
                 ys += QLatin1Char('\t');
             } else if (point < CurvePoints.size()) {
-                xs += fixed3(CurvePoints[point].x());
-                ys += fixed3(CurvePoints[point].y());
+                // The four-parameter curve's points are the standards themselves: the fitted curve is read at
+                // their concentrations.
+                const double x = CurvePoints[point].x();
+                const bool fourParameter = solution.DataFitting == 5 || solution.DataFitting == 6;
+                xs += fixed3(x);
+                ys += fixed3(fourParameter ? clsLM_Logistic4_A::Value(solution.DataFitting, Coefficients, x)
+                                           : CurvePoints[point].y());
                 ++point;
             }
         }

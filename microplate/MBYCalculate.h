@@ -6,9 +6,15 @@
 // MBYMod::AssignSampleWells and ClassifySamples. A formula or condition that cannot be evaluated, and standards
 // the cubic cannot be fitted to, end the run with MBYCalcError, whose text the caller shows.
 //
-// Samples without a value: a curve model (2 to 6) without its curve leaves every sample without one; a value its
-// curve cannot convert (logged), or an OD beyond a four-parameter curve's range, leaves that sample without one.
-// Such a sample keeps its unconverted value, carries the reason (MBYMod::Missing) and gets no verdict.
+// Samples without a value: a curve model (2 to 6) without its curve leaves every sample without one, and a value its
+// curve cannot convert (logged) leaves that sample without one. Such a sample keeps its unconverted value, carries
+// the reason (MBYMod::Missing) and gets no verdict.
+//
+// Bounds: with a curve, a sample whose mean OD lies beyond the standards' ODs, or that the curve puts at or below
+// concentration 0 or past its upper end, gets a bound (MBYMod::Bounds) for its value: the lowest standard
+// concentration above 0 or the highest one, scaled as the model scales its results (the dilution factor; a
+// thousandth of it over B/B0; none for the cubic). Its verdict is the one the scheme's conditions give throughout
+// the range the bound stands for; where they differ within it the sample gets none (sample::Straddles).
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYFormula.h"
 #include "microplate/MBYModel.h"
@@ -70,6 +76,8 @@ private:
     void PrepareValues();
     void FitAndConvert();
     void MarkUndecided(const QVector<MissingCell> &cells);
+    // `ods`: the values the curve was given.
+    void MarkBounds(const array2d &ods);
     void MarkAllUndecided();
     void BuildInformation();
     // The names' values, rounded as their texts are put in.

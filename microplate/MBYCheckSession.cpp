@@ -3,6 +3,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/text/StrDeal.h"
 #include "microplate/CurveFitting.h"
+#include "microplate/MBYCheckProject.h"
 #include "microplate/MBYVerdict.h"
 
 #include <QStringList>
@@ -15,15 +16,41 @@ MBYCheckSession::MBYCheckSession(MBYMod &model)
 {
 }
 
+namespace {
+
+// The grid type that shows a sample's verdict as decided.
+quint8 verdictType(const sample &s)
+{
+    if (!s.HasVerdict())
+        return TGridCell::NoVerdict;
+    switch (s.Verdict) {
+    case 1: return TGridCell::JudgedNegative;
+    case 2: return TGridCell::JudgedPositive;
+    default: return TGridCell::JudgedDoubtful;
+    }
+}
+
+QString straddleText()
+{
+    return QStringLiteral("范围跨越判定阈值");
+}
+
+}  // namespace
+
 void MBYCheckSession::ResetForScheme()
 {
     cells_.ResetForScheme(model_.Solution);
     model_.SetSampleCount();
+    unit_ = model_.Solution.ReadsCurve() ? MBYCheckProject::Read(model_.Solution.CheckProjectID).unit : QString();
 }
 
 void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
     waiting_ = false;
+    unit_.clear();
+    for (const MBYRecordQuery::StoredSample &s : test.Samples)
+        if (unit_.isEmpty())
+            unit_ = s.Unit;
     model_.ODMatrix = Plate::FromSequence(test.Values);
     MBYPlateCells::Snapshot cells = cells_.snapshot();
     for (int r = 0; r < Plate::Rows; ++r)
@@ -44,14 +71,19 @@ void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
             if (!first)
                 continue;
             first = false;
-            const bool judged = s.Missing == NoValue::None && !s.Result.isEmpty();
-            const QString line = MBYVerdict::SampleLine(s.Result, judged ? s.Verdict : -1, s.Missing);
+            const bool hasResult = s.Missing == NoValue::None && !s.Result.isEmpty();
+            const int verdict = hasResult && s.Verdict ? *s.Verdict : -1;
+            const QString line = MBYVerdict::SampleLine(s.Result, QString(), verdict, s.Missing);
             if (!line.isEmpty())
                 cell->Lines << line;
-            if (judged && s.Verdict == 1)
+            if (verdict == 1)
                 cell->Type = TGridCell::JudgedNegative;
-            else if (judged && s.Verdict == 2)
+            else if (verdict == 2)
                 cell->Type = TGridCell::JudgedPositive;
+            else if (verdict == 0)
+                cell->Type = TGridCell::JudgedDoubtful;
+            else if (s.Missing != NoValue::None || hasResult)
+                cell->Type = TGridCell::NoVerdict;
         }
     }
     cells_.restore(cells);
@@ -249,6 +281,20 @@ void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &
         if (calc_.TestMBYCondition(solution.PCExpression))
             cell.Type = TGridCell::JudgedPositive;
     };
+    // A well the conditions cannot judge (a sample without a value, or with a bound, which is no number to test)
+    // shows its sample's verdict as decided; one they left unjudged shows a doubtful sample or one without a
+    // verdict as such.
+    const auto judgeWell = [&](TGridCell &cell, const sample &s, double value) {
+        if (s.Undecided() || s.Bound != ValueBound::None) {
+            cell.Type = verdictType(s);
+            return;
+        }
+        calc_.S = value;
+        calc_.AS = s.Value;
+        judge(cell);
+        if (cell.Type == TGridCell::Sample && (!s.HasVerdict() || s.Verdict == 0))
+            cell.Type = verdictType(s);
+    };
     if (oneWellPerSample()) {
         for (int r = 0; r < Plate::Rows; ++r)
             for (int c = 0; c < Plate::Columns; ++c) {
@@ -256,12 +302,7 @@ void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &
                 const auto position = SampleOfWell({r, c});
                 if (!cell || cell->Type != TGridCell::Sample || !position)
                     continue;
-                const sample &s = model_.Samples[position->Row][position->Column];
-                if (s.Undecided())
-                    continue;
-                calc_.S = reading[r][c];
-                calc_.AS = s.Value;
-                judge(*cell);
+                judgeWell(*cell, model_.Samples[position->Row][position->Column], reading[r][c]);
             }
     }
     for (int i = 0; i < model_.Samples.size(); ++i)
@@ -273,15 +314,18 @@ void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &
             auto &cell = cells[MBYPlateCells::SlotOfWell(wells.first())];
             if (!cell || cell->Type == TGridCell::Free)
                 continue;
-            if (!oneWellPerSample() && cell->Type == TGridCell::Sample && !s.Undecided()) {
-                calc_.S = s.Value;
-                calc_.AS = s.Value;
-                judge(*cell);
-            }
+            if (!oneWellPerSample() && cell->Type == TGridCell::Sample)
+                judgeWell(*cell, s, s.Value);
             // Each reading adds the sample's line, so the last line is the result a save stores.
             if (!s.SampleNo.isEmpty())
-                cell->Lines << MBYVerdict::SampleLine(NumberText::fixed(s.Value, 3), s.Verdict, s.Missing);
+                cell->Lines << SampleLine(s);
         }
+}
+
+QString MBYCheckSession::SampleLine(const sample &s, const QString &unit) const
+{
+    return MBYVerdict::SampleLine(MBYVerdict::ResultText(s.Value, s.Bound), unit, MBYVerdict::LineVerdict(s),
+                                  s.Missing);
 }
 
 QString MBYCheckSession::InformationText() const
@@ -289,26 +333,50 @@ QString MBYCheckSession::InformationText() const
     QString text = calc_.Information;
     if (!calc_.Note.isEmpty())
         text += QStringLiteral("\r\n") + calc_.Note;
-    return text;
+    // A valid run lists its samples' results, the bounds among them, in the unit of the check project.
+    if (calc_.Information.isEmpty())
+        return text;
+    QStringList lines;
+    for (const auto &row : model_.Samples)
+        for (const sample &s : row) {
+            if (s.SampleNo.isEmpty())
+                continue;
+            QString line = QStringLiteral("样品%1（%2）：").arg(s.SampleNo, s.Wells) + SampleLine(s);
+            if (s.Straddles)
+                line += QStringLiteral("（%1）").arg(straddleText());
+            lines << line;
+        }
+    if (lines.isEmpty())
+        return text;
+    const QString heading = unit_.isEmpty() ? QStringLiteral("样品结果：") : QStringLiteral("样品结果（%1）：").arg(unit_);
+    const QString crLf = QStringLiteral("\r\n");
+    return text + crLf + crLf + heading + crLf + lines.join(crLf);
 }
 
 QString MBYCheckSession::NoValueReport() const
 {
-    QStringList lines;
+    QStringList lines, straddling;
     bool allWithoutCurve = true;
     for (int i = 0; i < model_.Samples.size(); ++i)
         for (int j = 0; j < model_.Samples[i].size(); ++j) {
             const sample &s = model_.Samples[i][j];
-            if (s.SampleNo.isEmpty() || !s.Undecided())
+            if (s.SampleNo.isEmpty())
+                continue;
+            if (s.Straddles)
+                straddling << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, SampleLine(s, unit_));
+            if (!s.Undecided())
                 continue;
             allWithoutCurve = allWithoutCurve && s.Missing == NoValue::NoCurve;
             lines << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, MBYVerdict::NoValueText(s.Missing));
         }
-    if (lines.isEmpty())
-        return {};
-    if (allWithoutCurve)
-        return QStringLiteral("标准曲线不能完成拟合，样品都没有浓度值，不作判定");
-    return QStringLiteral("以下样品没有浓度值，不作判定：\n") + lines.join(QLatin1Char('\n'));
+    QStringList report;
+    if (!lines.isEmpty())
+        report << (allWithoutCurve ? QStringLiteral("标准曲线不能完成拟合，样品都没有浓度值，不作判定")
+                                   : QStringLiteral("以下样品没有浓度值，不作判定：\n") + lines.join(QLatin1Char('\n')));
+    if (!straddling.isEmpty())
+        report << QStringLiteral("以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n")
+                + straddling.join(QLatin1Char('\n'));
+    return report.join(QStringLiteral("\n\n"));
 }
 
 arrayPointF MBYCheckSession::FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,

@@ -7,8 +7,10 @@
 // judged on the reading just received (S; in the concentration mode against vB); with several wells per sample the
 // first well of each sample is judged on the sample's value. Only sample wells (type 0) are judged, so a reading
 // taken again appends a line to every cell and keeps the colours. After each reading the first well of every
-// numbered sample gets the sample's line: its value and its verdict in words, or why it has no value. Samples the
-// calculation left without a value stay unjudged.
+// numbered sample gets the sample's line: its value (a bound as "<0.5") and its verdict in words, or why it has no
+// value; the unit of a curve model's concentrations is shown once, beside the plate (Unit()). A well whose sample
+// has no value or a bound shows the sample's verdict as decided (no verdict, doubtful, negative, positive), as
+// does one the conditions left unjudged whose sample is doubtful or has no verdict.
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
@@ -65,11 +67,15 @@ public:
     Outcome TakeReading(const array2d &reading);
     bool WaitingForSecondReading() const { return waiting_; }
     void CancelSecondReading() { waiting_ = false; }
-    // The memo's text after a reading: the run's information, then its note.
+    // The memo's text after a reading: the run's information, then its note, then (valid runs) every numbered
+    // sample's result and verdict, the unit in the heading.
     QString InformationText() const;
     // What the operator is told after a valid reading about the numbered samples that got no value (which wells,
-    // and why); empty when each has one.
+    // and why), and about those whose bound straddles a threshold; empty when each has a verdict.
     QString NoValueReport() const;
+    // The unit of the concentrations shown: the scheme's check project's for a curve model, read when the grid is
+    // reset for the scheme; a stored test's own.
+    const QString &Unit() const { return unit_; }
 
     // The fitted curve of the charts: for every curve point the straight line (linear and logit-log; x' = ln x for
     // LogFormat 9) or the cubic with all its coefficients; a four-parameter curve at 101 points from the lowest to
@@ -81,6 +87,8 @@ private:
     bool oneWellPerSample() const;
     void markSamplesUndecided(NoValue why);
     void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
+    // The sample's line as its first well and the memo show it (the unit is shown once, beside the plate).
+    QString SampleLine(const sample &s, const QString &unit = {}) const;
     // Calculates the plate's ODs and writes the reading just received into the cells.
     Outcome calculate(const array2d &od, const array2d &reading);
 
@@ -89,4 +97,5 @@ private:
     MBYPlateCells cells_;
     bool waiting_ = false;
     array2d firstReading_;
+    QString unit_;
 };

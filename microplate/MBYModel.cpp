@@ -6,6 +6,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/text/StrDeal.h"
+#include "foundation/text/WinColor.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,8 @@ const QVector<Key> &keys()
         int32Key(kStyle, "PSColor", "16777215", &stSysSolution::PSColor),
         int32Key(kStyle, "NSColor", "16777215", &stSysSolution::NSColor),
         int32Key(kStyle, "StdColor", "16777215", &stSysSolution::StdColor),
+        int32Key(kStyle, "DSColor", "16777215", &stSysSolution::DSColor),
+        int32Key(kStyle, "USColor", "16777215", &stSysSolution::USColor),
         textKey(kOther, "CheckProjectID", &stSysSolution::CheckProjectID),
         textKey(kOther, "DiseaseID", &stSysSolution::DiseaseID),
         Key{kOther, "DiluteF", "1", Key::Real, nullptr, nullptr, nullptr, &stSysSolution::DiluteF},
@@ -219,7 +222,33 @@ int stSysSolution::CreateSolutionFile(const QString &name)
 {
     if (!IsValidName(name) || !QDir().mkpath(solutionsPath()))
         return -1;
-    return MyReg::EnsureFile(FileName(name));
+    const int made = MyReg::EnsureFile(FileName(name));
+    if (made != 0)
+        return made;
+    // The new file gets its colours; without them (a write that failed) it still loads, all white.
+    QList<IniFile::Entry> colours;
+    const stSysSolution fresh = NewScheme();
+    for (const Key &key : keys())
+        if (key.section == kStyle)
+            colours.append({key.section, QLatin1String(key.name), valueText(key, fresh)});
+    if (!MyReg::WriteIniStrings(FileName(name), colours))
+        logRefusal(QStringLiteral("%1: the colours of a new scheme were not written").arg(name));
+    return 0;
+}
+
+stSysSolution stSysSolution::NewScheme()
+{
+    stSysSolution s;
+    // Light tones, so that a cell's black text stays readable, each apart from the grey of free wells.
+    s.ABSColor = WinColor::FromColor(QColor(204, 236, 255));  // blanks: pale blue
+    s.PCColor = WinColor::FromColor(QColor(255, 182, 193));   // positive controls: pink
+    s.NCColor = WinColor::FromColor(QColor(190, 235, 190));   // negative controls: pale green
+    s.PSColor = WinColor::FromColor(QColor(255, 110, 110));   // positive samples: red
+    s.NSColor = WinColor::FromColor(QColor(110, 205, 110));   // negative samples: green
+    s.StdColor = WinColor::FromColor(QColor(255, 236, 150));  // standards: pale yellow
+    s.DSColor = WinColor::FromColor(QColor(255, 170, 50));    // doubtful samples: orange
+    s.USColor = WinColor::FromColor(QColor(200, 170, 235));   // samples without a verdict: lavender
+    return s;
 }
 
 bool stSysSolution::HasDefinedLayout() const
@@ -373,6 +402,8 @@ void MBYMod::AssignSampleWells()
             const bool inMatrix = i < ValueMatrix.size() && j < ValueMatrix[i].size();
             s.Value = inMatrix ? ValueMatrix[i][j] : 0;
             s.Missing = i < Missing.size() && j < Missing[i].size() ? Missing[i][j] : NoValue::None;
+            s.Bound = i < Bounds.size() && j < Bounds[i].size() ? Bounds[i][j] : ValueBound::None;
+            s.Straddles = false;
             QStringList ods, names;
             for (const MatrixCell &w : SampleWells(i, j)) {
                 const bool hasOD = w.Row < ODMatrix.size() && w.Column < ODMatrix[w.Row].size();

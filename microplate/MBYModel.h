@@ -27,10 +27,17 @@ enum class NoValue : qint8 {
     None = 0,
     NoCurve = 1,         // the standard curve could not be made
     NotConvertible = 2,  // the curve gives no number for the OD (a logarithm of a value <= 0, ...)
-    BelowRange = 3,      // the OD lies beyond the curve's zero-concentration end
-    AboveRange = 4,      // the OD lies at or beyond the curve's other asymptote
+    // Tests saved before samples beyond the standards got a bound hold these two (with no result): the OD lay
+    // beyond the four-parameter curve's zero-concentration end, or at or beyond its other asymptote.
+    BelowRange = 3,
+    AboveRange = 4,
     InvalidTest = 5,     // the test is invalid or doubtful, so no sample is judged
 };
+
+// A sample whose mean OD lies beyond the standards' ODs (or where the curve puts it at or below concentration 0,
+// or past its upper asymptote) is no measurement: its value is a bound, the lowest standard concentration above 0
+// (Below, "<0.5") or the highest one (Above, ">20"), in the unit and scale of the model's results.
+enum class ValueBound : qint8 { None = 0, Below = 1, Above = 2 };
 
 // One sample of the test.
 struct sample {
@@ -45,7 +52,13 @@ struct sample {
     // Why the calculation gave this sample no value of the scheme's model; then Value is the unconverted one and
     // no verdict is given.
     NoValue Missing = NoValue::None;
+    // Value is a bound, not a measurement.
+    ValueBound Bound = ValueBound::None;
+    // A bound whose range the scheme's conditions judge differently in parts: no verdict.
+    bool Straddles = false;
     bool Undecided() const { return Missing != NoValue::None; }
+    // The sample has a verdict (Verdict, 0 to 2); without one it is stored with none.
+    bool HasVerdict() const { return !Undecided() && !Straddles; }
 };
 using arraySample = QVector<QVector<sample>>;
 
@@ -108,6 +121,9 @@ public:
     double DiluteF = 1;
     qint16 IsTwiceOD = 0;
     QString ODExpression;
+    // The colours of samples judged doubtful (verdict 0) and of samples without a verdict.
+    qint32 DSColor = 16777215;
+    qint32 USColor = 16777215;
 
     bool operator==(const stSysSolution &) const = default;
 
@@ -121,13 +137,18 @@ public:
     // one is expected, or a refused name, answers false and leaves `solution` as it was. A missing file loads as
     // all defaults.
     static bool LoadMBYSolution(stSysSolution &solution, const QString &name);
-    // 1 the file existed, 0 an empty one was created, -1 it could not be created (or the name is refused).
+    // 1 the file existed, 0 a new one was created (holding the colours of NewScheme, every other key missing),
+    // -1 it could not be created (or the name is refused).
     static int CreateSolutionFile(const QString &name);
+    // A new scheme: every key's default, and colours an operator tells apart (a missing key still loads white).
+    static stSysSolution NewScheme();
 
     // The layout is one the calculation is defined for: row mode with RowSNum dividing 12, concentration mode with
     // ColSNum 1, 2, 4 or 8, PRRS/NHC controls only in row mode with RowSNum 6, and no other mode or control type.
     bool HasDefinedLayout() const;
     bool ConcentrationMode() const { return ConCheck == 1; }
+    // The model reads concentrations off a standard curve (linear, cubic, logit-log, four-parameter).
+    bool ReadsCurve() const { return DataFitting >= 2 && DataFitting <= 6; }
 };
 
 class MBYMod
@@ -152,6 +173,8 @@ public:
     arraySample Samples;
     // Why a cell of ValueMatrix has no value (same shape as ValueMatrix; NoValue::None where it has one).
     QVector<QVector<NoValue>> Missing;
+    // Which cells of ValueMatrix hold a bound rather than a value (same shape).
+    QVector<QVector<ValueBound>> Bounds;
 
     // The scheme names of the Solutions folder: every file's name cut before its first "." (folders skipped), in
     // the order the file system gives them.
@@ -172,14 +195,15 @@ public:
     // Shapes the sample matrix for the current scheme, all samples empty.
     void SetSampleCount();
     bool HasAssignedSamples() const;
-    // Fills every sample's value, ODs and wells from the matrices, and marks the undecided ones.
+    // Fills every sample's value, ODs and wells from the matrices, and marks the undecided ones and the bounds.
     void AssignSampleWells();
     // The wells of sample [i][j] under the current scheme's layout, in order.
     QVector<MatrixCell> SampleWells(int i, int j) const;
 
     // Stores the test on the main connection: one T_CheckRecord row (scheme, the 96 ODs, the time, the validity,
     // the information shown with it) and, for every sample with a number, a T_FoodCheck record with its
-    // T_FoodCheckItem (the result in the unit of the scheme's check project) and its wells. Whole or not at all:
+    // T_FoodCheckItem (the result in the unit of the scheme's check project, a bound as its text "<0.5"; a sample
+    // without a verdict with VerdictID null) and its wells. Whole or not at all:
     // any failure stores nothing, logs the failing sample under "SaveMBYTest" and answers false.
     bool SaveMBYTest(const QString &information = {}) const;
 };

@@ -49,6 +49,8 @@ void MBYPlateCells::setColors(const stSysSolution &s)
     colors_[TGridCell::JudgedPositive] = WinColor::ToColor(s.PSColor);
     colors_[TGridCell::JudgedNegative] = WinColor::ToColor(s.NSColor);
     colors_[TGridCell::Standard] = WinColor::ToColor(s.StdColor);
+    colors_[TGridCell::JudgedDoubtful] = WinColor::ToColor(s.DSColor);
+    colors_[TGridCell::NoVerdict] = WinColor::ToColor(s.USColor);
 }
 
 void MBYPlateCells::putConcentrations(const stSysSolution &s)
@@ -188,6 +190,8 @@ QColor MBYPlateCells::colorOfType(int type) const
     case TGridCell::JudgedPositive:
     case TGridCell::JudgedNegative:
     case TGridCell::Standard:
+    case TGridCell::JudgedDoubtful:
+    case TGridCell::NoVerdict:
         return colors_[type];
     case TGridCell::Concentration:
     case TGridCell::Free:

@@ -22,7 +22,9 @@ struct TGridCell {
         JudgedNegative = 5,  // sample judged negative
         Concentration = 6,   // concentration cell of column 1
         Standard = 7,        // "标准" and its concentration
+        JudgedDoubtful = 8,  // sample judged doubtful (verdict 0)
         Free = 9,            // free well
+        NoVerdict = 10,      // sample without a verdict (no value, or a bound that straddles a threshold)
     };
     QString Label;
     quint8 Type = Free;
@@ -91,6 +93,6 @@ private:
 
     Snapshot cells_;
     bool concentrationHeader_ = false;
-    QColor colors_[8];
+    QColor colors_[TGridCell::NoVerdict + 1];
     QColor idle_ = QColor(128, 128, 128);
 };

@@ -58,7 +58,7 @@ QVector<PageRows> Pages(int pageHeight, const QVector<int> &rowHeights)
 }
 
 PreparedReport Report(const QString &title, const QDateTime &when, const MBYPlateCells &cells,
-                      const QVector<int> &columnPixels, const QString &information)
+                      const QVector<int> &columnPixels, const QString &information, const QString &unit)
 {
     PreparedReport report;
     report.name = QStringLiteral("MBYPlate");
@@ -94,6 +94,9 @@ PreparedReport Report(const QString &title, const QDateTime &when, const MBYPlat
                                 Qt::AlignHCenter | Qt::AlignTop, ReportFrame::None);
         page.items << plateText(QRectF(0, 4, pageWidth - 5, 5), stamp, ReportFont::of(10),
                                 Qt::AlignRight | Qt::AlignTop, ReportFrame::None);
+        if (!unit.isEmpty())
+            page.items << plateText(QRectF(PlateLeft + 3, 4, 80, 5), QStringLiteral("浓度单位：") + unit,
+                                    ReportFont::of(10), Qt::AlignLeft | Qt::AlignTop, ReportFrame::None);
         page.items << plateLine(10, pageWidth) << plateLine(pageHeight - 20, pageWidth);
         report.pages << page;
     };

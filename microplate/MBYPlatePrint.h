@@ -4,7 +4,8 @@
 // 10 mm from the top and one 20 mm above the bottom, then the grid's shown rows (the header row first) from 11 mm
 // down, at least 10.8 mm high and as high as their cells' lines need, as many per page as fit above the lower
 // 30 mm; the columns share the page's width as they share the grid's width on screen (a hidden column is left
-// out). After the last row comes the run's information.
+// out). The unit of the concentrations, where there is one, stands at the left of the date's line. After the last
+// row comes the run's information.
 #include "platform/ReportDocument.h"
 
 #include <QDateTime>
@@ -30,6 +31,6 @@ QVector<PageRows> Pages(int pageHeight, const QVector<int> &rowHeights);
 
 // The plate as a report; columnPixels are the grid's column widths on screen (0 for a hidden column).
 PreparedReport Report(const QString &title, const QDateTime &when, const MBYPlateCells &cells,
-                      const QVector<int> &columnPixels, const QString &information);
+                      const QVector<int> &columnPixels, const QString &information, const QString &unit = {});
 
 }  // namespace MBYPlatePrint

@@ -72,10 +72,9 @@ QString JudgeText(int judge)
 
 QString VerdictText(const QVariant &verdictID, const QVariant &resultValue, const QVariant &noValue)
 {
-    if (MBYVerdict::NoValueOf(noValue.toInt()) != NoValue::None || resultValue.toString().isEmpty()
-        || verdictID.isNull())
+    if (MBYVerdict::NoValueOf(noValue.toInt()) != NoValue::None || resultValue.toString().isEmpty())
         return {};
-    return MBYVerdict::Name(verdictID.toInt());
+    return verdictID.isNull() ? MBYVerdict::NoVerdictName() : MBYVerdict::Name(verdictID.toInt());
 }
 
 QString ResultText(const QVariant &resultValue, const QVariant &noValue)
@@ -99,7 +98,8 @@ std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID)
         return std::nullopt;
     test.Values = *values;
     test.Information = q.value(2).toString();
-    if (!TdmPublic::ExecBound(q, QStringLiteral("select fc.BillNo, s.Wells, fci.ResultValue, fci.VerdictID, s.NoValue "
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select fc.BillNo, s.Wells, fci.ResultValue, fci.VerdictID, s.NoValue, "
+                                                "fci.Unit "
                                                 "from T_CheckRecordSample s "
                                                 "join T_FoodCheck fc on fc.FoodCheckID = s.FoodCheckID "
                                                 "left join T_FoodCheckItem fci on fci.FoodCheckID = s.FoodCheckID "
@@ -108,7 +108,9 @@ std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID)
         return std::nullopt;
     while (q.next())
         test.Samples.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toInt(), MBYVerdict::NoValueOf(q.value(4).toInt())});
+                             q.value(5).toString(),
+                             q.value(3).isNull() ? std::nullopt : std::optional<int>(q.value(3).toInt()),
+                             MBYVerdict::NoValueOf(q.value(4).toInt())});
     return test;
 }
 

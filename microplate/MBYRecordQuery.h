@@ -33,8 +33,9 @@ std::optional<QVector<double>> StoredValues(const QString &ckValues);
 QString JudgeText(int judge);
 
 // The words of a record's result as the list and the print show them, from its VerdictID, ResultValue and
-// NoValue (null for a test saved without it): the verdict's name only where the sample has a value, and the
-// result, or why there is none.
+// NoValue (null for a test saved without it): the verdict's name only where the sample has a value ("未判定" where
+// it has one and no verdict, as a bound whose range straddles a threshold), and the result (a bound as "<0.5"), or
+// why there is none.
 QString VerdictText(const QVariant &verdictID, const QVariant &resultValue, const QVariant &noValue);
 QString ResultText(const QVariant &resultValue, const QVariant &noValue);
 
@@ -44,7 +45,8 @@ struct StoredSample {
     QString SampleNo;
     QString Wells;      // "A3,A4"
     QString Result;     // ResultValue as stored
-    int Verdict = 0;
+    QString Unit;
+    std::optional<int> Verdict;  // none where VerdictID is null
     NoValue Missing = NoValue::None;
 };
 struct StoredTest {

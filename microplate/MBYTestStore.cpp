@@ -10,6 +10,8 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/Savepoint.h"
+#include "microplate/MBYCheckProject.h"
+#include "microplate/MBYVerdict.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,24 +21,6 @@
 namespace {
 
 const QString MBYTestStoreCategory = QStringLiteral("SaveMBYTest");
-
-struct MBYTestProject {
-    QString type, name, standard, standardValue, unit;
-};
-
-MBYTestProject readMBYTestProject(const QString &checkProjectID)
-{
-    MBYTestProject project;
-    QSqlQuery q(dmPublic->Database());
-    if (!TdmPublic::ExecBound(q, QStringLiteral("select CheckProjectType, CheckProject, CheckStandard, StandardValue, "
-                                                "Unit from T_CheckProject where CheckProjectID = ?"),
-                              {checkProjectID})
-        || !q.next())
-        return project;
-    project = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-               q.value(4).toString()};
-    return project;
-}
 
 // Sets every value of a row; the first refusal's message, or empty.
 QString setMBYTestValues(FoodCheckRow &row, const QList<QPair<const char *, QVariant>> &values)
@@ -68,7 +52,7 @@ bool MBYMod::SaveMBYTest(const QString &information) const
     const bool line = Coefficients.size() == 2;
     const QVariant fz = line ? QVariant(NumberText::generalRounded(Coefficients[1])) : QVariant();
     const QVariant fk = line ? QVariant(NumberText::generalRounded(Coefficients[0])) : QVariant();
-    const MBYTestProject project = readMBYTestProject(Solution.CheckProjectID);
+    const MBYCheckProject project = MBYCheckProject::Read(Solution.CheckProjectID);
 
     Savepoint work(dmPublic->Database(), QStringLiteral("mbytest"));
     if (!work.isActive()) {
@@ -87,7 +71,8 @@ bool MBYMod::SaveMBYTest(const QString &information) const
         for (const sample &s : row) {
             if (s.SampleNo.isEmpty())
                 continue;
-            const int verdict = s.Undecided() ? 0 : s.Verdict;
+            // A sample without a verdict is stored with none: 0 is the verdict "可疑".
+            const QVariant verdict = s.HasVerdict() ? QVariant(s.Verdict) : QVariant();
             const QString foodCheckID = MyApp::NewGuidString();
             FoodCheckRecord record;
             QString failure = setMBYTestValues(
@@ -111,9 +96,11 @@ bool MBYMod::SaveMBYTest(const QString &information) const
                            {"CheckProject", project.name},
                            {"CheckStandard", project.standard},
                            {"StandardValue", project.standardValue},
-                           // No value of the scheme's model, no result: an OD is no concentration.
-                           {"ResultValue", s.Undecided() ? QString() : NumberText::fixed(s.Value, 3)},
-                           {"Unit", project.unit},
+                           // No value of the scheme's model, no result: an OD is no concentration. A bound is
+                           // stored as its text ("<0.5"), so that every reader tells it from a measured value.
+                           {"ResultValue", s.Undecided() ? QString() : MBYVerdict::ResultText(s.Value, s.Bound)},
+                           // Ratios and ODs have no unit: only a curve's concentrations take the project's.
+                           {"Unit", Solution.ReadsCurve() ? project.unit : QString()},
                            {"SampleA", s.ODs},
                            {"StandardA", standardA},
                            {"VerdictID", verdict},

@@ -1,5 +1,9 @@
 #include "microplate/MBYVerdict.h"
 
+#include "foundation/text/NumberText.h"
+
+#include <QStringList>
+
 namespace MBYVerdict {
 
 QString Name(int verdict)
@@ -10,6 +14,11 @@ QString Name(int verdict)
     case 2: return QStringLiteral("阳性");
     default: return {};
     }
+}
+
+QString NoVerdictName()
+{
+    return QStringLiteral("未判定");
 }
 
 QString NoValueText(NoValue why)
@@ -30,14 +39,42 @@ NoValue NoValueOf(int stored)
     return stored >= int(NoValue::NoCurve) && stored <= int(NoValue::InvalidTest) ? NoValue(stored) : NoValue::None;
 }
 
-QString SampleLine(const QString &value, int verdict, NoValue why)
+QString ResultText(double value, ValueBound bound)
+{
+    switch (bound) {
+    case ValueBound::Below: return QLatin1Char('<') + NumberText::general(value);
+    case ValueBound::Above: return QLatin1Char('>') + NumberText::general(value);
+    case ValueBound::None: break;
+    }
+    return NumberText::fixed(value, 3);
+}
+
+ValueBound BoundOf(const QString &result)
+{
+    const QString text = result.trimmed();
+    if (text.startsWith(QLatin1Char('<')))
+        return ValueBound::Below;
+    if (text.startsWith(QLatin1Char('>')))
+        return ValueBound::Above;
+    return ValueBound::None;
+}
+
+QString SampleLine(const QString &result, const QString &unit, int verdict, NoValue why)
 {
     if (why != NoValue::None)
         return NoValueText(why);
+    QStringList parts;
+    if (!result.isEmpty()) {
+        parts << result;
+        if (!unit.isEmpty())
+            parts << unit;
+    }
     const QString name = Name(verdict);
-    if (value.isEmpty() || name.isEmpty())
-        return value + name;
-    return value + QLatin1Char(' ') + name;
+    if (!name.isEmpty())
+        parts << name;
+    else if (!result.isEmpty())
+        parts << NoVerdictName();
+    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace MBYVerdict

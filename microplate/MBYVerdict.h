@@ -1,7 +1,7 @@
 #pragma once
-// The words of a microplate sample's result, one place for the plate, the record query and its print: the
-// verdict's name ("阴性" 1, "阳性" 2, "可疑" 0), why a sample has no value, and the line a sample's first well
-// shows after a reading.
+// The words of a microplate sample's result, one place for the plate, the memo, the record query and its print:
+// the verdict's name ("阴性" 1, "阳性" 2, "可疑" 0, "未判定" for none), the result as a number or a bound, why a
+// sample has no value, and the line a sample's first well shows.
 #include "microplate/MBYModel.h"
 
 #include <QString>
@@ -9,10 +9,20 @@
 namespace MBYVerdict {
 // "阴性", "阳性", "可疑" for 1, 2 and 0; empty for anything else.
 QString Name(int verdict);
+// What a sample with a result but no verdict shows for it: "未判定".
+QString NoVerdictName();
 // "无标准曲线", "无法换算", "低于曲线范围", "高于曲线范围", "试验无效"; empty for NoValue::None.
 QString NoValueText(NoValue why);
 // NoValue of its stored number; NoValue::None for a number it does not know.
 NoValue NoValueOf(int stored);
-// A sample's value as shown ("1.234") and its verdict's name: "1.234 阳性"; or why it has no value.
-QString SampleLine(const QString &value, int verdict, NoValue why);
+// A result as it is shown and stored: a value with three decimals ("0.800"), a bound as its sign and the number
+// in its shortest form ("<0.5", ">20").
+QString ResultText(double value, ValueBound bound);
+// The bound of a stored or shown result ("<..." or ">..."); ValueBound::None for a measured value.
+ValueBound BoundOf(const QString &result);
+// A sample's line: its result, the unit when there is one and its verdict's name ("0.800 μg/kg 阴性",
+// "<0.5 μg/kg 阴性"); a result without a verdict (verdict < 0) says "未判定"; a sample without a value says why.
+QString SampleLine(const QString &result, const QString &unit, int verdict, NoValue why);
+// The verdict a sample's line gives (-1 for none).
+inline int LineVerdict(const sample &s) { return s.HasVerdict() ? s.Verdict : -1; }
 }  // namespace MBYVerdict

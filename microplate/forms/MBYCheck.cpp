@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -39,7 +40,9 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointF>
+#include <QResizeEvent>
 #include <QScatterSeries>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -70,8 +73,9 @@ void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString 
         y1 = std::max(y1, p.y());
     }
     const double dx = x1 > x0 ? (x1 - x0) * 0.05 : 1, dy = y1 > y0 ? (y1 - y0) * 0.05 : 1;
-    x->setRange(x0 - dx, x1 + dx);
-    y->setRange(y0 - dy, y1 + dy);
+    // The room never reaches below 0 where nothing is negative (concentrations, ODs).
+    x->setRange(x0 >= 0 ? std::max(0.0, x0 - dx) : x0 - dx, x1 + dx);
+    y->setRange(y0 >= 0 ? std::max(0.0, y0 - dy) : y0 - dy, y1 + dy);
 }
 
 }  // namespace
@@ -171,25 +175,35 @@ void TfrmMBYCheck::buildWindow()
     auto *dataPage = new QWidget(PageControl1);
     dataPage->setObjectName(QStringLiteral("tsData"));
     auto *dataLayout = new QVBoxLayout(dataPage);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
     strgrdData = new PlateGridView(&session_.Cells(), QStringLiteral("strgrdData"), dataPage);
     dataLayout->addWidget(strgrdData, 1);
-    auto *legendLine = new QHBoxLayout;
-    const char *const legendNames[] = {"shpABS", "shpPC", "shpNC", "shpPS", "shpNS", "shpStd"};
+    // The legend and the unit of the concentrations sit beside the page tabs, leaving the page's height to the
+    // plate.
+    auto *legendBox = new QWidget(PageControl1);
+    legendBox->setObjectName(QStringLiteral("pnlLegend"));
+    auto *legendLine = new QHBoxLayout(legendBox);
+    legendLine->setContentsMargins(0, 0, 4, 0);
+    lblUnit = new QLabel(legendBox);
+    lblUnit->setObjectName(QStringLiteral("lblUnit"));
+    legendLine->addWidget(lblUnit);
+    legendLine->addSpacing(12);
+    const char *const legendNames[] = {"shpABS", "shpPC", "shpNC", "shpPS", "shpNS", "shpStd", "shpDS", "shpUS"};
     const QStringList legendCaptions{QStringLiteral("空白对照"), QStringLiteral("阳性对照"), QStringLiteral("阴性对照"),
-                                     QStringLiteral("阳性样品"), QStringLiteral("阴性样品"), QStringLiteral("标准样品")};
-    for (int i = 0; i < 6; ++i) {
-        auto *swatch = new QLabel(dataPage);
+                                     QStringLiteral("阳性样品"), QStringLiteral("阴性样品"), QStringLiteral("标准样品"),
+                                     QStringLiteral("可疑样品"), QStringLiteral("未判定样品")};
+    for (int i = 0; i < legendCaptions.size(); ++i) {
+        auto *swatch = new QLabel(legendBox);
         swatch->setObjectName(QLatin1String(legendNames[i]));
         swatch->setFixedSize(24, 16);
         swatch->setFrameShape(QFrame::Box);
         swatch->setAutoFillBackground(true);
         legend << swatch;
         legendLine->addWidget(swatch);
-        legendLine->addWidget(new QLabel(legendCaptions[i], dataPage));
-        legendLine->addSpacing(12);
+        legendLine->addWidget(new QLabel(legendCaptions[i], legendBox));
+        legendLine->addSpacing(8);
     }
-    legendLine->addStretch();
-    dataLayout->addLayout(legendLine);
+    PageControl1->setCornerWidget(legendBox, Qt::TopRightCorner);
     PageControl1->addTab(dataPage, QStringLiteral("数据"));
     PageControl1->addTab(buildChart("OrigenChart", OrigenSeries), QStringLiteral("原始图谱"));
     PageControl1->addTab(buildChart("FittingChart", FittingSeries), QStringLiteral("拟合图谱"));
@@ -214,8 +228,9 @@ void TfrmMBYCheck::buildWindow()
     memoCalInfo = new QPlainTextEdit(this);
     memoCalInfo->setObjectName(QStringLiteral("memoCalInfo"));
     memoCalInfo->setReadOnly(true);
-    // Low enough that the plate shows its eight rows of three lines whole at 1366x768.
-    memoCalInfo->setMaximumHeight(130);
+    memoCalInfo->setFixedHeight(MemoHeight);
+    // Rows grow with the lines readings add: the memo gives the plate the room it needs.
+    connect(strgrdData->verticalHeader(), &QHeaderView::sectionResized, this, &TfrmMBYCheck::schedulePlateFit);
     v->addWidget(memoCalInfo);
 
     StatusBar1 = new TStatusPanels({150, 100, 50}, this);
@@ -275,6 +290,39 @@ void TfrmMBYCheck::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmMBYCheck::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    schedulePlateFit();
+}
+
+void TfrmMBYCheck::schedulePlateFit()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    // After the layouts have given the grid its new height.
+    QTimer::singleShot(0, this, &TfrmMBYCheck::fitPlate);
+}
+
+void TfrmMBYCheck::fitPlate()
+{
+    fitPending_ = false;
+    const int lacking = strgrdData->verticalHeader()->length() + 2 * strgrdData->frameWidth() - strgrdData->height();
+    const int least = std::min(MemoHeight, memoCalInfo->fontMetrics().lineSpacing() * 3
+                                               + 2 * memoCalInfo->frameWidth()
+                                               + int(2 * memoCalInfo->document()->documentMargin()));
+    const int height = std::clamp(memoCalInfo->height() - lacking, least, MemoHeight);
+    if (height != memoCalInfo->height())
+        memoCalInfo->setFixedHeight(height);
+}
+
+void TfrmMBYCheck::showUnit()
+{
+    const QString &unit = session_.Unit();
+    lblUnit->setText(unit.isEmpty() ? QString() : QStringLiteral("浓度单位：") + unit);
+}
+
 void TfrmMBYCheck::closeEvent(QCloseEvent *event)
 {
     if (!ConfirmDropRead(QStringLiteral("请确认数据已经保存，要关闭吗"))) {
@@ -312,8 +360,15 @@ void TfrmMBYCheck::resetGrid()
     stopWaiting();
     ToolButton3->setEnabled(false);
     session_.ResetForScheme();
+    // Nothing of the previous test stays beside the new grid.
+    memoCalInfo->clear();
+    printedInformation_.clear();
+    OrigenSeries->clear();
+    FittingSeries->clear();
+    FittingPoints->clear();
+    showUnit();
     const stSysSolution &s = session_.Model().Solution;
-    const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor};
+    const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor, s.DSColor, s.USColor};
     for (int i = 0; i < legend.size(); ++i) {
         QPalette p = legend[i]->palette();
         p.setColor(QPalette::Window, WinColor::ToColor(colors[i]));
@@ -490,7 +545,7 @@ void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton butt
         return;
     const quint8 type = cell->Type;
     if (type != TGridCell::Sample && type != TGridCell::JudgedPositive && type != TGridCell::JudgedNegative
-        && type != TGridCell::Free)
+        && type != TGridCell::JudgedDoubtful && type != TGridCell::NoVerdict && type != TGridCell::Free)
         return;
     const auto position = session_.SampleOfWell(*well);
     if (!position)
@@ -527,6 +582,7 @@ void TfrmMBYCheck::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
     // The grid of the test's scheme (its colours), then the test as it was saved; nothing is calculated again.
     resetGrid();
     session_.ShowStoredTest(test);
+    showUnit();
     printedInformation_ = test.Information;
     memoCalInfo->setPlainText(QString(test.Information).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // A stored test is not stored again.
@@ -580,8 +636,8 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool ro
     stopWaiting();
     if (outcome == MBYCheckSession::Outcome::Valid && session_.Model().CurveFlag)
         drawCharts();
-    printedInformation_ = session_.Calc().Information;
-    memoCalInfo->setPlainText(QString(session_.InformationText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    printedInformation_ = session_.InformationText();
+    memoCalInfo->setPlainText(QString(printedInformation_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     ToolButton3->setEnabled(true);
     if (outcome == MBYCheckSession::Outcome::Valid) {
         const QString report = session_.NoValueReport();
@@ -638,7 +694,7 @@ void TfrmMBYCheck::ToolButton3Click()
 PreparedReport TfrmMBYCheck::PlateReport() const
 {
     return MBYPlatePrint::Report(session_.Model().SolutionName, Clock::now(), session_.Cells(),
-                                 strgrdData->columnPixels(), printedInformation_);
+                                 strgrdData->columnPixels(), printedInformation_, session_.Unit());
 }
 
 void TfrmMBYCheck::ToolButton5Click()

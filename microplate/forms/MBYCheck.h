@@ -106,6 +106,7 @@ public:
     QLineSeries *OrigenSeries = nullptr;
     QLineSeries *FittingSeries = nullptr;
     QScatterSeries *FittingPoints = nullptr;  // the standards under the fitted curve
+    QLabel *lblUnit = nullptr;  // the unit of the concentrations, beside the legend
     QPlainTextEdit *memoCalInfo = nullptr;
     TStatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
@@ -113,6 +114,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -128,11 +130,19 @@ private:
     // was refused or could not be calculated.
     bool takeReading(const QVector<double> &values, int count, bool rowByRow);
     void drawCharts();
+    // The plate shows every row whole where the window leaves room: the memo gives up its height (down to three
+    // lines) while the rows need it, and takes it back up to MemoHeight when they do not.
+    void schedulePlateFit();
+    void fitPlate();
+    void showUnit();
     int driverType() const;
     // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
     bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
 
+    static constexpr int MemoHeight = 130;
+
     MBYCheckSession session_;
+    bool fitPending_ = false;
     QString printedInformation_;  // what the print shows under the plate
     QAction *timerAction_ = nullptr;
     bool shown_ = false;

@@ -243,6 +243,7 @@ QWidget *TfrmSolutions::buildDisplayPage()
         {&lblABSColor, "lblABSColor", "空白对照"}, {&lblPCColor, "lblPCColor", "阳性对照"},
         {&lblNCColor, "lblNCColor", "阴性对照"},   {&lblPSColor, "lblPSColor", "阳性样品"},
         {&lblNSColor, "lblNSColor", "阴性样品"},   {&lblStdColor, "lblStdColor", "标准品"},
+        {&lblDSColor, "lblDSColor", "可疑样品"},   {&lblUSColor, "lblUSColor", "未判定样品"},
     };
     int i = 0;
     for (const auto &l : labels) {
@@ -348,7 +349,8 @@ bool TfrmSolutions::eventFilter(QObject *watched, QEvent *event)
             }
     }
     if (type == QEvent::MouseButtonRelease) {
-        for (QLabel *label : {lblABSColor, lblPCColor, lblNCColor, lblPSColor, lblNSColor, lblStdColor})
+        for (QLabel *label :
+             {lblABSColor, lblPCColor, lblNCColor, lblPSColor, lblNSColor, lblStdColor, lblDSColor, lblUSColor})
             if (watched == label) {
                 ChooseColor(label);
                 return true;
@@ -472,6 +474,8 @@ void TfrmSolutions::showSolution()
     setLabelColor(lblPSColor, s.PSColor);
     setLabelColor(lblNSColor, s.NSColor);
     setLabelColor(lblStdColor, s.StdColor);
+    setLabelColor(lblDSColor, s.DSColor);
+    setLabelColor(lblUSColor, s.USColor);
 
     lblCheckProjectID->setText(s.CheckProjectID);
     showProjectName();
@@ -521,6 +525,8 @@ stSysSolution TfrmSolutions::readControls() const
     s.PSColor = labelColor(lblPSColor);
     s.NSColor = labelColor(lblNSColor);
     s.StdColor = labelColor(lblStdColor);
+    s.DSColor = labelColor(lblDSColor);
+    s.USColor = labelColor(lblUSColor);
     s.CheckProjectID = lblCheckProjectID->text();
     s.DiluteF = cxF->value();
     return s;

@@ -68,7 +68,7 @@ public:
     QComboBox *cbxCType = nullptr;
     // 显示
     QLabel *lblABSColor = nullptr, *lblPCColor = nullptr, *lblNCColor = nullptr, *lblPSColor = nullptr,
-           *lblNSColor = nullptr, *lblStdColor = nullptr;
+           *lblNSColor = nullptr, *lblStdColor = nullptr, *lblDSColor = nullptr, *lblUSColor = nullptr;
     // 其它
     QLineEdit *btnedtChkPrj = nullptr;
     QToolButton *btnChkPrj = nullptr;

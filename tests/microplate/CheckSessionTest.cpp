@@ -250,6 +250,14 @@ TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("C2").Text(), QStringLiteral("1\r0.800"));
     EXPECT_EQ(at("C2").Type, TGridCell::Sample);
+
+    // A sample neither rule judges is doubtful, and shown so.
+    s.PCExpression = QStringLiteral(" S >= 0.7");
+    session.ResetForScheme();
+    assign(2, 0, QStringLiteral("1"));
+    ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.4}, {"C2", 0.8}})), MBYCheckSession::Outcome::Valid);
+    EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600 可疑"));
+    EXPECT_EQ(at("C1").Type, TGridCell::JudgedDoubtful);
 }
 
 TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
@@ -272,7 +280,7 @@ TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
     EXPECT_EQ(at("A1").Text(), QStringLiteral("1\r0.800\r4.000 可疑"));  // the sample's line on its first well
 }
 
-TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
+TEST_F(CheckSessionTest, UndecidedSamplesShowThatTheyHaveNoVerdict)
 {
     stSysSolution &s = model.Solution;
     s.RowSNum = 12;
@@ -282,7 +290,7 @@ TEST_F(CheckSessionTest, UndecidedSamplesStayUnjudged)
     session.ResetForScheme();
     assign(2, 0, QStringLiteral("1"));
     ASSERT_EQ(session.TakeReading(plate(0.1)), MBYCheckSession::Outcome::Valid);
-    EXPECT_EQ(at("C1").Type, TGridCell::Sample);
+    EXPECT_EQ(at("C1").Type, TGridCell::NoVerdict);
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.100\r无标准曲线"));
     EXPECT_EQ(model.Samples[2][0].Missing, NoValue::NoCurve);
     EXPECT_EQ(model.Samples[2][0].Verdict, 0);

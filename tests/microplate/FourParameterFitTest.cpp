@@ -1,7 +1,7 @@
 // The four-parameter curves against scipy's curve_fit on the same standards (data/four_parameter_fits.py made
 // data/four_parameter_fits.json): coefficients, SSE, R² and the inverse of the curve; exact plates through the
-// whole calculation give back their concentrations, ODs beyond the curve give no value and no verdict; fits that
-// cannot be made say so.
+// whole calculation give back their concentrations, ODs beyond the curve give the bounds of the standards; fits
+// that cannot be made say so.
 #include "foundation/text/NumberText.h"
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYCheckSession.h"
@@ -155,23 +155,60 @@ TEST_F(FourParameterFitTest, ExactPlatesGiveBackTheirConcentrations)
             EXPECT_NEAR(got.Value, 2 * f.samples[i], 1e-6 * f.samples[i]) << f.samples[i];
             EXPECT_EQ(got.Verdict, 2 * f.samples[i] < 1.5 ? 1 : 2) << f.samples[i];
         }
-        // Beyond the curve: no value, no verdict, and the wells with the reason in the report.
-        EXPECT_EQ(model.Samples[3][0].Missing, NoValue::BelowRange);
-        EXPECT_EQ(model.Samples[3][0].Verdict, 0);
-        EXPECT_EQ(model.Samples[3][0].Value, f.inverses[6].od);
-        EXPECT_EQ(model.Samples[3][1].Missing, NoValue::AboveRange);
-        EXPECT_EQ(session.NoValueReport(), QStringLiteral("以下样品没有浓度值，不作判定：\n样品7（D1）：低于曲线范围\n"
-                                                         "样品8（D2）：高于曲线范围"));
+        // Beyond the curve: the bounds, the lowest standard above 0 and the highest one 2-fold, with the verdicts
+        // they settle.
+        const sample &below = model.Samples[3][0], &above = model.Samples[3][1];
+        const double low = 2 * f.standards[1].Concentration, high = 2 * f.standards.last().Concentration;
+        EXPECT_EQ(below.Bound, ValueBound::Below);
+        EXPECT_DOUBLE_EQ(below.Value, low);
+        EXPECT_EQ(below.Verdict, 1);
+        EXPECT_EQ(above.Bound, ValueBound::Above);
+        EXPECT_DOUBLE_EQ(above.Value, high);
+        EXPECT_EQ(above.Verdict, 2);
+        EXPECT_EQ(session.NoValueReport(), QString());
         const TGridCell *d1 = session.Cells().well({3, 0});
         ASSERT_NE(d1, nullptr);
-        EXPECT_EQ(d1->Lines.last(), QStringLiteral("低于曲线范围"));
-        EXPECT_EQ(d1->Type, TGridCell::Sample);  // not coloured as judged
+        EXPECT_EQ(d1->Lines.last(), QStringLiteral("<%1 阴性").arg(NumberText::general(low)));
+        EXPECT_EQ(d1->Type, TGridCell::JudgedNegative);
         // The equation with its coefficients, the standards as the curve's points.
         EXPECT_TRUE(session.Calc().Information.contains(QStringLiteral("标准曲线：") + SolutionRules::ModelFormula(f.model)
                                                         + QStringLiteral("，A=")))
             << session.Calc().Information.toStdString();
         EXPECT_TRUE(session.Calc().Information.contains(QStringLiteral("R2=1.00000 SSE=.00000")));
         EXPECT_EQ(model.Coefficients.size(), 4);
+    }
+}
+
+TEST_F(FourParameterFitTest, TheInformationListsTheFittedCurveAtTheStandards)
+{
+    for (const ScipyFit &f : scipyFits()) {
+        if (f.exact)
+            continue;
+        SCOPED_TRACE(f.name);
+        stSysSolution &s = model.Solution;
+        s = stSysSolution();
+        s.DataFitting = f.model;
+        QStringList standards;
+        setPlate([](int, int) { return 0.5; });
+        for (int i = 0; i < f.standards.size(); ++i) {
+            standards << NumberText::general(f.standards[i].Concentration) + QStringLiteral(":")
+                    + Plate::WellName(i, 11);
+            model.ODMatrix[i][11] = f.standards[i].OD;
+        }
+        s.StdList = standards.join(QLatin1Char('|'));
+        ASSERT_TRUE(runPlate());
+        // The standards' concentrations and the curve's ODs there, which a noisy plate's ODs are not.
+        QString xs = QStringLiteral("曲线拟合X值：\t"), ys = QStringLiteral("曲线拟合Y值：\t"),
+                ods = QStringLiteral("OD均值：     \t");
+        for (const stStd &standard : f.standards) {
+            xs += NumberText::fixed(standard.Concentration, 3) + QLatin1Char(' ');
+            ys += NumberText::fixed(clsLM_Logistic4_A::Value(f.model, f.coefficients, standard.Concentration), 3)
+                + QLatin1Char(' ');
+            ods += NumberText::fixed(standard.OD, 3) + QLatin1Char(' ');
+        }
+        EXPECT_TRUE(calc.Information.contains(xs + QStringLiteral("\r\n") + ys)) << calc.Information.toStdString();
+        EXPECT_TRUE(calc.Information.contains(ods));
+        EXPECT_NE(ys.mid(ys.indexOf(QLatin1Char('\t'))), ods.mid(ods.indexOf(QLatin1Char('\t'))));
     }
 }
 

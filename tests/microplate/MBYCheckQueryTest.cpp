@@ -5,6 +5,7 @@
 #include "exchange/DataTransThread.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyReg.h"
+#include "foundation/text/Gbk.h"
 #include "foundation/widgets/DateEdit.h"
 #include "microplate/forms/MBYCheckQuery.h"
 #include "microplate/forms/RegisterMicroplateWindows.h"
@@ -16,7 +17,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTest>
@@ -282,6 +285,89 @@ TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMis
     for (const char *line : {"No-{F1}\t0.160 μg/kg\t阴性", "No-{F2}\t6.000 μg/kg\t阳性", "No-{F3}\t低于曲线范围\t\t",
                              "No-{F4}\t1.100\t可疑"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
+{
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject, Unit) values "
+                                            "('P01', '克伦特罗', 'μg/kg')"),
+                             false));
+    // OD = 2 − 0.05c over the standards in A12 to C12; C1 on the line at 5, D1 and E1 beyond its ends; a
+    // threshold of 5, which "<10" straddles.
+    loadScheme(QStringLiteral("线性"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.DataFitting = 2;
+        s.StdList = QStringLiteral("0:A12|10:B12|20:C12");
+        s.NCExpression = QStringLiteral(" S < 5");
+        s.PCExpression = QStringLiteral(" S >= 5");
+        s.CheckProjectID = QStringLiteral("P01");
+    });
+    TfrmMBYCheck &enzyme = *TfrmMBYCheck::ShowMBYCheckForm(nullptr);
+    for (const auto &[row, number] : {std::pair{2, "S5"}, {3, "S<"}, {4, "S>"}}) {
+        sample entry;
+        entry.SampleNo = QString::fromLatin1(number);
+        enzyme.session().AssignSample({row, 0}, entry);
+    }
+    QVector<double> plate(96, 0.5);
+    for (const auto &[well, od] : {std::pair{"A12", 2.0}, {"B12", 1.5}, {"C12", 1.0}, {"C1", 1.75}, {"D1", 2.2},
+                                   {"E1", 0.8}}) {
+        const MatrixCell at = *Plate::ParseWell(QLatin1String(well));
+        plate[Plate::IndexOf(at.Row, at.Column)] = od;
+    }
+    enzyme.ReceivePlateData(plate, 96);
+    enzyme.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    presenter.clear();
+    const QString shown[][3] = {{"S5", "5.000 阳性", "5.000|μg/kg|阳性"},
+                                {"S<", "<10 未判定", "<10|μg/kg|未判定"},
+                                {"S>", ">20 阳性", ">20|μg/kg|阳性"}};
+
+    // The list: the bound as its text, the unit, and the verdict or that there is none.
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 3);
+    QMap<QString, QString> inList;
+    for (int row = 0; row < 3; ++row)
+        inList[w.qryCheckRecord->text(row, QStringLiteral("BillNo"))] =
+            QStringList{w.qryCheckRecord->text(row, QStringLiteral("ResultText")),
+                        w.qryCheckRecord->text(row, QStringLiteral("Unit")),
+                        w.qryCheckRecord->text(row, QStringLiteral("VerdictName"))}
+                .join(QLatin1Char('|'));
+    for (const auto &s : shown)
+        EXPECT_EQ(inList.value(s[0]), s[2]) << s[0].toStdString();
+
+    // 查看: the plate as saved, each first well with its line and its colour.
+    w.tbAdd->click();
+    EXPECT_TRUE(presenter.texts().isEmpty());
+    ASSERT_EQ(TfrmMBYCheck::Instance(), &enzyme);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cell(enzyme, QStringLiteral("%1").arg(QChar(u'C' + i)) + QStringLiteral("1")).Lines.last(),
+                  shown[i][1]);
+    EXPECT_EQ(cell(enzyme, QStringLiteral("C1")).Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(cell(enzyme, QStringLiteral("D1")).Type, TGridCell::NoVerdict);
+    EXPECT_EQ(cell(enzyme, QStringLiteral("E1")).Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(enzyme.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
+
+    // The package: the bound in ResultValue, no verdict where it straddles (record and item).
+    const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)), Clock::now());
+    QFile file(package.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = Gbk::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype items = lines.indexOf(QStringLiteral("[Items]"));
+    ASSERT_GT(items, 3);
+    QMap<QString, QStringList> records, results;
+    for (qsizetype i = 3; i < items; ++i) {
+        const QStringList fields = lines[i].split(QChar(0x14));
+        records[fields.value(0)] = fields;
+    }
+    for (qsizetype i = items + 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QChar(0x14));
+        const QStringList record = records.value(fields.value(1));
+        // BillNo (34th), VerdictID (23rd) of the record; VerdictID (3rd), ResultValue (7th), Unit (8th) of the item.
+        results[record.value(33)] = {record.value(22), fields.value(2), fields.value(6), fields.value(7)};
+    }
+    EXPECT_EQ(results.value(QStringLiteral("S5")), (QStringList{"2", "2", "5.000", "μg/kg"}));
+    EXPECT_EQ(results.value(QStringLiteral("S<")), (QStringList{"", "", "<10", "μg/kg"}));
+    EXPECT_EQ(results.value(QStringLiteral("S>")), (QStringList{"2", "2", ">20", "μg/kg"}));
 }
 
 TEST_F(MBYCheckQueryTest, ViewingAsksBeforeAnUnsavedReadGoes)

@@ -11,6 +11,9 @@
 #include "pesticide/PesticideSettings.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValueAxis>
 #include <cmath>
 #include <functional>
 
@@ -427,12 +431,16 @@ TEST_F(MBYCheckWindowTest, AnUnsavedReadGoesOnlyWhenTheUserLetsIt)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
 }
 
-TEST_F(MBYCheckWindowTest, ASampleWithoutAValueIsNamedAndStoredWithoutAVerdict)
+TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
 {
-    // A four-parameter curve over standards in A12 to F12; sample 1 on it, sample 2 beyond its zero end.
+    db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject, Unit) values "
+                                "('P01', '克伦特罗', 'μg/kg')"),
+                 false);
+    // A four-parameter curve over standards in A12 to F12; sample 1 on it, sample 2 beyond its zero end, sample 3
+    // beyond its top; a threshold of 0.02 below the lowest standard above 0 (0.05).
     const QVector<double> concentrations{0, 0.05, 0.15, 0.45, 1.35, 4.05};
     const auto od = [](double c) { return (1.85 - 0.12) / (1 + std::pow(c / 0.6, 1.1)) + 0.12; };
-    QVector<double> plate = windowPlate(0.5, {{"C1", od(2)}, {"D1", 1.95}});
+    QVector<double> plate = windowPlate(0.5, {{"C1", od(2)}, {"D1", 1.95}, {"E1", 0.1}});
     QStringList standards;
     for (int i = 0; i < concentrations.size(); ++i) {
         plate[Plate::IndexOf(i, 11)] = od(concentrations[i]);
@@ -442,17 +450,44 @@ TEST_F(MBYCheckWindowTest, ASampleWithoutAValueIsNamedAndStoredWithoutAVerdict)
         windowRowMode(s);
         s.DataFitting = 6;
         s.StdList = standards.join(QLatin1Char('|'));
-        s.NCExpression = QStringLiteral(" S < 1");
-        s.PCExpression = QStringLiteral(" S >= 1");
+        s.NCExpression = QStringLiteral(" S < 0.02");
+        s.PCExpression = QStringLiteral(" S >= 0.02");
+        s.CheckProjectID = QStringLiteral("P01");
+        s.PSColor = 255;
+        s.USColor = 16711680;
     });
     TfrmMBYCheck &w = openWindow();
     assign(w, 2, 0, QStringLiteral("1"));
     assign(w, 3, 0, QStringLiteral("2"));
+    assign(w, 4, 0, QStringLiteral("3"));
     w.ReceivePlateData(plate, 96);
-    EXPECT_EQ(presenter.texts(), QStringList{"以下样品没有浓度值，不作判定：\n样品2（D1）：低于曲线范围"});
+    EXPECT_EQ(presenter.texts(), QStringList{"以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n"
+                                             "样品2（D1）：<0.05 μg/kg 未判定"});
     EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 阳性"));
-    EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "低于曲线范围"}));
-    EXPECT_EQ(cell(w, "D1").Type, TGridCell::Sample);
+    EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "<0.05 未判定"}));
+    EXPECT_EQ(cell(w, "D1").Type, TGridCell::NoVerdict);
+    EXPECT_EQ(cell(w, "E1").Lines.last(), QStringLiteral(">4.05 阳性"));
+    EXPECT_EQ(w.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
+    EXPECT_EQ(cell(w, "E1").Type, TGridCell::JudgedPositive);
+    // Their colours and the legend's.
+    const auto background = [&](const char *well) {
+        const auto at = Plate::ParseWell(QString::fromLatin1(well));
+        const QModelIndex index = w.session().Cells().index(MBYPlateCells::GridRow(at->Row),
+                                                            MBYPlateCells::GridColumn(at->Column));
+        return index.data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    EXPECT_EQ(background("D1"), QColor(0, 0, 255));
+    EXPECT_EQ(background("E1"), QColor(255, 0, 0));
+    EXPECT_EQ(w.LegendColor(7), QColor(0, 0, 255));
+    // The memo lists every sample's result in the project's unit.
+    EXPECT_TRUE(w.memoCalInfo->toPlainText().endsWith(QStringLiteral(
+        "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（范围跨越判定阈值）\n"
+        "样品3（E1）：>4.05 阳性")))
+        << w.memoCalInfo->toPlainText().toStdString();
+    // The print: the cells' lines, the unit at the top, the memo's results under the plate.
+    const QString printed = w.PlateReport().allText();
+    for (const char *part : {"浓度单位：μg/kg", "2\n1.950\n<0.05 未判定", "样品3（E1）：>4.05 阳性"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part;
     w.ToolButton3Click();
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
     QSqlQuery q(db().Database());
@@ -461,9 +496,10 @@ TEST_F(MBYCheckWindowTest, ASampleWithoutAValueIsNamedAndStoredWithoutAVerdict)
                                       "s.FoodCheckID = f.FoodCheckID order by f.BillNo")));
     QStringList rows;
     while (q.next())
-        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+        rows << QStringList{q.value(0).toString(), q.value(1).isNull() ? "null" : q.value(1).toString(),
+                            q.value(2).toString(), q.value(3).toString()}
                     .join(QLatin1Char('|'));
-    EXPECT_EQ(rows, (QStringList{"1|2|2.000|0", "2|0||3"}));
+    EXPECT_EQ(rows, (QStringList{"1|2|2.000|0", "2|null|<0.05|0", "3|2|>4.05|0"}));
 
     // Standards that make no curve: the fit says why, and no sample gets a value.
     presenter.clear();
@@ -471,6 +507,9 @@ TEST_F(MBYCheckWindowTest, ASampleWithoutAValueIsNamedAndStoredWithoutAVerdict)
     EXPECT_EQ(presenter.texts(), (QStringList{"标准品OD值全部相同，拟合不能完成!",
                                               "标准曲线不能完成拟合，样品都没有浓度值，不作判定"}));
     EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("无标准曲线"));
+    w.ToolButton3Click();
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_FoodCheck where VerdictID is null and BillNo = '1'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(MBYCheckWindowTest, TheSchemeMenuLoadsAndImports)
@@ -539,7 +578,7 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     });
     TfrmMBYCheck &w = openWindow();
     assign(w, 2, 0, QStringLiteral("1"));
-    w.ReceivePlateData(windowPlate(0.1, {{"A12", 0.1}, {"B12", 0.5}, {"C12", 0.9}}), 96);
+    w.ReceivePlateData(windowPlate(0.11, {{"A12", 0.1}, {"B12", 0.5}, {"C12", 0.9}}), 96);
     ASSERT_TRUE(MBYMod::Instance().CurveFlag);
     EXPECT_EQ(w.OrigenSeries->count(), 3);
     EXPECT_EQ(w.FittingSeries->count(), 3);
@@ -556,9 +595,18 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     ASSERT_EQ(report.pageCount(), 1);
     const QStringList texts = report.pageTexts(0);
     EXPECT_EQ(texts.value(0), QStringLiteral("line"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("1\n0.100\n0.000 阴性"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1\n0.110\n0.250 阴性"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(report.allText().contains(QStringLiteral("标准曲线：Y=0.04000X+0.10000")));
     EXPECT_TRUE(presenter.texts().isEmpty());
+
+    // Another scheme takes the test's memo, charts and print along.
+    saveScheme(QStringLiteral("other"), windowRowMode);
+    presenter.answer(true);
+    w.LoadSchemeClick(QStringLiteral("other"));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("方案载入成功"));
+    EXPECT_TRUE(w.memoCalInfo->toPlainText().isEmpty());
+    EXPECT_EQ(w.FittingSeries->count(), 0);
+    EXPECT_FALSE(w.PlateReport().allText().contains(QStringLiteral("标准曲线")));
 
     // Without a curve a chart page turns back to the data.
     loadScheme(QStringLiteral("line"), windowRowMode);
@@ -614,6 +662,11 @@ TEST_F(MBYCheckWindowTest, EveryFittedModelDrawsItsCurveOverTheStandards)
             EXPECT_NEAR(on.x(), w.FittingPoints->at(i).x(), 1e-12) << c.model;
             EXPECT_NEAR(on.y(), w.FittingPoints->at(i).y(), 1e-6) << c.model;
         }
+        // No concentration is negative: the axis over them starts at 0 (the logit-log's is lg c).
+        if (c.model != 4)
+            for (QChartView *chart : {w.OrigenChart, w.FittingChart})
+                EXPECT_EQ(qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Horizontal).value(0))->min(), 0)
+                    << c.model;
         w.PageControl1->setCurrentIndex(2);
         EXPECT_EQ(w.PageControl1->currentIndex(), 2) << c.model;
         w.PageControl1->setCurrentIndex(0);

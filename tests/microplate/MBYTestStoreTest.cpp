@@ -28,6 +28,7 @@ protected:
 
         model.SolutionName = QStringLiteral("克伦特罗'方案");
         model.Solution.CheckProjectID = QStringLiteral("P01");
+        model.Solution.DataFitting = 2;
         model.Solution.DiluteF = 2.5;
         model.Solution.RowSNum = 6;
         for (int r = 0; r < Plate::Rows; ++r)
@@ -49,9 +50,21 @@ protected:
         b.SampleNo = QStringLiteral("S2");
         b.Value = 0.3;
         b.Verdict = 2;
-        b.Missing = NoValue::BelowRange;  // no curve value: no verdict, no result
+        b.Missing = NoValue::NotConvertible;  // no curve value: no verdict, no result
         b.Wells = QStringLiteral("B1,B2");
-        model.Samples[2][0].Value = 9;  // no number: not stored
+        sample &c = model.Samples[2][0];  // a bound that settles the verdict
+        c.SampleNo = QStringLiteral("S3");
+        c.Value = 20;
+        c.Bound = ValueBound::Above;
+        c.Verdict = 2;
+        c.Wells = QStringLiteral("C1,C2");
+        sample &d = model.Samples[3][0];  // a bound that straddles a threshold
+        d.SampleNo = QStringLiteral("S4");
+        d.Value = 0.5;
+        d.Bound = ValueBound::Below;
+        d.Straddles = true;
+        d.Wells = QStringLiteral("D1,D2");
+        model.Samples[4][0].Value = 9;  // no number: not stored
     }
 
     QString scalar(const QString &sql) { return db().Scalar(sql); }
@@ -80,8 +93,8 @@ TEST_F(MBYTestStoreTest, TheTestItsRecordsAndItems)
     EXPECT_EQ(ods[1], QStringLiteral("0.002"));   // B1
     EXPECT_EQ(ods[95], QStringLiteral("0.096"));  // H12
 
-    EXPECT_EQ(count("T_FoodCheck"), 2);
-    EXPECT_EQ(count("T_FoodCheckItem"), 2);
+    EXPECT_EQ(count("T_FoodCheck"), 4);
+    EXPECT_EQ(count("T_FoodCheckItem"), 4);
     QSqlQuery q(db().Database());
     ASSERT_TRUE(q.exec(QStringLiteral("select * from T_FoodCheck f join T_FoodCheckItem i on i.FoodCheckID = "
                                       "f.FoodCheckID where f.BillNo = 'S''1'")));
@@ -132,28 +145,39 @@ TEST_F(MBYTestStoreTest, TheTestItsRecordsAndItems)
         rows << QStringList{wells.value(0).toString(), wells.value(1).toString() == id ? "test" : "other",
                             wells.value(2).toString(), wells.value(3).toString()}
                     .join(QLatin1Char('|'));
-    EXPECT_EQ(rows, (QStringList{"S'1|test|A1,A2|0", "S2|test|B1,B2|3"}));
+    EXPECT_EQ(rows, (QStringList{"S'1|test|A1,A2|0", "S2|test|B1,B2|2", "S3|test|C1,C2|0", "S4|test|D1,D2|0"}));
 
-    // The sample without a value: verdict 0, no result value.
-    EXPECT_EQ(value(QStringLiteral("select f.VerdictID from T_FoodCheck f where BillNo = 'S2'")).toInt(), 0);
-    EXPECT_TRUE(value(QStringLiteral("select i.ResultValue from T_FoodCheck f join T_FoodCheckItem i on "
-                                     "i.FoodCheckID = f.FoodCheckID where BillNo = 'S2'"))
-                    .isNull());
+    // Without a value no result and no verdict (VerdictID 0 would be "可疑"); a bound is its text, with its verdict
+    // or, where it straddles a threshold, none; record and item alike.
+    QSqlQuery results(db().Database());
+    ASSERT_TRUE(results.exec(QStringLiteral("select f.BillNo, i.ResultValue, f.VerdictID, i.VerdictID from "
+                                            "T_FoodCheck f join T_FoodCheckItem i on i.FoodCheckID = f.FoodCheckID "
+                                            "where BillNo <> 'S''1' order by f.BillNo")));
+    rows.clear();
+    const auto shown = [](const QVariant &v) { return v.isNull() ? QStringLiteral("null") : v.toString(); };
+    while (results.next())
+        rows << QStringList{results.value(0).toString(), shown(results.value(1)), shown(results.value(2)),
+                            shown(results.value(3))}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, (QStringList{"S2|null|null|null", "S3|>20|2|2", "S4|<0.5|null|null"}));
 }
 
 TEST_F(MBYTestStoreTest, WithoutALineFZAndFKAreNull)
 {
+    // A ratio (S/CO) and a cubic's concentrations: only the concentrations take the project's unit.
     for (const arrayd &coefficients : {arrayd{}, arrayd{1, 2, 3, 4}}) {
         model.Coefficients = coefficients;
+        model.Solution.DataFitting = coefficients.isEmpty() ? 1 : 3;
         model.Standards.clear();
         ASSERT_TRUE(model.SaveMBYTest());
         QSqlQuery q(db().Database());
-        ASSERT_TRUE(q.exec(QStringLiteral("select i.FZ, i.FK, i.StandardA from T_FoodCheckItem i join T_FoodCheck f "
-                                          "on i.FoodCheckID = f.FoodCheckID where f.BillNo = 'S''1'")));
+        ASSERT_TRUE(q.exec(QStringLiteral("select i.FZ, i.FK, i.StandardA, i.Unit from T_FoodCheckItem i join "
+                                          "T_FoodCheck f on i.FoodCheckID = f.FoodCheckID where f.BillNo = 'S''1'")));
         ASSERT_TRUE(q.next());
         EXPECT_TRUE(q.value(0).isNull());
         EXPECT_TRUE(q.value(1).isNull());
         EXPECT_TRUE(q.value(2).isNull());
+        EXPECT_EQ(q.value(3).toString(), coefficients.isEmpty() ? QString() : QStringLiteral("μg/kg"));
         db().ExecSQL(QStringLiteral("delete from T_FoodCheckItem"), false);
         db().ExecSQL(QStringLiteral("delete from T_FoodCheck"), false);
     }

@@ -241,14 +241,15 @@ TEST_F(PlateCalculationTest, LogitLogCurve)
         setWell(QString(QChar(row)) + QStringLiteral("1"), onCurve(c));
         setWell(QString(QChar(row)) + QStringLiteral("2"), onCurve(c));
     }
-    setWell(QStringLiteral("E5"), 2.5);   // above OD0: 0
+    setWell(QStringLiteral("E5"), 2.5);   // above OD0: below the lowest standard
     setWell(QStringLiteral("E6"), -0.01); // no logarithm: undecided
     ASSERT_TRUE(runPlate());
     EXPECT_EQ(calc.A0, od0);
     EXPECT_NEAR(model.Coefficients[1], a, 1e-12);
     EXPECT_NEAR(at(QStringLiteral("E7")).Value, 3, 1e-9);
     EXPECT_EQ(at(QStringLiteral("E7")).Verdict, 2);
-    EXPECT_EQ(at(QStringLiteral("E5")).Value, 0);
+    EXPECT_EQ(at(QStringLiteral("E5")).Bound, ValueBound::Below);
+    EXPECT_EQ(at(QStringLiteral("E5")).Value, 1);
     EXPECT_EQ(at(QStringLiteral("E5")).Verdict, 1);
     EXPECT_TRUE(at(QStringLiteral("E6")).Undecided());
     EXPECT_EQ(at(QStringLiteral("E6")).Value, -0.01);

@@ -1,8 +1,11 @@
-// Scheme files of the Solutions folder: defaults, round trip, whole loads and saves, refused names and layouts.
+// Scheme files of the Solutions folder: defaults, round trip, whole loads and saves, refused names and layouts, the
+// colours of a new scheme.
 #include "foundation/text/Gbk.h"
+#include "foundation/text/WinColor.h"
 #include "tests/microplate/MicroplateFixture.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -56,6 +59,8 @@ stSysSolution everyKeySet()
     s.DiluteF = 2.5;
     s.IsTwiceOD = 1;
     s.ODExpression = QStringLiteral("OD1 - OD2");
+    s.DSColor = 42495;
+    s.USColor = 15247045;
     return s;
 }
 
@@ -100,7 +105,7 @@ TEST_F(SchemeFileTest, SavedSchemeLoadsBackWithItsKeysInTableOrder)
               QStringLiteral("[Calculate] DataFitting LogFormat AvgClass CutOffExpression NCExpression PCExpression "
                              "GoodExpression DubietyExpression DistrustfulExpression ConCheck IsTwiceOD ODExpression "
                              "[Cell] ABSList NCList PCList StdList ConList CType ColSNum RowSNum "
-                             "[Style] ABSColor NCColor PCColor PSColor NSColor StdColor "
+                             "[Style] ABSColor NCColor PCColor PSColor NSColor StdColor DSColor USColor "
                              "[Other] CheckProjectID DiseaseID DiluteF"));
     EXPECT_TRUE(text.contains(QStringLiteral("DiluteF=2.5\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("DistrustfulExpression= S > 0.9 And S < 1.1\r\n")));
@@ -211,6 +216,15 @@ TEST_F(SchemeFileTest, CreateDeleteAndList)
     EXPECT_EQ(stSysSolution::CreateSolutionFile(QStringLiteral("新方案")), 0);
     EXPECT_EQ(stSysSolution::CreateSolutionFile(QStringLiteral("新方案")), 1);
     EXPECT_TRUE(exists(QStringLiteral("Solutions/新方案.ini")));
+    // A new scheme colours what its wells hold, each apart from the others, from white and from free wells' grey.
+    stSysSolution fresh;
+    ASSERT_TRUE(stSysSolution::LoadMBYSolution(fresh, QStringLiteral("新方案")));
+    EXPECT_EQ(fresh, stSysSolution::NewScheme());
+    const QList<int> colours{fresh.ABSColor, fresh.PCColor, fresh.NCColor, fresh.PSColor,
+                             fresh.NSColor,  fresh.StdColor, fresh.DSColor, fresh.USColor};
+    EXPECT_EQ(QSet<int>(colours.begin(), colours.end()).size(), colours.size());
+    EXPECT_FALSE(colours.contains(16777215));
+    EXPECT_FALSE(colours.contains(WinColor::FromColor(QColor(128, 128, 128))));
 
     writeScheme(QStringLiteral("abc.ini"), QString());
     writeScheme(QStringLiteral("abc.bak"), QString());

@@ -195,6 +195,9 @@ TEST_F(SolutionsFormTest, ColourLabelsAndTheCheckProject)
     d.ChooseColor(d.lblNSColor);
     EXPECT_EQ(presenter.colorRequests, (QList<int>{16777215, 0x00FF00}));
     EXPECT_EQ(d.labelColor(d.lblNSColor), 0x00FF00);
+    // The samples without a verdict have a colour of their own.
+    presenter.answerColor(0x800080);
+    d.ChooseColor(d.lblUSColor);
 
     TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &picker) {
         QTimer::singleShot(0, &picker, [&picker] {
@@ -211,6 +214,8 @@ TEST_F(SolutionsFormTest, ColourLabelsAndTheCheckProject)
     stSysSolution saved;
     ASSERT_TRUE(stSysSolution::LoadMBYSolution(saved, QStringLiteral("s1")));
     EXPECT_EQ(saved.NSColor, 0x00FF00);
+    EXPECT_EQ(saved.USColor, 0x800080);
+    EXPECT_EQ(saved.DSColor, 16777215);
 }
 
 TEST_F(SolutionsFormTest, ANewProjectIsAddedThroughTheCheckProjectMaintenanceAndPicked)

@@ -1,0 +1,156 @@
+// Samples beyond the standards for every curve model: the concentration of a sample on the curve, the bound of a
+// sample beyond each end ("<" the lowest standard above 0, ">" the highest, in the scale of the model's results)
+// and the verdict the scheme's threshold gives over the bound's range, or none where the range straddles it. The
+// expected values are computed by hand from standards that lie exactly on each model's curve.
+#include "foundation/text/NumberText.h"
+#include "microplate/MBYVerdict.h"
+#include "tests/microplate/MicroplateFixture.h"
+
+#include <cmath>
+
+namespace {
+
+class PlateBoundsTest : public MicroplateTest
+{
+protected:
+    // One sample per well (12 per row), the standards down column 12, a threshold T: negative below, positive at
+    // or above.
+    void scheme(int dataFitting, int logFormat, double dilute, const QVector<std::pair<double, double>> &standards,
+                double threshold)
+    {
+        stSysSolution &s = model.Solution;
+        s = stSysSolution();
+        s.DataFitting = dataFitting;
+        s.LogFormat = qint16(logFormat);
+        s.DiluteF = dilute;
+        s.NCExpression = QStringLiteral(" S < ") + NumberText::general(threshold);
+        s.PCExpression = QStringLiteral(" S >= ") + NumberText::general(threshold);
+        QStringList list;
+        setPlate([](int, int) { return 0.5; });
+        for (int i = 0; i < standards.size(); ++i) {
+            list << NumberText::general(standards[i].first) + QStringLiteral(":") + Plate::WellName(i, 11);
+            model.ODMatrix[i][11] = standards[i].second;
+        }
+        s.StdList = list.join(QLatin1Char('|'));
+    }
+    // A sample's line as the plate shows it, without a unit: its result and its verdict.
+    QString line(const QString &well)
+    {
+        const auto cell = Plate::ParseWell(well);
+        const sample &s = model.Samples[cell->Row][cell->Column];
+        return MBYVerdict::SampleLine(MBYVerdict::ResultText(s.Value, s.Bound), QString(), MBYVerdict::LineVerdict(s),
+                                      s.Missing);
+    }
+};
+
+TEST_F(PlateBoundsTest, EveryCurveModelGivesValuesOnTheCurveAndBoundsBeyondIt)
+{
+    const auto logitLog = [](double c) { return 2.0 / (c + 1); };  // ln(OD/(OD0 − OD)) = −ln c, OD0 = 2
+    const auto fourPL = [](double c) { return (1.85 - 0.12) / (1 + std::pow(c / 0.6, 1.1)) + 0.12; };
+    const auto logistic = [](double c) { return 1.85 - 1.7 / (1 + std::exp(-2 * (c - 1))); };
+    const struct Case {
+        const char *name;
+        int model, logFormat;
+        double dilute;
+        QVector<std::pair<double, double>> standards;
+        double threshold;
+        double onCurve, below, above;  // the ODs of C1, D1 and E1
+        const char *c1, *d1, *e1;
+    } cases[] = {
+        // OD = 2 − 0.05c.
+        {"linear, falling", 2, 0, 1, {{0, 2.0}, {10, 1.5}, {20, 1.0}}, 12, 1.75, 2.2, 0.8,
+         "5.000 阴性", "<10 阴性", ">20 阳性"},
+        // OD = 0.1 + 0.04c (a sandwich assay); the threshold above the top standard.
+        {"linear, rising", 2, 0, 1, {{0, 0.1}, {10, 0.5}, {20, 0.9}}, 25, 0.3, 0.05, 1.2,
+         "5.000 阴性", "<10 阴性", ">20 未判定"},
+        // OD = 1.25 − 0.25·lg c, the zero standard at lg 0.001; 2-fold: 2·10^0.5; the threshold below 1·2.
+        {"lgX", 2, 1, 2, {{0, 2.0}, {1, 1.25}, {10, 1.0}, {100, 0.75}}, 1, 1.125, 2.1, 0.5,
+         "6.325 阳性", "<2 未判定", ">200 阳性"},
+        // ln(OD·100/B0) falls from 80 at 10 to 20 at 1000; 40 lies at 100; the results are a thousandth.
+        {"lnXYOD0", 2, 9, 1, {{0, 2.0}, {10, 1.6}, {1000, 0.4}}, 0.05, 0.8, 2.2, 0.3,
+         "0.100 阳性", "<0.01 阴性", ">1 阳性"},
+        // Concentration = 100 − 50·OD, reproduced by the cubic; no dilution factor on its results or bounds.
+        {"cubic", 3, 0, 10, {{0, 2.0}, {20, 1.6}, {40, 1.2}, {80, 0.4}}, 90, 1.0, 2.3, 0.2,
+         "50.000 阴性", "<20 阴性", ">80 未判定"},
+        // At OD0 and above the logit cannot be taken: below the lowest standard.
+        {"logit-log", 4, 0, 1, {{0, 2.0}, {1, logitLog(1)}, {4, logitLog(4)}, {16, logitLog(16)}}, 0.5,
+         logitLog(2), 2.0, 0.1, "2.000 阳性", "<1 未判定", ">16 阳性"},
+        {"four-parameter 1", 5, 0, 1,
+         {{0, logistic(0)}, {0.25, logistic(0.25)}, {0.5, logistic(0.5)}, {1, logistic(1)}, {2, logistic(2)},
+          {4, logistic(4)}},
+         0.1, 1.0, 1.7, 0.1, "1.000 阳性", "<0.25 未判定", ">4 阳性"},
+        {"four-parameter 2", 6, 0, 1,
+         {{0, fourPL(0)}, {0.05, fourPL(0.05)}, {0.15, fourPL(0.15)}, {0.45, fourPL(0.45)}, {1.35, fourPL(1.35)},
+          {4.05, fourPL(4.05)}},
+         3, fourPL(1), 1.95, 0.1, "1.000 阴性", "<0.05 阴性", ">4.05 阳性"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme(c.model, c.logFormat, c.dilute, c.standards, c.threshold);
+        setWell(QStringLiteral("C1"), c.onCurve);
+        setWell(QStringLiteral("D1"), c.below);
+        setWell(QStringLiteral("E1"), c.above);
+        ASSERT_TRUE(runPlate());
+        ASSERT_TRUE(model.CurveFlag) << presenter.texts().join(',').toStdString();
+        EXPECT_EQ(line(QStringLiteral("C1")), QString::fromUtf8(c.c1));
+        EXPECT_EQ(line(QStringLiteral("D1")), QString::fromUtf8(c.d1));
+        EXPECT_EQ(line(QStringLiteral("E1")), QString::fromUtf8(c.e1));
+        // The standards themselves lie within: each gets its own concentration, no bound.
+        EXPECT_EQ(model.Samples[1][11].Bound, ValueBound::None);
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
+TEST_F(PlateBoundsTest, EveryLogFormOfTheLineBoundsTheSameStandards)
+{
+    // Falling standards, 2-fold diluted; the bounds do not depend on the axes, only their scale does (a thousandth
+    // over B/B0). The threshold lies below the lowest bound: the low one straddles it, the high one is positive.
+    for (int logFormat = 0; logFormat <= 9; ++logFormat) {
+        SCOPED_TRACE(logFormat);
+        const double scale = logFormat == 9 ? 2.0 / 1000 : 2.0;
+        scheme(2, logFormat, 2, {{0, 2.0}, {1, 1.5}, {10, 1.0}, {100, 0.5}}, 0.5 * scale);
+        setWell(QStringLiteral("D1"), 2.5);
+        setWell(QStringLiteral("E1"), 0.25);
+        ASSERT_TRUE(runPlate());
+        ASSERT_TRUE(model.CurveFlag);
+        const sample &below = model.Samples[3][0], &above = model.Samples[4][0];
+        EXPECT_EQ(below.Bound, ValueBound::Below);
+        EXPECT_DOUBLE_EQ(below.Value, 1 * scale);
+        EXPECT_TRUE(below.Straddles);
+        EXPECT_FALSE(below.HasVerdict());
+        EXPECT_EQ(above.Bound, ValueBound::Above);
+        EXPECT_DOUBLE_EQ(above.Value, 100 * scale);
+        EXPECT_EQ(above.Verdict, 2);
+        EXPECT_TRUE(above.HasVerdict());
+    }
+}
+
+TEST_F(PlateBoundsTest, ABoundIsJudgedOverItsWholeRange)
+{
+    // "<10" stands for 0 up to 10 (not 10 itself), ">20" for anything above 20.
+    const struct {
+        const char *nc, *pc, *suspect;
+        const char *below, *above;
+    } cases[] = {
+        {" S < 10", " S >= 10", "", "<10 阴性", ">20 阳性"},            // thresholds at the bounds
+        {" S <= 0", " S > 0", "", "<10 未判定", ">20 阳性"},            // only 0 itself is negative
+        {" S < 30", " S >= 30", "", "<10 阴性", ">20 未判定"},
+        {" S < 5 And S > 1", " S >= 5", "", "<10 未判定", ">20 阳性"},  // a window inside the range
+        {" S < 100", "", " S > 15", "<10 阴性", ">20 可疑"},             // the suspect rule throughout
+        {"", "", "", "<10 可疑", ">20 可疑"},                             // no rule holds: kept (0)
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nc);
+        scheme(2, 0, 1, {{0, 2.0}, {10, 1.5}, {20, 1.0}}, 0);
+        model.Solution.NCExpression = QString::fromUtf8(c.nc);
+        model.Solution.PCExpression = QString::fromUtf8(c.pc);
+        model.Solution.DistrustfulExpression = QString::fromUtf8(c.suspect);
+        setWell(QStringLiteral("D1"), 2.2);
+        setWell(QStringLiteral("E1"), 0.8);
+        ASSERT_TRUE(runPlate());
+        EXPECT_EQ(line(QStringLiteral("D1")), QString::fromUtf8(c.below));
+        EXPECT_EQ(line(QStringLiteral("E1")), QString::fromUtf8(c.above));
+    }
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // What the four food-check entry windows share, each window a case: leaving a typed entry asks first (Esc, the
 // cancel or exit button and the window's close; yes leaves, no keeps the entry), the station's row says where the
-// station is set while it is not, and the inspected-company type is chosen from its dictionary, where a type the
-// list lacks is added.
+// station is set while it is not, the inspected-company type is chosen from its dictionary, where a type the list
+// lacks is added, and a check date typed again keeps the time shown beside it.
 #include "tests/foodcheck/EntryFixture.h"
 
 #include "foodcheck/forms/CheckGCResult.h"
@@ -32,6 +32,9 @@ struct GCWindow {
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1FarmID")); }
     static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty")); }
     static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static TcxRowEditor *checkDate(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1CheckDate")); }
+    static TcxRowEditor *checkTime(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid2CheckTime")); }
+    static QString stored(Form &f, const char *column) { return f.entry().text(QLatin1String(column)); }
     static constexpr const char *table = "T_FoodCheck";
 };
 
@@ -43,6 +46,9 @@ struct OthersWindow {
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERChecker"), 0); }
     static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERInspected"), 1); }
     static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static TcxRowEditor *checkDate(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERTimeDo"), 0); }
+    static TcxRowEditor *checkTime(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERTimeDo"), 1); }
+    static QString stored(Form &f, const char *column) { return f.entry().text(QLatin1String(column)); }
     static constexpr const char *table = "T_FoodCheck";
 };
 
@@ -205,4 +211,37 @@ TYPED_TEST(CompanyTypeTest, IsChosenOrAddedInItsDictionary)
                                           "where ICTNames = ?"),
                            {QStringLiteral("农民专业合作社")}),
               QStringLiteral("1000|0"));
+}
+
+// The windows that show one date-time in a date row and a time row.
+template <class Window> class DateTimeRowsTest : public EntryWindowTest<Window>
+{
+};
+using DateTimeWindows = ::testing::Types<GCWindow, OthersWindow>;
+TYPED_TEST_SUITE(DateTimeRowsTest, DateTimeWindows);
+
+TYPED_TEST(DateTimeRowsTest, ADateTypedAgainKeepsTheTimeShownBesideIt)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    QStringList stored;
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::checkTime(form), QStringLiteral("03:18:36"));
+        stored << W::stored(form, "CheckDate");
+        // The date cleared: no check time is kept, but the time row still shows it.
+        typeInto(W::checkDate(form), QString());
+        stored << W::stored(form, "CheckDate") << W::checkTime(form)->displayText();
+        typeInto(W::checkDate(form), QStringLiteral("2026-12-15"));
+        stored << W::stored(form, "CheckDate");
+        // A time typed while there is no date waits for the date as well.
+        typeInto(W::checkDate(form), QString());
+        typeInto(W::checkTime(form), QStringLiteral("07:05:00"));
+        typeInto(W::checkDate(form), QStringLiteral("2026/12/16"));
+        stored << W::stored(form, "CheckDate");
+        this->presenter.answer(true);
+        W::leave(form)->click();
+    });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(stored,
+              QStringList({"2026-03-05 03:18:36", "", "03:18:36", "2026-12-15 03:18:36", "2026-12-16 07:05:00"}));
 }

@@ -1,7 +1,7 @@
 // What the four food-check entry windows share, each window a case: leaving a typed entry asks first (Esc, the
-// cancel or exit button and the window's close; yes leaves, no keeps the entry), the station's row says where the
-// station is set while it is not, the inspected-company type is chosen from its dictionary, where a type the list
-// lacks is added, and a check date typed again keeps the time shown beside it.
+// cancel or exit button and the window's close; yes leaves, no keeps the entry), every box is a child of the entry,
+// the station's row says where the station is set while it is not, the inspected-company type is chosen from its
+// dictionary, where a type the list lacks is added, and a check date typed again keeps the time shown beside it.
 #include "tests/foodcheck/EntryFixture.h"
 
 #include "foodcheck/forms/CheckGCResult.h"
@@ -10,7 +10,9 @@
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
@@ -26,7 +28,8 @@ const QString LeaveQuestion = QStringLiteral("请确认数据已经保存，要�
 // inspected-company types with the value the entry keeps (where it has one), and the table it writes.
 struct GCWindow {
     using Form = TfrmGCCheck;
-    static bool show() { return Form::ShowGCCheckForm(nullptr, false, {}); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowGCCheckForm(owner, false, {}); }
+    static QPushButton *save(Form &f) { return f.btnSave; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1SampleAdress")); }
     static QPushButton *leave(Form &f) { return f.btnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1FarmID")); }
@@ -40,7 +43,8 @@ struct GCWindow {
 
 struct OthersWindow {
     using Form = TFrmCheckOthersResult;
-    static bool show() { return Form::ShowCheckOthersResultForm(nullptr, false, {}, true); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowCheckOthersResultForm(owner, false, {}, true); }
+    static QPushButton *save(Form &f) { return f.BtnOK; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSampleAdress")); }
     static QPushButton *leave(Form &f) { return f.BtnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERChecker"), 0); }
@@ -54,7 +58,8 @@ struct OthersWindow {
 
 struct MeatWindow {
     using Form = TFrmCheckMeatResult;
-    static bool show() { return Form::ShowCheckMeatResultForm(nullptr, false, {}, true); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowCheckMeatResultForm(owner, false, {}, true); }
+    static QPushButton *save(Form &) { return nullptr; }   // an empty record is saved
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatFarmer")); }
     static QPushButton *leave(Form &f) { return f.btnExit; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatMERChecker"), 0); }
@@ -69,7 +74,8 @@ struct MeatWindow {
 
 struct DailyWindow {
     using Form = TfrmStatDaily;
-    static bool show() { return Form::ShowStatDailyForm(nullptr, false, {}); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowStatDailyForm(owner, false, {}); }
+    static QPushButton *save(Form &f) { return f.BtnOK; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSource")); }
     static QPushButton *leave(Form &f) { return f.BtnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultCheckUnitID")); }
@@ -138,6 +144,35 @@ TYPED_TEST(EntryWindowTest, LeavingATypedEntryAsksFirst)
     EXPECT_FALSE(W::show());
     EXPECT_EQ(presenter.texts(), QStringList{LeaveQuestion});
     EXPECT_EQ(this->count(QLatin1String(W::table)), 0);
+}
+
+TYPED_TEST(EntryWindowTest, EveryBoxIsAChildOfTheEntry)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    ScriptedPresenter &presenter = this->presenter;
+    QMainWindow main;
+    main.show();
+    QStringList boxes;
+    bool refused = false;
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::typed(form), QStringLiteral("城北市场"));
+        // The focus is back with the main window, as a window manager may leave it there for a moment.
+        QApplication::setActiveWindow(&main);
+        if (QPushButton *save = W::save(form)) {
+            save->click();   // refused: the entry is not complete
+            refused = true;
+        }
+        presenter.answer(true);
+        W::leave(form)->click();
+        for (const ScriptedPresenter::Shown &box : presenter.shown()) {
+            boxes << box.text;
+            EXPECT_EQ(box.owner.data(), &form) << box.text.toStdString();
+        }
+    });
+    EXPECT_FALSE(W::show(&main));
+    EXPECT_EQ(boxes.size(), refused ? 2 : 1);
+    EXPECT_EQ(boxes.value(boxes.size() - 1), LeaveQuestion);
 }
 
 TYPED_TEST(EntryWindowTest, StationRowSaysWhereTheStationIsSet)

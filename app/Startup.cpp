@@ -30,6 +30,20 @@ CommandLine CommandLine::Parse(const QStringList &arguments)
     return c;
 }
 
+QString CommandLine::UnknownOption(const QStringList &arguments, bool longOnly)
+{
+    const CommandLine own = Parse(arguments);
+    if (own.marketMode || own.updateOnly)
+        return {};
+    for (const QString &a : arguments) {
+        const bool option = a.size() > 1 && a.startsWith(QLatin1Char('-'));
+        const bool known = a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("--version");
+        if (option && !known && (!longOnly || a.startsWith(QLatin1String("--"))))
+            return a;
+    }
+    return {};
+}
+
 Startup::Startup(Hooks hooks)
     : hooks_(std::move(hooks))
 {

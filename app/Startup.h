@@ -17,6 +17,11 @@ struct CommandLine {
     QString userID;
     QString productID;         // the first argument, handed to the base-data update
     static CommandLine Parse(const QStringList &arguments);  // arguments without the program name
+    // The first argument that is an option the program does not know (one that begins with "-", besides -h, --help
+    // and --version, which are answered first); empty when there is none. With longOnly, before Qt has taken its
+    // own options (which have one dash, such as -platform), only those that begin with "--". The two-argument
+    // lines above are taken as they stand, whatever their arguments.
+    static QString UnknownOption(const QStringList &arguments, bool longOnly = false);
 };
 
 class Startup

@@ -9,15 +9,47 @@
 #include "foundation/shell/forms/Login1.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
 #include "microplate/MBYModel.h"
+#include "platform/ProgramOptions.h"
 #include "platform/forms/QtChartRenderer.h"
 #include "platform/forms/ReportPreview.h"
 
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+const ProgramOptions::Program Program{
+    "quillfield", QUILLFIELD_VERSION,
+    "usage: quillfield\n"
+    "       quillfield Selvantis USERID\n"
+    "       quillfield PRODUCT Update\n"
+    "Starts the Quillfield workstation on its program folder: $QUILLFIELD_HOME, else the folder of the program.\n"
+    "With Selvantis USERID it starts in market mode for that user, without a login; with PRODUCT Update it runs\n"
+    "only the base-data update.\n"
+    "\n"
+    "  -h, --help  show this help and end\n"
+    "  --version   show the version and end\n"
+    "Qt's own options (one dash, such as -platform offscreen) are taken as Qt documents them.\n"};
+
+// The arguments as given, before Qt has taken its own.
+QStringList givenArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+}  // namespace
+
 int main(int argc, char **argv)
 {
+    // Answered before anything is read or written, and without a display.
+    if (const auto answer = ProgramOptions::AnswerHelpOrVersion(argc, argv, Program))
+        return *answer;
+    if (const QString unknown = CommandLine::UnknownOption(givenArguments(argc, argv), true); !unknown.isEmpty())
+        return ProgramOptions::Refuse(Program, unknown.toLocal8Bit().constData());
     QApplication app(argc, argv);
+    if (const QString unknown = CommandLine::UnknownOption(app.arguments().mid(1)); !unknown.isEmpty())
+        return ProgramOptions::Refuse(Program, unknown.toLocal8Bit().constData());
     Startup::SetDesktopIdentity();
     // Qt's standard buttons, file and print dialogs speak Chinese as the program does.
     const auto qtTranslation = WidgetPresenter::InstallQtTranslation();

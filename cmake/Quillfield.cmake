@@ -109,6 +109,8 @@ set(QUILLFIELD_PRIVATE_DIR lib/quillfield)
 # whenever the program is, and installed into the private directory; the package test checks the package has it.
 function(quillfield_helper target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  # What --version answers (platform/ProgramOptions.h).
+  target_compile_definitions(${target} PRIVATE QUILLFIELD_VERSION="${PROJECT_VERSION}")
   install(TARGETS ${target} RUNTIME DESTINATION ${QUILLFIELD_PRIVATE_DIR})
   set_property(GLOBAL APPEND PROPERTY QUILLFIELD_HELPERS ${target})
 endfunction()

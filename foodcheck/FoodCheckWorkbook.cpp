@@ -6,7 +6,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/PublicDM.h"
-#include "platform/ShellOpen.h"
+#include "foundation/data/SavedDocument.h"
 #include "platform/XlsxWriter.h"
 
 #include <QFile>
@@ -168,10 +168,10 @@ bool Export(QueryListModel &list)
     }
     const QString fileName = ExcelExportFileName();
     QString error;
-    if (Write(list, fileName, &error) && !ShellOpen::Open(fileName))
-        error = QStringLiteral("无法打开工作簿 ") + fileName;
-    else if (error.isEmpty())
+    if (Write(list, fileName, &error)) {
+        SavedDocument::Open(fileName);  // a station without a program for workbooks keeps the file all the same
         return true;
+    }
     Mylog::WriteQuietly(error, QStringLiteral("ExcelError"));
     MyApp::ShowWarning(QStringLiteral("转存Excel失败！"));
     return false;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, YesNo, OkCancel };
 
@@ -14,6 +16,9 @@ struct MessageRequest {
     QString text;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // The window the box speaks for: the box is its child and opens over it. Left empty, it is the window the
+    // user works in (foundation/widgets/DialogOwner).
+    QWidget *owner = nullptr;
 };
 
 struct FileRequest {

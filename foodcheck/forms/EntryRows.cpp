@@ -58,10 +58,14 @@ void EntryRows::write(const TcxRowEditor *except) const
             continue;
         const QString stored = entry_.text(QLatin1String(b.column));
         QString text = stored;
-        if (b.shown == EntryShown::Date || b.shown == EntryShown::DatePart)
+        if (b.shown == EntryShown::Date || b.shown == EntryShown::DatePart) {
             text = EntryFormParts::DateTimeParts(stored).first;
-        else if (b.shown == EntryShown::TimePart)
+        } else if (b.shown == EntryShown::TimePart) {
+            // Without a date the time shown stays, so that a date typed or picked again takes it along.
+            if (stored.trimmed().isEmpty())
+                continue;
             text = EntryFormParts::DateTimeParts(stored).second;
+        }
         e->setDisplayText(text);
     }
 }

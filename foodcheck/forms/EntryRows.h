@@ -46,7 +46,8 @@ public:
     using ButtonClicked = std::function<void(const QString &rowName, int editorIndex, int button)>;
     void connectButtons(QObject *context, std::initializer_list<std::pair<const char *, int>> editors,
                         const ButtonClicked &clicked) const;
-    // The record's texts into every bound editor but `except`.
+    // The record's texts into every bound editor but `except`; a time part keeps what it shows while its column
+    // has no date.
     void write(const TcxRowEditor *except = nullptr) const;
     // An edited editor's text into the record, then into the other editors of its column (the edited one keeps
     // what is typed and its cursor). A text column goes to `textEdited` first, which returns true when it took the

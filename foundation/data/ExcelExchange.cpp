@@ -7,7 +7,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/settings/PublicUnit.h"
-#include "platform/ShellOpen.h"
+#include "foundation/data/SavedDocument.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
 
@@ -183,13 +183,12 @@ QString ExportDataSetsToExcel(const QList<TExportDataSet> &dataSets, const QStri
                 error = writer.errorText();
             ok = false;
         }
-        if (ok && !ShellOpen::Open(fileName))
-            error = QStringLiteral("无法打开工作簿 ") + fileName;
     }
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        SavedDocument::Open(fileName);  // a station without a program for workbooks keeps the file all the same
         return fileName;
-    if (!error.startsWith(QStringLiteral("无法打开工作簿")))
-        QFile::remove(fileName);  // a half-written workbook is of no use
+    }
+    QFile::remove(fileName);  // a half-written workbook is of no use
     Mylog::WriteQuietly(error, ExcelError);
     MyApp::ShowPlain(QStringLiteral("启动Excel失败！"));
     return {};

@@ -570,6 +570,7 @@ TDictionary::TDictionary(DictionaryKind kind, QObject *parent)
     if (d_.setup)
         d_.setup(*this);
     ds_.addCalculatedField(QStringLiteral("PYIndex"), [this](const TDataSet &, int row) { return PYIndex(row); });
+    ds_.setFieldLabel(QStringLiteral("PYIndex"), QStringLiteral("拼音码"));
     connect(&ds_, &TDataSet::opened, this, [this] { lookupCache_.clear(); });
 
     ds_.afterInsert = [this](TDataSet &) { ApplyDefaults(); };

@@ -13,6 +13,7 @@
  * wrong call; nothing is written but on 0. A Windows metafile may carry its 22-byte placeable header: libwmf
  * reads it. */
 #include "platform/MetaFile.h"
+#include "platform/ProgramOptions.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -132,6 +133,16 @@ bool dimension(const char *text, int &value)
 
 int main(int argc, char **argv)
 {
+    static const ProgramOptions::Program program{
+        "quillfield-metafile", QUILLFIELD_VERSION,
+        "usage: quillfield-metafile emf|wmf WIDTH HEIGHT < picture > pixels\n"
+        "Draws an enhanced (emf) or Windows (wmf) metafile read from standard input into a picture of WIDTH x HEIGHT\n"
+        "premultiplied ARGB32 pixels on standard output. Quillfield starts it for every chromatogram it shows.\n"
+        "\n"
+        "  -h, --help  show this help and end\n"
+        "  --version   show the version and end\n"};
+    if (const auto answer = ProgramOptions::Parse(argc, argv, program).exitCode)
+        return *answer;
     int width = 0, height = 0;
     if (argc != 4 || (strcmp(argv[1], "emf") != 0 && strcmp(argv[1], "wmf") != 0) || !dimension(argv[2], width) ||
         !dimension(argv[3], height)) {

@@ -6,6 +6,7 @@
 // the program starts with limits on memory and processor time: a hostile file that crashes or hangs this process
 // never reaches the program's memory. Exit 0 with the lines; 1 with "! reason" when the file cannot be read; 3 when
 // it holds more than MAX_CELLS cells; 2 for a wrong call.
+#include "platform/ProgramOptions.h"
 #include "platform/xls/BiffWorkbook.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -105,6 +106,17 @@ int run(const std::vector<std::uint8_t> &bytes, long maxCells)
 
 int main(int argc, char **argv)
 {
+    static const ProgramOptions::Program program{
+        "quillfield-xls", QUILLFIELD_VERSION,
+        "usage: quillfield-xls MAX_BYTES MAX_CELLS < workbook.xls > cells\n"
+        "Reads the cells of an old-format workbook (.xls) from standard input and writes them as lines on standard\n"
+        "output; a file longer than MAX_BYTES or with more than MAX_CELLS cells is refused. Quillfield starts it for\n"
+        "every .xls file it imports.\n"
+        "\n"
+        "  -h, --help  show this help and end\n"
+        "  --version   show the version and end\n"};
+    if (const auto answer = ProgramOptions::Parse(argc, argv, program).exitCode)
+        return *answer;
     char *end = nullptr;
     const long long maxBytes = argc == 3 ? std::strtoll(argv[1], &end, 10) : 0;
     const bool bytesOk = end && *end == '\0' && maxBytes > 0;

@@ -69,8 +69,21 @@ for package in $(sed -e 's/#.*//' "$runtime") libqt6widgets6 libwmf-0.2-7; do
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "the package does not depend on $package: $depends"
 done
 
-# One start of the installed launcher for a new user.
+# Options are answered by the program alone, without a display: the launcher lays nothing out for them.
 mkdir -m 700 "$work/runtime"
+option() {
+  env -u QUILLFIELD_HOME -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/options" \
+    XDG_DATA_HOME="$work/options/data" XDG_RUNTIME_DIR="$work/runtime" timeout 60 "$root/usr/bin/quillfield" "$@"
+}
+option --help >"$work/option.log" 2>&1 || { cat "$work/option.log"; fail "quillfield --help failed"; }
+grep -q '^usage: quillfield$' "$work/option.log" || fail "quillfield --help shows no usage"
+[ "$(option --version)" = "quillfield $(dpkg-deb -f "$deb" Version)" ] || fail "quillfield --version is not the package's"
+status=0
+option --bogus >"$work/option.log" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown option '--bogus'" "$work/option.log" || fail "quillfield --bogus was not refused"
+[ ! -e "$work/options" ] || fail "an option laid out a program folder"
+
+# One start of the installed launcher for a new user.
 status=0
 env -u QUILLFIELD_HOME -u QUILLFIELD_REGISTRY -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
   -u XDG_CONFIG_HOME HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/runtime" \

@@ -25,6 +25,32 @@ TEST(CommandLine, OnlyExactlyTwoArgumentsCount)
     EXPECT_TRUE(both.marketMode && both.updateOnly);
 }
 
+TEST(CommandLine, OptionsTheProgramDoesNotKnowAreFound)
+{
+    const struct {
+        QStringList arguments;
+        const char *unknownLong, *unknown;  // before and after Qt has taken its own options
+    } cases[] = {
+        {{}, "", ""},
+        {{"--help"}, "", ""},
+        {{"-h", "--version"}, "", ""},
+        {{"--bogus"}, "--bogus", "--bogus"},
+        {{"x", "-x"}, "", "-x"},   // one dash: Qt's until Qt has taken its own
+        {{"a", "--b", "c"}, "--b", "--b"},
+        {{"-"}, "", ""},
+        // The start-up's two-argument lines stand as they are.
+        {{"Selvantis", "-5"}, "", ""},
+        {{"--product", "Update"}, "", ""},
+        {{"selvantis", "-5"}, "", "-5"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CommandLine::UnknownOption(c.arguments, true), QString::fromLatin1(c.unknownLong))
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(CommandLine::UnknownOption(c.arguments), QString::fromLatin1(c.unknown))
+            << c.arguments.join(' ').toStdString();
+    }
+}
+
 class StartupTest : public ProgramFolderTest
 {
 protected:

@@ -1,7 +1,7 @@
 // What the four food-check entry windows share, each window a case: leaving a typed entry asks first (Esc, the
-// cancel or exit button and the window's close; yes leaves, no keeps the entry), the station's row says where the
-// station is set while it is not, and the inspected-company type is chosen from its dictionary, where a type the
-// list lacks is added.
+// cancel or exit button and the window's close; yes leaves, no keeps the entry), every box is a child of the entry,
+// the station's row says where the station is set while it is not, the inspected-company type is chosen from its
+// dictionary, where a type the list lacks is added, and a check date typed again keeps the time shown beside it.
 #include "tests/foodcheck/EntryFixture.h"
 
 #include "foodcheck/forms/CheckGCResult.h"
@@ -10,7 +10,9 @@
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
@@ -26,29 +28,38 @@ const QString LeaveQuestion = QStringLiteral("请确认数据已经保存，要�
 // inspected-company types with the value the entry keeps (where it has one), and the table it writes.
 struct GCWindow {
     using Form = TfrmGCCheck;
-    static bool show() { return Form::ShowGCCheckForm(nullptr, false, {}); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowGCCheckForm(owner, false, {}); }
+    static QPushButton *save(Form &f) { return f.btnSave; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1SampleAdress")); }
     static QPushButton *leave(Form &f) { return f.btnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1FarmID")); }
     static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid2CompanyProperty")); }
     static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static TcxRowEditor *checkDate(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid1CheckDate")); }
+    static TcxRowEditor *checkTime(Form &f) { return f.editor(QStringLiteral("cxDBVerticalGrid2CheckTime")); }
+    static QString stored(Form &f, const char *column) { return f.entry().text(QLatin1String(column)); }
     static constexpr const char *table = "T_FoodCheck";
 };
 
 struct OthersWindow {
     using Form = TFrmCheckOthersResult;
-    static bool show() { return Form::ShowCheckOthersResultForm(nullptr, false, {}, true); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowCheckOthersResultForm(owner, false, {}, true); }
+    static QPushButton *save(Form &f) { return f.BtnOK; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSampleAdress")); }
     static QPushButton *leave(Form &f) { return f.BtnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERChecker"), 0); }
     static TcxRowEditor *companyType(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERInspected"), 1); }
     static QString companyTypeKept(Form &f) { return f.entry().text(QStringLiteral("CompanyProperty")); }
+    static TcxRowEditor *checkDate(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERTimeDo"), 0); }
+    static TcxRowEditor *checkTime(Form &f) { return f.editor(QStringLiteral("cxDBVGResultMERTimeDo"), 1); }
+    static QString stored(Form &f, const char *column) { return f.entry().text(QLatin1String(column)); }
     static constexpr const char *table = "T_FoodCheck";
 };
 
 struct MeatWindow {
     using Form = TFrmCheckMeatResult;
-    static bool show() { return Form::ShowCheckMeatResultForm(nullptr, false, {}, true); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowCheckMeatResultForm(owner, false, {}, true); }
+    static QPushButton *save(Form &) { return nullptr; }   // an empty record is saved
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatFarmer")); }
     static QPushButton *leave(Form &f) { return f.btnExit; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxvgCheckMeatMERChecker"), 0); }
@@ -63,7 +74,8 @@ struct MeatWindow {
 
 struct DailyWindow {
     using Form = TfrmStatDaily;
-    static bool show() { return Form::ShowStatDailyForm(nullptr, false, {}); }
+    static bool show(QWidget *owner = nullptr) { return Form::ShowStatDailyForm(owner, false, {}); }
+    static QPushButton *save(Form &f) { return f.BtnOK; }
     static TcxRowEditor *typed(Form &f) { return f.editor(QStringLiteral("cxDBVGResultSource")); }
     static QPushButton *leave(Form &f) { return f.BtnCancel; }
     static TcxRowEditor *station(Form &f) { return f.editor(QStringLiteral("cxDBVGResultCheckUnitID")); }
@@ -132,6 +144,35 @@ TYPED_TEST(EntryWindowTest, LeavingATypedEntryAsksFirst)
     EXPECT_FALSE(W::show());
     EXPECT_EQ(presenter.texts(), QStringList{LeaveQuestion});
     EXPECT_EQ(this->count(QLatin1String(W::table)), 0);
+}
+
+TYPED_TEST(EntryWindowTest, EveryBoxIsAChildOfTheEntry)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    ScriptedPresenter &presenter = this->presenter;
+    QMainWindow main;
+    main.show();
+    QStringList boxes;
+    bool refused = false;
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::typed(form), QStringLiteral("城北市场"));
+        // The focus is back with the main window, as a window manager may leave it there for a moment.
+        QApplication::setActiveWindow(&main);
+        if (QPushButton *save = W::save(form)) {
+            save->click();   // refused: the entry is not complete
+            refused = true;
+        }
+        presenter.answer(true);
+        W::leave(form)->click();
+        for (const ScriptedPresenter::Shown &box : presenter.shown()) {
+            boxes << box.text;
+            EXPECT_EQ(box.owner.data(), &form) << box.text.toStdString();
+        }
+    });
+    EXPECT_FALSE(W::show(&main));
+    EXPECT_EQ(boxes.size(), refused ? 2 : 1);
+    EXPECT_EQ(boxes.value(boxes.size() - 1), LeaveQuestion);
 }
 
 TYPED_TEST(EntryWindowTest, StationRowSaysWhereTheStationIsSet)
@@ -205,4 +246,37 @@ TYPED_TEST(CompanyTypeTest, IsChosenOrAddedInItsDictionary)
                                           "where ICTNames = ?"),
                            {QStringLiteral("农民专业合作社")}),
               QStringLiteral("1000|0"));
+}
+
+// The windows that show one date-time in a date row and a time row.
+template <class Window> class DateTimeRowsTest : public EntryWindowTest<Window>
+{
+};
+using DateTimeWindows = ::testing::Types<GCWindow, OthersWindow>;
+TYPED_TEST_SUITE(DateTimeRowsTest, DateTimeWindows);
+
+TYPED_TEST(DateTimeRowsTest, ADateTypedAgainKeepsTheTimeShownBesideIt)
+{
+    using W = TypeParam;
+    using Form = typename W::Form;
+    QStringList stored;
+    whenEntryShown<Form>([&](Form &form) {
+        typeInto(W::checkTime(form), QStringLiteral("03:18:36"));
+        stored << W::stored(form, "CheckDate");
+        // The date cleared: no check time is kept, but the time row still shows it.
+        typeInto(W::checkDate(form), QString());
+        stored << W::stored(form, "CheckDate") << W::checkTime(form)->displayText();
+        typeInto(W::checkDate(form), QStringLiteral("2026-12-15"));
+        stored << W::stored(form, "CheckDate");
+        // A time typed while there is no date waits for the date as well.
+        typeInto(W::checkDate(form), QString());
+        typeInto(W::checkTime(form), QStringLiteral("07:05:00"));
+        typeInto(W::checkDate(form), QStringLiteral("2026/12/16"));
+        stored << W::stored(form, "CheckDate");
+        this->presenter.answer(true);
+        W::leave(form)->click();
+    });
+    EXPECT_FALSE(W::show());
+    EXPECT_EQ(stored,
+              QStringList({"2026-03-05 03:18:36", "", "03:18:36", "2026-12-15 03:18:36", "2026-12-16 07:05:00"}));
 }

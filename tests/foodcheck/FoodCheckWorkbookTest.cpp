@@ -9,6 +9,7 @@
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -143,11 +144,27 @@ TEST_F(FoodCheckWorkbookTest, ExportRefusals)
     EXPECT_FALSE(FoodCheckWorkbook::Export(list));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("您还没有选定数据！"));
 
+    // A station without a program for workbooks: the workbook is saved, and the operator learns where.
     addRecord(QStringLiteral("{R1}"), QStringLiteral("B1"), QStringLiteral("2026-03-01"));
     list.open(QStringLiteral("select * from T_FoodCheck"));
     ShellOpen::SetOpener([](const QString &) { return false; });
+    presenter.clear();
+    EXPECT_TRUE(FoodCheckWorkbook::Export(list));
+    const QStringList saved = QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    const QString workbook = path(QStringLiteral("TMP/")) + saved[0];
+    EXPECT_TRUE(Spreadsheet::Read(workbook));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("文件已保存：%1\n本机没有设置打开.xlsx文件的程序。")
+                                                 .arg(QDir::toNativeSeparators(workbook))});
+
+    // A workbook that cannot be written (TMP is a file) is a failure.
+    QDir(path(QStringLiteral("TMP"))).removeRecursively();
+    QFile blocker(path(QStringLiteral("TMP")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    presenter.clear();
     EXPECT_FALSE(FoodCheckWorkbook::Export(list));
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("转存Excel失败！"));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("转存Excel失败！")});
     EXPECT_EQ(Mylog::ReadLast(0).value(0).category, QStringLiteral("ExcelError"));
 }
 

@@ -218,8 +218,9 @@ TEST_F(StatDailyTest, UnitListFollowsTheGreatKind)
 
 TEST_F(StatDailyTest, DialogSavesANewReportAndRemembersItsKeptRows)
 {
-    TfrmStatDaily::beforeExec = [](TfrmStatDaily &form) {
-        QTimer::singleShot(0, &form, [&form] {
+    bool savedOverTheReport = false;
+    TfrmStatDaily::beforeExec = [this, &savedOverTheReport](TfrmStatDaily &form) {
+        QTimer::singleShot(0, &form, [this, &savedOverTheReport, &form] {
             typeInto(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 0), QStringLiteral("其它类"));
             typeInto(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1), QStringLiteral("果冻"));
             typeInto(form.editor(QStringLiteral("cxDBVGResultSampleName")), QStringLiteral("杂项"));
@@ -229,10 +230,12 @@ TEST_F(StatDailyTest, DialogSavesANewReportAndRemembersItsKeptRows)
             typeInto(form.editor(QStringLiteral("cxDBVGResultResult")), QStringLiteral("退货"));
             typeInto(form.editor(QStringLiteral("cxDBVGResultSource")), QStringLiteral("城南批发市场"));
             form.BtnOK->click();
+            savedOverTheReport = !presenter.shown().isEmpty() && presenter.shown().last().owner == &form;
         });
     };
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::StatDaily, nullptr, {false, QString()})->toBool(), true);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_TRUE(savedOverTheReport);
     const QStringList rows = column(QStringLiteral(
         "select StatDailyID || '|' || CheckUnitID || '|' || GreatKind || '|' || LittleKind || '|' || SampleName || '|' || "
         "VerdictID || '|' || Amount || '|' || UseUnitID || '|' || CheckDate || '|' || Result || '|' || CheckUser || '|' "

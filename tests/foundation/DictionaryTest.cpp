@@ -11,9 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -436,10 +440,39 @@ TEST_F(PublicEditFormTest, PinyinSearchAndEnterInThePicker)
                                                      values));
     EXPECT_EQ(values, (QStringList{QStringLiteral("10002"), QStringLiteral("小黄瓜")}));
 
-    // Cancelled with Esc: the values stay.
-    whenShown([](TFrmPublicEdit &form) { QTest::keyClick(&form, Qt::Key_Escape); });
+    // Esc in the search box, which has the focus, first clears a search, then leaves without a choice: the values
+    // stay. The picker under a field has no tool bar, so Esc is the way out.
+    QWidget field;
+    field.show();
+    bool cleared = false, left = false;
+    whenShown([&](TFrmPublicEdit &form) {
+        EXPECT_FALSE(form.ToolBar1->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), form.cxEditPY);
+        QTest::keyClicks(form.cxEditPY, QStringLiteral("zz"));
+        EXPECT_EQ(form.visibleRowCount(), 0);
+        QTest::keyClick(form.cxEditPY, Qt::Key_Escape);
+        cleared = form.isVisible() && form.cxEditPY->text().isEmpty() && form.visibleRowCount() == 3;
+        QTest::keyClick(form.cxEditPY, Qt::Key_Escape);
+        left = !form.isVisible();
+        if (!left)
+            form.reject();
+    });
+    EXPECT_FALSE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, QStringLiteral("Specials"),
+                                                      {QStringLiteral("SpecialsID")}, values, &field));
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(values.size(), 2);
+    // The same from the list.
+    left = false;
+    whenShown([&left](TFrmPublicEdit &form) {
+        QTest::keyClick(form.cxGrid1DBTableView1, Qt::Key_Escape);
+        left = !form.isVisible();
+        if (!left)
+            form.reject();
+    });
     EXPECT_FALSE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, QStringLiteral("Specials"),
                                                       {QStringLiteral("SpecialsID")}, values));
+    EXPECT_TRUE(left);
     EXPECT_EQ(values.size(), 2);
 }
 
@@ -625,4 +658,183 @@ TEST_F(PublicEditFormTest, SearchControlsAndPickerFiltersBindTheirValues)
                                                      QStringLiteral("ProducePlace = ?"), false,
                                                      {QStringLiteral("北'京")}));
     EXPECT_EQ(values, QStringList{QStringLiteral("10000")});
+}
+
+namespace {
+// The visible columns of a list in the order it shows them.
+QList<int> shownColumns(const QTableView &list)
+{
+    QList<int> columns;
+    const QHeaderView *header = list.horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            columns << header->logicalIndex(v);
+    return columns;
+}
+
+// The texts of a list that its columns cut short: captions and cells, measured as the header and the items draw
+// them (the text between the margins of the style).
+QStringList cutTexts(const QTableView &list)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = list.model();
+    const QHeaderView *header = list.horizontalHeader();
+    const int captionMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    for (const int column : shownColumns(list)) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        if (header->fontMetrics().horizontalAdvance(caption) + 2 * captionMargin > list.columnWidth(column))
+            cut << caption;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->data(model->index(row, column)).toString();
+            if (list.fontMetrics().horizontalAdvance(text) + 2 * cellMargin > list.columnWidth(column))
+                cut << text;
+        }
+    }
+    return cut;
+}
+}  // namespace
+
+TEST_F(PublicEditFormTest, EveryListShowsChineseHeadersSwitchesAsCheckBoxesAndKeysByName)
+{
+    // A row in every dictionary, with the switches besides the lock set where there are any.
+    for (const char *sql : {
+             "insert into T_GreatKind (GreatKindID, GreatKind, UseUnitTypeID, IsLock, SortNumber) "
+             "values ('100000', '蔬菜', 1, 0, 0)",
+             "insert into T_LittleKind (LittleKindID, GreatKindID, LittleKind, IsVeg, IsLock, SortNumber) "
+             "values ('100000', '100000', '叶菜', 1, 0, 0)",
+             "insert into T_Specials (SpecialsID, LittleKindID, Specials, IsLock, SpecialsSort) "
+             "values ('10000', '100000', '白菜', 0, 0)",
+             "insert into T_InspectedCompany (INSPECTEDCOMPANYID, CompanyName, IsLock) values ('1', '城东市场', 0)",
+             "insert into T_CheckUnit (CheckUnitID, CheckUnit, IsLock) values ('1', '城东检测站', 0)",
+             "insert into T_UserInfo (UserID, UserName, UserCode, IsLock, IsAdmin) values ('U1', '张三', 'zs', 0, 1)",
+             "insert into T_ProducePlace (ProducePlaceID, ProducePlace, ProducePlaceType, PlaceSort, IsLock) "
+             "values ('10000', '山东', 1, 0, 0)",
+             "insert into T_Producer (PRODUCERID, PRODUCERNAMES, HABITATID, ISLOCK) values ('P1', '某农场', '10000', 0)",
+             "insert into T_InspectedCompanyType (InspectedCompanyTypeID, ICTNames, IsLock) values ('1000', '批发市场', 0)",
+             "insert into T_PesticideMeasure (PesticideName, StdValue) values ('敌敌畏', 0.5)",
+             "insert into t_farmer (farmername, glebeinfo, islock) values ('李四', '东村', 0)",
+             "insert into FoodPack (PackCode, PackID, PackDate, Productor) values ('C1', 'B1', '2026-03-01', '某厂')",
+             "insert into T_CheckProjectType (Names, IsLock) values ('兽药残留', 0)",
+             "insert into T_CheckProject (CheckProjectID, CheckProject, CheckProjectType, StandardValue, Unit, IsLock) "
+             "values ('100000', '克伦特罗', '兽药残留', '不得检出', 'μg/kg', 0)",
+             "insert into T_CompanyKind (CompanyKind, IsLock) values ('国有', 0)",
+             "insert into T_CompanyType (CompanyType, IsLock) values ('批发', 0)",
+             "insert into t_checkmodel (ModelName, IsLock) values ('蔬菜常规', 0)",
+             "insert into Client (ClientID, Names, IsLock) values ('K1', '王五', 0)"})
+        ASSERT_TRUE(db().ExecSQL(QString::fromUtf8(sql), false)) << sql;
+
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const DictionaryDescriptor &d : AllDictionaries()) {
+        for (const bool choosing : {false, true}) {
+            const std::string at = d.caption.toStdString() + (choosing ? " picker" : " window");
+            bool seen = false;
+            whenShown([&](TFrmPublicEdit &form) {
+                if (!form.qryMain().isOpen())
+                    form.tbBrowse->click();   // a list opened by "刷新" only
+                const QTableView &list = *form.cxGrid1DBTableView1;
+                const QAbstractItemModel *model = list.model();
+                EXPECT_EQ(model->rowCount(), 1) << at;
+                QStringList headers;
+                for (const int c : shownColumns(list)) {
+                    const QString field = form.qryMain().fieldNames()[c];
+                    const QString header = model->headerData(c, Qt::Horizontal).toString();
+                    headers << header;
+                    EXPECT_FALSE(header.contains(latin)) << at << " " << field.toStdString();
+                    // A switch shows a check box and no text; nothing else shows a check box.
+                    bool isSwitch = false;
+                    for (const DictField &f : d.fields)
+                        isSwitch |= f.editor == DictEditor::Check && f.name.compare(field, Qt::CaseInsensitive) == 0;
+                    const QModelIndex cell = model->index(0, c);
+                    EXPECT_EQ(model->data(cell, Qt::CheckStateRole).isValid(), isSwitch) << at << " " << header.toStdString();
+                    if (isSwitch)
+                        EXPECT_EQ(model->data(cell).toString(), QString()) << at << " " << header.toStdString();
+                }
+                // The initials only in a picker that searches them.
+                EXPECT_EQ(headers.contains(QStringLiteral("拼音码")), choosing && !d.hideChooseBar) << at;
+                // A key of another table: its name in its place, not the key.
+                for (const DictField &f : d.fields) {
+                    if (f.editor != DictEditor::Lookup)
+                        continue;
+                    const int key = form.qryMain().fieldIndex(f.name);
+                    const int name = form.qryMain().fieldIndex(f.lookupName);
+                    EXPECT_TRUE(list.isColumnHidden(key)) << at << " " << f.name.toStdString();
+                    EXPECT_FALSE(list.isColumnHidden(name)) << at << " " << f.lookupName.toStdString();
+                    EXPECT_EQ(list.horizontalHeader()->visualIndex(name), list.horizontalHeader()->visualIndex(key) + 1)
+                        << at;
+                }
+                seen = true;
+                form.reject();
+            });
+            QStringList values;
+            if (choosing)
+                TFrmPublicEdit::ChooseFromDictionary(d.kind, nullptr, d.nameField, {d.nameField}, values);
+            else
+                TFrmPublicEdit::ShowDictionaryForm(d.kind);
+            EXPECT_TRUE(seen) << at;
+        }
+    }
+
+    // The names the keys stand for: a variety's kind, a producer's origin.
+    QStringList shown;
+    whenShown([&shown](TFrmPublicEdit &form) {
+        const QAbstractItemModel *model = form.cxGrid1DBTableView1->model();
+        for (const int c : shownColumns(*form.cxGrid1DBTableView1))
+            shown << model->data(model->index(0, c)).toString();
+        form.reject();
+    });
+    QStringList values;
+    TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, QStringLiteral("Specials"),
+                                         {QStringLiteral("Specials")}, values);
+    EXPECT_EQ(shown, QStringList({"10000", "叶菜", "白菜", "", "0", "BC"}));
+}
+
+TEST_F(PublicEditFormTest, CheckItemsShowWholeTextsInTheirWindowAndPicker)
+{
+    db().ExecSQL(QStringLiteral(
+                     "insert into T_CheckProject (CheckProjectID, CheckProject, CheckProjectType, CheckStandard, "
+                     "StandardValue, Unit, IsLock) values "
+                     "('100000', '呋喃唑酮代谢物', '兽药残留', 'GB/T 21311-2007', '不得检出', 'μg/kg', 0), "
+                     "('100001', '有机磷和氨基甲酸酯类农药', '农药残留', "
+                     "'NY/T 448-2001 蔬菜上有机磷和氨基甲酸酯类农药残毒快速检测方法', '50', '%', 0)"),
+                 false);
+    const QFont appFont = QApplication::font();
+    const auto restore = qScopeGuard([&appFont] { QApplication::setFont(appFont); });
+    QWidget field;
+    field.setGeometry(40, 40, 120, 20);
+    field.show();
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const double points : {9.0, 12.0}) {
+        QFont font = appFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        for (const bool choosing : {false, true}) {
+            const std::string at = std::to_string(points) + (choosing ? "pt picker" : "pt window");
+            bool seen = false;
+            whenShown([&](TFrmPublicEdit &form) {
+                QTest::qWait(20);
+                const QTableView &list = *form.cxGrid1DBTableView1;
+                EXPECT_EQ(list.model()->rowCount(), 2) << at;
+                EXPECT_EQ(cutTexts(list), QStringList()) << at;
+                // As wide as the list, within the screen; a screen 1366 pixels wide holds it.
+                int wanted = form.width() - list.viewport()->width();
+                for (const int c : shownColumns(list))
+                    wanted += list.columnWidth(c);
+                EXPECT_LE(wanted, 1366) << at;
+                EXPECT_LE(form.width(), screen) << at;
+                if (wanted <= screen)
+                    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << at;
+                seen = true;
+                form.reject();
+            });
+            QStringList values;
+            if (choosing)
+                TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckProject, nullptr,
+                                                     QStringLiteral("CheckProject"), {QStringLiteral("CheckProject")},
+                                                     values, &field);
+            else
+                TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject);
+            EXPECT_TRUE(seen) << at;
+        }
+    }
 }

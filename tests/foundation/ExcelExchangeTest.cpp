@@ -8,6 +8,7 @@
 #include "tests/support/WorkbookParts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlQueryModel>
 
@@ -97,13 +98,16 @@ TEST_F(ExcelExchangeTest, ExportFailureIsLoggedAndShown)
     EXPECT_TRUE(lastLog().startsWith(QStringLiteral("ExcelError|")));
     EXPECT_TRUE(opened.isEmpty());
 
-    // A workbook that was written but could not be opened stays for the user.
+    // On a station without a program for workbooks the workbook is saved all the same, and the operator is told
+    // where.
     QFile::remove(path(QStringLiteral("TMP")));
     presenter.clear();
     openResult = false;
-    EXPECT_EQ(ExportDataSetsToExcel(QList<QAbstractItemModel *>{&model}, {}), QString());
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("启动Excel失败！"));
-    EXPECT_EQ(QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files).size(), 1);
+    const QString saved = ExportDataSetsToExcel(QList<QAbstractItemModel *>{&model}, {});
+    EXPECT_EQ(QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files), QStringList{QFileInfo(saved).fileName()});
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("文件已保存：%1\n本机没有设置打开.xlsx文件的程序。")
+                                                 .arg(QDir::toNativeSeparators(saved))});
+    EXPECT_TRUE(Spreadsheet::Read(saved));
 }
 
 TEST_F(ExcelExchangeTest, ImportMapsByPositionAmongNamedHeaders)

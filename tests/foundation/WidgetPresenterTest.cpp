@@ -2,16 +2,22 @@
 // buttons in Chinese once Qt's translation is installed, and a width that shows the caption whole (input boxes too).
 #include "foundation/settings/MyApp.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
+#include "foundation/widgets/MdiHost.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +30,9 @@ struct OpenBox {
     QStringList buttons;  // the standard buttons' texts, in the box's order
     int width = 0;
     bool seen = false;
+    QPointer<QWidget> parent;
+    QRect geometry;   // on the screen, with the frame
+    int textLines = 0;   // the lines the text is shown in
 };
 
 // Runs `show`, which opens a box or an input box of the real presenter and waits in it; the box is read as soon as
@@ -35,12 +44,17 @@ OpenBox readBox(const std::function<void()> &show, QMessageBox::ButtonRole role 
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        // Read once the box is on the screen, laid out for its text.
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         poll.stop();
         seen.seen = true;
         seen.caption = dialog->windowTitle();
         seen.width = dialog->width();
+        seen.parent = dialog->parentWidget();
+        seen.geometry = dialog->frameGeometry();
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            seen.textLines = label->height() / label->fontMetrics().lineSpacing();
         auto *box = qobject_cast<QMessageBox *>(dialog);
         if (!box) {
             role == QMessageBox::AcceptRole ? dialog->accept() : dialog->reject();
@@ -153,4 +167,65 @@ TEST_F(WidgetPresenterTest, ABoxIsWideEnoughForItsCaption)
     });
     EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("1")));
     EXPECT_GE(input.width, needs(QStringLiteral("设置设备号 — 食品质量安全检测平台")));
+}
+
+TEST_F(WidgetPresenterTest, ABoxIsAChildOfTheWindowItSpeaksForAndOpensOverIt)
+{
+    // The main window with two MDI children, the second one active; the main window keeps the focus throughout, as
+    // a window manager may leave it there while a dialog opens.
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.setGeometry(0, 0, 1000, 700);
+    main.show();
+    MdiHost::setArea(area);
+    const auto noArea = qScopeGuard([] { MdiHost::setArea(nullptr); });
+    auto *query = new QWidget;
+    auto *other = new QWidget;
+    QMdiSubWindow *querySub = MdiHost::add(query);
+    MdiHost::add(other)->setGeometry(0, 0, 300, 300);
+    querySub->setGeometry(560, 300, 420, 340);
+    area->setActiveSubWindow(querySub);
+    QApplication::setActiveWindow(&main);
+    const auto over = [](const OpenBox &box, const QWidget *w) {
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(box.geometry.center());
+    };
+
+    OpenBox box = readBox([] { MyApp::ShowInfo(QStringLiteral("没有可发送的数据")); });
+    EXPECT_EQ(box.parent, query);
+    EXPECT_TRUE(over(box, query));
+
+    // A modal window in front: the box is its own.
+    QDialog entry(&main);
+    entry.setGeometry(100, 100, 500, 400);
+    QTimer::singleShot(0, &entry, [&] {
+        QApplication::setActiveWindow(&main);
+        box = readBox([] { MyApp::Confirm(QStringLiteral("请确认数据已经保存，要清除吗")); });
+        entry.accept();
+    });
+    entry.exec();
+    EXPECT_EQ(box.parent, &entry);
+    EXPECT_TRUE(over(box, &entry));
+
+    // A caller that names the window it speaks for.
+    box = readBox([other] {
+        Presenter::current().message({QStringLiteral("提示"), QStringLiteral("完"), MessageIcon::Information,
+                                      MessageButtons::Ok, other});
+    });
+    EXPECT_EQ(box.parent, other);
+    EXPECT_TRUE(over(box, other));
+}
+
+TEST_F(WidgetPresenterTest, ALineOfTextThatFitsTheScreenIsShownWhole)
+{
+    // Qt would break the device path at its slashes, "如/dev/" from "ttyUSB0。".
+    const OpenBox box = readBox([] {
+        MyApp::ShowError(QStringLiteral("串口设置错误！请选择COM1至COM8，或输入串口设备的路径，如/dev/ttyUSB0。"));
+    });
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.textLines, 1);
+    // Lines of their own stay so.
+    EXPECT_EQ(readBox([] { MyApp::ShowInfo(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\n确定要进行吗？")); })
+                  .textLines,
+              2);
 }

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedPresenter.h"
 
+#include "foundation/widgets/DialogOwner.h"
+
 #include <gtest/gtest.h>
 
 template <typename T> std::optional<T> ScriptedPresenter::take(const QString &what)
@@ -35,7 +37,7 @@ void ScriptedPresenter::clear()
 
 bool ScriptedPresenter::message(const MessageRequest &request)
 {
-    shown_.append({request.caption, request.text, request.buttons, request.icon});
+    shown_.append({request.caption, request.text, request.buttons, request.icon, DialogOwner::Of(request.owner)});
     if (request.buttons == MessageButtons::Ok)
         return true;
     return take<bool>(request.caption + QStringLiteral(": ") + request.text).value_or(false);
@@ -60,7 +62,7 @@ QString ScriptedPresenter::directory(const QString &title, const QString &)
 
 std::optional<QString> ScriptedPresenter::inputText(const QString &caption, const QString &prompt, const QString &)
 {
-    shown_.append({caption, prompt, MessageButtons::OkCancel});
+    shown_.append({caption, prompt, MessageButtons::OkCancel, MessageIcon::None, DialogOwner::Current()});
     return take<std::optional<QString>>(QStringLiteral("input: ") + prompt).value_or(std::nullopt);
 }
 

@@ -4,7 +4,9 @@
 // (answering No/Cancel) instead of blocking.
 #include "platform/Presenter.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <deque>
 #include <variant>
 
@@ -16,6 +18,8 @@ public:
         QString text;
         MessageButtons buttons;
         MessageIcon icon = MessageIcon::None;
+        // The window the box would be a child of and open over (the caller's, else the one the user works in).
+        QPointer<QWidget> owner;
     };
 
     void answer(bool yes) { answers_.push_back(yes); }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -39,6 +40,25 @@ void setButtonVisible(QToolBar *bar, QToolButton *button, bool on)
 }  // namespace
 
 // ---- browse grid
+
+QVariant TPublicEditList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !switches_.contains(index.column()))
+        return QSortFilterProxyModel::data(index, role);
+    switch (role) {
+    case Qt::CheckStateRole: {
+        // As the edit page's check box reads the stored value: empty, 0 and false are off.
+        const QString stored = QSortFilterProxyModel::data(index, Qt::EditRole).toString().trimmed();
+        const bool on = !stored.isEmpty() && stored != QLatin1String("0") &&
+                        stored.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        return on ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::DisplayRole:
+        return QString();
+    default:
+        return QSortFilterProxyModel::data(index, role);
+    }
+}
 
 TPublicEditGrid::TPublicEditGrid(QWidget *parent)
     : QTableView(parent)
@@ -489,34 +509,88 @@ void TFrmPublicEdit::applyChooseColumns()
     const DictionaryDescriptor &d = dict_.descriptor();
     const TDataSet &ds = qryMain();
     const bool choosing = GetMode() == 9;
+    const bool standardsOfAProject = choosing && d.kind == DictionaryKind::CheckProject && !dict_.Filter().isEmpty();
+    QHeaderView *header = cxGrid1DBTableView1->horizontalHeader();
     const QStringList names = ds.fieldNames();
+    QSet<int> switches;
     for (int c = 0; c < names.size(); ++c) {
         const QString &name = names[c];
         bool shown = false;
-        for (const DictField &f : d.fields)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                shown = f.inGrid;
-        for (const DictField &f : d.fields)
-            if (f.editor == DictEditor::Lookup && f.lookupName.compare(name, Qt::CaseInsensitive) == 0)
-                shown = true;
+        for (const DictField &f : d.fields) {
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                // A key of another table is shown by the name it has there, in its place.
+                shown = f.inGrid && f.editor != DictEditor::Lookup;
+                if (f.editor == DictEditor::Check)
+                    switches.insert(c);
+            }
+        }
+        for (const DictField &f : d.fields) {
+            if (f.editor != DictEditor::Lookup || f.lookupName.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            shown = true;
+            const int key = header->visualIndex(ds.fieldIndex(f.name));
+            if (key >= 0 && header->visualIndex(c) != key + 1)
+                header->moveSection(header->visualIndex(c), key + (header->visualIndex(c) > key ? 1 : 0));
+        }
+        // The initials only where they are searched.
         if (name.compare(QLatin1String("PYIndex"), Qt::CaseInsensitive) == 0)
-            shown = choosing && !dict_.NameField.isEmpty();
+            shown = choosing && !dict_.NameField.isEmpty() && !d.hideChooseBar;
         if (choosing)
             for (const QString &hidden : d.chooseHidden)
                 if (hidden.compare(name, Qt::CaseInsensitive) == 0)
                     shown = false;
-        if (choosing && d.kind == DictionaryKind::CheckProject && !dict_.Filter().isEmpty()) {
+        if (standardsOfAProject)
             for (const char *hidden : {"CheckProjectID", "CheckProject", "Unit", "IsLock"})
                 if (name.compare(QLatin1String(hidden), Qt::CaseInsensitive) == 0)
                     shown = false;
-            if (name.compare(QLatin1String("CheckProjectType"), Qt::CaseInsensitive) == 0)
-                cxGrid1DBTableView1->setColumnWidth(c, 130);
-            if (name.compare(QLatin1String("CheckStandard"), Qt::CaseInsensitive) == 0)
-                cxGrid1DBTableView1->setColumnWidth(c, 200);
-        }
         cxGrid1DBTableView1->setColumnHidden(c, !shown);
     }
+    proxy_.setSwitchColumns(switches);
     proxy_.setFilterKeyColumn(ds.fieldIndex(QStringLiteral("PYIndex")));
+    fitColumns();
+    if (standardsOfAProject) {
+        for (const auto &[field, least] : {std::pair{"CheckProjectType", 130}, std::pair{"CheckStandard", 200}}) {
+            const int c = ds.fieldIndex(QLatin1String(field));
+            if (c >= 0 && cxGrid1DBTableView1->columnWidth(c) < least)
+                cxGrid1DBTableView1->setColumnWidth(c, least);
+        }
+    }
+    fitWindow();
+}
+
+void TFrmPublicEdit::fitColumns()
+{
+    // Captions, names and dates show whole (a name field holds at most 80 bytes, forty Chinese characters); a
+    // longer text (a remark) is read on the edit page.
+    TPublicEditGrid *grid = cxGrid1DBTableView1;
+    const int longest = grid->fontMetrics().horizontalAdvance(QString(40, QChar(0x6D4B)));
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < proxy_.columnCount(); ++c)
+        if (!grid->isColumnHidden(c) && grid->columnWidth(c) > longest)
+            grid->setColumnWidth(c, longest);
+}
+
+void TFrmPublicEdit::fitWindow()
+{
+    // Once, as the window is shown: as wide as its list, within the screen (beyond that the list scrolls); never
+    // narrower than it was made. A window the user has sized keeps its size when the list is opened again.
+    if (fitted_ || !shown_)
+        return;
+    fitted_ = true;
+    TPublicEditGrid *grid = cxGrid1DBTableView1;
+    int list = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    if (!grid->verticalHeader()->isHidden())
+        list += grid->verticalHeader()->sizeHint().width();
+    for (int c = 0; c < proxy_.columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            list += grid->columnWidth(c);
+    layout()->activate();
+    int wanted = width() - grid->width() + list;  // the window's margins beside the list
+    const QScreen *s = anchor_ ? anchor_->screen() : screen();
+    if (s)
+        wanted = qMin(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void TFrmPublicEdit::updateStatus()
@@ -563,11 +637,29 @@ void TFrmPublicEdit::choose()
 
 void TFrmPublicEdit::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    // The list opens before the window takes its place, so that the window is placed at the width of its list.
     if (!shown_) {
         shown_ = true;
         FormShow();
+        if (anchor_)
+            placeUnderAnchor();
     }
+    QDialog::showEvent(event);
+}
+
+void TFrmPublicEdit::placeUnderAnchor()
+{
+    // Under the field, its left edge at the field's; right-aligned with the field where it would pass the screen's
+    // right edge, above the field where it would pass the bottom.
+    const QRect screen = anchor_->screen() ? anchor_->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QPoint topLeft = anchor_->mapToGlobal(QPoint(0, 0));
+    int x = topLeft.x();
+    if (x + width() > screen.right() + 1)
+        x = topLeft.x() + anchor_->width() - width();
+    int y = topLeft.y() + anchor_->height();
+    if (y + height() > screen.bottom() + 1)
+        y = topLeft.y() - height();
+    move(qMax(x, screen.left()), y);
 }
 
 void TFrmPublicEdit::closeEvent(QCloseEvent *event)
@@ -611,6 +703,13 @@ bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
         const bool first = firstKey_;
         firstKey_ = false;
         switch (k->key()) {
+        case Qt::Key_Escape:
+            // Esc clears a search first; on an empty box it reaches the window, which leaves without a choice.
+            if (cxEditPY->text().isEmpty())
+                return false;
+            cxEditPY->clear();
+            applyPinyinFilter(QString());
+            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!first && qryMain().recordCount() > 0)
@@ -691,15 +790,7 @@ bool TFrmPublicEdit::ChooseFromDictionary(DictionaryKind kind, QWidget *owner, c
         form.ToolBar1->setVisible(false);
         form.ToolBar1->setEnabled(false);
         form.resize(qMin(form.width(), 400), qMin(form.height(), 300));
-        const QRect screen = anchor->screen() ? anchor->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
-        int x = topLeft.x();
-        if (x + form.width() > screen.right() + 1)
-            x = topLeft.x() + anchor->width() - form.width();
-        int y = topLeft.y() + anchor->height();
-        if (y + form.height() > screen.bottom() + 1)
-            y = topLeft.y() - form.height();
-        form.move(x, y);
+        form.anchor_ = anchor;   // placed under it when shown, at the width of its list
     }
     form.SetFilter(filter, filterParams);
     if (beforeExec)

@@ -8,6 +8,8 @@
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <memory>
@@ -35,6 +37,19 @@ protected:
 
 private:
     bool acceptable(const QPoint &pos) const;
+};
+
+// The rows the browse grid shows: the picker's pinyin filter over the dictionary's rows, with the switches of a row
+// (locked, an administrator, ...) as check boxes.
+class TPublicEditList : public QSortFilterProxyModel
+{
+public:
+    void setSwitchColumns(QSet<int> columns) { switches_ = std::move(columns); }
+    bool isSwitchColumn(int column) const { return switches_.contains(column); }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QSet<int> switches_;   // columns of the source
 };
 
 class TFrmPublicEdit : public QDialog
@@ -72,6 +87,7 @@ public:
     // The pinyin filter of the choose grid.
     void applyPinyinFilter(const QString &text);
     int visibleRowCount() const { return proxy_.rowCount(); }
+    const TPublicEditList &list() const { return proxy_; }
     // The proxy row of a data-set row and back.
     int currentVisibleRow() const;
     void choose();   // closes with OK when a row is shown and current
@@ -109,10 +125,15 @@ private:
     void refillChoiceLists();
     void syncGridToDataSet();
     void applyChooseColumns();
+    void fitColumns();
+    void fitWindow();
+    void placeUnderAnchor();
     bool listTextsKnown();
 
     TDictionary dict_;
-    QSortFilterProxyModel proxy_;
+    TPublicEditList proxy_;
+    QPointer<QWidget> anchor_;   // the picker's field, under which it opens
+    bool fitted_ = false;        // the window took its list's width once
     bool firstKey_ = true;
     bool shown_ = false;
     bool closingWithOk_ = false;

@@ -2,26 +2,51 @@
 
 #include "foundation/text/WinColor.h"
 #include "foundation/widgets/CaptionWidth.h"
+#include "foundation/widgets/DialogOwner.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QTranslator>
 
 namespace {
 
-// A message box that keeps at least the width its caption needs; Qt sizes the box for its text and buttons, with
-// a caption allowance too small for the title bars of window managers.
+// A message box that keeps at least the width its caption needs (Qt sizes the box for its text and buttons, with
+// a caption allowance too small for the title bars of window managers), shows each line of its text whole where
+// the screen has room (Qt would break a path such as /dev/ttyUSB0 at its slashes), and opens over its owner,
+// also when that is an MDI child.
 class CaptionedMessageBox : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    explicit CaptionedMessageBox(QWidget *owner)
+        : QMessageBox(owner)
+        , owner_(owner)
+    {
+    }
+
+    void fitText()
+    {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const QScreen *s = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+        if (!label || !s)
+            return;
+        int longest = 0;
+        for (const QString &line : text().split(QLatin1Char('\n')))
+            longest = qMax(longest, label->fontMetrics().horizontalAdvance(line));
+        // The widest box Qt makes (beyond it Qt breaks lines anywhere), less the room of the icon and margins.
+        const int screen = s->geometry().width();
+        const int widest = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 100;
+        label->setMinimumWidth(qMin(longest + 1, widest));
+    }
 
 protected:
     // Qt sets the box's size again whenever its layout changes; each time, the caption's width wins.
@@ -29,6 +54,12 @@ protected:
     {
         QMessageBox::resizeEvent(event);
         fitCaption();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        fitCaption();
+        placeOverOwner();
     }
 
 private:
@@ -38,13 +69,24 @@ private:
         if (width() < wanted)
             setFixedWidth(wanted);
     }
-};
+    // Qt centres a dialog over its owner's window; an MDI child is a part of the main window.
+    void placeOverOwner()
+    {
+        if (!owner_ || !owner_->isVisible() || owner_->isWindow())
+            return;
+        const QRect over(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+        QRect box(QPoint(0, 0), frameGeometry().size());
+        box.moveCenter(over.center());
+        if (const QScreen *s = owner_->screen()) {
+            const QRect room = s->availableGeometry();
+            box.moveLeft(qBound(room.left(), box.left(), qMax(room.left(), room.right() - box.width() + 1)));
+            box.moveTop(qBound(room.top(), box.top(), qMax(room.top(), room.bottom() - box.height() + 1)));
+        }
+        move(box.topLeft());
+    }
 
-QWidget *parentWindow()
-{
-    QWidget *w = QApplication::activeWindow();
-    return w ? w : QApplication::activeModalWidget();
-}
+    QPointer<QWidget> owner_;
+};
 
 QString proposed(const FileRequest &r)
 {
@@ -78,22 +120,25 @@ std::unique_ptr<QTranslator> WidgetPresenter::InstallQtTranslation()
 
 bool WidgetPresenter::message(const MessageRequest &request)
 {
-    CaptionedMessageBox box(parentWindow());
-    box.setWindowTitle(request.caption);
-    box.setText(request.text);
+    // On the heap: the owner takes its child along should it close while the box is open.
+    QPointer<CaptionedMessageBox> box = new CaptionedMessageBox(DialogOwner::Of(request.owner));
+    box->setWindowTitle(request.caption);
+    box->setText(request.text);
     switch (request.icon) {
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
     case MessageIcon::None: break;
     }
     switch (request.buttons) {
-    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     }
-    const int answer = box.exec();
+    box->fitText();
+    const int answer = box->exec();
+    delete box.data();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
@@ -113,24 +158,26 @@ QString WidgetPresenter::qtFilter(const QString &filter)
 
 QString WidgetPresenter::openFileName(const FileRequest &request)
 {
-    return QFileDialog::getOpenFileName(parentWindow(), request.title, proposed(request), qtFilter(request.filter));
+    return QFileDialog::getOpenFileName(DialogOwner::Current(), request.title, proposed(request),
+                                        qtFilter(request.filter));
 }
 
 QString WidgetPresenter::saveFileName(const FileRequest &request)
 {
     return withExtension(
-        QFileDialog::getSaveFileName(parentWindow(), request.title, proposed(request), qtFilter(request.filter)),
+        QFileDialog::getSaveFileName(DialogOwner::Current(), request.title, proposed(request),
+                                     qtFilter(request.filter)),
         request.defaultExt);
 }
 
 QString WidgetPresenter::directory(const QString &title, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, start);
+    return QFileDialog::getExistingDirectory(DialogOwner::Current(), title, start);
 }
 
 std::optional<QString> WidgetPresenter::inputText(const QString &caption, const QString &prompt, const QString &value)
 {
-    QInputDialog dialog(parentWindow());
+    QInputDialog dialog(DialogOwner::Current());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -147,6 +194,6 @@ std::optional<QString> WidgetPresenter::inputText(const QString &caption, const 
 
 std::optional<int> WidgetPresenter::chooseColor(int color)
 {
-    const QColor chosen = QColorDialog::getColor(WinColor::ToColor(color), parentWindow());
+    const QColor chosen = QColorDialog::getColor(WinColor::ToColor(color), DialogOwner::Current());
     return chosen.isValid() ? std::optional<int>(WinColor::FromColor(chosen)) : std::nullopt;
 }

@@ -3,7 +3,8 @@
 # whenever CMake configures and stops the configure with the list of offending includes; run as a script, as the
 # test "layering" does on every test run,
 #   cmake [-DQUILLFIELD_SOURCE_DIR=<tree>] -P cmake/Layering.cmake
-# it checks the tree as it is and also that docs/ARCHITECTURE.md shows cmake/layers.txt as it stands.
+# it checks the tree as it is and also that docs/ARCHITECTURE.md shows cmake/layers.txt as it stands; included by
+# another script, it only defines its functions.
 #
 # Only the #include lines are read: "dir/File.h" or <dir/File.h> naming a path of the tree, and "File.h" relative to
 # the including file. Nothing is compiled; the whole tree takes well under a second.
@@ -11,6 +12,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
+include_guard(GLOBAL)  # the configure checks once, whoever includes it
 
 # Reads cmake/layers.txt: <prefix>_PLACES (every place named), <prefix>_FREE (the places that may include anything)
 # and <prefix>_RANK_<place> (the line of a layered place, 0 for the lowest).
@@ -65,6 +67,18 @@ function(quillfield_place_of path places out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the sources (.h, .hpp, .cpp, .cc, .c) below the top directories <tops> of <root>, relative to it.
+function(quillfield_sources_under root tops out)
+  set(patterns)
+  foreach(top IN LISTS tops)
+    foreach(suffix h hpp cpp cc c)
+      list(APPEND patterns ${root}/${top}/*.${suffix})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE files RELATIVE ${root} ${patterns})
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to one line per file in no place and per include that points up or sideways, and <count> to the number
 # of files read.
 function(quillfield_layering_problems root out count)
@@ -79,13 +93,7 @@ function(quillfield_layering_problems root out count)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES tops)
-  set(patterns)
-  foreach(top IN LISTS tops)
-    foreach(suffix h hpp cpp cc c)
-      list(APPEND patterns ${root}/${top}/*.${suffix})
-    endforeach()
-  endforeach()
-  file(GLOB_RECURSE files RELATIVE ${root} ${patterns})
+  quillfield_sources_under(${root} "${tops}" files)
 
   set(problems)
   # A new directory with sources takes its place before its files can be checked (build folders aside: one being
@@ -172,7 +180,7 @@ function(quillfield_report_layering problems)
                       "  ${lines}")
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE)
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT QUILLFIELD_SOURCE_DIR)
     get_filename_component(QUILLFIELD_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
   endif()
@@ -190,7 +198,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     quillfield_report_layering("${problems}")
   endif()
   message(STATUS "layering: the includes of ${files} files follow cmake/layers.txt")
-else()
+elseif(NOT CMAKE_SCRIPT_MODE_FILE)
   quillfield_layering_problems(${PROJECT_SOURCE_DIR} problems files)
   if(problems)
     quillfield_report_layering("${problems}")

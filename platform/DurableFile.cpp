@@ -95,7 +95,7 @@ bool SyncFolder(const QString &folder, QString *error)
 
 bool MakeFolder(const QString &path, QString *error)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (QFileInfo(absolute).isDir())
         return true;
     // The highest folder that is missing: its parent gets the new name.
@@ -120,8 +120,7 @@ bool Commit(QSaveFile &file, QString *error)
     if (!file.flush() || !syncHandle(file.handle(), error, file.fileName())) {
         if (error && error->isEmpty())
             *error = file.errorString();
-        file.cancelWriting();
-        file.commit();  // closes the temporary file and removes it
+        file.cancelWriting();  // the temporary file goes with the QSaveFile
         return false;
     }
     if (!file.commit())
@@ -135,12 +134,8 @@ bool Write(const QString &path, const QByteArray &bytes, std::optional<QFileDevi
     QSaveFile out(path);
     // The temporary file gets its mode before its first byte; the rename keeps it.
     if (!out.open(QIODevice::WriteOnly) || (permissions && !out.setPermissions(*permissions)) ||
-        out.write(bytes) != bytes.size()) {
-        const QString reason = path + QStringLiteral(": ") + out.errorString();
-        out.cancelWriting();
-        out.commit();
-        return failWith(error, reason);
-    }
+        out.write(bytes) != bytes.size())
+        return failWith(error, path + QStringLiteral(": ") + out.errorString());
     return Commit(out, error);
 }
 

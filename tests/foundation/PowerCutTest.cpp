@@ -19,7 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
@@ -86,9 +86,16 @@ TEST_F(PowerCutTest, CommitsOnAConnectionLeftOpenSurviveOnlyWhenTheyAreSynced)
 }
 
 // The file layer: a file written and never synced is lost with the cut, also where a later folder sync made its
-// name durable; one written through DurableFile holds the old bytes or the new ones at every moment.
+// name durable; one written through DurableFile holds the old bytes or the new ones at every moment. A folder made
+// through it is there after the cut, with the folders above it that it made.
 TEST_F(PowerCutTest, AFileIsWholeOnlyThroughTheDurableWrite)
 {
+    QDir().mkpath(path(QStringLiteral("plain/deeper")));
+    ASSERT_TRUE(DurableFile::MakeFolder(path(QStringLiteral("made/deeper/"))));
+    const QSet<QString> folders = cut->image().folders;
+    EXPECT_TRUE(folders.contains(QStringLiteral("made")) && folders.contains(QStringLiteral("made/deeper")));
+    EXPECT_FALSE(folders.contains(QStringLiteral("plain/deeper")));  // its folder's new name was never synced
+
     {
         QFile plain(path(QStringLiteral("plain.txt")));
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -264,9 +271,9 @@ TEST_F(PowerCutTest, LogRecordsWrittenBeforeASaveSurviveIt)
     QStringList messages;
     for (int at = 0; at < log.size(); at += Mylog::RecordSize)
         messages << Mylog::DecodeRecord(log.mid(at, Mylog::RecordSize)).message;
-    EXPECT_THAT(messages, ::testing::Contains(QStringLiteral("written before the save")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("written before the save"))) << messages.join('|').toStdString();
 
     // A save of a file takes them along too.
     ASSERT_TRUE(MyReg::WriteString(QStringLiteral("System"), QStringLiteral("MyRegID"), false, QStringLiteral("1")));
-    EXPECT_EQ(cut->image().file(QStringLiteral("SystemLogs.log")), liveBytes(Mylog::LogFilePath()));
+    EXPECT_TRUE(cut->image().file(QStringLiteral("SystemLogs.log")) == liveBytes(Mylog::LogFilePath()));
 }

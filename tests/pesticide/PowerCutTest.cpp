@@ -135,49 +135,68 @@ TEST_F(PesticidePowerCutTest, ALastCurveTheLibraryLacksIsToldOnTheChannel)
     EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
-// An upload under a cut: the package is on the disk whole before it is sent, and the rows are marked sent only
-// after the server accepted them; a cut before the mark leaves them unsent (the next upload sends them again), a cut
-// after it leaves them marked, never a mark without the package the server took.
+// An upload under a cut: rows are marked sent only after the server accepted them, by the upload's own worker for
+// the XML upload and after the package's chips for a package, which is on the disk whole before it is sent. A cut
+// before the mark leaves the rows unsent (the next upload sends them again), a cut after it leaves them marked, and
+// never a mark without the package the server took.
 TEST_F(PesticidePowerCutTest, AnUploadsPackageAndSentMarkAreWholeOrNotYet)
 {
     using Reply = LoopbackSoapServer::Reply;
-    server->on(QStringLiteral("ImportCheckData"), [](const auto &) { return Reply::integer(-1); });  // to the package
     setOption("System", "MyRegID", QStringLiteral("S0001"));
     setOption("System", "MyRegPwd", QStringLiteral("pw"));
     setOption("SystemOptions", "AutoUpload", QStringLiteral("Y"));
-    const QString guid = QStringLiteral("{33333333-3333-3333-3333-333333333333}");
-    QByteArray package;
-    QString packageName;
-    const auto upload = [&] {
-        TCheckResultEntry entry;
-        entry.Create();
-        entry.SetProviderKind(2);
-        entry.values.rate = QStringLiteral("30.00");
-        entry.values.threshold = QStringLiteral("50.00");
-        entry.values.guid = guid;
-        if (entry.Save() != TCheckResultEntry::SaveOutcome::SavedStayOpen)
-            return false;
-        const bool sent = QTest::qWaitFor(
-            [&] { return scalar(QStringLiteral("select ISSEND from T_VRESULT where VResultGUID = ?"), {guid}) == "1"; },
-            15000);
-        const QStringList files = QDir(path(QStringLiteral("datatrans"))).entryList({QStringLiteral("UDF*.txt")});
-        packageName = QStringLiteral("datatrans/") + files.value(0);
-        package = readFile(packageName);
-        return sent && files.size() == 1 && server->assembled(QFileInfo(files[0]).completeBaseName()) == package;
+    struct Case {
+        const char *name;
+        int xmlAnswer;  // the XML upload's answer: 1 accepted, -1 refused (the package goes instead)
+        const char *guid;
     };
-    const auto held = [&](const QString &disk) {
-        const QStringList row = PowerCut::Shell(
-            disk + QStringLiteral("/NORVEXdb.mdb"),
-            QStringLiteral("select ifnull(ISSEND, 0) from T_VRESULT where VResultGUID = '%1';").arg(guid));
-        const Held file = PowerCut::FileHeld(disk, packageName, {}, package);
-        if (file.kind == Held::Half)
-            return file;
-        if (row == QStringList{QStringLiteral("1")})
-            return file.kind == Held::Whole ? Held::whole()
-                                            : Held::half(QStringLiteral("marked sent without its package"));
-        if (row.isEmpty() || row == QStringList{QStringLiteral("0")})
-            return Held::absent();
-        return Held::half(row.join(QLatin1Char(' ')));
-    };
-    EXPECT_EQ(cut->CheckCuts(upload, held), "");
+    for (const Case &c : {Case{"as XML", 1, "{33333333-3333-3333-3333-333333333331}"},
+                          Case{"as a package", -1, "{33333333-3333-3333-3333-333333333332}"}}) {
+        SCOPED_TRACE(c.name);
+        const int answer = c.xmlAnswer;
+        server->on(QStringLiteral("ImportCheckData"), [answer](const auto &) { return Reply::integer(answer); });
+        const QString guid = QLatin1String(c.guid);
+        const QStringList packagesBefore = QDir(path(QStringLiteral("datatrans"))).entryList({QStringLiteral("UDF*")});
+        QByteArray package;
+        QString packageName;
+        const auto upload = [&] {
+            Clock::advance(1000);
+            TCheckResultEntry entry;
+            entry.Create();
+            entry.SetProviderKind(2);
+            entry.values.rate = QStringLiteral("30.00");
+            entry.values.threshold = QStringLiteral("50.00");
+            entry.values.guid = guid;
+            if (entry.Save() != TCheckResultEntry::SaveOutcome::SavedStayOpen)
+                return false;
+            const auto marked = [&] {
+                return scalar(QStringLiteral("select ISSEND from T_VRESULT where VResultGUID = ?"), {guid}) == "1";
+            };
+            if (!QTest::qWaitFor(marked, 15000))
+                return false;
+            QStringList files = QDir(path(QStringLiteral("datatrans"))).entryList({QStringLiteral("UDF*")});
+            for (const QString &old : packagesBefore)
+                files.removeAll(old);
+            if (c.xmlAnswer > 0)
+                return files.isEmpty();
+            packageName = QStringLiteral("datatrans/") + files.value(0);
+            package = readFile(packageName);
+            return files.size() == 1 && server->assembled(QFileInfo(files[0]).completeBaseName()) == package;
+        };
+        const auto held = [&](const QString &disk) {
+            const QStringList row = PowerCut::Shell(
+                disk + QStringLiteral("/NORVEXdb.mdb"),
+                QStringLiteral("select ifnull(ISSEND, 0) from T_VRESULT where VResultGUID = '%1';").arg(guid));
+            const Held file = package.isEmpty() ? Held::whole() : PowerCut::FileHeld(disk, packageName, {}, package);
+            if (file.kind == Held::Half)
+                return file;
+            if (row == QStringList{QStringLiteral("1")})
+                return file.kind == Held::Whole ? Held::whole()
+                                                : Held::half(QStringLiteral("marked sent without its package"));
+            if (row.isEmpty() || row == QStringList{QStringLiteral("0")})
+                return Held::absent();
+            return Held::half(row.join(QLatin1Char(' ')));
+        };
+        EXPECT_EQ(cut->CheckCuts(upload, held), "");
+    }
 }

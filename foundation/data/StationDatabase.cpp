@@ -125,6 +125,20 @@ bool Durable(sqlite3 *db, QString *error)
     return true;
 }
 
+bool SyncCommits(sqlite3 *db, QString *error)
+{
+    DurableFile::SyncPending();
+    sqlite3_file *wal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal || !wal->pMethods)
+        return true;  // no -wal open: nothing was committed through it
+    const int rc = wal->pMethods->xSync(wal, SQLITE_SYNC_FULL);
+    if (rc == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+    return false;
+}
+
 RelaxedCommits::RelaxedCommits(sqlite3 *db)
     : db_(db)
 {

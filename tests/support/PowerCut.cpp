@@ -261,11 +261,11 @@ PowerCut::PowerCut(const QString &folder)
 
 PowerCut::~PowerCut()
 {
+    activeCut = nullptr;
     DurableFile::SetObserver(nullptr);
     // Connections still open on the watching VFS go on through it, unwatched.
     sqlite3_vfs_register(baseVfs, 1);
     sqlite3_vfs_unregister(&cutVfs);
-    activeCut = nullptr;
 }
 
 QString PowerCut::relative(const QString &absolute) const
@@ -280,7 +280,6 @@ QString PowerCut::relative(const QString &absolute) const
 
 void PowerCut::syncPoint()
 {
-    ++syncs_;
     if (!recording_)
         return;
     Image before;
@@ -353,12 +352,6 @@ QList<PowerCut::Image> PowerCut::syncPoints() const
 {
     QMutexLocker lock(&mutex_);
     return points_;
-}
-
-int PowerCut::syncCount() const
-{
-    QMutexLocker lock(&mutex_);
-    return syncs_;
 }
 
 void PowerCut::fileSyncing(int fd)

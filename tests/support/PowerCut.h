@@ -38,7 +38,6 @@ public:
     struct Image {
         QMap<QString, QByteArray> files;
         QSet<QString> folders;
-        bool hasFile(const QString &relative) const { return files.contains(relative); }
         QByteArray file(const QString &relative) const { return files.value(relative); }
         // Lays the image out in `folder` (made when missing): the disk as the next start finds it.
         void writeTo(const QString &folder) const;
@@ -54,7 +53,6 @@ public:
     // From now on every sync first leaves the image of a cut right before it.
     void recordSyncPoints();
     QList<Image> syncPoints() const;
-    int syncCount() const;
 
     // Runs `save` (which must succeed) and reads, with `held`, each disk the next start could find: right after the
     // save, which must hold it whole, and cut right before each sync inside it, which must hold it whole or not at
@@ -97,5 +95,4 @@ private:
     QHash<QString, QHash<QString, Entry>> names_;  // by folder: the entries at its last sync
     bool recording_ = false;
     QList<Image> points_;
-    int syncs_ = 0;
 };

@@ -48,14 +48,14 @@ sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error);
 // connection to a station database goes through here; false with SQLite's text.
 bool Durable(sqlite3 *db, QString *error = nullptr);
 
-// While it lives, the commits of the connection do not wait for the disk: for writes that nothing told to the
-// operator depends on and that the connection's next durable commit takes to the disk with it (the readings of a
-// running channel), or that SyncCommits takes there before the operator is told (an import written row by row).
-// The connection's level comes back afterwards.
 // Syncs the connection's -wal, and so every commit it holds, to the disk (as a durable commit would); false with
 // SQLite's text.
 bool SyncCommits(sqlite3 *db, QString *error = nullptr);
 
+// While it lives, the commits of the connection do not wait for the disk: for writes that nothing told to the
+// operator depends on and that the connection's next durable commit takes to the disk with it (the readings of a
+// running channel), or that SyncCommits takes there before the operator is told (an import written row by row).
+// The connection's level comes back afterwards.
 class RelaxedCommits
 {
 public:

@@ -8,6 +8,7 @@
 #include "platform/UserRegistry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 
 namespace {
@@ -141,7 +142,7 @@ int MyReg::EnsureFile(const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         return -1;
     file.close();
-    DurableFile::SyncFolder(MyApp::AppPath());
+    DurableFile::SyncFolder(QFileInfo(path).absolutePath());  // the new name
     return 0;
 }
 

@@ -6,10 +6,10 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
+#include "platform/DurableFile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -129,13 +129,7 @@ QByteArray Board::Bytes() const
 
 bool Board::Save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = Bytes();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = path + QStringLiteral(": ") + file.errorString();
-    return false;
+    return DurableFile::Write(path, Bytes(), std::nullopt, error);
 }
 
 }  // namespace LedBoard

@@ -10,9 +10,11 @@
 #include "foundation/settings/PrivateFile.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/BulkStatement.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -172,10 +174,16 @@ public:
         if (file_.write(pending) != pending.size())
             throw AppError(QStringLiteral("写上传文件 %1 失败：%2").arg(file_.fileName(), file_.errorString()));
     }
+    // The package is on the disk, under its name, before anything sends it or reports it.
     void close()
     {
         flush();
+        QString error;
+        if (!file_.flush() || !DurableFile::SyncHandle(file_.handle(), &error))
+            throw AppError(QStringLiteral("写上传文件 %1 失败：%2").arg(file_.fileName(), error));
         file_.close();
+        if (!DurableFile::SyncFolder(QFileInfo(file_.fileName()).absolutePath(), &error))
+            throw AppError(QStringLiteral("写上传文件 %1 失败：%2").arg(file_.fileName(), error));
     }
 
 private:
@@ -331,7 +339,7 @@ namespace UploadPackage {
 QString NewPackagePath()
 {
     const QString folder = MyApp::AppPath() + QStringLiteral("datatrans");
-    QDir().mkpath(folder);
+    DurableFile::MakeFolder(folder);
     QFile::setPermissions(folder, PrivateFile::OwnerOnly | QFileDevice::ExeOwner);
     // Two packages can be made within one millisecond (a batch writes them back to back): a taken name moves on
     // to the next millisecond's, and the name is reserved by creating the file empty.

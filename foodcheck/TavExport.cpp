@@ -9,6 +9,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/settings/PublicUnit.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 #include "foundation/data/BulkStatement.h"
 #include "foundation/data/Savepoint.h"
@@ -340,9 +341,10 @@ void Write(const QString &fileName, const Filler &filler)
         }
         QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        // rename() replaces an existing file in one step.
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
-            throw AppError(QStringLiteral("不能写入文件 %1").arg(fileName));
+        // The file's data reach the disk before it replaces an existing one in one step, and its name after.
+        QString placing;
+        if (!DurableFile::Rename(temp.fileName(), fileName, true, &placing))
+            throw AppError(QStringLiteral("不能写入文件 %1").arg(fileName) + QStringLiteral("：") + placing);
         temp.setAutoRemove(false);
     } catch (...) {
         temp.setAutoRemove(true);

@@ -4,7 +4,9 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/data/BulkStatement.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/StationDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,6 +57,9 @@ Counts Import(const TMemDataSet &sheet, const QList<int> &rows)
     const Map items = ReadMap(QStringLiteral("items"));
     Counts counts;
     QSqlQuery duplicate(dmPublic->Database());
+    // Row by row, each row's commit without a wait for the disk; all of them are on it before the import ends.
+    sqlite3 *db = BulkStatement::Handle(dmPublic->Database());
+    const StationDatabase::RelaxedCommits relaxed(db);
     for (const int r : rows) {
         ++counts.rows;
         const QString when = DateText::NormalizeDateTime(sheet.value(r, QStringLiteral("日期")) + QLatin1Char(' ') +
@@ -97,6 +102,7 @@ Counts Import(const TMemDataSet &sheet, const QList<int> &rows)
             ++counts.refused;
         }
     }
+    StationDatabase::SyncCommits(db);
     return counts;
 }
 

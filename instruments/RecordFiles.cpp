@@ -9,6 +9,7 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/Savepoint.h"
 #include "foundation/data/BulkStatement.h"
+#include "foundation/data/StationDatabase.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/ResultRecord.h"
 
@@ -337,6 +338,8 @@ Applied Apply(const QList<Record> &records, const ImportProgress &progress)
     // A tester's file names a few varieties and origins many times: each is looked up once (a failed look-up is
     // tried again with the next record), and the statements are prepared once for the file.
     QSqlDatabase db = dmPublic->Database();
+    // Row by row, each row's commit without a wait for the disk; all of them are on it before the import ends.
+    const StationDatabase::RelaxedCommits relaxed(BulkStatement::Handle(db));
     BulkStatement species(db, QStringLiteral("select SpecialsID from T_SPECIALS where Specials = ? limit 1"));
     BulkStatement places(db,
                          QStringLiteral("select ProducePlaceID from T_PRODUCEPLACE where ProducePlace = ? limit 1"));
@@ -379,6 +382,7 @@ Applied Apply(const QList<Record> &records, const ImportProgress &progress)
         if (progress)
             progress(n + 1, total);
     }
+    StationDatabase::SyncCommits(BulkStatement::Handle(db));
     return applied;
 }
 
@@ -472,6 +476,9 @@ std::optional<Reading> ReadLine(const QByteArray &line)
 Applied Apply(const QStringList &files)
 {
     Applied applied;
+    // Line by line, each save's commit without a wait for the disk; all of them are on it before the import ends.
+    sqlite3 *db = BulkStatement::Handle(dmPublic->Database());
+    const StationDatabase::RelaxedCommits relaxed(db);
     for (const QString &name : files) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -495,6 +502,7 @@ Applied Apply(const QStringList &files)
                 ++applied.saved;
         }
     }
+    StationDatabase::SyncCommits(db);
     return applied;
 }
 

@@ -458,8 +458,9 @@ TCheckResultEntry::SaveOutcome TCheckResultEntry::Save()
 void TCheckResultEntry::RememberValues() const
 {
     const CheckResultValues &v = values;
-    auto write = [](const char *name, const QString &value) {
-        MyReg::WriteString(AutoFill, QLatin1String(name), false, value);
+    QList<IniFile::Entry> entries;
+    auto write = [&entries](const char *name, const QString &value) {
+        entries.append({AutoFill, QLatin1String(name), value});
     };
     write("Specials", v.specials.trimmed());
     write("Habitat", v.habitat.trimmed());
@@ -469,6 +470,8 @@ void TCheckResultEntry::RememberValues() const
     write("BarCode", v.barCode.trimmed());
     write("CheckUnit", v.checkUnit.trimmed());
     write("ResultMERMeasure", v.measureName);
+    // One rewrite of the settings file (each is synced to the disk), after the commit that added the rows they name.
+    MyReg::WriteIniStrings(MyReg::SysSetupFile(), entries);
 }
 
 ResultCertificate::Facts TCheckResultEntry::certificateFacts(const ResultRecord &record) const

@@ -73,6 +73,13 @@ bool finish(Savepoint &work, bool ok)
     return false;
 }
 
+// The channel's last curve and its factor, in one rewrite of the settings file.
+void rememberCurve(int channel, const QString &entry, const QString &factor)
+{
+    MyReg::WriteIniStrings(MyReg::SysSetupFile(), {{QStringLiteral("System"), LastCurveKey(channel), entry},
+                                                  {QStringLiteral("System"), FactorKey(channel), factor}});
+}
+
 bool deleteCurve(const Tables &t, const QString &id, bool showError)
 {
     return dmPublic->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.points, t.key), showError, {id})
@@ -141,7 +148,23 @@ std::optional<CurveRef> AutoLoadChoice(int channel)
     ref.isStandard = entry.at(0).toLower() == QLatin1Char('s');
     ref.id = entry.mid(1);
     ref.rf = ParseFactor(MyReg::ReadSystemString(FactorKey(channel), QStringLiteral("1.0")));
+    const Tables t = tablesOf(ref.isStandard);
+    QSqlQuery q;
+    ref.missing = dmPublic
+                  && dmPublic->OpenQuery(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t.points, t.key),
+                                         true, {ref.id})
+                  && q.next() && q.value(0).toInt() == 0;
+    if (ref.missing)
+        Mylog::WriteQuietly(QStringLiteral("channel %1: the last curve %2 (%3) is not in the library")
+                                .arg(channel)
+                                .arg(ref.id, LastCurveKey(channel)),
+                            QStringLiteral("AutoLoadContrast"));
     return ref;
+}
+
+QString MissingCurveText()
+{
+    return QStringLiteral("上次使用的对照已不在对照库中，请重新做对照分析或装入对照。");
 }
 
 QString NewKey(const QString &table, const QString &keyColumn)
@@ -243,8 +266,8 @@ SaveOutcome SaveControl(const SaveRequest &request, QString *keyOut)
         MyApp::ShowError(SaveFailed);
         return SaveOutcome::Failed;
     }
-    MyReg::WriteSystemString(LastCurveKey(channel), QStringLiteral("N") + key);
-    MyReg::WriteSystemString(FactorKey(channel), QStringLiteral("1"));
+    // After the commit, which is on the disk when it returns: the setting never names a curve a power cut took.
+    rememberCurve(channel, QStringLiteral("N") + key, QStringLiteral("1"));
     if (keyOut)
         *keyOut = key;
     if (!request.silent)
@@ -295,8 +318,7 @@ std::optional<LoadedCurve> LoadCurve(int channel, const QString &id, bool isStan
                                  false, {controlIndicator(channel), c, c, id});
         loaded.copied = finish(work, ok);
     }
-    MyReg::WriteSystemString(LastCurveKey(channel), (isStandard ? QStringLiteral("S") : QStringLiteral("N")) + id);
-    MyReg::WriteSystemString(FactorKey(channel), NumberText::general(factor));
+    rememberCurve(channel, (isStandard ? QStringLiteral("S") : QStringLiteral("N")) + id, NumberText::general(factor));
     return loaded;
 }
 

@@ -31,10 +31,14 @@ struct CurveRef {
     QString id;
     bool isStandard = false;
     double rf = 1;
+    bool missing = false;  // the library no longer holds that curve's points
 };
 // What a new channel window reloads: nothing unless AutoLoadContrast is "Y" and the channel has a last curve. The
-// channel's stored factor applies to both kinds of entry, so a channel gets back the curve it had.
+// channel's stored factor applies to both kinds of entry, so a channel gets back the curve it had. A last curve
+// the library no longer holds (deleted, or lost with a power cut before an earlier build made its saves durable)
+// comes back `missing`, logged under "AutoLoadContrast": the window shows MissingCurveText and loads nothing.
 std::optional<CurveRef> AutoLoadChoice(int channel);
+QString MissingCurveText();
 
 // A time-stamp key "yyyyMMddhhmmsszzz" of the clock that no row of the table holds yet (a later millisecond when
 // the clock's one is taken).

@@ -1,7 +1,9 @@
 #include "pesticide/CurvePoints.h"
 
 #include "foundation/settings/Mylog.h"
+#include "foundation/data/BulkStatement.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/StationDatabase.h"
 
 #include <QSqlRecord>
 
@@ -16,6 +18,9 @@ bool Store(Kind kind, int channel, int index, double x, double y)
 {
     if (!dmPublic)
         return false;
+    // A reading of a running analysis is not worth a wait for the disk: a power cut ends the analysis anyway, and
+    // the control stored when it ends (a durable commit) takes the points before it to the disk.
+    const StationDatabase::RelaxedCommits relaxed(BulkStatement::Handle(dmPublic->Database()));
     return dmPublic->ExecSQL(
         QStringLiteral("INSERT INTO T_MIN2PLUS (VINDEX, INDICATOR, XI, YI, XI2, XIYI) VALUES (?, ?, ?, ?, ?, ?)"), false,
         {index, Indicator(kind, channel), x, y, x * x, x * y});

@@ -15,6 +15,7 @@ QString Indicator(Kind kind, int channel);
 inline QString Indicator(const QString &letter, int channel) { return letter + QString::number(channel); }
 
 // Appends the point (index in its series from 0). False when the database refused it (reported by the data module).
+// Its commit does not wait for the disk (StationDatabase::RelaxedCommits): the next durable commit takes it along.
 bool Store(Kind kind, int channel, int index, double x, double y);
 bool Clear(Kind kind, int channel);
 // The sums of the rows of that indicator with xFrom <= XI <= xTo (bounds inclusive), from the stored XI2 and XIYI.

@@ -9,13 +9,13 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/query/QueryListModel.h"
 #include "pesticide/ResultHistory.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -182,8 +182,7 @@ QString ExportText(QueryListModel &list, const std::function<void(int, int)> &pr
             if (!chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
                 chosen += QStringLiteral(".txt");
             // Written whole under the chosen name, replacing a file already there.
-            QSaveFile target(chosen);
-            if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit())
+            if (DurableFile::Write(chosen, bytes))
                 written = chosen;
         }
     } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 #include "platform/ReportExport.h"
 
+#include "platform/DurableFile.h"
 #include "platform/RtfText.h"
 #include "platform/XlsxWriter.h"
 
@@ -19,26 +20,12 @@ namespace {
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return DurableFile::Write(path, bytes, std::nullopt, error);
 }
 
-bool writePdf(const PreparedReport &report, const QString &path, QString *error)
+bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &path, QString *error)
 {
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = probe.errorString();
-            return false;
-        }
-    }
-    QPdfWriter writer(path);
+    QPdfWriter writer(&device);
     writer.setResolution(600);
     writer.setTitle(report.jobName());
     writer.setCreator(QStringLiteral("Quillfield"));
@@ -63,6 +50,20 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
     }
     painter.end();
     return true;
+}
+
+// The document is written whole under a temporary name and takes the file's name when complete (DurableFile).
+bool writePdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    if (!paintPdf(report, out, path, error))
+        return false;
+    return DurableFile::Commit(out, error);
 }
 
 QByteArray csvField(const QString &text)

@@ -1,10 +1,10 @@
 #include "platform/RtfTemplate.h"
 
+#include "platform/DurableFile.h"
 #include "platform/RtfText.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <functional>
 #include <optional>
 
@@ -533,10 +533,10 @@ bool RtfTemplate::generate(const QString &templateFile, const QString &outputFil
         return false;
     }
     const QByteArray filled = fill(in.readAll());
-    QSaveFile out(outputFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(filled) != filled.size() || !out.commit()) {
+    QString failure;
+    if (!DurableFile::Write(outputFile, filled, std::nullopt, &failure)) {
         if (error)
-            *error = outputFile + QStringLiteral(": ") + out.errorString();
+            *error = failure;
         return false;
     }
     return true;

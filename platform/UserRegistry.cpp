@@ -1,6 +1,9 @@
 #include "platform/UserRegistry.h"
 
+#include "platform/DurableFile.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -12,6 +15,15 @@ QString group(const QString &key)
     while (g.startsWith(QLatin1Char('/')))
         g.remove(0, 1);
     return g;
+}
+
+// QSettings replaces the file whole; its data and its new name then go to the disk.
+void syncToDisk(QSettings &s)
+{
+    s.sync();
+    const QString file = UserRegistry::filePath();
+    if (s.status() == QSettings::NoError && DurableFile::SyncFile(file))
+        DurableFile::SyncFolder(QFileInfo(file).absolutePath());
 }
 }  // namespace
 
@@ -44,12 +56,12 @@ std::optional<QVariant> value(const QString &key, const QString &name)
 
 void setValue(const QString &key, const QString &name, const QVariant &v)
 {
-    QDir().mkpath(QFileInfo(filePath()).absolutePath());
+    DurableFile::MakeFolder(QFileInfo(filePath()).absolutePath());
     QSettings s(filePath(), QSettings::IniFormat);
     s.beginGroup(group(key));
     s.setValue(name, v);
     s.endGroup();
-    s.sync();
+    syncToDisk(s);
 }
 
 QStringList valueNames(const QString &key)
@@ -63,7 +75,7 @@ void removeKey(const QString &key)
 {
     QSettings s(filePath(), QSettings::IniFormat);
     s.remove(group(key));
-    s.sync();
+    syncToDisk(s);
 }
 
 }  // namespace UserRegistry

@@ -1,10 +1,15 @@
 #include "platform/XlsxWriter.h"
 
+#include "platform/DurableFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <xlsxwriter.h>
 
 struct XlsxWriter::Impl {
+    QString fileName;
+    QString partial;  // where the workbook is written until it is complete
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
     lxw_format *textFormat = nullptr;
@@ -34,7 +39,12 @@ struct XlsxWriter::Impl {
 XlsxWriter::XlsxWriter(const QString &fileName)
     : d(std::make_unique<Impl>())
 {
-    d->book = workbook_new(QFile::encodeName(fileName).constData());
+    // Written beside its name and renamed when complete: after a power cut the name holds a whole workbook.
+    d->fileName = fileName;
+    const QFileInfo target(fileName);
+    d->partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    QFile::remove(d->partial);
+    d->book = workbook_new(QFile::encodeName(d->partial).constData());
     if (!d->book) {
         d->fail(QStringLiteral("无法创建工作簿：") + fileName);
         return;
@@ -45,8 +55,10 @@ XlsxWriter::XlsxWriter(const QString &fileName)
 
 XlsxWriter::~XlsxWriter()
 {
-    if (d->book)
+    if (d->book) {
         workbook_close(d->book);  // an unclosed writer still frees what it holds
+        QFile::remove(d->partial);
+    }
 }
 
 QString XlsxWriter::SafeSheetName(const QString &name, const QStringList &taken)
@@ -156,6 +168,11 @@ bool XlsxWriter::close()
     d->sheet = nullptr;
     const lxw_error rc = workbook_close(book);
     d->check(rc, "close");
+    QString placing;
+    if (!d->failed && !DurableFile::Rename(d->partial, d->fileName, true, &placing))
+        d->fail(QStringLiteral("无法保存工作簿：") + placing);
+    if (d->failed)
+        QFile::remove(d->partial);
     return !d->failed;
 }
 

@@ -26,7 +26,9 @@ public:
     // A date-time cell shown with an Excel number format ("yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", ...).
     bool writeDateTime(int row, int column, const QDateTime &moment,
                        const QString &numberFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-    // Writes the file; false with the reason in errorText() when anything failed on the way.
+    // Writes the file: complete under a temporary name beside it, synced, then renamed over the file name
+    // (DurableFile), so that the name holds a whole workbook or what it held before. False with the reason in
+    // errorText() when anything failed on the way; a writer left without close() leaves nothing.
     bool close();
     QString errorText() const;
 

@@ -2,6 +2,8 @@
 
 #include "reports/ReportLib.h"
 
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/StationDatabase.h"
 #include "foundation/data/StorageFault.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
@@ -96,6 +98,11 @@ bool TdmPublic::ConnectDatabase()
                 error = q.lastError().text();
                 q.finish();
                 db.close();
+            } else {
+                q.finish();
+                // The library's writes are durable as the program's are.
+                if (!StationDatabase::Durable(BulkStatement::Handle(db), &error))
+                    db.close();
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "foundation/settings/ProgramFolderLock.h"
 #include "foundation/data/SchemaUpgrade.h"
 #include "foundation/data/StationDatabase.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -54,6 +55,8 @@ void CreateDatabase(const QString &file, StarterData starter)
     char *err = nullptr;
     if (parts.isEmpty())
         failure = QStringLiteral("missing resource :/schema");
+    else if (!StationDatabase::Durable(db, &failure))
+        failure = QStringLiteral("synchronous: ") + failure;
     else if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN;", nullptr, nullptr, &err) != SQLITE_OK)
         failure = QString::fromUtf8(err);
     else
@@ -78,8 +81,10 @@ void CreateDatabase(const QString &file, StarterData starter)
         QFile::remove(partial);
         throw std::runtime_error("cannot create the database: " + text(failure));
     }
-    if (!QFile::rename(partial, file))
-        throw std::runtime_error("cannot move the new database into place: " + text(file));
+    // The commit and the close synced the data; the new name goes to the disk with its folder.
+    QString moved;
+    if (!DurableFile::Rename(partial, file, false, &moved))
+        throw std::runtime_error("cannot move the new database into place: " + text(moved));
 }
 
 QStringList UpgradeDatabase(const QString &file)
@@ -97,7 +102,8 @@ QStringList UpgradeDatabase(const QString &file)
     sqlite3_busy_timeout(db, 10000);
     QString error;
     QStringList conflicts;
-    const bool ok = SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts) &&
+    const bool ok = StationDatabase::Durable(db, &error) &&
+                    SchemaUpgrade::Upgrade(db, SchemaUpgrade::EmbeddedSchema(), &error, &conflicts) &&
                     StationDatabase::Mark(db, &error);
     sqlite3_close(db);
     if (!ok)
@@ -108,14 +114,17 @@ QStringList UpgradeDatabase(const QString &file)
 QStringList Layout(const QString &folder, StarterData starter)
 {
     QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw std::runtime_error("cannot create the program folder " + text(folder));
+    // A new folder, and every name put into it, is on the disk before the layout ends: a power cut right after it
+    // leaves whole files, never empty ones that a second layout would keep.
+    QString failure;
+    if (!DurableFile::MakeFolder(folder, &failure))
+        throw std::runtime_error("cannot create the program folder " + text(folder) + ": " + text(failure));
     // A folder a running program works in is left to it.
     ProgramFolderLock lock(folder);
     if (lock.TryLock() == ProgramFolderLock::Outcome::InUse)
         return {QStringLiteral("the folder is in use by process %1, left as it is").arg(lock.holderPid())};
     for (const char *sub : {"datatrans", "TMP", "backup", "Solutions"})
-        dir.mkpath(QLatin1String(sub));
+        DurableFile::MakeFolder(dir.filePath(QLatin1String(sub)));
     const QString base = QStringLiteral(":/programfolder/");
     QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -124,13 +133,13 @@ QStringList Layout(const QString &folder, StarterData starter)
         const QString target = dir.filePath(relative);
         if (QFile::exists(target))
             continue;
-        dir.mkpath(QFileInfo(relative).path());
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(resource(source)) < 0)
-            throw std::runtime_error("cannot write " + text(target));
+        DurableFile::MakeFolder(QFileInfo(target).absolutePath());
         // Settings files carry the station credentials: owner only.
-        if (relative.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
-            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto mode = relative.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)
+                              ? std::optional(PrivateFile::OwnerOnly)
+                              : std::nullopt;
+        if (!DurableFile::Write(target, resource(source), mode, &failure))
+            throw std::runtime_error("cannot write " + text(target) + ": " + text(failure));
     }
     const QString database = dir.filePath(QStringLiteral("NORVEXdb.mdb"));
     if (!QFile::exists(database)) {

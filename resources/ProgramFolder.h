@@ -3,7 +3,10 @@
 #include <QStringList>
 
 // Lays out a program folder: the working folders, the default settings files and templates, and a database made
-// from the schema of every subsystem with the rows a new installation needs. Existing files are left alone.
+// from the schema of every subsystem with the rows a new installation needs. Existing files are left alone. Every
+// file and folder it makes is on the disk, whole, with its name, before it returns (DurableFile): a power cut
+// during a layout leaves files that are whole or not there yet, and the next layout (each start runs one) adds the
+// missing ones.
 namespace ProgramFolder {
 // Whether a new database gets the starter rows of the dictionaries (kinds, varieties, origins, company types,
 // inspected companies, check units, check projects) that a station works with from its first day. Omitted only

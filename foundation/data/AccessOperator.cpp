@@ -7,6 +7,7 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/StationDatabase.h"
 #include "foundation/data/StorageFault.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -215,11 +216,13 @@ bool AccessOperator::CopyDatabase(const QString &source, const QString &target, 
         QFile::remove(partial);
         copied = PrivateFile::Copy(source, partial);
     }
-    // QFile::rename refuses an existing target; rename() replaces it in one step.
-    const bool placed = copied && (failIfExists ? QFile::rename(partial, target)
-                                                : ::rename(QFile::encodeName(partial).constData(),
-                                                           QFile::encodeName(target).constData()) == 0);
+    // VACUUM INTO does not sync what it wrote: the copy's data reach the disk before it takes its name (replacing a
+    // file there in one step unless that is refused), and the name before the copy is reported.
+    QString placing;
+    const bool placed = copied && DurableFile::Rename(partial, target, !failIfExists, &placing);
     if (!placed) {
+        if (copied)
+            Mylog::WriteQuietly(placing, QStringLiteral("CopyDatabase"));
         QFile::remove(partial);
         throw AppError(QStringLiteral("无法复制文件!"));
     }

@@ -9,6 +9,7 @@
 #include "foundation/data/SchemaUpgrade.h"
 #include "foundation/data/StationDatabase.h"
 #include "foundation/data/StorageFault.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ void DatabaseMaintenance::BackUp()
 {
     if (busy(QStringLiteral("还有通道正在检测中，不能进行备份！")))
         return;
-    QDir().mkpath(BackupFolder());
+    DurableFile::MakeFolder(BackupFolder());
     FileRequest request;
     request.title = QStringLiteral("数据库备份");
     request.directory = BackupFolder();
@@ -205,7 +206,7 @@ void DatabaseMaintenance::Restore()
 {
     if (busy(QStringLiteral("还有通道正在检测中，不能进行恢复！")))
         return;
-    QDir().mkpath(BackupFolder());
+    DurableFile::MakeFolder(BackupFolder());
     FileRequest request;
     request.title = QStringLiteral("数据库恢复");
     request.directory = BackupFolder();

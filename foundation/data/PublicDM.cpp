@@ -108,13 +108,24 @@ bool openConnection(QSqlDatabase &db, QString *error, int *code = nullptr, Datab
     if (wait)
         wait->install(BulkStatement::Handle(db));
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QLatin1String(pragma))) {
             failed(q.lastError());
             q.finish();
             db.close();
             return false;
         }
+    }
+    q.finish();
+    // What the program reports as saved is on the disk when the commit returns, on every thread's connection.
+    QString durable;
+    if (!StationDatabase::Durable(BulkStatement::Handle(db), &durable)) {
+        if (error)
+            *error = durable;
+        if (code)
+            *code = SQLITE_ERROR;
+        db.close();
+        return false;
     }
     return true;
 }

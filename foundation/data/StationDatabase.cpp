@@ -1,5 +1,7 @@
 #include "foundation/data/StationDatabase.h"
 
+#include "platform/DurableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -97,12 +99,64 @@ sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error)
                         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI,
                         nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 10000);
-        return db;
-    }
-    if (error)
+        if (Durable(db, error))
+            return db;
+    } else if (error) {
         *error = sqliteText(db);
+    }
     sqlite3_close(db);
     return nullptr;
+}
+
+bool Durable(sqlite3 *db, QString *error)
+{
+    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqliteText(db);
+        return false;
+    }
+    sqlite3_commit_hook(
+        db,
+        [](void *) {
+            DurableFile::SyncPending();
+            return 0;  // the commit goes on
+        },
+        nullptr);
+    return true;
+}
+
+bool SyncCommits(sqlite3 *db, QString *error)
+{
+    DurableFile::SyncPending();
+    sqlite3_file *wal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal || !wal->pMethods)
+        return true;  // no -wal open: nothing was committed through it
+    const int rc = wal->pMethods->xSync(wal, SQLITE_SYNC_FULL);
+    if (rc == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+    return false;
+}
+
+RelaxedCommits::RelaxedCommits(sqlite3 *db)
+    : db_(db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        level_ = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    // Inside a transaction SQLite keeps the level (its commit is the caller's); nothing to give back then.
+    if (level_ >= 0 && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        level_ = -1;
+}
+
+RelaxedCommits::~RelaxedCommits()
+{
+    if (level_ >= 0)
+        sqlite3_exec(db_, QByteArray("PRAGMA synchronous=" + QByteArray::number(level_)).constData(), nullptr, nullptr,
+                     nullptr);
 }
 
 Finding Inspect(const QString &file)

@@ -39,8 +39,35 @@ Finding Inspect(const QString &file);
 // where a plain name would make an empty database of a missing one.
 QByteArray FileUri(const QString &file, const char *query);
 // Opens an existing database file through SQLite, read-only or for reading and writing, with SQLite's usual wait
-// for other connections; null with SQLite's text when it cannot.
+// for other connections and durable commits (Durable); null with SQLite's text when it cannot.
 sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error);
+
+// Makes every commit on the connection durable against a power cut before it returns: in WAL mode SQLite syncs
+// the -wal at each commit only with synchronous=FULL (with NORMAL only at a checkpoint, so a cut takes the commits
+// since). Each commit also first syncs what DurableFile holds for the next save (the system log's records). Every
+// connection to a station database goes through here; false with SQLite's text.
+bool Durable(sqlite3 *db, QString *error = nullptr);
+
+// Syncs the connection's -wal, and so every commit it holds, to the disk (as a durable commit would); false with
+// SQLite's text.
+bool SyncCommits(sqlite3 *db, QString *error = nullptr);
+
+// While it lives, the commits of the connection do not wait for the disk: for writes that nothing told to the
+// operator depends on and that the connection's next durable commit takes to the disk with it (the readings of a
+// running channel), or that SyncCommits takes there before the operator is told (an import written row by row).
+// The connection's level comes back afterwards.
+class RelaxedCommits
+{
+public:
+    explicit RelaxedCommits(sqlite3 *db);
+    ~RelaxedCommits();
+    RelaxedCommits(const RelaxedCommits &) = delete;
+    RelaxedCommits &operator=(const RelaxedCommits &) = delete;
+
+private:
+    sqlite3 *db_;
+    int level_ = -1;  // the level to give back, -1 for none
+};
 
 // Sets the mark on a station database opened on `db` when it lacks it; false with SQLite's text.
 bool Mark(sqlite3 *db, QString *error);

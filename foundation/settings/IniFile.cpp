@@ -2,6 +2,7 @@
 
 #include "foundation/text/Gbk.h"
 #include "foundation/settings/PrivateFile.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -123,7 +124,7 @@ void IniFile::writeLines(const Lines &lines) const
     QByteArray bytes;
     for (const QByteArray &line : lines.bytes)
         bytes += line + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !DurableFile::Commit(file))
         throw std::runtime_error("cannot write " + path_.toStdString());
 }
 

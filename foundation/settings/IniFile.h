@@ -2,7 +2,8 @@
 // Sectioned settings files as the program has always written them: GBK text, section and key names compared
 // without regard to case, the first of duplicate keys wins, values kept as written (untrimmed), order and comments
 // kept on write, and the lines a write does not touch keep their bytes. Nothing is cached: every call reads the
-// file again, every write rewrites it atomically. A value stays on its line (line breaks become blanks).
+// file again, every write rewrites it atomically and durably (DurableFile). A value stays on its line (line breaks
+// become blanks).
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -4,9 +4,11 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
+#include "platform/DurableFile.h"
 #include "platform/UserRegistry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 
 namespace {
@@ -137,7 +139,11 @@ int MyReg::EnsureFile(const QString &fileName)
     if (QFile::exists(path))
         return 1;
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) ? 0 : -1;
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    file.close();
+    DurableFile::SyncFolder(QFileInfo(path).absolutePath());  // the new name
+    return 0;
 }
 
 int MyReg::ReadInteger(const QString &section, const QString &name, int def)

@@ -3,6 +3,7 @@
 #include "foundation/settings/Clock.h"
 #include "foundation/text/Gbk.h"
 #include "foundation/settings/MyApp.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QMutex>
@@ -46,26 +47,32 @@ private:
     int fd_;
 };
 
+// The log is not synced record by record: a new file's name, and the records, are synced with the next save.
+void createLog(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        throw std::runtime_error(std::string("cannot create the system log: ") + strerror(errno));
+    ::close(fd);
+    DurableFile::SyncWithNextSave(MyApp::AppPath());
+}
+
 void rotateLocked(const QString &path, int limit)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd < 0)
-            throw std::runtime_error(std::string("cannot create the system log: ") + strerror(errno));
-        ::close(fd);
+        createLog(path);
         return;
     }
     if (st.st_size / Mylog::RecordSize < limit)
         return;
     const QString rotated = MyApp::AppPath() + Clock::now().toString(QStringLiteral("yyMMddhhmmsszzz")) +
                             QStringLiteral("logs.log");
+    // The records of the full log reach the disk under its new name before a new log takes the old one.
+    DurableFile::SyncFile(path);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(rotated).constData()) != 0)
         throw std::runtime_error(std::string("cannot rotate the system log: ") + strerror(errno));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
-    if (fd < 0)
-        throw std::runtime_error(std::string("cannot create the system log: ") + strerror(errno));
-    ::close(fd);
+    createLog(path);
 }
 
 // A lock file beside the log guards rotation and append together across processes.
@@ -166,6 +173,7 @@ void Mylog::Write(const QString &message, const QString &category)
         toStandardError(path, reason, time, category, message);
     } else {
         logFailureTold = false;  // the log works again: a later failure is told anew
+        DurableFile::SyncWithNextSave(path);
     }
     ::close(fd);
 }

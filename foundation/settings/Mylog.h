@@ -1,6 +1,8 @@
 #pragma once
 // The system log SystemLogs.log of the program folder: fixed records of 302 bytes (category 31, message 251,
-// time 20; each a length byte, the GBK bytes, zero fill), oldest first, moved away at 1000 records.
+// time 20; each a length byte, the GBK bytes, zero fill), oldest first, moved away at 1000 records. Records are not
+// synced one by one: they reach the disk with the next save (DurableFile::SyncWithNextSave), so that after a power
+// cut the log holds every record written before the last save.
 #include <QString>
 #include <QVector>
 

@@ -1,7 +1,8 @@
 #include "foundation/settings/PrivateFile.h"
 
+#include "platform/DurableFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace PrivateFile {
@@ -23,7 +24,8 @@ bool Copy(const QString &source, const QString &target)
         const QByteArray block = in.read(1 << 20);
         ok = !block.isEmpty() && out.write(block) == block.size();
     }
-    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    // On the disk before the caller gives the copy its name.
+    ok = ok && in.error() == QFileDevice::NoError && out.flush() && DurableFile::SyncHandle(out.handle());
     out.close();
     ok = ok && out.error() == QFileDevice::NoError;
     if (!ok)
@@ -33,13 +35,7 @@ bool Copy(const QString &source, const QString &target)
 
 bool Write(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile out(path);
-    // The temporary file is narrowed before its first byte; the rename keeps its mode.
-    const bool ok = out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly) &&
-                    out.write(bytes) == bytes.size() && out.commit();
-    if (!ok && error)
-        *error = out.errorString();
-    return ok;
+    return DurableFile::Write(path, bytes, OwnerOnly, error);
 }
 
 void RestrictDatabase(const QString &databaseFile)

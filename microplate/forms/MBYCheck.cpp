@@ -20,6 +20,7 @@
 #include "microplate/forms/PlateGridView.h"
 #include "microplate/forms/Solutions.h"
 #include "pesticide/PesticideSettings.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 #include "platform/ReportViewer.h"
 
@@ -734,8 +735,8 @@ void TfrmMBYCheck::ImportSchemeClick()
         return;
     const QString folder = MyApp::AppPath() + stSysSolution::Folder() + QLatin1Char('/');
     const QString target = folder + QFileInfo(file).fileName();
-    // QFile::copy never overwrites: an existing scheme stays as it is.
-    if (!QDir().mkpath(folder) || !QFile::copy(file, target)) {
+    // The copy never overwrites: an existing scheme stays as it is.
+    if (!DurableFile::MakeFolder(folder) || !DurableFile::CopyNew(file, target)) {
         Mylog::WriteQuietly(QStringLiteral("%1 was not copied to %2").arg(file, target), QStringLiteral("ImportSolution"));
         MyApp::ShowWarning(QStringLiteral("导入失败，此方案可能已存在"));
         return;

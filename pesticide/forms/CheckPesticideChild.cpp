@@ -636,6 +636,11 @@ bool TFrmCheckPesticideChild::AutoLoadLastContrast()
     const auto last = ContrastLibrary::AutoLoadChoice(channelNo_);
     if (!last)
         return false;
+    if (last->missing) {
+        // Told on the channel's notice line (until its next analysis), instead of a channel silently without control.
+        ShowStopNotice(ContrastLibrary::MissingCurveText());
+        return false;
+    }
     LoadContrastCurve(last->id, last->isStandard, last->rf);
     return controlDone_;
 }

@@ -155,16 +155,30 @@ bool tavBlank(const QVariant &v)
            QStringView(*static_cast<const QString *>(v.constData())).trimmed().isEmpty();
 }
 
-// The same for a text as SQLite holds it: blanks only. Wider blanks than ASCII ones (such as U+3000) are rare, so
-// only a text without any other ASCII character is decoded to ask.
+// The same for a text as SQLite holds it: blanks only (QChar::isSpace, as trimmed() takes them). Most texts end the
+// question at their first character, which is read from the UTF-8 without a QString of the text.
 bool tavBlank(QByteArrayView utf8)
 {
-    for (const char ch : utf8) {
-        const auto u = uchar(ch);
-        if (u >= 0x80)
-            return QString::fromUtf8(utf8).trimmed().isEmpty();
-        if (u != ' ' && (u < '\t' || u > '\r'))
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto lead = uchar(utf8[i]);
+        char32_t code = lead;
+        qsizetype length = 1;
+        if (lead >= 0x80) {
+            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (length == 1 || i + length > utf8.size())
+                return false;  // not UTF-8: no blank
+            code = lead & (0x3F >> (length - 1));
+            for (qsizetype k = 1; k < length; ++k) {
+                if ((uchar(utf8[i + k]) & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (uchar(utf8[i + k]) & 0x3F);
+            }
+            if (code < (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u))
+                return false;  // an overlong form, which a QString would not read as that character either
+        }
+        if (!QChar::isSpace(code))
             return false;
+        i += length;
     }
     return true;
 }

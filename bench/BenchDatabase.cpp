@@ -81,4 +81,23 @@ void Make(const QString &folder, qint64 sizeMB)
     exec(db, "DELETE FROM T_BenchResult WHERE ID % 10 = 0");
 }
 
+void MakeReclaimable(const QString &folder)
+{
+    QDir().mkpath(folder);
+    ProgramFolder::Layout(folder);
+    const QString file = QDir(folder).filePath(TdmPublic::DatabaseFileName());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + file.toStdString());
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    exec(db, "CREATE TABLE IF NOT EXISTS T_BenchFree (Filler TEXT)");
+    exec(db, "CREATE TABLE IF NOT EXISTS T_BenchDropped (Filler TEXT)");
+    exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+             "INSERT INTO T_BenchDropped SELECT printf('%0400d', i) FROM n");
+    exec(db, "DROP TABLE T_BenchDropped");
+}
+
 }  // namespace BenchDatabase

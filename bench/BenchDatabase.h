@@ -7,4 +7,7 @@ namespace BenchDatabase {
 // until the file holds about sizeMB megabytes; every tenth row is then deleted so that compaction has free pages
 // to reclaim. An existing database of at least that size is kept. Throws std::runtime_error on failure.
 void Make(const QString &folder, qint64 sizeMB);
+// Lays out a program folder whose small database has a third of its pages free, so that the start compacts it; its
+// table T_BenchFree (Filler) takes further rows. Throws std::runtime_error on failure.
+void MakeReclaimable(const QString &folder);
 }  // namespace BenchDatabase

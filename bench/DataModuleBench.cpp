@@ -1,5 +1,7 @@
 // The data module's costs: the compaction of a large database (beside a bare VACUUM INTO by the sqlite3 shell on
-// the same file), the start-up's connect on it, and the per-statement overhead of the helpers against plain QtSql.
+// the same file), the start-up's connect on it, the start while another program holds a write on the database
+// (the start waits a moment for it, then goes on without the compaction), and the per-statement overhead of the
+// helpers against plain QtSql.
 //
 //   bench_datamodule [--db-mb=1024] [--db-dir=<folder>] [benchmark options]
 // --db-mb is the size of the generated database in megabytes (about 1 GB by default); --db-dir keeps the
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +85,34 @@ void BM_SqliteShellVacuumInto(benchmark::State &state)
     }
     QFile::remove(target);
     state.counters["MB"] = double(QFile(file).size()) / (1024 * 1024);
+}
+
+QString writerFolder;
+
+// The start on a database with room to reclaim while another program keeps a write transaction open on it: the
+// start's compaction waits for the writer a moment and is left for a later start.
+void BM_ConnectDatabaseWhileAnotherProgramWrites(benchmark::State &state)
+{
+    useFolder(writerFolder);
+    HostLaunched = false;
+    const QString file = TdmPublic::DatabasePath();
+    sqlite3 *writer = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &writer) != SQLITE_OK ||
+        sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO T_BenchFree (Filler) VALUES ('writer')", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(writer));
+        sqlite3_close(writer);
+        return;
+    }
+    for (auto _ : state) {
+        TdmPublic dm;
+        if (!dm.ConnectDatabase()) {
+            state.SkipWithError("ConnectDatabase failed");
+            break;
+        }
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
 }
 
 std::unique_ptr<TdmPublic> smallDm;
@@ -168,6 +199,7 @@ void BM_RawQtSqlQuery(benchmark::State &state)
 BENCHMARK(BM_CompactDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ConnectDatabaseAtStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteShellVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ConnectDatabaseWhileAnotherProgramWrites)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_GetScalar);
 BENCHMARK(BM_RawQtSqlScalar);
 BENCHMARK(BM_OpenQuery)->Arg(1)->Arg(100);
@@ -196,6 +228,7 @@ int main(int argc, char **argv)
         dir = temp.path();
     largeFolder = QDir(dir).filePath(QStringLiteral("large"));
     smallFolder = QDir(dir).filePath(QStringLiteral("small"));
+    writerFolder = QDir(dir).filePath(QStringLiteral("writer"));
     qputenv("QUILLFIELD_REGISTRY", QFile::encodeName(QDir(dir).filePath(QStringLiteral("registry.conf"))));
     HeadlessPresenter presenter;
     Presenter::install(&presenter);
@@ -204,6 +237,7 @@ int main(int argc, char **argv)
                      qPrintable(largeFolder));
         BenchDatabase::Make(largeFolder, sizeMB);
         BenchDatabase::Make(smallFolder, 0);
+        BenchDatabase::MakeReclaimable(writerFolder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot prepare the databases: %s\n", e.what());
         return 1;

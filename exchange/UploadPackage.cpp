@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,7 +160,7 @@ public:
         } catch (...) {
         }
     }
-    void line(const QByteArray &bytes)
+    void line(QByteArrayView bytes)
     {
         buffer_ += bytes;
         buffer_ += "\r\n";
@@ -170,8 +171,9 @@ public:
     {
         if (buffer_.isEmpty())
             return;
-        const QByteArray pending = std::exchange(buffer_, QByteArray());
-        if (file_.write(pending) != pending.size())
+        const bool whole = file_.write(buffer_) == buffer_.size();
+        buffer_.resize(0);  // its room is kept for the next block
+        if (!whole)
             throw AppError(QStringLiteral("写上传文件 %1 失败：%2").arg(file_.fileName(), file_.errorString()));
     }
     // The package is on the disk, under its name, before anything sends it or reports it.
@@ -191,66 +193,69 @@ private:
     QByteArray buffer_;
 };
 
-// A text value as CleanText() leaves it, from its UTF-8: CR, LF and 0x14 are single bytes there, never part of a
-// longer character.
-void appendClean(std::string &line, QByteArrayView utf8)
+// A text value as CleanText() leaves it, in GBK, from its UTF-8: CR, LF and 0x14 are single bytes there, never part
+// of a longer character.
+void appendClean(std::string &line, QByteArrayView utf8, Gbk::Encoder &gbk, std::string &cleaned)
 {
     const auto kept = [](char c) { return c != '\r' && c != '\n' && c != UploadPackage::Separator; };
     if (std::all_of(utf8.begin(), utf8.end(), kept)) {
-        line.append(utf8.data(), size_t(utf8.size()));
+        gbk.appendUtf8(line, std::string_view(utf8.data(), size_t(utf8.size())));
         return;
     }
+    cleaned.clear();
     for (const char c : utf8)
         if (kept(c))
-            line += c;
+            cleaned += c;
+    gbk.appendUtf8(line, cleaned);
 }
 
 // One line of a package: the values as ValueText() writes them, separated by 0x14, in GBK. Texts, whole and real
 // numbers, NULL and stored date-times go from SQLite's UTF-8 straight into the line, without a text object of their
-// own (a package holds every unsent row); any other value goes through ValueText(). The line is encoded whole: 0x14
-// is the same byte in GBK.
-QByteArray recordLine(const BulkStatement &query, const std::vector<Column> &columns, Gbk::Encoder &gbk,
-                      std::string &utf8)
+// own (a package holds every unsent row); any other value goes through ValueText(). 0x14 and ASCII are the same
+// bytes in GBK.
+void recordLine(std::string &line, const BulkStatement &query, const std::vector<Column> &columns, Gbk::Encoder &gbk,
+                std::string &cleaned)
 {
-    utf8.clear();
+    line.clear();
+    char number[32];
     for (int i = 0; i < int(columns.size()); ++i) {
         if (i > 0)
-            utf8 += UploadPackage::Separator;
+            line += UploadPackage::Separator;
         // The first column is always written in its plain form.
         const bool date = i > 0 && columns[size_t(i)].date;
         switch (query.type(i)) {
         case BulkStatement::Type::Null:
             if (date)
-                utf8 += ZeroDateText;
+                line += ZeroDateText;
             continue;
         case BulkStatement::Type::Text:
             if (!date) {
-                appendClean(utf8, query.utf8(i));
+                appendClean(line, query.utf8(i), gbk, cleaned);
                 continue;
             }
             if (const QByteArrayView text = query.utf8(i); DateText::IsStoredDateTime(text)) {
-                utf8.append(text.data(), size_t(text.size()));
+                line.append(text.data(), size_t(text.size()));
                 continue;
             }
             break;
         case BulkStatement::Type::Integer:
             if (!date) {
-                utf8 += std::to_string(query.integer(i));
+                const auto [end, ec] = std::to_chars(number, number + sizeof number, query.integer(i));
+                line.append(number, size_t(end - number));
                 continue;
             }
             break;
         case BulkStatement::Type::Real:
             if (!date) {
-                utf8 += NumberText::general(query.real(i)).toStdString();
+                line += NumberText::generalAscii(query.real(i));
                 continue;
             }
             break;
         case BulkStatement::Type::Blob:
             break;
         }
-        utf8 += UploadPackage::ValueText(query.value(i), date).toStdString();
+        line += gbk(UploadPackage::ValueText(query.value(i), date)).toStdString();
     }
-    return gbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 // The rows of a package's statement, read through SQLite directly: a package holds every unsent row, and reading
@@ -280,7 +285,7 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
     PackageResult result;
     PackageFile file(fileName);
     Gbk::Encoder gbk;
-    std::string utf8;  // the line being made, its room kept from line to line
+    std::string line, cleaned;  // the line being made and a cleaned value, their room kept from line to line
     file.line(QByteArray("\x14\x13\x12"));
     file.line(gbk(stationID) + UploadPackage::Separator + gbk(stationPassword));
     file.line(QByteArray(format.tag));
@@ -301,7 +306,8 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
                 ++result.skipped;
                 continue;
             }
-            file.line(recordLine(query, format.columns, gbk, utf8));
+            recordLine(line, query, format.columns, gbk, cleaned);
+            file.line(QByteArrayView(line.data(), qsizetype(line.size())));
             result.packedKeys << query.value(0).toString();
         }
         if (query.lastError().isValid())
@@ -323,7 +329,8 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
         while (query.next()) {
             if (result.skipped > 0 && !packed.contains(query.value(1).toString().toLower()))
                 continue;
-            file.line(recordLine(query, format.items, gbk, utf8));
+            recordLine(line, query, format.items, gbk, cleaned);
+            file.line(QByteArrayView(line.data(), qsizetype(line.size())));
         }
         if (query.lastError().isValid())
             throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());

@@ -293,6 +293,7 @@ struct ColumnNames {
     }
     explicit ColumnNames(const QVector<Column> &columns)
     {
+        Q_ASSERT(columns.size() <= int(FoodCheckRow::ColumnSet().size()));
         for (const Column &c : columns) {
             names << QLatin1String(c.name);
             byHash.emplace_back(foldedHash(names.last()), int(names.size()) - 1);
@@ -342,44 +343,48 @@ QString FoodCheckRow::set(const QString &column, const QVariant &value)
     if (i < 0)
         return QStringLiteral("没有字段%1！").arg(column);
     QString message;
-    const auto stored = normalise(columnsOf(table_)[i], value, message);
+    auto stored = normalise(columnsOf(table_)[i], value, message);
     if (!stored)
         return message;
-    values_.insert(namesOf(table_).names[i], *stored);
+    if (values_.isEmpty())
+        values_.resize(columnsOf(table_).size());
+    values_[i] = std::move(*stored);
+    set_.set(size_t(i));
     return {};
+}
+
+const QVariant &FoodCheckRow::valueAt(int column) const
+{
+    static const QVariant none;
+    return column >= 0 && column < values_.size() && set_.test(size_t(column)) ? values_[column] : none;
 }
 
 QVariant FoodCheckRow::value(const QString &column) const
 {
-    const int i = find(column);
-    return i >= 0 ? values_.value(namesOf(table_).names[i]) : QVariant();
+    return valueAt(find(column));
 }
 
 bool FoodCheckRow::has(const QString &column) const
 {
     const int i = find(column);
-    return i >= 0 && values_.contains(namesOf(table_).names[i]);
+    return i >= 0 && set_.test(size_t(i));
 }
 
 void FoodCheckRow::remove(const QString &column)
 {
-    if (const int i = find(column); i >= 0)
-        values_.remove(namesOf(table_).names[i]);
+    if (const int i = find(column); i >= 0 && set_.test(size_t(i))) {
+        set_.reset(size_t(i));
+        values_[i] = QVariant();
+    }
 }
 
 QStringList FoodCheckRow::columns() const
 {
-    // The keys are stored spellings: each finds its column at once, and the columns go in table order.
     const ColumnNames &names = namesOf(table_);
-    QVector<int> set;
-    set.reserve(values_.size());
-    for (auto it = values_.keyBegin(); it != values_.keyEnd(); ++it)
-        set << names.find(*it);
-    std::sort(set.begin(), set.end());
     QStringList out;
-    out.reserve(set.size());
-    for (const int i : std::as_const(set))
-        out << names.names[i];
+    for (int i = 0; i < names.names.size(); ++i)
+        if (set_.test(size_t(i)))
+            out << names.names[i];
     return out;
 }
 
@@ -409,6 +414,19 @@ bool exec(const QString &sql, const QVariantList &params, QString *error)
         fail(error, text);
     }
     return ok;
+}
+
+// The place of OrderNo among the item columns.
+int orderNoColumn()
+{
+    static const int column = [] {
+        const QVector<Column> &columns = ItemColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (QLatin1String(columns[i].name) == QLatin1String("OrderNo"))
+                return i;
+        return -1;
+    }();
+    return column;
 }
 
 QStringList insertColumns(const QString &table, const FoodCheckRow &row)
@@ -477,47 +495,92 @@ bool writeItems(const FoodCheckRecord &record, QString *error)
 
 }  // namespace
 
+struct FoodCheckStore::Inserter::Statement {
+    FoodCheckRow::Table table;
+    FoodCheckRow::ColumnSet columns;
+    std::unique_ptr<BulkStatement> insert;
+};
+
 FoodCheckStore::Inserter::Inserter() = default;
 FoodCheckStore::Inserter::~Inserter() = default;
 
-bool FoodCheckStore::Inserter::insertRow(const QString &table, const FoodCheckRow &row, QString *error)
+bool FoodCheckStore::Inserter::insertRow(const FoodCheckRow &row, QString *error)
 {
-    const QStringList names = insertColumns(table, row);
-    const QString sql = insertStatement(table, names);
-    auto &statement = statements_[sql];
-    if (!statement)
-        statement = std::make_unique<BulkStatement>(dmPublic->Database(), sql);
-    QVariantList params;
-    params.reserve(names.size());
-    for (const QString &column : names)
-        params << row.value(column);
-    if (statement->exec(params))
+    FoodCheckRow::ColumnSet columns = row.columnSet();
+    const bool item = row.table() == FoodCheckRow::Table::Item;
+    if (item && orderNoColumn() >= 0)
+        columns.reset(size_t(orderNoColumn()));  // the table numbers items in entry order
+    auto found = std::find_if(statements_.begin(), statements_.end(), [&](const Statement &s) {
+        return s.table == row.table() && s.columns == columns;
+    });
+    if (found == statements_.end()) {
+        QStringList names;
+        for (const QString &column : row.columns())
+            if (!item || column != QLatin1String("OrderNo"))
+                names << column;
+        const QString sql = insertStatement(item ? ItemTable : RecordTable, names);
+        statements_.push_back({row.table(), columns, std::make_unique<BulkStatement>(dmPublic->Database(), sql)});
+        found = statements_.end() - 1;
+    }
+    BulkStatement &statement = *found->insert;
+    bool ok = statement.isValid();
+    for (int i = 0, mark = 0; ok && i < int(columns.size()); ++i)
+        if (columns.test(size_t(i)))
+            ok = statement.bind(mark++, row.valueAt(i));
+    if (ok && statement.run())
         return true;
-    const QString text = statement->lastError().text();
+    const QString text = statement.lastError().text();
     Mylog::WriteQuietly(text, QStringLiteral("ExcelSQLQueryError"));
     fail(error, text);
-    if (!statement->isValid())
-        statements_.erase(sql);  // prepared again for the next record, as Insert() would
+    if (!statement.isValid())
+        statements_.erase(found);  // prepared again for the next record, as Insert() would
     return false;
+}
+
+bool FoodCheckStore::Inserter::insertItems(const FoodCheckRecord &record, QString *error)
+{
+    for (const FoodCheckRow &item : record.items)
+        if (!insertRow(item, error))
+            return false;
+    return true;
+}
+
+// Takes a record written in part out again: its key is new, so every item with it is one of its own.
+bool FoodCheckStore::Inserter::remove(const QString &foodCheckId)
+{
+    const auto run = [&](std::unique_ptr<BulkStatement> &statement, const QString &sql) {
+        if (!statement || !statement->isValid())
+            statement = std::make_unique<BulkStatement>(dmPublic->Database(), sql);
+        if (statement->exec({foodCheckId}))
+            return true;
+        Mylog::WriteQuietly(statement->lastError().text(), QStringLiteral("ExcelSQLQueryError"));
+        return false;
+    };
+    return run(removeItems_, QStringLiteral("delete from T_FoodCheckItem where FoodCheckID = ?")) &&
+           run(removeRecord_, QStringLiteral("delete from T_FoodCheck where FoodCheckID = ?"));
 }
 
 bool FoodCheckStore::Inserter::insert(FoodCheckRecord &record, QString *error)
 {
+    // Without the caller's transaction (never begun, or rolled back by SQLite after a failure such as a full disk)
+    // the records would be committed one by one.
+    if (!intact_ || !Savepoint::InTransaction(dmPublic->Database())) {
+        intact_ = false;
+        fail(error, QStringLiteral("数据库事务已中断，不能继续写入！"));
+        return false;
+    }
     FoodCheckRecord work = record;
     if (!prepare(work, error))
         return false;
-    Savepoint sp(dmPublic->Database(), QStringLiteral("foodcheck"));
-    if (!sp.isActive()) {
-        fail(error, sp.errorText());
+    // Each insert is whole or absent by itself: a refused record leaves nothing, a refused item takes the record
+    // and its earlier items out again.
+    if (!insertRow(work.record, error)) {
+        intact_ = Savepoint::InTransaction(dmPublic->Database());
         return false;
     }
-    if (!insertRow(RecordTable, work.record, error))
-        return false;
-    for (const FoodCheckRow &item : std::as_const(work.items))
-        if (!insertRow(ItemTable, item, error))
-            return false;
-    if (!sp.commit()) {
-        fail(error, sp.errorText());
+    if (!insertItems(work, error)) {
+        intact_ = remove(work.record.text(QStringLiteral("FoodCheckID"))) &&
+                  Savepoint::InTransaction(dmPublic->Database());
         return false;
     }
     record = work;
@@ -526,7 +589,21 @@ bool FoodCheckStore::Inserter::insert(FoodCheckRecord &record, QString *error)
 
 bool FoodCheckStore::Insert(FoodCheckRecord &record, QString *error)
 {
-    return Inserter().insert(record, error);
+    // One record: a savepoint of its own keeps it whole or absent inside any caller's transaction.
+    Savepoint sp(dmPublic->Database(), QStringLiteral("foodcheck"));
+    if (!sp.isActive()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    FoodCheckRecord work = record;
+    if (!Inserter().insert(work, error))
+        return false;
+    if (!sp.commit()) {
+        fail(error, sp.errorText());
+        return false;
+    }
+    record = work;
+    return true;
 }
 
 bool FoodCheckStore::Save(FoodCheckRecord &record, QString *error)

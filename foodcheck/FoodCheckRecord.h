@@ -11,9 +11,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <map>
+#include <bitset>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace FoodCheck {
 
@@ -79,10 +80,17 @@ public:
     QStringList columns() const;
     Table table() const { return table_; }
 
+    // The same by a column's place in the table's column list (RecordColumns() or ItemColumns()), for loops that
+    // write thousands of rows.
+    using ColumnSet = std::bitset<128>;
+    const ColumnSet &columnSet() const { return set_; }
+    const QVariant &valueAt(int column) const;
+
 private:
     int find(const QString &column) const;  // index in the table's columns; -1 when it has none of that name
     Table table_;
-    QMap<QString, QVariant> values_;  // keyed by the stored spelling
+    QVector<QVariant> values_;  // one per column of the table once a value is set
+    ColumnSet set_;             // the columns set (a column set to NULL holds a null QVariant)
 };
 
 struct FoodCheckRecord {
@@ -112,6 +120,10 @@ public:
     static std::optional<FoodCheckRecord> Load(const QString &foodCheckId, QString *error = nullptr);
 };
 
+// Works inside the caller's transaction. A record whose item cannot be written is taken out again by its key (a
+// savepoint per record would copy every page the record touches aside first, which cost more than the rows). When
+// that fails too, or the transaction is gone, the inserter is no longer intact and writes nothing more; the caller
+// rolls its transaction back.
 class FoodCheckStore::Inserter
 {
 public:
@@ -120,10 +132,17 @@ public:
     Inserter(const Inserter &) = delete;
     Inserter &operator=(const Inserter &) = delete;
     bool insert(FoodCheckRecord &record, QString *error = nullptr);
+    // Every record refused so far left nothing behind.
+    bool intact() const { return intact_; }
 
 private:
-    bool insertRow(const QString &table, const FoodCheckRow &row, QString *error);
+    struct Statement;
+    bool insertRow(const FoodCheckRow &row, QString *error);
+    bool insertItems(const FoodCheckRecord &record, QString *error);
+    bool remove(const QString &foodCheckId);
 
-    // By table and column list: imports set the same columns in every row.
-    std::map<QString, std::unique_ptr<BulkStatement>> statements_;
+    // By table and the columns set: imports set the same columns in every row.
+    std::vector<Statement> statements_;
+    std::unique_ptr<BulkStatement> removeItems_, removeRecord_;
+    bool intact_ = true;
 };

@@ -34,32 +34,33 @@ const QString DuplicateTest = QStringLiteral(
 QString jidaRecord(const Line &line, const QString &station, FoodCheckRecord &out)
 {
     const QStringList &f = line.fields;
-    const QList<std::pair<const char *, QVariant>> record = {
-        {"FoodCheckID", MyApp::NewGuidString()},
-        {"VerdictID", FoodCheck::VerdictPass},
-        {"FarmID", station},
-        {"GreatKind", f[5]},
-        {"LittleKind", QStringLiteral("其他")},
-        {"SampleName", f[6]},
-        {"CheckUser", f[9]},
-        {"CheckDate", f[0]},
-        {"CheckType", FoodCheck::OtherMethods},
-        {"CheckMethod", f[2]},
-        {"Company", f[10]},
-        {"Producer", f[11]},
-        {"SampleAmount", f[12]},
-        {"Instrument", f[13]},
-        {"DealWithResult", f[15]},
+    const std::pair<QString, QVariant> record[] = {
+        {QStringLiteral("FoodCheckID"), MyApp::NewGuidString()},
+        {QStringLiteral("VerdictID"), FoodCheck::VerdictPass},
+        {QStringLiteral("FarmID"), station},
+        {QStringLiteral("GreatKind"), f[5]},
+        {QStringLiteral("LittleKind"), QStringLiteral("其他")},
+        {QStringLiteral("SampleName"), f[6]},
+        {QStringLiteral("CheckUser"), f[9]},
+        {QStringLiteral("CheckDate"), f[0]},
+        {QStringLiteral("CheckType"), FoodCheck::OtherMethods},
+        {QStringLiteral("CheckMethod"), f[2]},
+        {QStringLiteral("Company"), f[10]},
+        {QStringLiteral("Producer"), f[11]},
+        {QStringLiteral("SampleAmount"), f[12]},
+        {QStringLiteral("Instrument"), f[13]},
+        {QStringLiteral("DealWithResult"), f[15]},
     };
     for (const auto &[column, value] : record)
-        if (const QString message = out.record.set(QLatin1String(column), value); !message.isEmpty())
+        if (const QString message = out.record.set(column, value); !message.isEmpty())
             return message;
     FoodCheckRow item(FoodCheckRow::Table::Item);
-    const QList<std::pair<const char *, QVariant>> itemValues = {
-        {"VerdictID", FoodCheck::VerdictPass}, {"CheckProject", f[4]}, {"ResultValue", f[7]},
-        {"Unit", f[8]},                        {"CheckStandard", f[3]}};
+    const std::pair<QString, QVariant> itemValues[] = {
+        {QStringLiteral("VerdictID"), FoodCheck::VerdictPass}, {QStringLiteral("CheckProject"), f[4]},
+        {QStringLiteral("ResultValue"), f[7]},                 {QStringLiteral("Unit"), f[8]},
+        {QStringLiteral("CheckStandard"), f[3]}};
     for (const auto &[column, value] : itemValues)
-        if (const QString message = item.set(QLatin1String(column), value); !message.isEmpty())
+        if (const QString message = item.set(column, value); !message.isEmpty())
             return message;
     out.items << item;
     return {};
@@ -144,6 +145,9 @@ Counts Apply(const QList<Line> &lines, QString *failure)
         }
         QString error;
         if (!store.insert(record, &error)) {
+            // A line written in part that could not be taken out again: nothing of the file is kept.
+            if (!store.intact())
+                return fail(QStringLiteral("第%1行：%2").arg(line.number).arg(error));
             problem(QStringLiteral("第%1行：%2").arg(line.number).arg(error));
             continue;
         }

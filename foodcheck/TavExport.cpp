@@ -156,6 +156,34 @@ bool tavBlank(const QVariant &v)
            QStringView(*static_cast<const QString *>(v.constData())).trimmed().isEmpty();
 }
 
+// The same for a text as SQLite holds it: blanks only (QChar::isSpace, as trimmed() takes them). Most texts end the
+// question at their first character, which is read from the UTF-8 without a QString of the text.
+bool tavBlank(QByteArrayView utf8)
+{
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto lead = uchar(utf8[i]);
+        char32_t code = lead;
+        qsizetype length = 1;
+        if (lead >= 0x80) {
+            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (length == 1 || i + length > utf8.size())
+                return false;  // not UTF-8: no blank
+            code = lead & (0x3F >> (length - 1));
+            for (qsizetype k = 1; k < length; ++k) {
+                if ((uchar(utf8[i + k]) & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (uchar(utf8[i + k]) & 0x3F);
+            }
+            if (code < (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u))
+                return false;  // an overlong form, which a QString would not read as that character either
+        }
+        if (!QChar::isSpace(code))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // A value in the stored form of its export column.
 QVariant tavValue(const TavColumn &c, QVariant &&v)
 {
@@ -196,7 +224,28 @@ QVariant tavValue(const TavColumn &c, QVariant &&v)
     return text;
 }
 
-// Appends rows to one table of the export file through one prepared statement.
+// Whether a value as SQLite holds it is already in the stored form of the column, so that it can go across as it
+// is: what tavValue() would make of it is the same value.
+bool tavStoredAsItIs(const TavColumn &c, BulkStatement::Type type, const BulkStatement &source, int column)
+{
+    switch (type) {
+    case BulkStatement::Type::Text: {
+        if (c.type != TavType::Text && c.type != TavType::DateTime)
+            return false;
+        const QByteArrayView text = source.utf8(column);
+        return !tavBlank(text) &&
+               (c.type == TavType::Text || (DateText::IsStoredDateTime(text) && DateText::ReadStored(text)));
+    }
+    case BulkStatement::Type::Integer: return c.type == TavType::Integer;
+    case BulkStatement::Type::Real: return c.type == TavType::Real;
+    case BulkStatement::Type::Null:
+    case BulkStatement::Type::Blob: return false;
+    }
+    return false;
+}
+
+// Appends rows to one table of the export file through one prepared statement: each value is set by its column,
+// then the row is stored.
 class TavRows
 {
 public:
@@ -216,17 +265,33 @@ public:
                 return i;
         return -1;
     }
-    // One value per column, in table order; each is turned into its stored form in place.
-    void append(QVariantList &values)
+    // The value of a column, turned into its stored form.
+    void set(int i, QVariant value)
     {
-        values.resize(columnCount());
-        for (int i = 0; i < columnCount(); ++i)
-            values[i] = tavValue(table_.columns[size_t(i)], std::move(values[i]));
-        if (!insert_.exec(values))
-            throw AppError(table_.name + QStringLiteral(": ") + insert_.lastError().text());
+        check(insert_.bind(i, tavValue(table_.columns[size_t(i)], std::move(value))));
     }
+    // The value of a column from the current row of a read: as SQLite holds it where that is its stored form.
+    void copy(int i, const BulkStatement &source, int column)
+    {
+        const TavColumn &c = table_.columns[size_t(i)];
+        const BulkStatement::Type type = source.type(column);
+        if (type == BulkStatement::Type::Null)
+            check(insert_.bindNull(i));
+        else if (tavStoredAsItIs(c, type, source, column))
+            check(insert_.bindColumn(i, source, column));
+        else if (c.type == TavType::Real && type == BulkStatement::Type::Integer)
+            check(insert_.bindReal(i, double(source.integer(column))));
+        else
+            set(i, source.value(column));
+    }
+    void store() { check(insert_.run()); }
 
 private:
+    void check(bool ok) const
+    {
+        if (!ok)
+            throw AppError(table_.name + QStringLiteral(": ") + insert_.lastError().text());
+    }
     static QString insertStatement(const TavTable &table)
     {
         QStringList names, marks;
@@ -242,13 +307,61 @@ private:
     BulkStatement insert_;
 };
 
-// The column of a list field, or an error naming the missing field.
+// The column of a field of the list's select, or an error naming the missing field.
 int tavListField(const QueryListModel &list, const QString &field)
 {
     const int i = list.fieldIndex(field);
-    if (i < 0)
+    if (i < 0 || list.isCalculated(i))
         throw AppError(QStringLiteral("列表中没有字段") + field);
     return i;
+}
+
+// One row of a window's list as the export reads it: held by the list as values, or the list's statement on it,
+// whose values go across as SQLite holds them (QueryListModel::forEachRow).
+class TavListRow
+{
+public:
+    TavListRow(const QueryListModel &list, int row, const BulkStatement *live)
+        : list_(list)
+        , row_(row)
+        , live_(live)
+    {
+    }
+    // Sets an export column to a field of the row.
+    void copy(TavRows &rows, int column, int field) const
+    {
+        if (live_)
+            rows.copy(column, *live_, field);
+        else
+            rows.set(column, list_.valueAt(row_, field));
+    }
+    // A field as text, in UTF-8. (A text of the statement is read as it is; reading a number as UTF-8 would turn the
+    // value SQLite holds into text before it is copied.)
+    QByteArray utf8(int field) const
+    {
+        if (live_ && live_->type(field) == BulkStatement::Type::Text)
+            return live_->utf8(field).toByteArray();
+        return (live_ ? live_->value(field) : list_.valueAt(row_, field)).toString().toUtf8();
+    }
+    // Binds a field to a mark of a statement.
+    bool bind(BulkStatement &statement, int mark, int field) const
+    {
+        return live_ ? statement.bindColumn(mark, *live_, field)
+                     : statement.bind(mark, list_.valueAt(row_, field).toString());
+    }
+
+private:
+    const QueryListModel &list_;
+    int row_;
+    const BulkStatement *live_;
+};
+
+// Visits the rows of the list in list order; throws when reading them fails.
+void tavEachRow(QueryListModel &list, const std::function<void(const TavListRow &)> &visit)
+{
+    const bool read = list.forEachRow([&](int row, const BulkStatement *live) { visit(TavListRow(list, row, live)); });
+    if (!read)
+        throw AppError(list.lastError().text());
 }
 
 // The station ([System] MyRegID) that replaces a row's own value; read once an export, as it is the same for every row.
@@ -256,7 +369,14 @@ class TavStation
 {
 public:
     TavStation() : station_(MyApp::StationID(0)) {}
-    QVariant operator()(const QVariant &own) const { return station_.isEmpty() ? own : QVariant(station_); }
+    // Sets the column to the station, or to the row's own value where no station is set.
+    void set(TavRows &rows, int column, const TavListRow &row, int own) const
+    {
+        if (station_.isEmpty())
+            row.copy(rows, column, own);
+        else
+            rows.set(column, station_);
+    }
 
 private:
     QString station_;
@@ -397,7 +517,6 @@ Filler FoodCheck(QueryListModel &list, const QStringList &columns)
     Filler f;
     f.rows = list.isOpen() ? list.recordCount() : 0;
     f.fill = [&list, columns](QSqlDatabase &file) {
-        list.fetchAll();
         TavRows records(file, QStringLiteral("EXPORTFOODCHECK"));
         TavRows items(file, QStringLiteral("EXPORTFOODCHECKITEM"));
         // Where each export column comes from in the list (-1: not filled by this window).
@@ -411,42 +530,42 @@ Filler FoodCheck(QueryListModel &list, const QStringList &columns)
         const TavStation station;
 
         // The item columns of the export, in its order.
-        BulkStatement read(dmPublic->Database(), QStringLiteral("select ") + tavItemNames().join(QLatin1Char(',')) +
-                                                     QStringLiteral(" from T_FoodCheckItem where FoodCheckID = ? "
-                                                                    "order by OrderNo"));
+        const QSqlDatabase db = list.database();
+        BulkStatement read(db, QStringLiteral("select ") + tavItemNames().join(QLatin1Char(',')) +
+                                   QStringLiteral(" from T_FoodCheckItem where FoodCheckID = ? order by OrderNo"));
         if (!read.isValid())
             throw AppError(read.lastError().text());
 
         // The items are read in one read transaction: one snapshot of them, instead of one for every record.
-        Savepoint reading(dmPublic->Database(), QStringLiteral("tavread"));
+        Savepoint reading(db, QStringLiteral("tavread"));
 
-        QSet<QString> done;
-        done.reserve(list.fetchedCount());
-        QVariantList values, itemValues;  // their room is kept from row to row
-        for (int row = 0; row < list.fetchedCount(); ++row) {
-            const QString key = list.valueAt(row, keyField).toString();
+        QSet<QByteArray> done;
+        tavEachRow(list, [&](const TavListRow &row) {
             // A list of items names its record once per item.
+            const QByteArray key = row.utf8(keyField);
             if (done.contains(key))
-                continue;
+                return;
             done.insert(key);
-            values.clear();
             for (int i = 0; i < records.columnCount(); ++i) {
-                QVariant v = from[i] >= 0 ? list.valueAt(row, from[i]) : QVariant();
-                values << (i == farmColumn ? station(v) : std::move(v));
+                if (from[i] < 0)
+                    records.set(i, QVariant());
+                else if (i == farmColumn)
+                    station.set(records, i, row, from[i]);
+                else
+                    row.copy(records, i, from[i]);
             }
-            records.append(values);
+            records.store();
 
-            if (!read.exec({key}))
+            if (!row.bind(read, 0, keyField) || !read.run())
                 throw AppError(read.lastError().text());
             while (read.next()) {
-                itemValues.clear();
                 for (int i = 0; i < items.columnCount(); ++i)
-                    itemValues << read.value(i);
-                items.append(itemValues);
+                    items.copy(i, read, i);
+                items.store();
             }
             if (read.lastError().isValid())
                 throw AppError(read.lastError().text());
-        }
+        });
     };
     return f;
 }
@@ -456,22 +575,21 @@ Filler StatDaily(QueryListModel &list)
     Filler f;
     f.rows = list.isOpen() ? list.recordCount() : 0;
     f.fill = [&list](QSqlDatabase &file) {
-        list.fetchAll();
         TavRows rows(file, QStringLiteral("EXPORTSTATDAILY"));
         QVector<int> from;
         for (int i = 0; i < rows.columnCount(); ++i)
             from << tavListField(list, rows.columnName(i));
         const int unitColumn = rows.columnIndex(QStringLiteral("CheckUnitID"));
         const TavStation station;
-        for (int row = 0; row < list.fetchedCount(); ++row) {
-            QVariantList values;
-            values.reserve(rows.columnCount());
+        tavEachRow(list, [&](const TavListRow &row) {
             for (int i = 0; i < rows.columnCount(); ++i) {
-                QVariant v = list.valueAt(row, from[i]);
-                values << (i == unitColumn ? station(v) : std::move(v));
+                if (i == unitColumn)
+                    station.set(rows, i, row, from[i]);
+                else
+                    row.copy(rows, i, from[i]);
             }
-            rows.append(values);
-        }
+            rows.store();
+        });
     };
     return f;
 }
@@ -481,7 +599,6 @@ Filler Vresult(QueryListModel &list)
     Filler f;
     f.rows = list.isOpen() ? list.recordCount() : 0;
     f.fill = [&list](QSqlDatabase &file) {
-        list.fetchAll();
         TavRows rows(file, QStringLiteral("ExportVresult"));
         // The list field of each column; the station and the disk are the same for every row.
         static const QHash<QString, QString> renamed{
@@ -494,25 +611,22 @@ Filler Vresult(QueryListModel &list)
         };
         const QString station = MyApp::StationID(0);
         const QString hardware = DiskSerialNumber();
+        const int farmColumn = rows.columnIndex(QStringLiteral("FARMID"));
+        const int hardwareColumn = rows.columnIndex(QStringLiteral("HARDWARENO"));
         QVector<int> from;
         for (int i = 0; i < rows.columnCount(); ++i) {
             const QString column = rows.columnName(i);
-            if (column == QLatin1String("FARMID") || column == QLatin1String("HARDWARENO"))
-                from << -1;
-            else
-                from << tavListField(list, renamed.value(column, column));
+            from << (i == farmColumn || i == hardwareColumn ? -1 : tavListField(list, renamed.value(column, column)));
         }
-        for (int row = 0; row < list.fetchedCount(); ++row) {
-            QVariantList values;
-            values.reserve(rows.columnCount());
+        tavEachRow(list, [&](const TavListRow &row) {
             for (int i = 0; i < rows.columnCount(); ++i) {
                 if (from[i] >= 0)
-                    values << list.valueAt(row, from[i]);
+                    row.copy(rows, i, from[i]);
                 else
-                    values << (rows.columnName(i) == QLatin1String("FARMID") ? station : hardware);
+                    rows.set(i, i == farmColumn ? station : hardware);
             }
-            rows.append(values);
-        }
+            rows.store();
+        });
     };
     return f;
 }

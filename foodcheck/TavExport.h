@@ -7,7 +7,10 @@
 // The file is written under a temporary name in the target folder and renamed over the chosen name once it is
 // complete: a failed export leaves an existing file as it was and no partial file behind.
 //
-// A window exports through Export() with one of the fillers, which read the rows of its list in list order.
+// A window exports through Export() with one of the fillers, which read the rows of its list in list order: those
+// the list holds, then the rest straight from its statement (QueryListModel::forEachRow), so that an export of a
+// month reads the select once and copies each value across as SQLite holds it. The fields exported are fields of
+// the list's select.
 #include "foundation/query/QueryListModel.h"
 
 #include <QSqlDatabase>

@@ -135,54 +135,101 @@ bool BulkStatement::exec(const QVariantList &values)
         error_ = QSqlError(bulkDriverText("Parameter count mismatch"), QString(), QSqlError::StatementError);
         return false;
     }
-    for (int i = 0; i < parameters_; ++i) {
-        const QVariant &v = values.at(i);
-        int res = SQLITE_OK;
-        if (bulkIsNull(v)) {
-            res = sqlite3_bind_null(stmt_, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: {
-                const auto *bytes = static_cast<const QByteArray *>(v.constData());
-                res = sqlite3_bind_blob(stmt_, i + 1, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::Bool: res = sqlite3_bind_int(stmt_, i + 1, v.toInt()); break;
-            case QMetaType::Double: res = sqlite3_bind_double(stmt_, i + 1, v.toDouble()); break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong: res = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong()); break;
-            case QMetaType::QString: {
-                // Handed over as UTF-8, the file's own encoding: SQLite's conversion from UTF-16 costs more than
-                // the whole insert of a short text.
-                const auto *text = static_cast<const QString *>(v.constData());
-                QByteArray &bytes = texts_[size_t(i)];
-                const qsizetype room = utf8_.requiredSpace(text->size());
-                if (bytes.size() < room)
-                    bytes.resize(room);
-                const char *end = utf8_.appendToBuffer(bytes.data(), *text);
-                res = sqlite3_bind_text(stmt_, i + 1, bytes.constData(), int(end - bytes.constData()), SQLITE_STATIC);
-                break;
-            }
-            default: {
-                QString text;
-                if (v.typeId() == QMetaType::QDateTime)
-                    text = v.toDateTime().toString(Qt::ISODateWithMs);
-                else if (v.typeId() == QMetaType::QTime)
-                    text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-                else
-                    text = v.toString();
-                res = sqlite3_bind_text16(stmt_, i + 1, text.unicode(), int(text.size() * sizeof(QChar)),
-                                          SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (res != SQLITE_OK) {
-            error_ = failure("Unable to bind parameters", res);
+    for (int i = 0; i < parameters_; ++i)
+        if (!bind(i, values.at(i)))
             return false;
-        }
+    return run();
+}
+
+bool BulkStatement::unbound()
+{
+    if (!stmt_)
+        return false;
+    if (row_ || pending_) {
+        row_ = pending_ = false;
+        sqlite3_reset(stmt_);
     }
+    return true;
+}
+
+bool BulkStatement::bound(int res)
+{
+    if (res == SQLITE_OK)
+        return true;
+    error_ = failure("Unable to bind parameters", res);
+    return false;
+}
+
+bool BulkStatement::bind(int index, const QVariant &v)
+{
+    if (!unbound())
+        return false;
+    if (bulkIsNull(v))
+        return bound(sqlite3_bind_null(stmt_, index + 1));
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(v.constData());
+        return bound(sqlite3_bind_blob(stmt_, index + 1, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT));
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return bound(sqlite3_bind_int(stmt_, index + 1, v.toInt()));
+    case QMetaType::Double: return bound(sqlite3_bind_double(stmt_, index + 1, v.toDouble()));
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return bound(sqlite3_bind_int64(stmt_, index + 1, v.toLongLong()));
+    case QMetaType::QString: {
+        // Handed over as UTF-8, the file's own encoding: SQLite's conversion from UTF-16 costs more than the whole
+        // insert of a short text.
+        if (index < 0 || index >= parameters_)
+            return bound(SQLITE_RANGE);
+        const auto *text = static_cast<const QString *>(v.constData());
+        QByteArray &bytes = texts_[size_t(index)];
+        const qsizetype room = utf8_.requiredSpace(text->size());
+        if (bytes.size() < room)
+            bytes.resize(room);
+        const char *end = utf8_.appendToBuffer(bytes.data(), *text);
+        return bound(
+            sqlite3_bind_text(stmt_, index + 1, bytes.constData(), int(end - bytes.constData()), SQLITE_STATIC));
+    }
+    default: {
+        QString text;
+        if (v.typeId() == QMetaType::QDateTime)
+            text = v.toDateTime().toString(Qt::ISODateWithMs);
+        else if (v.typeId() == QMetaType::QTime)
+            text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        else
+            text = v.toString();
+        return bound(sqlite3_bind_text16(stmt_, index + 1, text.unicode(), int(text.size() * sizeof(QChar)),
+                                         SQLITE_TRANSIENT));
+    }
+    }
+}
+
+bool BulkStatement::bindNull(int index)
+{
+    return unbound() && bound(sqlite3_bind_null(stmt_, index + 1));
+}
+
+bool BulkStatement::bindReal(int index, double value)
+{
+    return unbound() && bound(sqlite3_bind_double(stmt_, index + 1, value));
+}
+
+bool BulkStatement::bindColumn(int index, const BulkStatement &source, int column)
+{
+    if (!unbound())
+        return false;
+    if (!source.row_ || column < 0 || column >= source.columns_)
+        return bound(sqlite3_bind_null(stmt_, index + 1));
+    // SQLite binds a copy of the value, so the source may step on at once.
+    return bound(sqlite3_bind_value(stmt_, index + 1, sqlite3_column_value(source.stmt_, column)));
+}
+
+bool BulkStatement::run()
+{
+    row_ = pending_ = false;
+    if (!stmt_)
+        return false;
+    error_ = QSqlError();
     if (!step())
         return !error_.isValid();
     pending_ = true;

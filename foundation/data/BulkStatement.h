@@ -39,6 +39,16 @@ public:
     // Binds the values to the "?" marks in order and runs the statement (a select up to its first row). False with
     // lastError() when the statement fails.
     bool exec(const QVariantList &values);
+
+    // The same one mark at a time, for a loop that copies rows from one statement into another: the mark `index`
+    // (from 0) keeps its value until it is bound again, and run() runs the statement with the values bound. A value
+    // is bound by the rules of exec(), or as the other statement's current row holds it (a text or number goes
+    // across as SQLite holds it, with no QVariant of its own). False with lastError() when binding fails.
+    bool bind(int index, const QVariant &value);
+    bool bindNull(int index);
+    bool bindReal(int index, double value);
+    bool bindColumn(int index, const BulkStatement &source, int column);
+    bool run();
     // The next row of a select; false after the last one or when reading fails (then lastError() is set).
     bool next();
     // A column of the current row.
@@ -64,6 +74,8 @@ public:
     static void ReleaseAll(const QSqlDatabase &db);
 
 private:
+    bool unbound();  // ready for binding: a select that was read from is reset
+    bool bound(int res);
     bool step();
     void release();
     QSqlError failure(const char *text, int code, QSqlError::ErrorType type = QSqlError::StatementError) const;

@@ -15,6 +15,12 @@ Savepoint::Savepoint(QSqlDatabase db, const QString &name, Start start)
     active_ = run(transaction_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name_);
 }
 
+bool Savepoint::InTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *handle = BulkStatement::Handle(db);
+    return handle && !sqlite3_get_autocommit(handle);
+}
+
 Savepoint::~Savepoint()
 {
     rollback();

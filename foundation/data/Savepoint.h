@@ -22,6 +22,8 @@ public:
     bool commit();
     void rollback();
     QString errorText() const { return error_; }
+    // Whether a transaction is open on the connection (work done now is part of it).
+    static bool InTransaction(const QSqlDatabase &db);
 
 private:
     bool run(const QString &sql);

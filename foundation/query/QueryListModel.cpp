@@ -124,6 +124,19 @@ void QueryListModel::close()
     emit recordCountChanged(0);
 }
 
+bool QueryListModel::resumeAfter(int skip)
+{
+    QString error;
+    if (!execSelect(&error)) {
+        Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
+        return false;
+    }
+    for (int i = 0; i < skip; ++i)
+        if (!query_->next())
+            return false;
+    return true;
+}
+
 void QueryListModel::readMore(int wanted)
 {
     if (atEnd_ || wanted <= 0)
@@ -132,7 +145,13 @@ void QueryListModel::readMore(int wanted)
     batch.reserve(qMin(wanted, FetchSize * 16));
     const int fieldCount = int(fields_.size());
     bool resumed = false;
-    while (int(batch.size()) < wanted) {
+    if (!query_) {
+        // An export read the rest of the rows without keeping them.
+        resumed = true;
+        if (!resumeAfter(int(rows_.size())))
+            atEnd_ = true;
+    }
+    while (!atEnd_ && int(batch.size()) < wanted) {
         if (query_->next()) {
             QVector<QVariant> row;
             row.reserve(fieldCount);
@@ -150,16 +169,8 @@ void QueryListModel::readMore(int wanted)
         // The statement was ended under us (a rollback on the connection aborts pending reads, maintenance closes
         // the connection): run it again and step over the rows already read.
         resumed = true;
-        QString error;
-        if (!execSelect(&error)) {
-            Mylog::WriteQuietly(error, QStringLiteral("ExecSQLQueryError"));
+        if (!resumeAfter(int(rows_.size() + batch.size())))
             atEnd_ = true;
-            break;
-        }
-        const int skip = int(rows_.size() + batch.size());
-        for (int i = 0; i < skip && !atEnd_; ++i)
-            if (!query_->next())
-                atEnd_ = true;
     }
     if (!batch.isEmpty()) {
         const int first = int(rows_.size());
@@ -188,6 +199,48 @@ void QueryListModel::fetchAll()
 {
     while (!atEnd_)
         readMore(FetchSize * 16);
+}
+
+bool QueryListModel::forEachRow(const std::function<void(int row, const BulkStatement *live)> &visit)
+{
+    const int held = int(rows_.size());
+    for (int row = 0; row < held; ++row)
+        visit(row, nullptr);
+    if (atEnd_)
+        return true;
+    // However the reading ends, the rows read past the held ones are read again by the grid.
+    struct Release {
+        std::unique_ptr<BulkStatement> &query;
+        ~Release() { query.reset(); }
+    } release{query_};
+    int row = held;
+    // As readMore(): a statement ended under us (or already given up) is run again once, over the rows visited.
+    bool resumed = !query_;
+    if (!query_ && !resumeAfter(row)) {
+        if (query_ && query_->lastError().isValid())
+            lastError_ = query_->lastError();
+        return query_ && !query_->lastError().isValid();
+    }
+    while (true) {
+        if (query_->next()) {
+            visit(row++, query_.get());
+            continue;
+        }
+        if (!query_->lastError().isValid())
+            return true;
+        if (!resumed) {
+            resumed = true;
+            if (resumeAfter(row))
+                continue;
+            if (!query_)
+                return false;
+            if (!query_->lastError().isValid())
+                return true;
+        }
+        lastError_ = query_->lastError();
+        Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
+        return false;
+    }
 }
 
 QStringList QueryListModel::fieldNames() const

@@ -66,10 +66,17 @@ public:
     // Rows read so far; rowCount() of the model.
     int fetchedCount() const { return int(rows_.size()); }
     void fetchAll();
+    // Every row in list order, for an export that copies thousands of them: the rows read so far as the list holds
+    // them (`live` null: read them by valueAt()), then the rest with the list's statement on each (`live`: read the
+    // select's fields by their index) without keeping them, so that the select is read once and no row becomes a
+    // QVariant a value; the list reads them again, from its select, when the grid scrolls to them. `visit` may
+    // throw; it must not read the list itself beyond the rows held. False, with lastError(), when reading fails.
+    bool forEachRow(const std::function<void(int row, const BulkStatement *live)> &visit);
 
     // Fields: those of the select in its order, then the calculated ones.
     QStringList fieldNames() const;
     int fieldIndex(const QString &name) const;  // case-insensitive; -1 when unknown
+    bool isCalculated(int field) const { return field >= fields_.size(); }
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     // A field's value in a row (reading up to that row when needed); invalid beyond the last row.
     QVariant value(int row, const QString &field) const;
@@ -107,6 +114,8 @@ signals:
 
 private:
     bool execSelect(QString *error);
+    // Runs the select again and steps over the rows before `skip`; false at the end or when it fails.
+    bool resumeAfter(int skip);
     // Reads up to `wanted` more rows; a statement that fails and cannot be resumed ends the list there.
     void readMore(int wanted);
     void finishReading();

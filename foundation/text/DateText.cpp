@@ -38,7 +38,8 @@ bool hasStoredShape(const Text &text)
 // The stored forms "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd" exactly, read by position: most texts that come here are
 // in one of them, and the general patterns cost several times as much. The date and time as the patterns would read
 // them; nothing when the text is in another form or names no valid date and time.
-std::optional<std::pair<QDate, QTime>> storedParts(const QString &text)
+template <typename Text>
+std::optional<std::pair<QDate, QTime>> storedParts(const Text &text)
 {
     const char *pattern = StoredPattern;
     if (text.size() != 19 && text.size() != 10)
@@ -46,7 +47,7 @@ std::optional<std::pair<QDate, QTime>> storedParts(const QString &text)
     int n[6] = {};
     int field = 0;
     for (int i = 0; i < int(text.size()); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unitOf(text[i]);
         if (pattern[i] != 'd') {
             if (c != char16_t(pattern[i]))
                 return std::nullopt;
@@ -104,12 +105,23 @@ QString DisplayText(const QString &stored)
     return moment ? FormatDisplay(*moment) : stored;
 }
 
-std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text)
+template <typename Text>
+std::optional<std::pair<QDate, QTime>> readStored(const Text &text)
 {
     const auto parts = storedParts(text);
     if (!parts || !localTimeExists(parts->first, parts->second))
         return std::nullopt;
     return parts;
+}
+
+std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text)
+{
+    return readStored(text);
+}
+
+std::optional<std::pair<QDate, QTime>> ReadStored(QByteArrayView utf8)
+{
+    return readStored(utf8);
 }
 
 bool IsStoredDateTime(QStringView text)

@@ -21,6 +21,7 @@ std::optional<QDateTime> Parse(const QString &text);
 // without asking the time zone about every text: its date and time when the local clock shows that moment; nothing
 // for any other text, which Parse() reads (most texts are stored forms, and bulk paths read thousands).
 std::optional<std::pair<QDate, QTime>> ReadStored(const QString &text);
+std::optional<std::pair<QDate, QTime>> ReadStored(QByteArrayView utf8);
 // Whether a text (or its UTF-8) has exactly the shape "yyyy-MM-dd hh:mm:ss", digits where the form has them; the
 // digits are not read.
 bool IsStoredDateTime(QStringView text);

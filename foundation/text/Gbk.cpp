@@ -1,6 +1,7 @@
 #include "foundation/text/Gbk.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <QStringEncoder>
 
 namespace Gbk {
@@ -16,6 +17,23 @@ Encoder::Encoder() : encoder_("GBK", QStringConverter::Flag::Stateless) {}
 QByteArray Encoder::operator()(const QString &text)
 {
     return encoder_.encode(text);
+}
+
+void Encoder::appendUtf8(std::string &out, std::string_view utf8)
+{
+    // GBK holds ASCII as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        out.append(utf8);
+        return;
+    }
+    auto it = known_.find(utf8);
+    if (it == known_.end()) {
+        if (known_.size() >= 4096)  // texts that hardly repeat (remarks) do not pile up
+            known_.clear();
+        const QByteArray bytes = encoder_.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        it = known_.emplace(std::string(utf8), bytes.toStdString()).first;
+    }
+    out.append(it->second);
 }
 
 QString decode(const QByteArray &bytes)

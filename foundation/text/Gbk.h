@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace Gbk {
 QByteArray encode(const QString &text);
@@ -21,8 +24,17 @@ class Encoder
 public:
     Encoder();
     QByteArray operator()(const QString &text);
+    // Appends the GBK form of a UTF-8 text (as SQLite hands texts over): ASCII as it is, any other text through the
+    // converter once (a file of thousands of lines repeats its station, places, species and users over and over).
+    void appendUtf8(std::string &out, std::string_view utf8);
 
 private:
+    // Looked up by the text's view, without a copy of it.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
     QStringEncoder encoder_;
+    std::unordered_map<std::string, std::string, ViewHash, std::equal_to<>> known_;
 };
 }  // namespace Gbk

@@ -77,18 +77,18 @@ void roundDigits(Decimal &d, int keep)
 
 }  // namespace
 
-QString general(double value)
+std::string generalAscii(double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return "NAN";
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return value > 0 ? "INF" : "-INF";
     if (value == 0)
-        return QStringLiteral("0");
+        return "0";
     Decimal d = shortest(value);
     roundDigits(d, 15);
     if (d.digits == "0")
-        return QStringLiteral("0");
+        return "0";
     std::string out = d.negative ? "-" : "";
     const int pointExp = d.exponent - 1;  // scientific exponent
     if (pointExp >= 15 || pointExp < -4) {
@@ -105,7 +105,12 @@ QString general(double value)
     } else {
         out += d.digits.substr(0, d.exponent) + "." + d.digits.substr(d.exponent);
     }
-    return QString::fromStdString(out);
+    return out;
+}
+
+QString general(double value)
+{
+    return QString::fromStdString(generalAscii(value));
 }
 
 QString fixed(double value, int decimals)

@@ -3,11 +3,14 @@
 // record formats and reads alike.
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace NumberText {
 // General floating-point form: up to 15 significant digits, no trailing zeros, "." as separator, scientific
 // notation ("1E-5", "1E15") only when the exponent is >= 15 or < -4. 0.1+0.2 gives "0.3".
 QString general(double value);
+// The same in ASCII, for writers of thousands of values that need no QString of each.
+std::string generalAscii(double value);
 // Fixed number of decimals, ties rounded away from zero on the value's shortest exact decimal form
 // (0.0625 -> "0.063", 2.675 -> "2.68" since 2.675 is what was written). "-0.000" is written "0.000".
 QString fixed(double value, int decimals);

@@ -2,6 +2,7 @@
 
 #include "instruments/links/LinkError.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -13,13 +14,16 @@ public:
     explicit SerialWorker(SerialLink *link)
         : link_(link)
     {
+        steady_.start();
     }
 
-    QString open(const QString &name, const SerialSettings &settings, int generation, int blockTimeMs)
+    QString open(const QString &name, const SerialSettings &settings, int generation, int blockTimeMs,
+                 SerialLink::SilenceClock clock)
     {
         closePort();
         generation_ = generation;
         blockTimeMs_ = blockTimeMs;
+        clock_ = clock ? std::move(clock) : SerialLink::SilenceClock([this] { return steady_.elapsed(); });
         port_ = new QSerialPort(this);
         lostReported_ = false;
         port_->setPortName(name);
@@ -39,7 +43,7 @@ public:
         silence_ = new QTimer(this);
         silence_->setSingleShot(true);
         silence_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(silence_, &QTimer::timeout, this, [this] { flushBlock(); });
+        QObject::connect(silence_, &QTimer::timeout, this, [this] { onSilence(); });
         QObject::connect(port_, &QSerialPort::readyRead, this, [this] { readAvailable(); });
         QObject::connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
             // A line that hangs up (an unplugged adapter, a closed pseudo-terminal) shows as read errors that
@@ -54,6 +58,7 @@ public:
     void closePort()
     {
         pending_.clear();
+        link_->gathered_ = 0;
         if (silence_) {
             silence_->stop();
             delete silence_;
@@ -86,9 +91,25 @@ private:
     {
         if (!port_)
             return;
-        pending_ += port_->readAll();
-        if (!pending_.isEmpty())
-            silence_->start(blockTimeMs_);
+        const QByteArray bytes = port_->readAll();
+        if (bytes.isEmpty())
+            return;
+        pending_ += bytes;
+        lastByteAt_ = clock_();
+        link_->gathered_ = int(pending_.size());
+        link_->received_ += bytes.size();
+        silence_->start(blockTimeMs_);
+    }
+
+    // The timer runs on real time; the block ends once the link's clock says the line has been silent long enough.
+    void onSilence()
+    {
+        const qint64 silent = clock_() - lastByteAt_;
+        if (silent < blockTimeMs_) {
+            silence_->start(int(blockTimeMs_ - qMax<qint64>(silent, 0)));
+            return;
+        }
+        flushBlock();
     }
 
     void flushBlock()
@@ -100,6 +121,8 @@ private:
         SerialLink *link = link_;
         QMetaObject::invokeMethod(link, [link, block, generation] { link->onWorkerBlock(block, generation); },
                                   Qt::QueuedConnection);
+        // Once the block is on its way: whoever sees nothing gathered finds the block among the owner's events.
+        link_->gathered_ = 0;
     }
 
     void lost()
@@ -124,6 +147,9 @@ private:
     QSerialPort *port_ = nullptr;
     QTimer *silence_ = nullptr;
     QByteArray pending_;
+    QElapsedTimer steady_;
+    SerialLink::SilenceClock clock_;
+    qint64 lastByteAt_ = 0;
     bool lostReported_ = false;
     int generation_ = 0;
     int blockTimeMs_ = SerialLink::DefaultBlockTimeMs;
@@ -177,7 +203,7 @@ void SerialLink::open(const QString &name, const SerialSettings &settings)
     QString error;
     const int blockTime = blockTimeMs_;
     QMetaObject::invokeMethod(
-        worker_, [&] { error = worker_->open(device, settings, generation, blockTime); },
+        worker_, [&] { error = worker_->open(device, settings, generation, blockTime, clock_); },
         Qt::BlockingQueuedConnection);
     if (!error.isEmpty())
         throw ELinkError(error);

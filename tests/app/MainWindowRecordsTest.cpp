@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -152,7 +153,7 @@ TEST_F(MainWindowRecordsTest, OptizenReadingsAreStoredOnlyWhileTheQueryIsOpen)
     ASSERT_TRUE(query);
     for (const char *channel : {"2", "3", "4"})
         fake->handlers.OnReceiveOptizen2120Data("农药残留", channel, "45.1", "%");
-    spinFor(20);
+    QCoreApplication::processEvents();  // the refresh waits for the event loop
     EXPECT_EQ(sampleNames(), "第2通道样品,第3通道样品,第4通道样品");
     ASSERT_EQ(query->selects.size(), 1);  // one refresh for the reply's three readings
     EXPECT_TRUE(query->selects[0].contains("like '%通道样品'"));
@@ -177,7 +178,7 @@ TEST_F(MainWindowRecordsTest, QELDRecordsOpenTheQueryAndRefreshItOncePerBurst)
     EXPECT_FALSE(w.timer(3)->isActive());
     ASSERT_TRUE(query);
     EXPECT_EQ(queriesMade, 1);
-    spinFor(20);
+    QCoreApplication::processEvents();  // the refresh waits for the event loop
     ASSERT_EQ(query->selects.size(), 1);
     EXPECT_TRUE(query->selects[0].contains("as CheckProjecti"));
     EXPECT_EQ(query->valueLists[0], (QVariantList{"2026-05-30", "2026-06-03"}));

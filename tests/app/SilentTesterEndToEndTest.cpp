@@ -83,8 +83,8 @@ TEST_F(SilentTesterEndToEnd, TheLastRetryStopsTheAnalysesAndTellsWhyWithoutABox)
     second->BeginContrast();
     ASSERT_TRUE(spinUntil([&] { return first->Series1->count() > 0 && second->Series1->count() > 0; }, Patience));
 
+    // An answer still on its way is not waited for: the first retry opens the port afresh, which drops it.
     sim.setSilent(true);
-    spinFor(300);  // an answer on its way still arrives
     for (int retry = 1; retry <= 3; ++retry) {
         silentTick();  // the port is reopened and the tester asked again
         EXPECT_EQ(checker().retryCount(), retry);

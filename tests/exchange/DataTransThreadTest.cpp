@@ -263,13 +263,14 @@ TEST_F(DataTransThreadTest, TimeLimitIsCheckedAfterAPass)
 
 TEST_F(DataTransThreadTest, RequestsHaveARealTimeLimit)
 {
+    // The server never answers the chip: only the request's own time limit can end the upload.
     setRequestTimeout(300);
-    server->on(QStringLiteral("GetFileData"), [](auto &) { return Reply::none().after(5000); });
-    QElapsedTimer timer;
-    timer.start();
+    server->on(QStringLiteral("GetFileData"), [](auto &) { return Reply::unanswered(); });
     const Outcome out = upload(package(sampleBytes(10)));
     EXPECT_EQ(out.codes, QList<int>{UploadCode::TransferBroken});
-    EXPECT_LT(timer.elapsed(), 4000);
+    const LogRecord logged = Mylog::ReadLast(0).value(0);
+    EXPECT_TRUE(logged.message.contains(QStringLiteral("GetFileData：服务器在 300 毫秒内没有应答")))
+        << logged.message.toStdString();
 }
 
 TEST_F(DataTransThreadTest, EmptyFileIsAnnouncedWithoutChips)

@@ -1,6 +1,7 @@
 // Food-check records: the tables as their readers address them, the value rules, and a record written with its
 // items as one piece of work.
 #include "foodcheck/FoodCheckRecord.h"
+#include "foundation/data/Savepoint.h"
 #include "foundation/settings/MyApp.h"
 #include "tests/support/ProgramFolderFixture.h"
 
@@ -203,6 +204,35 @@ TEST_F(FoodCheckRecordTest, ARecordAndItsItemsAreWrittenTogetherOrNotAtAll)
     EXPECT_FALSE(FoodCheckStore::Insert(wide, &error));
     EXPECT_EQ(error, QStringLiteral("检测项目不能超过250个字符！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from T_FoodCheck")), 0);
+
+    // An import's inserter in the import's transaction: a refused item takes its record and the earlier items out
+    // again; a record refused for a key that is taken leaves the record of that key alone.
+    {
+        Savepoint import(db().Database(), QStringLiteral("import"));
+        FoodCheckStore::Inserter inserter;
+        FoodCheckRecord first = gcRecord();
+        ASSERT_TRUE(inserter.insert(first, &error)) << error.toStdString();
+        FoodCheckRecord twice = gcRecord();
+        twice.items[0].set(QStringLiteral("FoodCheckItemID"), QStringLiteral("{same}"));
+        twice.items[2].set(QStringLiteral("FoodCheckItemID"), QStringLiteral("{same}"));
+        EXPECT_FALSE(inserter.insert(twice, &error));
+        FoodCheckRecord taken = gcRecord();
+        taken.record.set(QStringLiteral("FoodCheckID"), first.record.text(QStringLiteral("FoodCheckID")));
+        EXPECT_FALSE(inserter.insert(taken, &error));
+        EXPECT_TRUE(inserter.intact());
+        ASSERT_TRUE(import.commit());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from T_FoodCheck where FoodCheckID = ?"),
+                        {first.record.text(QStringLiteral("FoodCheckID"))}),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from T_FoodCheck")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from T_FoodCheckItem")), 3);
+    }
+    // Outside a transaction (or once it is gone) it writes nothing, as the records would be committed one by one.
+    FoodCheckStore::Inserter outside;
+    FoodCheckRecord late = gcRecord();
+    EXPECT_FALSE(outside.insert(late, &error));
+    EXPECT_FALSE(outside.intact());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from T_FoodCheck")), 1);
 }
 
 TEST_F(FoodCheckRecordTest, SaveReplacesTheItemsAndDeleteRemovesBoth)

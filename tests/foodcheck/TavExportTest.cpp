@@ -65,7 +65,16 @@ protected:
 
 TEST_F(TavExportTest, RecordsWithTheirItemsInListOrder)
 {
+    // A list that holds the first record and reads the second from its statement as the export walks it writes the
+    // same file as one that holds both.
+    QueryListModel partly;
+    partly.setOpeningRows(1);
+    partly.open(list.statement());
+    TavExport::Write(file(QStringLiteral("partly.tav")), TavExport::FoodCheck(partly));
     TavExport::Write(file(), TavExport::FoodCheck(list));
+    for (const char *table : {"EXPORTFOODCHECK", "EXPORTFOODCHECKITEM"})
+        EXPECT_EQ(tavRead(file(QStringLiteral("partly.tav")), QStringLiteral("select * from ") + table),
+                  tavRead(file(), QStringLiteral("select * from ") + table));
 
     // FarmID is the station; dates in the one date-time form; numbers as numbers.
     EXPECT_EQ(tavRead(file(), QStringLiteral("select FoodCheckID, FarmID, CheckDate, SONGJIANDATE, IsSend, "
@@ -105,14 +114,21 @@ TEST_F(TavExportTest, ValuesTakeTheirColumnsTypes)
         {"'2024-5-1'", "CheckDate", "text|2024-05-01 00:00:00"},
         {"'2024-05-01 08:03:04'", "CheckDate", "text|2024-05-01 08:03:04"},
     };
-    for (const auto &c : cases) {
-        QueryListModel one;
-        ASSERT_TRUE(one.open(QStringLiteral("select '{R9}' as FoodCheckID, %1 as %2").arg(c.listed, c.column)));
-        TavExport::Write(file(), TavExport::FoodCheck(one, {QStringLiteral("FoodCheckID"), c.column}));
-        EXPECT_EQ(tavRead(file(), QStringLiteral("select typeof(%1) || '|' || coalesce(%1, '') from EXPORTFOODCHECK")
-                                      .arg(c.column)),
-                  QStringList{QString::fromUtf8(c.stored)})
-            << c.listed << " as " << c.column;
+    // The second row is held by the list or read from its statement as the export walks it.
+    for (const int held : {2, 1}) {
+        for (const auto &c : cases) {
+            QueryListModel two;
+            two.setOpeningRows(held);
+            ASSERT_TRUE(two.open(QStringLiteral("select '{R0}' as FoodCheckID, null as %2 union all "
+                                                "select '{R9}', %1")
+                                     .arg(c.listed, c.column)));
+            TavExport::Write(file(), TavExport::FoodCheck(two, {QStringLiteral("FoodCheckID"), c.column}));
+            EXPECT_EQ(tavRead(file(), QStringLiteral("select typeof(%1) || '|' || coalesce(%1, '') from "
+                                                     "EXPORTFOODCHECK where FoodCheckID = '{R9}'")
+                                          .arg(c.column)),
+                      QStringList{QString::fromUtf8(c.stored)})
+                << c.listed << " as " << c.column << ", rows held " << held;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The query windows' base: the condition builder, the SQL list model and the window with its count, sending state
 // and splitter; the stored colour numbers.
 #include "foundation/settings/AppError.h"
+#include "foundation/data/BulkStatement.h"
 #include "foundation/query/QueryCondition.h"
 #include "foundation/query/QueryListModel.h"
 #include "foundation/text/WinColor.h"
@@ -232,6 +233,51 @@ TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelec
     EXPECT_EQ(list.recordCount(), 0);
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(list.lastError().isValid());
+}
+
+// An export walks every row: those the list holds, then the rest on the list's statement without keeping them. The
+// list reads them again afterwards, also when the walk ended with an exception or its statement had been aborted.
+TEST_F(QueryFormTest, ListWalksItsRowsOnceAndReadsOnAfterwards)
+{
+    addRows(600);
+    QueryListModel list;
+    ASSERT_TRUE(list.open("select ID, Name from T_Fixture order by ID"));
+    const auto walk = [&list](int stopAt = -1) {
+        QList<int> ids;
+        int held = 0;
+        const bool read = list.forEachRow([&](int row, const BulkStatement *live) {
+            if (row == stopAt)
+                throw AppError(QStringLiteral("stop"));
+            held += live ? 0 : 1;
+            ids << (live ? live->value(0) : list.valueAt(row, 0)).toInt();
+            EXPECT_EQ(ids.size(), row + 1);
+        });
+        EXPECT_TRUE(read);
+        return std::make_pair(held, ids);
+    };
+    QList<int> all;
+    for (int id = 1; id <= 600; ++id)
+        all << id;
+
+    const auto [held, ids] = walk();
+    EXPECT_EQ(held, QueryListModel::FetchSize);
+    EXPECT_EQ(ids, all);
+    EXPECT_EQ(list.fetchedCount(), QueryListModel::FetchSize);
+    EXPECT_EQ(list.value(400, "Name").toString(), "名称400");
+
+    EXPECT_THROW(walk(500), AppError);
+    EXPECT_EQ(list.value(550, "ID").toInt(), 551);
+
+    // A rolled-back schema change aborts every pending read of the connection.
+    QSqlDatabase c = db().Database();
+    ASSERT_TRUE(c.transaction());
+    QSqlQuery(c).exec("create table T_Scratch (x)");
+    ASSERT_TRUE(c.rollback());
+    EXPECT_EQ(walk().second, all);
+    list.fetchAll();
+    ASSERT_EQ(list.rowCount(), 600);
+    EXPECT_EQ(list.value(599, "ID").toInt(), 600);
+    EXPECT_EQ(walk(), std::make_pair(600, all));
 }
 
 TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)

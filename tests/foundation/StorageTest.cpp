@@ -16,7 +16,6 @@
 #include "tests/support/StorageProbe.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSet>
@@ -329,20 +328,18 @@ TEST_F(StorageTest, AnotherProgramOnTheDatabaseLosesNothing)
               QStringList{QStringLiteral("ok")});
 }
 
-// A program that writes during the start keeps the compaction from running; the start waits only a moment for
-// it, goes on without it, says nothing and logs why. What the writer commits afterwards is kept.
+// A program that writes during the start keeps the compaction from running; the start does not wait for it to
+// end (the writer commits only after the start is over), goes on without the compaction, says nothing and logs why.
+// What the writer commits afterwards is kept. How long the start waits is measured in bench/.
 TEST_F(StorageTest, AWriterDuringTheStartDefersTheCompaction)
 {
     fillWithResults(2000);
     const FileState before = Snapshot(database());
     SqliteShell writer(database());
     writer.run(QStringLiteral("begin exclusive; insert into T_VRESULT (SampleNo) values ('during');"));
-    QElapsedTimer clock;
-    clock.start();
     {
         TdmPublic dm;
         ASSERT_TRUE(dm.ConnectDatabase()) << presenter.lastText().toStdString();
-        EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(dm.Scalar(QStringLiteral("select count(*) from T_VRESULT")), QStringLiteral("2000"));
     }
     EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.lastText().toStdString();

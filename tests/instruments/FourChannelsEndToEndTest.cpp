@@ -1,8 +1,10 @@
 // The default tester end to end: component, serial link and driver against the simulated four-channel tester on
 // a pseudo-terminal; the watchdog driven by the set clock.
+#include "instruments/links/SerialLink.h"
 #include "tests/instruments/ComponentFixture.h"
 #include "tests/support/FourChannelTesterSim.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,12 +31,15 @@ protected:
         };
     }
     bool waitForReadings(size_t count) { return spinUntil([&] { return readings.size() >= count; }); }
-    // Lets the traffic settle: the tester stops answering and the last block is cut.
-    void quiet()
+    // Lets the traffic settle: the tester stops answering, every byte it sent is cut into a block and handled.
+    void quiet(FourChannelTesterSim &tester)
     {
-        sim.setSilent(true);
-        spinFor(4 * BlockMs);
+        tester.setSilent(true);
+        const SerialLink &link = checker.serialLink();
+        ASSERT_TRUE(spinUntil([&] { return link.receivedBytes() == peer.written() && link.gatheredBytes() == 0; }));
+        QCoreApplication::processEvents();
     }
+    void quiet() { quiet(sim); }
 
     FourChannelTesterSim sim{peer, 0x05};
     std::vector<Reading> readings;
@@ -105,8 +110,7 @@ TEST_F(FourChannelsEndToEnd, ForeignAndBrokenFramesAreIgnored)
     eight.setCurve(8, {25});
     checker.OpenChannel(8);
     ASSERT_TRUE(waitForReadings(2));
-    eight.setSilent(true);
-    spinFor(4 * BlockMs);
+    quiet(eight);
     const size_t before = readings.size();
     // Junk in front, a frame of another tester, a short frame: each still gets a poll, none gives a reading.
     QByteArray good = eight.dataFrame(0x02, 12);

@@ -6,7 +6,7 @@
 #include "tests/support/PtyPeer.h"
 #include "tests/support/testers/TesterSims.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -58,14 +58,19 @@ TEST_F(PacedQueueTest, TrainsGoOutInOrderWithTheirPausesOnAFrozenClock)
     EXPECT_FALSE(queue.busy());
 }
 
-TEST_F(PacedQueueTest, PausesTakeTheirTimeOnTheRealClock)
+TEST_F(PacedQueueTest, PausesWaitOnTheEventLoopOnTheRealClock)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    queue.enqueue({PacedStep::send("a"), PacedStep::pause(60), PacedStep::send("b")});
+    // On the real clock a pause is a timer of the event loop: the next step waits for it, while events go on being
+    // handled (how long each pause moves the clock is checked on the frozen clock above).
+    queue.enqueue({PacedStep::send("a"), PacedStep::pause(600000), PacedStep::send("b")});
+    QCoreApplication::processEvents();
     EXPECT_EQ(log, QStringList{"a"});
-    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
-    EXPECT_GE(elapsed.elapsed(), 60);  // never sooner (the main thread did not sleep meanwhile)
+    EXPECT_TRUE(queue.busy());
+    queue.clear();
+    queue.enqueue({PacedStep::send("c"), PacedStep::pause(60), PacedStep::send("d")});
+    EXPECT_EQ(log, (QStringList{"a", "c"}));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 3; }));
+    EXPECT_EQ(log.last(), "d");
 }
 
 TEST(HidReportDescriptor, OutputLengthsAndReportIds)

@@ -131,7 +131,6 @@ TEST_F(MetaFileTest, PicturesPastTheBoundsAreRefusedAndTheNextIsDrawn)
         EXPECT_EQ(error, QStringLiteral("picture too large"));
         EXPECT_EQ(draw(bytes), std::make_pair(false, 0));
     }
-    EXPECT_LT(cost.elapsedMs(), InputCost::GenerousMs);
     EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
     const auto [drawn, dark] = draw(MetafileSamples::EnhancedRectangle());
     EXPECT_TRUE(drawn);

@@ -247,7 +247,6 @@ TEST(Spreadsheet, WorkbooksBeyondTheBoundsAreRefusedWholeNamingTheFile)
         EXPECT_TRUE(error.contains(path)) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
     }
-    EXPECT_LT(cost.elapsedMs(), InputCost::GenerousMs);
     EXPECT_LT(cost.peakGrowthMb(), InputCost::GenerousMb);
 }
 

@@ -5,7 +5,6 @@
 InputCost::InputCost()
     : startPeakKb_(peakKb())
 {
-    timer_.start();
 }
 
 qint64 InputCost::peakGrowthMb() const

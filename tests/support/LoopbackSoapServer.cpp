@@ -118,6 +118,13 @@ LoopbackSoapServer::Reply LoopbackSoapServer::Reply::close()
     return r;
 }
 
+LoopbackSoapServer::Reply LoopbackSoapServer::Reply::unanswered()
+{
+    Reply r;
+    r.kind = Kind::Unanswered;
+    return r;
+}
+
 LoopbackSoapServer::Reply LoopbackSoapServer::Reply::http(int status)
 {
     Reply r;
@@ -392,6 +399,8 @@ LoopbackSoapServer::Reply LoopbackSoapServer::defaultReply(const Call &call)
 
 void LoopbackSoapServer::send(QTcpSocket *socket, const Call &call, const Reply &reply)
 {
+    if (reply.kind == Reply::Kind::Unanswered)
+        return;
     QPointer<QTcpSocket> guard(socket);
     auto write = [this, guard, call, reply] {
         if (!guard)

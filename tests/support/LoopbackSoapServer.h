@@ -34,7 +34,7 @@ public:
     };
 
     struct Reply {
-        enum class Kind { Result, Fault, Close, Http, Body };
+        enum class Kind { Result, Fault, Close, Http, Body, Unanswered };
         Kind kind = Kind::Result;
         QString resultXml;  // inner XML of the result element
         bool hasResult = true;
@@ -54,6 +54,9 @@ public:
         static Reply none();
         static Reply faultWith(const QString &text);
         static Reply close();
+        // No answer at all: the request is held until the client hangs up, so only the client's own time limit
+        // ends the call.
+        static Reply unanswered();
         static Reply http(int status);
         // Any bytes as the answer, for answers no service would give; with a length the header announces.
         static Reply bytes(const QByteArray &body, qint64 announcedLength = -1);

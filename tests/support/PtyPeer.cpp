@@ -79,8 +79,10 @@ void PtyPeer::write(const QByteArray &bytes)
     qsizetype done = 0;
     while (master_ >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
+        if (n > 0) {
             done += n;
+            written_ += n;
+        }
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
     }

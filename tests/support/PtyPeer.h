@@ -28,6 +28,8 @@ public:
 
     // Sends bytes to the program, in one write.
     void write(const QByteArray &bytes);
+    // Bytes sent so far.
+    qint64 written() const { return written_; }
 
     // Everything the program wrote, and the part of it no script entry or responder has consumed.
     const QByteArray &received() const { return received_; }
@@ -56,6 +58,7 @@ private:
     int slave_ = -1;
     QString portName_;
     QSocketNotifier *notifier_ = nullptr;
+    qint64 written_ = 0;
     QByteArray received_;
     QByteArray pending_;
     std::deque<std::pair<QByteArray, QByteArray>> script_;

@@ -12,9 +12,12 @@
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,7 +153,8 @@ void BM_NcyDatParseAndImport(benchmark::State &state)
 }
 BENCHMARK(BM_NcyDatParseAndImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The file's rows bare: one bound insert each of the values the import stores, as it stores them.
+// The file's rows bare: one bound insert each of the values the import stores, as it stores them: each row its own
+// commit without a wait for the disk, and the -wal synced once at the end, as the import does.
 void BM_NcyDatBareInserts(benchmark::State &state)
 {
     QByteArray dat;
@@ -167,6 +171,7 @@ void BM_NcyDatBareInserts(benchmark::State &state)
         insert.prepare(QStringLiteral("insert into T_VRESULT (SampleNo, SpecialsID, ProducePlaceID, RATE, "
                                       "SONGJIANBASENUM, TIMEDO, COMPANY, CHECKUNIT, Descript, PROVIDERTYPE) "
                                       "values (?,?,?,?,?,?,?,?,?,'NCY01')"));
+        QSqlQuery(dmPublic->Database()).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         bool ok = records.has_value();
         for (const NcyDatFile::Record &r : records.value_or(QList<NcyDatFile::Record>())) {
             const QVariantList values{r.cardNo, specials, place,       r.result.toDouble(), r.quantity.toDouble(),
@@ -175,6 +180,12 @@ void BM_NcyDatBareInserts(benchmark::State &state)
                 insert.bindValue(i, values[i]);
             ok = ok && insert.exec();
         }
+        QSqlQuery(dmPublic->Database()).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        const int wal = ::open(QFile::encodeName(TdmPublic::DatabasePath() + QStringLiteral("-wal")).constData(),
+                               O_RDONLY | O_CLOEXEC);
+        ok = ok && wal >= 0 && ::fsync(wal) == 0;
+        if (wal >= 0)
+            ::close(wal);
         if (!ok) {
             state.SkipWithError("insert failed");
             break;

@@ -1,9 +1,9 @@
 #include "microplate/PlateWordDocument.h"
 
+#include "foundation/data/SavedDocument.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "platform/RtfTemplate.h"
-#include "platform/ShellOpen.h"
 
 #include <QDir>
 
@@ -18,10 +18,10 @@ QString Write(RtfTemplate &report, const QString &templateName, const QString &n
         error = QStringLiteral("%1 cannot be made").arg(folder);
     else if (!report.generate(MyApp::AppPath() + templateName, output, &error))
         error = error.isEmpty() ? QStringLiteral("%1 was not written").arg(output) : error;
-    else if (!ShellOpen::Open(output))
-        error = QStringLiteral("%1 cannot be opened").arg(output);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        SavedDocument::Open(output);  // a station without a program for documents keeps the file all the same
         return output;
+    }
     Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
     MyApp::ShowError(QStringLiteral("转存失败！"));
     return {};

@@ -1,7 +1,7 @@
 #include "foundation/data/SavedDocument.h"
 
 #include "foundation/settings/MyApp.h"
-#include "platform/ShellOpen.h"
+#include "platform/ReportViewer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ namespace SavedDocument {
 
 bool Open(const QString &path)
 {
-    if (ShellOpen::Open(path))
+    if (DocumentOpener::openDocument(path))
         return true;
     MyApp::ShowInfo(NotOpenedText(path));
     return false;

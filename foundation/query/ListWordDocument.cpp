@@ -1,9 +1,9 @@
 #include "foundation/query/ListWordDocument.h"
 
+#include "foundation/data/SavedDocument.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
-#include "platform/ReportViewer.h"
 #include "platform/RtfTemplate.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ QString Save(QueryListModel &list, const QString &templateName, const QString &d
         MyApp::ShowError(QStringLiteral("转存失败！"));
         return {};
     }
-    DocumentOpener::openDocument(output);
+    SavedDocument::Open(output);  // a station without a program for documents keeps the file all the same
     return output;
 }
 

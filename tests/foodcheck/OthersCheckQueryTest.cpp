@@ -8,6 +8,7 @@
 #include "platform/RtfText.h"
 #include "platform/ReportViewer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,10 +26,11 @@ struct OthersConditionCase {
 // Records the documents opened instead of starting their program.
 struct OthersWordOpener : DocumentOpener {
     QStringList opened;
+    bool opens = true;  // false: no program is set for the document's kind
     bool open(const QString &path) override
     {
         opened << path;
-        return true;
+        return opens;
     }
 };
 
@@ -201,6 +203,15 @@ TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
     EXPECT_EQ(rtf.count("B002"), 1);
     EXPECT_TRUE(rtf.contains(RtfText::escape(QStringLiteral("盐酸克伦特罗"))));
     EXPECT_TRUE(presenter.texts().isEmpty());
+
+    // A station without a program for documents keeps the document and is told where it lies.
+    opener.opens = false;
+    DocumentOpener::install(&opener);
+    const QString kept = OthersCheckQuery::SaveWord(list, f.begin, f.end);
+    DocumentOpener::install(nullptr);
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("文件已保存：%1\n本机没有设置打开.rtf文件的程序。")
+                                                 .arg(QDir::toNativeSeparators(kept))});
 }
 
 TEST_F(OthersCheckQueryTest, WordDocumentRefusals)

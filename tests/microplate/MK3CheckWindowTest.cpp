@@ -13,6 +13,7 @@
 #include "tests/support/RtfReader.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSqlQuery>
@@ -385,6 +386,13 @@ TEST_F(MK3CheckWindowTest, ClearingClosingAndPrinting)
     EXPECT_TRUE(text.contains(QStringLiteral("2024-05-10 09:30:00")));
     for (const char *line : {"01\t0.1\t0.3\t60.0%\t阳性*", "09\t0.1\t0\t100.00%\t阳性*", "07\t0.1\t0.7\t0.00%\t阴性"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+
+    // Without a program for documents the document is kept, and the operator is told where it lies.
+    ShellOpen::SetOpener([](const QString &) { return false; });
+    w.actPrint->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("文件已保存：%1\n本机没有设置打开.rtf文件的程序。")
+                                        .arg(QDir::toNativeSeparators(opened[0])));
+    EXPECT_TRUE(QFile::exists(opened[0]));
 
     QFile::remove(path(QStringLiteral("MK3Result.rtf")));
     w.actPrint->trigger();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -23,26 +24,39 @@ void exec(sqlite3 *db, const char *sql)
     check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
 }
 
+// The database of a program folder laid out in `folder`.
+QString laidOutDatabase(const QString &folder)
+{
+    QDir().mkpath(folder);
+    ProgramFolder::Layout(folder);
+    return QDir(folder).filePath(TdmPublic::DatabaseFileName());
+}
+
+using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+
+Connection open(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open(QFile::encodeName(file).constData(), &db);
+    Connection connection(db, &sqlite3_close);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open " + file.toStdString());
+    return connection;
+}
+
 }  // namespace
 
 namespace BenchDatabase {
 
 void Make(const QString &folder, qint64 sizeMB)
 {
-    QDir().mkpath(folder);
-    ProgramFolder::Layout(folder);
-    const QString file = QDir(folder).filePath(TdmPublic::DatabaseFileName());
+    const QString file = laidOutDatabase(folder);
     const qint64 target = sizeMB * 1024 * 1024;
     if (QFileInfo(file).size() >= target)
         return;
 
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + file.toStdString());
-    struct Closer {
-        sqlite3 *db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
+    const Connection connection = open(file);
+    sqlite3 *db = connection.get();
     exec(db, "PRAGMA journal_mode=DELETE");
     exec(db, "PRAGMA synchronous=OFF");
     exec(db, "CREATE TABLE IF NOT EXISTS T_BenchResult (ID INTEGER PRIMARY KEY, SampleNo TEXT COLLATE NOCASE, "
@@ -83,16 +97,8 @@ void Make(const QString &folder, qint64 sizeMB)
 
 void MakeReclaimable(const QString &folder)
 {
-    QDir().mkpath(folder);
-    ProgramFolder::Layout(folder);
-    const QString file = QDir(folder).filePath(TdmPublic::DatabaseFileName());
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + file.toStdString());
-    struct Closer {
-        sqlite3 *db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
+    const Connection connection = open(laidOutDatabase(folder));
+    sqlite3 *db = connection.get();
     exec(db, "CREATE TABLE IF NOT EXISTS T_BenchFree (Filler TEXT)");
     exec(db, "CREATE TABLE IF NOT EXISTS T_BenchDropped (Filler TEXT)");
     exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "

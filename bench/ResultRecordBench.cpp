@@ -1,12 +1,15 @@
-// Pesticide results: saves per second through TCheckResultProc (each save its own transaction), and a one-month
-// date-range query over a T_VRESULT of 1,000,000 rows through TdmPublic, beside the same query in the sqlite3
-// shell. Run: build/bench/results_bench [--benchmark_filter=...]
+// Pesticide results: saves per second through TCheckResultProc (each save its own transaction), what the sync of
+// each commit to the disk costs them (synchronous=FULL, what the program does, beside NORMAL, which syncs only at
+// checkpoints; the figures are those of the disk that holds TMPDIR: on a tmpfs a sync costs nothing), and a
+// one-month date-range query over a T_VRESULT of 1,000,000 rows through TdmPublic, beside the same query in the
+// sqlite3 shell. Run: build/bench/results_bench [--benchmark_filter=...]
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
 #include "instruments/CheckResultProc.h"
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -51,6 +54,38 @@ void BM_InsertResult(benchmark::State &state)
     dm->ExecSQL(QStringLiteral("delete from T_VRESULT where TIMEDO >= '2026-01-01'"), false);
 }
 BENCHMARK(BM_InsertResult)->Unit(benchmark::kMicrosecond);
+
+void setSynchronous(bool full)
+{
+    QSqlQuery(dm->Database()).exec(full ? QStringLiteral("PRAGMA synchronous=FULL")
+                                        : QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+// One save in each mode in turn, so that the disk's moods fall on both alike: the mean of each and FULL / NORMAL.
+void BM_SaveResultFullOverNormal(benchmark::State &state)
+{
+    int n = 0;
+    qint64 normalNs = 0;
+    qint64 fullNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        for (const bool full : {false, true}) {
+            setSynchronous(full);
+            ResultRecord r = sampleResult(++n);
+            timer.start();
+            if (!TCheckResultProc().InsertResult(r))
+                state.SkipWithError("insert failed");
+            (full ? fullNs : normalNs) += timer.nsecsElapsed();
+        }
+    }
+    setSynchronous(true);
+    const double runs = double(std::max<qint64>(1, state.iterations()));
+    state.counters["normal_us"] = normalNs / runs / 1000;
+    state.counters["full_us"] = fullNs / runs / 1000;
+    state.counters["full_over_normal"] = normalNs > 0 ? double(fullNs) / double(normalNs) : 0;
+    dm->ExecSQL(QStringLiteral("delete from T_VRESULT where TIMEDO >= '2026-01-01'"), false);
+}
+BENCHMARK(BM_SaveResultFullOverNormal)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_AutoSaveResult(benchmark::State &state)
 {

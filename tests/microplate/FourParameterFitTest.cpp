@@ -78,6 +78,23 @@ std::unique_ptr<clsLM_Logistic4_A> curveOf(int model)
 
 class FourParameterFitTest : public MicroplateTest
 {
+protected:
+    // A new scheme of the fit's model whose standards stand down column 12, on a plate of 0.5 elsewhere.
+    stSysSolution &schemeWithStandards(const ScipyFit &f)
+    {
+        stSysSolution &s = model.Solution;
+        s = stSysSolution();
+        s.DataFitting = f.model;
+        QStringList standards;
+        setPlate([](int, int) { return 0.5; });
+        for (int i = 0; i < f.standards.size(); ++i) {
+            standards << NumberText::general(f.standards[i].Concentration) + QStringLiteral(":")
+                    + Plate::WellName(i, 11);
+            model.ODMatrix[i][11] = f.standards[i].OD;
+        }
+        s.StdList = standards.join(QLatin1Char('|'));
+        return s;
+    }
 };
 
 TEST_F(FourParameterFitTest, AgreesWithScipysCurveFit)
@@ -118,21 +135,11 @@ TEST_F(FourParameterFitTest, ExactPlatesGiveBackTheirConcentrations)
             continue;
         SCOPED_TRACE(f.name);
         // Standards down column 12, the samples in C1 to C6, the ODs beyond both ends in D1 and D2; 2-fold diluted.
-        stSysSolution &s = model.Solution;
-        s = stSysSolution();
-        s.DataFitting = f.model;
+        stSysSolution &s = schemeWithStandards(f);
         s.RowSNum = 12;
         s.DiluteF = 2;
         s.NCExpression = QStringLiteral(" S < 1.5");
         s.PCExpression = QStringLiteral(" S >= 1.5");
-        QStringList standards;
-        setPlate([](int, int) { return 0.5; });
-        for (int i = 0; i < f.standards.size(); ++i) {
-            standards << NumberText::general(f.standards[i].Concentration) + QStringLiteral(":")
-                    + Plate::WellName(i, 11);
-            model.ODMatrix[i][11] = f.standards[i].OD;
-        }
-        s.StdList = standards.join(QLatin1Char('|'));
         model.SolutionName = QStringLiteral("t");
         MBYCheckSession session(model);
         session.ResetForScheme();
@@ -185,17 +192,7 @@ TEST_F(FourParameterFitTest, TheInformationListsTheFittedCurveAtTheStandards)
         if (f.exact)
             continue;
         SCOPED_TRACE(f.name);
-        stSysSolution &s = model.Solution;
-        s = stSysSolution();
-        s.DataFitting = f.model;
-        QStringList standards;
-        setPlate([](int, int) { return 0.5; });
-        for (int i = 0; i < f.standards.size(); ++i) {
-            standards << NumberText::general(f.standards[i].Concentration) + QStringLiteral(":")
-                    + Plate::WellName(i, 11);
-            model.ODMatrix[i][11] = f.standards[i].OD;
-        }
-        s.StdList = standards.join(QLatin1Char('|'));
+        schemeWithStandards(f);
         ASSERT_TRUE(runPlate());
         // The standards' concentrations and the curve's ODs there, which a noisy plate's ODs are not.
         QString xs = QStringLiteral("曲线拟合X值：\t"), ys = QStringLiteral("曲线拟合Y值：\t"),

@@ -201,7 +201,7 @@ bool TCheckMeatEntry::copyRows(QString &message)
     return true;
 }
 
-TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save()
+TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save(const std::function<void()> &remember)
 {
     QString message;
     try {
@@ -243,6 +243,8 @@ TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save()
     }
     dm.Record = work;
     item_ = work.items.first();
+    if (remember)
+        remember();
     // Records saved after "continue" go in without a word, as the first one's message said it all.
     if (firstSave_)
         MyApp::ShowInfo(QStringLiteral("数据保存成功!"));

@@ -127,7 +127,7 @@ QString TStatDailyEntry::PostMessage() const
     return {};
 }
 
-TStatDailyEntry::SaveOutcome TStatDailyEntry::Save()
+TStatDailyEntry::SaveOutcome TStatDailyEntry::Save(const std::function<void()> &remember)
 {
     const QString message = PostMessage();
     if (!message.isEmpty()) {
@@ -160,6 +160,8 @@ TStatDailyEntry::SaveOutcome TStatDailyEntry::Save()
     }
     if (!ok)
         return SaveOutcome::Failed;
+    if (remember)
+        remember();
     MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
     return SaveOutcome::Saved;
 }

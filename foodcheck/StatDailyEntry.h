@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TStatDailyEntry
 {
@@ -53,7 +54,9 @@ public:
     QString PostMessage() const;
     // Checks (the message shown), then inserts or updates the row. Saved shows "数据保存成功！".
     enum class SaveOutcome { Refused, Failed, Saved };
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs after a durable commit, before the operator is told: what a
+    // success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
 
 private:
     Values marked_;

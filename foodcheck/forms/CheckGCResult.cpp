@@ -455,7 +455,8 @@ bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHande
 
 void TfrmGCCheck::btnSaveClick()
 {
-    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
+    const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
+    if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;
     WriteRows();
     items_->show();

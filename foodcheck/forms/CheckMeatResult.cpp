@@ -239,9 +239,9 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
 void TFrmCheckMeatResult::btnSaveClick()
 {
     ReadRows();
-    if (entry_.Save() != TCheckMeatEntry::SaveOutcome::Saved)
+    const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
+    if (entry_.Save(remember) != TCheckMeatEntry::SaveOutcome::Saved)
         return;
-    TEnvironmentSave::SaveFormEnvironment(this);
     if (entry_.AskContinue()) {
         newRecord();
         markUnchanged();

@@ -292,7 +292,8 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, c
 
 void TFrmCheckOthersResult::BtnOKClick()
 {
-    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
+    const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
+    if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;
     WriteRows();
     items_->show();

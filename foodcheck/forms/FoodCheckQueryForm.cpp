@@ -140,7 +140,7 @@ void TFoodCheckQueryForm::tbDeleteClick()
     const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
-    if (!family_.askDelete(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
+    if (!family_.askDelete(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"), this))
         return;
     FoodCheckStore::Delete(key);
     ReopenList();

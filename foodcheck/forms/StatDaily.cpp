@@ -220,10 +220,10 @@ bool TfrmStatDaily::ShowStatDailyForm(QWidget *owner, bool isEdit, const QString
 void TfrmStatDaily::BtnOKClick()
 {
     // A failing check leaves the dialog open with what was typed.
-    if (entry_.Save() != TStatDailyEntry::SaveOutcome::Saved)
+    const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
+    if (entry_.Save(remember) != TStatDailyEntry::SaveOutcome::Saved)
         return;
     accept();
-    TEnvironmentSave::SaveFormEnvironment(this);
 }
 
 void TfrmStatDaily::BtnCancelClick()

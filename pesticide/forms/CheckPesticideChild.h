@@ -94,7 +94,8 @@ public:
     int AnimationFrame() const { return animationFrame_; }
     QString PanelText(int panel) const;
     QString StatusHint() const;
-    // Why the last analysis was stopped without the operator; empty once another analysis has started.
+    // Why the last analysis was stopped without the operator, or ran its time without a reading; empty once
+    // another analysis has started.
     QString StopNotice() const;
     QAction *action(const QString &name) const { return actions_.value(name); }
 
@@ -135,6 +136,8 @@ private:
     void showMainStatus();
     bool isActiveChannelWindow() const;
     void warnPigmentLater();
+    // The running phase ran its time without a reading: it ends not done, and the channel says why.
+    void endWithoutReadings();
     // The sample's result was handed over: no result until the next sample has run its time.
     void takeResult();
 

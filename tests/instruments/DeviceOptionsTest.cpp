@@ -198,6 +198,22 @@ TEST(DeviceOptionsRules, EveryStoredValueShowsAStateThatAnUnchangedOkKeeps)
         }
 }
 
+// What a channel names as the instrument set: the dialog's caption of it, or the driver type where no control shows
+// it.
+TEST(DeviceOptionsRules, TheInstrumentIsNamedAsTheDialogShowsIt)
+{
+    const struct {
+        int indicator;
+        const char *name;
+    } cases[] = {
+        {0, "内置式数据采集卡"}, {2, "四通道检测仪"}, {3, "四通道检测仪串联(两台)"}, {5, "RP410速测仪"},
+        {14, "天迈808G多合一检测仪"}, {26, "多通道检测仪"}, {29, "赛必达XT-16KJ2"}, {32, "多功能检测仪"},
+        {30, "SAFTDAXT16KJ2"}, {37, "37"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InstrumentName(c.indicator), QString::fromUtf8(c.name)) << c.indicator;
+}
+
 TEST(DeviceOptionsRules, AChoiceReplacesAKeptValue)
 {
     DeviceChoice choice = DeviceChoice::Opened(QStringLiteral("30"), false);

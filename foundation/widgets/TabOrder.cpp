@@ -57,7 +57,10 @@ void collectWidget(QWidget *w, QList<QWidget *> &stops)
     if (w->isWindow())
         return;   // another window has a chain of its own
     auto *scroll = qobject_cast<QScrollArea *>(w);
-    if ((w->focusPolicy() & Qt::TabFocus) && !(scroll && scroll->widget())) {
+    // A compound control that hands its focus to a part of it (a text with its button) is one stop, placed as a
+    // whole: Tab reaches its part through it.
+    const bool compound = w->focusProxy() && w->isAncestorOf(w->focusProxy());
+    if (compound || ((w->focusPolicy() & Qt::TabFocus) && !(scroll && scroll->widget()))) {
         stops << w;
         return;   // its inner parts are its own (a combo box's line, a list's viewport)
     }
@@ -104,6 +107,11 @@ QList<QWidget *> InLayoutOrder(QWidget *window)
 void FollowLayout(QWidget *window)
 {
     const QList<QWidget *> stops = InLayoutOrder(window);
+    // Qt places only widgets that take the focus themselves; a compound that hands it on (and so takes none of
+    // its own) takes its part's way of taking it, which Tab follows anyway.
+    for (QWidget *w : stops)
+        if (w->focusPolicy() == Qt::NoFocus && w->focusProxy())
+            w->setFocusPolicy(w->focusProxy()->focusPolicy());
     for (int i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
 }

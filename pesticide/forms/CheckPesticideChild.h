@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPen>
 #include <QPointF>
 #include <QVector>
 #include <QWidget>
@@ -134,6 +135,8 @@ private:
     void updateLegend(QLineSeries *series);
     void showMainStatus();
     bool isActiveChannelWindow() const;
+    // The chart's border in the highlight colour while the window has the focus.
+    void showFocus(bool focused);
     void warnPigmentLater();
     // The sample's result was handed over: no result until the next sample has run its time.
     void takeResult();
@@ -171,6 +174,7 @@ private:
 
     QHash<QString, QAction *> actions_;
     QMenuBar *menuBar_ = nullptr;
+    QPen unfocusedBorder_;
     QToolBar *toolBar_ = nullptr;
     QValueAxis *axisX_ = nullptr;
     QValueAxis *axisY_ = nullptr;

@@ -129,9 +129,16 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         EXPECT_EQ(form.qryMain().recordCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), form.cxGrid1DBTableView1);
 
-        // Ctrl+E: the row in its first field; Esc leaves as closing does, asking to save.
+        // Return on the row edits it as a double click does, in its first field; Ctrl+B goes back to the list,
+        // Ctrl+E edits again.
+        Keyboard::press(Qt::Key_Return);
+        EXPECT_EQ(form.PageControl1->currentWidget(), form.tsEdit);
+        EXPECT_EQ(focusName(), "rowPRODUCERID0");
+        Keyboard::press(Qt::Key_B, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.cxGrid1DBTableView1);
         Keyboard::press(Qt::Key_E, Qt::ControlModifier);
         EXPECT_EQ(focusName(), "rowPRODUCERID0");
+        // Esc leaves as closing does, asking to save.
         tabTo("rowCORPORATION0");
         Keyboard::type(QStringLiteral("李四"));
         presenter.answer(true);

@@ -820,10 +820,14 @@ void TFrmPublicEdit::keyPressEvent(QKeyEvent *event)
 
 bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::KeyPress && GetMode() == 9) {
+    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::KeyPress) {
+        // Return on a row does what a double click does: a picker takes the row, a maintenance list edits it.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
+            if (GetMode() == 9)
+                choose();
+            else if (qryMain().recordCount() > 0 && tbEdit->isEnabled())
+                tbEdit->click();
             return true;
         }
     }

@@ -194,6 +194,28 @@ TEST_F(DictionaryKeysTest, EveryDictionaryWindowTabsInScreenOrderWithoutAnInvisi
     }
 }
 
+TEST_F(DictionaryKeysTest, TheTemplatesItemListsLetTabGoOn)
+{
+    db().ExecSQL(QStringLiteral("insert into t_checkmodel (ModelID, ModelName, IsLock) values (1, '肉类', 0)"), false);
+    db().ExecSQL(QStringLiteral("insert into t_modelitem (ModelID, CheckProject) values (1, '瘦肉精'), (1, '磺胺')"),
+                 false);
+    whenShown([this](TFrmPublicEdit &form) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(editing ? "edit page" : "list");
+            if (editing)
+                Keyboard::press(Qt::Key_E, Qt::ControlModifier);
+            FocusChain chain(&form);
+            chain.block(form.cxDBVerticalGrid1);
+            chain.walk(firstShownButton(form.ToolBar1));
+            EXPECT_TRUE(chain.problems().isEmpty()) << chain.problems().join('\n').toStdString() << "\n"
+                                                     << chain.describe().toStdString();
+        }
+        Keyboard::press(Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckModel);
+}
+
 TEST_F(DictionaryKeysTest, PickersTakeTheHighlightedRowByReturnAndCountTheRowsTheyShow)
 {
     db().ExecSQL(QStringLiteral("insert into T_Specials (SpecialsID, Specials, IsLock, SpecialsSort) values "

@@ -10,6 +10,7 @@
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/OwnMenuKeys.h"
 #include "foundation/widgets/StatusPanels.h"
 #include "foundation/widgets/ToolBarButton.h"
 #include "instruments/DATACheckerTypes.h"
@@ -126,7 +127,8 @@ void TfrmMBYCheck::buildWindow()
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    mnuSolutions = MainMenu1->addMenu(QStringLiteral("检测方案"));
+    // Each menu has its key; while the focus is in the window its menus answer their keys before the main window's.
+    mnuSolutions = MainMenu1->addMenu(QStringLiteral("检测方案(&F)"));
     mnuSolutions->setObjectName(QStringLiteral("mnuSolutions"));
     mnuLoadSolution = mnuSolutions->addMenu(QStringLiteral("载入方案"));
     mnuLoadSolution->setObjectName(QStringLiteral("mnuLoadSolution"));
@@ -134,9 +136,10 @@ void TfrmMBYCheck::buildWindow()
     actEditSolution->setObjectName(QStringLiteral("actEditSolution"));
     actImportSolution = mnuSolutions->addAction(QStringLiteral("导入方案"));
     actImportSolution->setObjectName(QStringLiteral("actImportSolution"));
-    actMBYRecords = MainMenu1->addAction(QStringLiteral("酶免检测记录"));
+    actMBYRecords = MainMenu1->addAction(QStringLiteral("酶免检测记录(&J)"));
     actMBYRecords->setObjectName(QStringLiteral("actMBYRecords"));
     v->setMenuBar(MainMenu1);
+    OwnMenuKeys::Install(this, MainMenu1);
     connect(actEditSolution, &QAction::triggered, this, &TfrmMBYCheck::EditSchemesClick);
     connect(actImportSolution, &QAction::triggered, this, &TfrmMBYCheck::ImportSchemeClick);
     connect(actMBYRecords, &QAction::triggered, this, &TfrmMBYCheck::RecordsClick);

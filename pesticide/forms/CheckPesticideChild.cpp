@@ -10,6 +10,7 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/shell/forms/MainWindowLink.h"
 #include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/OwnMenuKeys.h"
 #include "foundation/shell/forms/PlayAudio.h"
 #include "instruments/CheckResultProc.h"
 #include "instruments/DATACheckerTypes.h"
@@ -39,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
@@ -136,9 +138,11 @@ TFrmCheckPesticideChild::TFrmCheckPesticideChild(int channelNo, QWidget *parent)
             if (sub && sub->widget() == this)
                 showMainStatus();
         });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && (now == this || isAncestorOf(now)) && !qobject_cast<QMdiSubWindow *>(parentWidget()))
             showMainStatus();
+        if (old == ChartView1 || now == ChartView1)
+            showFocus(now == ChartView1);
     });
 }
 
@@ -243,6 +247,14 @@ void TFrmCheckPesticideChild::buildForm()
     ChartView1->setRenderHint(QPainter::Antialiasing);
     ChartView1->setFrameShape(QFrame::NoFrame);  // a frame takes its pixels from a small chart
     layout->addWidget(ChartView1, 1);
+    // The chart is the window's stop: activating the window, or clicking it among the 32 of a page, puts the focus
+    // there (the tool bar's buttons take no focus), and its border shows it. While the focus is in the window its own
+    // 操作(&O) answers Alt+O; F8 to F11 stay the actions' keys.
+    ChartView1->setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(ChartView1);
+    unfocusedBorder_ = Chart1->backgroundPen();
+    OwnMenuKeys::Install(this, menuBar_);
 
     // Eight windows tiled on a small screen leave each about 335 pixels: too little for the panels side by side.
     // The state, its animation and the point counts go to the corner of the menu bar, which holds one menu only,
@@ -970,6 +982,11 @@ void TFrmCheckPesticideChild::updateLegend(QLineSeries *series)
     }
     const double y = series->at(series->count() - 1).y();
     series->setName(ChannelReadings::LegendText(NumberText::general(NumberText::rounded(y, 3))));
+}
+
+void TFrmCheckPesticideChild::showFocus(bool focused)
+{
+    Chart1->setBackgroundPen(focused ? QPen(palette().color(QPalette::Highlight), 3) : unfocusedBorder_);
 }
 
 bool TFrmCheckPesticideChild::isActiveChannelWindow() const

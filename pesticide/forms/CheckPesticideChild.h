@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPen>
 #include <QPointF>
 #include <QVector>
 #include <QWidget>
@@ -135,6 +136,8 @@ private:
     void updateLegend(QLineSeries *series);
     void showMainStatus();
     bool isActiveChannelWindow() const;
+    // The chart's border in the highlight colour while the window has the focus.
+    void showFocus(bool focused);
     void warnPigmentLater();
     // The running phase ran its time without a reading: it ends not done, and the channel says why.
     void endWithoutReadings();
@@ -174,6 +177,7 @@ private:
 
     QHash<QString, QAction *> actions_;
     QMenuBar *menuBar_ = nullptr;
+    QPen unfocusedBorder_;
     QToolBar *toolBar_ = nullptr;
     QValueAxis *axisX_ = nullptr;
     QValueAxis *axisY_ = nullptr;

@@ -2,6 +2,7 @@
 // delete and print, the export file, the workbook and the list reopened on given records; uploads against a loopback
 // server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/QueryWindowKeys.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
@@ -518,4 +519,14 @@ TEST_F(QueryCheckOthersTest, StoppedWriterSendsNothingAndAReplacedWindowStillGet
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
     EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
     EXPECT_FALSE(presenter.pendingAnswers());
+}
+
+TEST_F(QueryCheckOthersTest, TabFollowsTheScreenAndReturnOpensARecord)
+{
+    TFrmQueryCheckOthers &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    const QString second = listed().value(1);
+    QueryWindowKeys::OpenRowByReturn(w, 1);
+    ASSERT_EQ(entryCalls.size(), 1);
+    EXPECT_EQ(entryCalls[0].value(2), QVariant(second));
 }

@@ -1,6 +1,7 @@
 // The qualitative/quantitative query window offscreen: its list, filters, pickers and sent colour; add, edit,
 // delete and print; the export file, the workbook and the hidden import; uploads against a loopback server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/QueryWindowKeys.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
@@ -442,4 +443,13 @@ TEST_F(QueryGCCheckTest, AStoppedWriterEndsTheUploadToo)
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('/').toStdString();
     EXPECT_EQ(sent(), QStringList{QStringLiteral("{R1}")});
     EXPECT_TRUE(server.calls(QStringLiteral("GetFileIndex")).isEmpty());
+}
+
+TEST_F(QueryGCCheckTest, TabFollowsTheScreenAndReturnOpensARecord)
+{
+    TFrmQueryGCCheck &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    const QString second = listed().value(1);
+    QueryWindowKeys::OpenRowByReturn(w, 1);
+    EXPECT_EQ(entryCalls.value(0), (QVariantList{true, second}));
 }

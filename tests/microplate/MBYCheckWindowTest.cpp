@@ -9,8 +9,10 @@
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/PlateGridView.h"
 #include "pesticide/PesticideSettings.h"
+#include "tests/support/Keyboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
@@ -689,4 +691,28 @@ TEST_F(MBYCheckWindowTest, TheWindowIsOneInstanceAndShowsTheModelsScheme)
     EXPECT_EQ(cell(w, "C1").Type, TGridCell::Free);
     delete &w;
     EXPECT_EQ(TfrmMBYCheck::Instance(), nullptr);
+}
+
+TEST_F(MBYCheckWindowTest, ItsMenusAnswerTheirKeys)
+{
+    TfrmMBYCheck &w = openWindow();
+    QApplication::setActiveWindow(&w);
+    w.ToolButton8->setFocus();
+    ASSERT_TRUE(w.isAncestorOf(QApplication::focusWidget()));
+    // Alt+F drops 检测方案 down; its entries are walked with the arrow keys.
+    Keyboard::press(Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), w.mnuSolutions);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.mnuSolutions->activeAction(), w.mnuLoadSolution->menuAction());
+    Keyboard::press(Qt::Key_Escape);
+    Keyboard::press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Alt+J asks for the record query.
+    int asked = 0;
+    WindowRegistry::instance().registerShow(WindowKind::MBYCheckQuery, [&asked](QObject *, const QVariantList &) {
+        ++asked;
+        return QVariant();
+    });
+    Keyboard::press(Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(asked, 1);
 }

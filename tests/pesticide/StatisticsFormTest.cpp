@@ -18,8 +18,11 @@
 #include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/QueryWindowKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -29,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -468,3 +472,37 @@ TEST_F(StatisticsFormTest, PlacedInsideAPanelItFillsItWithTheQueryPanelCollapsed
 }
 
 #include "StatisticsFormTest.moc"
+
+TEST_F(StatisticsFormTest, TheHistoryIsQueriedOpenedPrintedAndLeftAtTheKeyboard)
+{
+    TFrmStatistics &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    // Return on a row opens it as a double click does.
+    QueryWindowKeys::OpenRowByReturn(w, 1);   // A, then B
+    const QString idOfB = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'B'"));
+    ASSERT_EQ(entryCalls.size(), 1);
+    EXPECT_EQ(entryCalls[0], QVariantList({0, true, 50.0, idOfB.toLongLong(), 1, 0}));
+
+    // Return in a date queries; so does Ctrl+F anywhere in the window.
+    insert({"E", "010101", "P1", "U1", "城南", "TAVONT", 30, "2026-03-05 08:00:00"});
+    w.deEnd->setFocus();
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList({"E", "A", "B", "C"}));
+    insert({"F", "010101", "P1", "U1", "城南", "TAVONT", 30, "2026-03-05 08:30:00"});
+    w.cxGrid1->setFocus();
+    Keyboard::press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shown(), QStringList({"F", "E", "A", "B", "C"}));
+
+    // Ctrl+P prints the current row, Ctrl+N adds a quick card.
+    w.setCurrentRow(rowOf("B"));
+    Keyboard::press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].quickCard);
+    Keyboard::press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(entryCalls.value(1), QVariantList({1, false, 0.0, 0, 1, 0}));
+
+    // Esc leaves the window as 退出 does.
+    Keyboard::press(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}

@@ -139,6 +139,9 @@ protected:
     virtual void GridDoubleClick() {}
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
@@ -154,6 +157,7 @@ private:
     int sendMode_ = 0;
     bool queryPanelShown_ = true;
     bool listOpened_ = false;
+    bool tabOrdered_ = false;
     QHBoxLayout *bodyLayout_ = nullptr;
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;

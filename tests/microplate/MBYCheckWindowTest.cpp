@@ -461,8 +461,8 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
     assign(w, 3, 0, QStringLiteral("2"));
     assign(w, 4, 0, QStringLiteral("3"));
     w.ReceivePlateData(plate, 96);
-    EXPECT_EQ(presenter.texts(), QStringList{"以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n"
-                                             "样品2（D1）：<0.05 μg/kg 未判定"});
+    EXPECT_EQ(presenter.texts(), QStringList{"以下样品的结果是界限值，其范围跨越判定阈值，不作判定：\n"
+                                             "样品2（D1）：<0.05 μg/kg 未判定（吸光度超出标准品范围）"});
     EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 阳性"));
     EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "<0.05 未判定"}));
     EXPECT_EQ(cell(w, "D1").Type, TGridCell::NoVerdict);
@@ -481,8 +481,8 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
     EXPECT_EQ(w.LegendColor(7), QColor(0, 0, 255));
     // The memo lists every sample's result in the project's unit.
     EXPECT_TRUE(w.memoCalInfo->toPlainText().endsWith(QStringLiteral(
-        "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（范围跨越判定阈值）\n"
-        "样品3（E1）：>4.05 阳性")))
+        "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（吸光度超出标准品范围，范围跨越判定阈值）\n"
+        "样品3（E1）：>4.05 阳性（吸光度超出标准品范围）")))
         << w.memoCalInfo->toPlainText().toStdString();
     // The print: the cells' lines, the unit at the top, the memo's results under the plate.
     const QString printed = w.PlateReport().allText();

@@ -393,6 +393,8 @@ void TfrmMBYCheck::resetGrid()
     FittingPoints->clear();
     mbyCheckClearAxes(OrigenChart->chart());
     mbyCheckClearAxes(FittingChart->chart());
+    // No curve of the new test yet: the plate is shown.
+    PageControl1->setCurrentIndex(0);
     showUnit();
     const stSysSolution &s = session_.Model().Solution;
     const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor, s.DSColor, s.USColor};

@@ -284,6 +284,38 @@ TEST_F(CheckSessionTest, ConcentrationModeColoursEveryWellOfASampleByItsVerdict)
         EXPECT_EQ(at(well).Type, TGridCell::JudgedNegative) << well;
 }
 
+TEST_F(CheckSessionTest, TheMemoAndTheBoxSayWhyAResultIsABound)
+{
+    // The line through the standards (slope -0.068, intercept 1.88) misses both end standards: it puts 1.95, inside
+    // the standards' ODs, at -1.03 and 0.45 at 21.03. A threshold of 3 lies inside "<5".
+    stSysSolution &s = model.Solution;
+    s.RowSNum = 12;
+    s.DataFitting = 2;
+    s.StdList = QStringLiteral("0:A12|5:B12|15:C12|20:D12");
+    s.NCExpression = QStringLiteral(" S < 3");
+    s.PCExpression = QStringLiteral(" S >= 3");
+    session.ResetForScheme();
+    for (int row = 2; row < 6; ++row)
+        assign(row, 0, QString::number(row - 1));
+    ASSERT_EQ(session.TakeReading(plate(1.0, {{"A12", 2.0}, {"B12", 1.3}, {"C12", 1.1}, {"D12", 0.4}, {"C1", 1.95},
+                                              {"D1", 0.45}, {"E1", 2.2}, {"F1", 0.3}})),
+              MBYCheckSession::Outcome::Valid);
+    EXPECT_EQ(session.NoValueReport(),
+              QStringLiteral("以下样品的结果是界限值，其范围跨越判定阈值，不作判定：\n"
+                             "样品1（C1）：<5 未判定（标准曲线换算的浓度不大于0）\n"
+                             "样品3（E1）：<5 未判定（吸光度超出标准品范围）"));
+    EXPECT_TRUE(session.InformationText().endsWith(
+        QStringLiteral("样品结果：\r\n"
+                       "样品1（C1）：<5 未判定（标准曲线换算的浓度不大于0，范围跨越判定阈值）\r\n"
+                       "样品2（D1）：>20 阳性（标准曲线换算的浓度超出标准品浓度范围）\r\n"
+                       "样品3（E1）：<5 未判定（吸光度超出标准品范围，范围跨越判定阈值）\r\n"
+                       "样品4（F1）：>20 阳性（吸光度超出标准品范围）")))
+        << session.InformationText().toStdString();
+    EXPECT_EQ(at("D1").Lines.last(), QStringLiteral(">20 阳性"));
+    EXPECT_EQ(at("D1").Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(at("C1").Type, TGridCell::NoVerdict);
+}
+
 TEST_F(CheckSessionTest, UndecidedSamplesShowThatTheyHaveNoVerdict)
 {
     stSysSolution &s = model.Solution;

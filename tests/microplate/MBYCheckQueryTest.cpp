@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -285,6 +286,31 @@ TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMis
     for (const char *line : {"No-{F1}\t0.160 μg/kg\t阴性", "No-{F2}\t6.000 μg/kg\t阳性", "No-{F3}\t低于曲线范围\t\t",
                              "No-{F4}\t1.100\t可疑"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
+{
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheckItem set StandardA = "
+                                            "'0:1.912,5:1.523,10:1.214,20:0.8325,40:0.5015', Dilute = '2'"),
+                             false));
+    TFrmMBYCheckQuery &w = open();
+    w.resize(1366, 700);
+    w.show();
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
+    const QHeaderView *header = w.cxGrid2->horizontalHeader();
+    for (const char *field : {"StandardA", "Dilute", "SampleA", "BillNo"}) {
+        const int column = w.qryCheckRecord->columnOfField(QLatin1String(field));
+        ASSERT_GE(column, 0) << field;
+        const QString caption = w.qryCheckRecord->headerData(column, Qt::Horizontal).toString();
+        const QString value = w.qryCheckRecord->text(0, QLatin1String(field));
+        // Each text whole, with the margins the header and the cells keep around it.
+        const int needed = std::max(header->fontMetrics().horizontalAdvance(caption),
+                                    w.cxGrid2->fontMetrics().horizontalAdvance(value));
+        EXPECT_GT(w.cxGrid2->columnWidth(column), needed) << field;
+        EXPECT_GE(w.cxGrid2->columnWidth(column), header->sectionSizeHint(column)) << field;
+    }
 }
 
 TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)

@@ -12,9 +12,10 @@
 //   HandleCommandSuccess()           the MK-3 reader acknowledged a command
 //   HandleReadError(text)            a plate the KHB ST-360 reader sent could not be read
 //   ShowStoredTest(test)             a stored test shown as it was saved (nothing calculated), every well a
-//                                    sample well and "保存" disabled; it is looked at, never read into: assigning
-//                                    samples, reading or a plate arriving first asks to start a new test from the
-//                                    scheme, and the print carries the test's own date and time
+//                                    sample well and "保存" disabled; it is looked at, never read into: the mouse
+//                                    assigns nothing on it, "指定样品", "读取数据" and a plate arriving first ask to
+//                                    start a new test from the scheme, and the print carries the test's own date
+//                                    and time
 //   ConfirmDropRead(question)        asks the question before an unsaved read is dropped
 #include "foundation/shell/InstrumentReceivers.h"
 #include "microplate/MBYCheckSession.h"

@@ -18,6 +18,8 @@
 #include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -326,6 +328,7 @@ TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsP
     const QueryCondition rows = ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1")));
     TfrmStat stat(nullptr, ResultHistory::StatParameters(QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}, {}, {}, {}), 50,
                   rows);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(stat.pcStat->currentIndex(), 0);
     EXPECT_EQ(stat.companies().rowCount(), 4);
     EXPECT_TRUE(stat.lblTotalFooter->text().startsWith(QStringLiteral("合计：")));
@@ -333,11 +336,14 @@ TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsP
     EXPECT_EQ(stat.detail().rowCount(), 0);
     stat.pcStat->setCurrentIndex(1);
     stat.CompanyClicked(0);  // the group without a company
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(stat.detailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("(未知单位)详细检测统计"));
     EXPECT_EQ(stat.detail().textRows().value(0), QStringList({"黄瓜", "0", "1", "1", "0", "100"}));
     stat.PrintClick();
     ASSERT_EQ(viewer.reports.size(), 1);
     EXPECT_TRUE(viewer.reports[0].allText().contains(QStringLiteral("合计：")));
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(stat.companies().rowCount(), 4);
 }
 
 TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
@@ -346,6 +352,7 @@ TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
     MyReg::WriteSystemString(QStringLiteral("UnitName"), QStringLiteral("城东检测站"), true);
     {
         TfrmAllVreStat summary;
+        ASSERT_TRUE(Tasks::WaitAll());
         EXPECT_EQ(summary.dtpBegin->date(), QDate(2026, 2, 25));
         EXPECT_EQ(summary.dtpEnd->date(), QDate(2026, 3, 28));
         EXPECT_EQ(summary.edtUnitName->text(), QStringLiteral("城东检测站"));
@@ -368,6 +375,7 @@ TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
     EXPECT_EQ(dialog.cmbReportUnit->currentText(), QStringLiteral("甲站"));
     dialog.cmbType->setCurrentIndex(1);
     dialog.btnWord->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(reportCalls.size(), 1);
     const TfrmRptCheckStat::ReportCall &c = reportCalls[0];
     EXPECT_EQ((std::tuple{c.type, c.word, c.checkUnit, c.reportUnit, c.rate}),
@@ -384,6 +392,7 @@ TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
     TFrmStatistics &w = open();
     presenter.answerFile(path(QStringLiteral("history.tav")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     {
         QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("historytav"));
@@ -401,6 +410,7 @@ TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
     presenter.answer(true);
     presenter.answerFile(path(QStringLiteral("out")));
     w.TXT1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_TRUE(presenter.texts().contains(QStringLiteral("导出完毕")));
     EXPECT_TRUE(readFile(QStringLiteral("out.txt")).endsWith("\t\t\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("out.txt")).count("\r\n"), 3);
@@ -416,6 +426,7 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
     });
     TFrmStatistics &w = open();
     w.EXECL1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     ShellOpen::SetOpener({});
     ASSERT_FALSE(opened.isEmpty());
     QString error;

@@ -75,14 +75,18 @@ private:
 
 }  // namespace
 
-struct TaskControl::Shared {
-    QMutex mutex;
-    sqlite3 *handle = nullptr;  // the worker's connection while the work may use it
-};
+namespace {
+// SQLite asks now and then while a statement runs; a cancelled work's statement ends with SQLITE_INTERRUPT, also one
+// that starts after the cancel.
+int stopWhenCancelled(void *flag)
+{
+    return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0;
+}
+constexpr int OpcodesBetweenLooks = 1000;
+}  // namespace
 
 TaskControl::TaskControl(BackgroundTask *task)
     : task_(task)
-    , shared_(std::make_shared<Shared>())
 {
 }
 
@@ -106,28 +110,19 @@ void TaskControl::progress(qint64 done, qint64 total)
 QSqlDatabase TaskControl::database()
 {
     QSqlDatabase db = dmPublic ? dmPublic->Database() : QSqlDatabase();
-    QMutexLocker lock(&shared_->mutex);
-    shared_->handle = BulkStatement::Handle(db);
-    if (shared_->handle && cancelled())
-        sqlite3_interrupt(shared_->handle);
+    // Set on the worker, which owns the connection; it goes with the connection when the work ends.
+    if (sqlite3 *handle = BulkStatement::Handle(db); handle && handle != handle_) {
+        handle_ = handle;
+        sqlite3_progress_handler(handle, OpcodesBetweenLooks, &stopWhenCancelled, &cancelled_);
+    }
     return db;
-}
-
-void TaskControl::interrupt()
-{
-    cancelled_ = true;
-    // Under the lock: the connection stays open until the work lets go of it.
-    QMutexLocker lock(&shared_->mutex);
-    if (shared_->handle)
-        sqlite3_interrupt(shared_->handle);
 }
 
 void TaskControl::release()
 {
-    {
-        QMutexLocker lock(&shared_->mutex);
-        shared_->handle = nullptr;
-    }
+    if (handle_)
+        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    handle_ = nullptr;
     TdmPublic::CloseThreadConnection();
 }
 
@@ -243,7 +238,7 @@ void BackgroundTask::deliver()
 
 void BackgroundTask::cancel()
 {
-    control_->interrupt();
+    control_->cancelled_ = true;
 }
 
 bool BackgroundTask::isCancelled() const

@@ -4,8 +4,8 @@
 //
 // The work gets a TaskControl: its own connection to the station database (the data module's connection of the
 // worker thread, durable as every connection, closed when the work ends; the main thread's connection never
-// crosses), the progress it reports, and whether the operator cancelled. A cancel interrupts the running
-// statement, makes the next check() throw, and keeps any file written on the way from taking its name
+// crosses), the progress it reports, and whether the operator cancelled. A cancel ends the running statement (and
+// any later one) with SQLITE_INTERRUPT, makes the next check() throw, and keeps any file written on the way from taking its name
 // (DurableFile::CancelScope): a cancelled export leaves nothing under the chosen name. A box the work asks for
 // (through Presenter::current()) is shown by the main thread while the work waits for the answer.
 //
@@ -42,7 +42,7 @@ public:
     // How far the work got: `done` of `total` steps (a total of 0 or less: no measure, the bar only moves). Cheap
     // to call for every row: the window hears only of changes of a whole percent.
     void progress(qint64 done, qint64 total);
-    // The worker's own connection to the station database; a cancel interrupts its running statement.
+    // The worker's own connection to the station database; once the work is cancelled its statements end.
     QSqlDatabase database();
     // Runs `fn` on the main thread and waits for it; false, without waiting any longer, when the work is cancelled
     // meanwhile (`fn` then does not run if it has not started).
@@ -51,14 +51,12 @@ public:
 private:
     friend class BackgroundTask;
     explicit TaskControl(class BackgroundTask *task);
-    void interrupt();
     void release();
 
     BackgroundTask *task_;
     std::atomic_bool cancelled_{false};
     std::atomic<int> lastPercent_{-2};
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    sqlite3 *handle_ = nullptr;  // the worker's connection, touched on the worker only
 };
 
 class BackgroundTask : public QObject

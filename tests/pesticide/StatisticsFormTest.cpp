@@ -15,6 +15,8 @@
 #include "pesticide/forms/Stat.h"
 #include "pesticide/forms/Statistics.h"
 #include "pesticide/forms/StatisticsWindows.h"
+#include "pesticide/HistoryExports.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
@@ -22,6 +24,9 @@
 #include "tests/support/Tasks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -450,6 +455,80 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
     EXPECT_EQ(summary.cell(1, 0).text, QStringLiteral("白菜"));
     EXPECT_EQ(summary.cell(1, 8).text, QStringLiteral("100.00"));
     EXPECT_EQ(summary.cell(1, 4).text, QStringLiteral("0"));
+
+    // A real consumer reads the same: the sheets, the listed rows newest first, the checker by name on both.
+    QString why;
+    const auto consumed = OpenpyxlReader::Read(QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened, &why);
+    ASSERT_TRUE(consumed) << why.toStdString();
+    ASSERT_EQ(consumed->size(), 3);
+    const OpenpyxlReader::Sheet &data = (*consumed)[0];
+    EXPECT_EQ(data.name, QStringLiteral("检测数据"));
+    EXPECT_EQ(data.rows.value(0), HistoryExports::CheckDataLabels());
+    ASSERT_EQ(data.rows.size(), 4);
+    EXPECT_EQ(data.rows[1].mid(1, 5), QStringList({"010101", "张三", "城东站", "49.99", "2026-03-04 10:00:00"}));
+    EXPECT_EQ(data.rows[2].value(2), QStringLiteral("李四"));
+    const OpenpyxlReader::Sheet &results = (*consumed)[1];
+    EXPECT_EQ(results.rows.value(0), HistoryExports::CheckResultLabels());
+    EXPECT_EQ(results.rows.value(1).mid(0, 4), QStringList({"白菜", "49.99", "2026-03-04 10:00:00", "城东市场"}));
+    EXPECT_EQ(results.rows.value(1).value(9), QStringLiteral("张三"));
+    EXPECT_EQ((*consumed)[2].rows.value(0), header);
+}
+
+// An export runs beside the window: held at its first row, the window's thread goes on (its timers fire, the task
+// panel shows the work, the save button waits); Escape in the window cancels it, after which nothing lies under the
+// file's name, no temporary beside it, and the window exports again.
+TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
+{
+    const struct {
+        const char *name;
+        std::function<void(TFrmStatistics &)> start;
+        std::function<QStringList()> files;  // what lies where the export writes
+        QString done;  // what the finished export says
+    } cases[] = {
+        {"result export file",
+         [this](TFrmStatistics &w) {
+             presenter.answerFile(path(QStringLiteral("chosen.tav")));
+             w.TAV1->trigger();
+         },
+         [this] { return QDir(folder()).entryList({QStringLiteral("*chosen*")}, QDir::Files | QDir::Hidden); },
+         QStringLiteral("保存完成!")},
+        {"workbook",
+         [](TFrmStatistics &w) { w.EXECL1->trigger(); },
+         [this] { return QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files | QDir::Hidden); }, QString()},
+    };
+    ShellOpen::SetOpener([](const QString &) { return true; });
+    const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
+    TFrmStatistics &w = open();
+    QApplication::setActiveWindow(&w);
+    for (const auto &c : cases) {
+        presenter.clear();
+        {
+            Tasks::HeldStep hold;
+            c.start(w);
+            ASSERT_TRUE(hold.waitHeld()) << c.name;
+            bool fired = false;
+            QTimer::singleShot(0, &w, [&fired] { fired = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; })) << c.name;
+            EXPECT_TRUE(w.IsTaskRunning()) << c.name;
+            EXPECT_TRUE(w.pnlTask->isVisible()) << c.name;
+            EXPECT_FALSE(w.tbSaveto->isEnabled()) << c.name;
+            EXPECT_FALSE(w.tbStat->isEnabled()) << c.name;
+            // The operator cancels by key.
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+            EXPECT_FALSE(w.pnlTask->btnTaskCancel->isEnabled()) << c.name;
+        }
+        ASSERT_TRUE(Tasks::WaitAll()) << c.name;
+        EXPECT_EQ(c.files(), QStringList()) << c.name;
+        EXPECT_EQ(presenter.texts(), QStringList()) << c.name;
+        EXPECT_FALSE(w.pnlTask->isVisible()) << c.name;
+        EXPECT_TRUE(w.tbSaveto->isEnabled()) << c.name;
+
+        // The window is itself again: the same export runs to its end.
+        c.start(w);
+        ASSERT_TRUE(Tasks::WaitAll()) << c.name;
+        EXPECT_EQ(c.files().size(), 1) << c.name;
+        EXPECT_EQ(presenter.texts(), c.done.isEmpty() ? QStringList() : QStringList{c.done}) << c.name;
+    }
 }
 
 TEST_F(StatisticsFormTest, ClosingShowsTheChannelPanelAgainOnlyForTheKRVZ517H)

@@ -269,33 +269,35 @@ void BM_BareHistoryWorkbookYear(benchmark::State &state)
                                "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
                 ResultHistory::Joins() + c.where() + QStringLiteral(" GROUP BY sp, com ORDER BY sp"),
             values, kept);
-        QList<QByteArray> species;
-        QHash<QByteArray, QVector<QByteArray>> cells;
+        // A species' row is written once the next species begins (the counts come sorted by species).
+        lxw_worksheet *summary = bareSheet(book, text, "结果汇总", labels);
+        QVector<QByteArray> row;
+        int summaryRow = 0;
+        const auto flush = [&] {
+            ++summaryRow;
+            for (int col = 0; col < row.size(); ++col)
+                worksheet_write_string(summary, lxw_row_t(summaryRow), lxw_col_t(col), row[col].constData(), text);
+        };
         while (sqlite3_step(counts) == SQLITE_ROW) {
-            const QByteArray sp(reinterpret_cast<const char *>(sqlite3_column_text(counts, 0)));
             const auto col = columnOf.constFind(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(counts, 1))));
             if (col == columnOf.cend())
                 continue;
-            if (!cells.contains(sp)) {
-                species << sp;
-                QVector<QByteArray> row(labels.size(), "0");
+            const char *sp = reinterpret_cast<const char *>(sqlite3_column_text(counts, 0));
+            if (row.isEmpty() || row[0] != sp) {
+                if (!row.isEmpty())
+                    flush();
+                row = QVector<QByteArray>(labels.size(), QByteArrayLiteral("0"));
                 row[0] = sp;
-                cells.insert(sp, row);
             }
-            QVector<QByteArray> &row = cells[sp];
             const int passed = sqlite3_column_int(counts, 2), all = sqlite3_column_int(counts, 4);
             row[*col] = QByteArray::number(passed);
             row[*col + 1] = QByteArray::number(sqlite3_column_int(counts, 3));
             row[*col + 2] = QByteArray::number(all);
             row[*col + 3] = all > 0 ? QByteArray::number(passed * 100.0 / all, 'f', 2) : QByteArray("0");
         }
+        if (!row.isEmpty())
+            flush();
         sqlite3_finalize(counts);
-        lxw_worksheet *summary = bareSheet(book, text, "结果汇总", labels);
-        for (int r = 0; r < species.size(); ++r) {
-            const QVector<QByteArray> &row = cells[species[r]];
-            for (int col = 0; col < row.size(); ++col)
-                worksheet_write_string(summary, lxw_row_t(r + 1), lxw_col_t(col), row[col].constData(), text);
-        }
         if (workbook_close(book) != LXW_NO_ERROR)
             throw std::runtime_error("cannot write the workbook");
         peak = std::max(peak, rss.peakGrowthMb());

@@ -11,6 +11,7 @@
 #include "platform/XlsxWriter.h"
 
 #include <QHash>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,63 +90,81 @@ QStringList CheckResultLabels()
     return labelsOf(CheckResultColumns);
 }
 
-StatTable SummarySheet(const QueryCondition &remembered, double threshold)
+bool ForEachSummaryRow(const QueryCondition &remembered, double threshold, QStringList &labels,
+                       const std::function<void(const QList<QByteArray> &row)> &row, QString *error)
 {
     const QString company = QStringLiteral("coalesce(nullif(T_VRESULT.COMPANY, ''), '空')");
-    StatTable t;
-    t.fields << QStringLiteral("Specials");
-    t.labels << QStringLiteral("品名");
-
-    QStringList companies;
-    QSqlQuery q(dmPublic->Database());
-    if (TdmPublic::ExecBound(q, QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
-                                    ResultHistory::Joins() + remembered.where() +
-                                    QStringLiteral(" ORDER BY com LIMIT %1").arg(SummaryCompanyLimit),
-                             remembered.values()))
-        while (q.next())
-            companies << q.value(0).toString();
-    QHash<QString, int> column;
-    for (const QString &c : companies) {
-        column.insert(c, int(t.fields.size()));
-        for (const char *part : {"(合格)", "(不合格)", "(总数)", "(合格率%)"}) {
-            t.fields << c + QString::fromUtf8(part);
-            t.labels << c + QString::fromUtf8(part);
-        }
+    const QSqlDatabase db = dmPublic->Database();
+    labels = QStringList{QStringLiteral("品名")};
+    QHash<QByteArray, int> column;
+    {
+        BulkStatement companies(db, QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
+                                        ResultHistory::Joins() + remembered.where() +
+                                        QStringLiteral(" ORDER BY com LIMIT %1").arg(SummaryCompanyLimit));
+        if (companies.isValid() && companies.exec(remembered.values()))
+            while (companies.next()) {
+                const QByteArray name = companies.utf8(0).toByteArray();
+                column.insert(name, int(labels.size()));
+                for (const char *part : {"(合格)", "(不合格)", "(总数)", "(合格率%)"})
+                    labels << QString::fromUtf8(name + part);
+            }
     }
 
     QVariantList values{threshold, threshold};
     values += remembered.values();
-    QSqlQuery counts(dmPublic->Database());
-    if (!TdmPublic::ExecBound(
-            counts,
-            QStringLiteral("SELECT coalesce(s.Specials, T_VRESULT.SpecialsID, '') AS sp, ") + company +
-                QStringLiteral(" AS com, sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
-                               "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
-                ResultHistory::Joins() + remembered.where() + QStringLiteral(" GROUP BY sp, com ORDER BY sp"),
-            values)) {
-        Mylog::WriteQuietly(counts.lastError().text(), QStringLiteral("DBError"));
-        return t;
+    // Sorted by species, so that each species' row is whole once the next one begins.
+    BulkStatement counts(db, QStringLiteral("SELECT coalesce(s.Specials, T_VRESULT.SpecialsID, '') AS sp, ") + company +
+                                 QStringLiteral(" AS com, sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
+                                                "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
+                                 ResultHistory::Joins() + remembered.where() +
+                                 QStringLiteral(" GROUP BY sp, com ORDER BY sp"));
+    if (!counts.isValid() || !counts.exec(values)) {
+        if (error)
+            *error = counts.lastError().text();
+        return false;
     }
-    QHash<QString, int> rowOf;
+    QList<QByteArray> current;
     while (counts.next()) {
-        const QString species = counts.value(0).toString();
-        const auto col = column.constFind(counts.value(1).toString());
+        const auto col = column.constFind(counts.utf8(1).toByteArray());
         if (col == column.cend())
             continue;  // beyond the companies the sheet holds
-        if (!rowOf.contains(species)) {
-            rowOf.insert(species, int(t.rows.size()));
-            QVariantList row{species};
-            for (int c = 0; c < companies.size(); ++c)
-                row << 0 << 0 << 0 << QStringLiteral("0");
-            t.rows << row;
+        const QByteArrayView species = counts.utf8(0);
+        if (current.isEmpty() || current[0] != species) {
+            if (!current.isEmpty())
+                row(current);
+            current = QList<QByteArray>(labels.size(), QByteArrayLiteral("0"));
+            current[0] = species.toByteArray();
         }
-        QVariantList &row = t.rows[rowOf.value(species)];
-        const int passed = counts.value(2).toInt(), failed = counts.value(3).toInt(), all = counts.value(4).toInt();
-        row[*col] = passed;
-        row[*col + 1] = failed;
-        row[*col + 2] = all;
-        row[*col + 3] = all > 0 ? QString::asprintf("%.2f", passed * 100.0 / all) : QStringLiteral("0");
+        const qint64 passed = counts.integer(2), failed = counts.integer(3), all = counts.integer(4);
+        current[*col] = QByteArray::number(passed);
+        current[*col + 1] = QByteArray::number(failed);
+        current[*col + 2] = QByteArray::number(all);
+        current[*col + 3] = all > 0 ? QByteArray::number(passed * 100.0 / all, 'f', 2) : QByteArrayLiteral("0");
     }
+    if (counts.lastError().isValid()) {
+        if (error)
+            *error = counts.lastError().text();
+        return false;
+    }
+    if (!current.isEmpty())
+        row(current);
+    return true;
+}
+
+StatTable SummarySheet(const QueryCondition &remembered, double threshold)
+{
+    StatTable t;
+    QString error;
+    QStringList labels;
+    const bool read = ForEachSummaryRow(remembered, threshold, labels, [&t](const QList<QByteArray> &row) {
+        QVariantList values;
+        for (const QByteArray &cell : row)
+            values << QString::fromUtf8(cell);
+        t.rows << values;
+    }, &error);
+    t.fields = t.labels = labels;
+    if (!read)
+        Mylog::WriteQuietly(error, QStringLiteral("DBError"));
     return t;
 }
 
@@ -195,18 +214,33 @@ void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *c
 
     if (control)
         control->progress(-1, 0);  // the summary's counts have no measure
-    const StatTable summary = SummarySheet(source.remembered, source.threshold);
-    if (control)
-        control->check();
-    if (qint64(summary.rowCount()) + 1 > XlsxWriter::MaxRows || summary.fields.size() > XlsxWriter::MaxColumns)
-        throw AppError(QStringLiteral("数据超出工作表的行列数"));
+    // The cross table goes out a species at a time: thousands of species by hundreds of companies are millions of
+    // cells, which need not all be held.
     checked(w, w.addSheet(QStringLiteral("结果汇总")));
     checked(w, w.setAllColumnsText());
-    writeHeader(w, summary.labels);
-    const QList<QStringList> texts = summary.textRows();
-    for (int r = 0; r < texts.size(); ++r)
-        for (int c = 0; c < texts[r].size(); ++c)
-            checked(w, w.writeText(r + 1, c, texts[r][c]));
+    QStringList labels;
+    QString error;
+    int summaryRow = 0;
+    const bool read = ForEachSummaryRow(
+        source.remembered, source.threshold, labels,
+        [&](const QList<QByteArray> &cells) {
+            if (summaryRow == 0) {
+                if (labels.size() > XlsxWriter::MaxColumns)
+                    throw AppError(QStringLiteral("数据超出工作表的行列数"));
+                writeHeader(w, labels);
+            }
+            if (++summaryRow >= XlsxWriter::MaxRows)
+                throw AppError(QStringLiteral("数据超出工作表的行列数"));
+            for (int c = 0; c < cells.size(); ++c)
+                checked(w, w.writeUtf8(summaryRow, c, cells[c]));
+        },
+        &error);
+    if (control)
+        control->check();
+    if (!read)
+        throw AppError(error);
+    if (summaryRow == 0)
+        writeHeader(w, labels);
     if (control)
         control->check();
     checked(w, w.close());

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TaskControl;
 
 namespace HistoryExports {
@@ -28,6 +30,10 @@ struct Source {
 // `remembered` is the list's condition (over the list's joins). Read on the calling thread's connection.
 StatTable SummarySheet(const QueryCondition &remembered, double threshold);
 inline constexpr int SummaryCompanyLimit = 400;
+// The same a species at a time: `labels` gets the column titles, then `row` each species' cells in UTF-8, in
+// species order. False with SQLite's text when reading failed.
+bool ForEachSummaryRow(const QueryCondition &remembered, double threshold, QStringList &labels,
+                       const std::function<void(const QList<QByteArray> &row)> &row, QString *error = nullptr);
 
 // The workbook: sheet "检测数据" (ids and numbers of each listed row; "检测员" names the checker, or gives the
 // stored ID of one no longer in the user dictionary), sheet "检测结果" (the names of each listed row) and sheet

@@ -215,6 +215,11 @@ void BackgroundTask::run()
     }
     Presenter::installForThread(nullptr);
     control.release();
+    work_ = nullptr;  // what the work held goes before the memory is handed back
+    // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: the free pages go
+    // back to the system here, on the worker, so that the program's size returns to what it was without the
+    // window waiting for it.
+    malloc_trim(0);
 }
 
 void BackgroundTask::deliver()
@@ -225,11 +230,7 @@ void BackgroundTask::deliver()
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
-    work_ = nullptr;  // what the work held goes before the memory is handed back
     runningTasks().remove(this);
-    // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: give the free
-    // pages back to the system, so that the program's size returns to what it was.
-    malloc_trim(0);
     emit finished(outcome_);
     if (!abandoned_ && done_)
         done_(outcome_, outcome_ == Outcome::Failed ? error_ : QString());

@@ -31,6 +31,10 @@ TTaskPanel::TTaskPanel(QWidget *parent, QWidget *scope)
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), scope ? scope : parent, this, &TTaskPanel::cancel,
                             Qt::WidgetWithChildrenShortcut);
     escape_->setEnabled(false);
+    // Its room stays when it hides: the window's layout does not move when a work starts or ends.
+    QSizePolicy keep = sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    setSizePolicy(keep);
     hide();
 }
 
@@ -44,8 +48,6 @@ void TTaskPanel::follow(BackgroundTask *task, const QString &caption)
     btnTaskCancel->setEnabled(true);
     escape_->setEnabled(true);
     show();
-    focusBefore_ = QApplication::focusWidget();
-    btnTaskCancel->setFocus(Qt::OtherFocusReason);
     emit busyChanged(true);
 }
 
@@ -74,9 +76,6 @@ void TTaskPanel::ended()
 {
     task_ = nullptr;
     escape_->setEnabled(false);
-    const bool hadFocus = btnTaskCancel->hasFocus();
     hide();
-    if (hadFocus && focusBefore_)
-        focusBefore_->setFocus(Qt::OtherFocusReason);
     emit busyChanged(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How far a window's long work got (an export, a statistic, a report on its worker, BackgroundTask), with its
 // "取消" button: shown while the work runs, hidden otherwise. Escape anywhere in the window the panel serves cancels
-// too, and the button takes the focus when the work starts, so that the operator cancels by key as well.
+// too, so that the operator cancels by key where he works (the focus stays where it was).
 #include <QPointer>
 #include <QWidget>
 
@@ -39,5 +39,4 @@ private:
 
     QPointer<BackgroundTask> task_;
     QShortcut *escape_ = nullptr;
-    QPointer<QWidget> focusBefore_;
 };

@@ -500,6 +500,7 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
     const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
     TFrmStatistics &w = open();
     QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
     for (const auto &c : cases) {
         presenter.clear();
         {
@@ -513,8 +514,8 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
             EXPECT_TRUE(w.pnlTask->isVisible()) << c.name;
             EXPECT_FALSE(w.tbSaveto->isEnabled()) << c.name;
             EXPECT_FALSE(w.tbStat->isEnabled()) << c.name;
-            // The operator cancels by key.
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+            // The operator cancels by key where he works, in the grid.
+            QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
             EXPECT_FALSE(w.pnlTask->btnTaskCancel->isEnabled()) << c.name;
         }
         ASSERT_TRUE(Tasks::WaitAll()) << c.name;

@@ -73,9 +73,7 @@ private:
     TaskControl &control_;
 };
 
-}  // namespace
 
-namespace {
 // SQLite asks now and then while a statement runs; a cancelled work's statement ends with SQLITE_INTERRUPT, also one
 // that starts after the cancel.
 int stopWhenCancelled(void *flag)

@@ -163,10 +163,10 @@ void TFoodCheckQueryForm::EXECL1Click()
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据！"));
         return;
     }
-    // The workbook lists the records by sample number, and so does the window afterwards until the next query.
+    // The workbook lists the records by sample number from a statement of its own: the window keeps its list, its
+    // columns and its order.
     const QueryCondition c = CurrentCondition();
-    ADOQuery1->open(family_.workbookSelect(c), c.values());
-    FoodCheckWorkbook::Export(*ADOQuery1);
+    FoodCheckWorkbook::Export(Runner(), ListStatement{family_.workbookSelect(c), c.values(), RecordCount()});
 }
 
 void TFoodCheckQueryForm::ImportWorkbook()

@@ -89,6 +89,7 @@ protected:
     void GridDoubleClick() override { tbEditClick(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void TaskBusy(bool busy) override;
 
 private:
     void buildPanel();

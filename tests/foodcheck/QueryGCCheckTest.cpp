@@ -18,6 +18,8 @@
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/forms/SendColorSwatch.h"
 #include "platform/ShellOpen.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Tasks.h"
 #include "platform/XlsxWriter.h"
 
 #include <QAction>
@@ -261,19 +263,26 @@ TEST_F(QueryGCCheckTest, ExportFileWorkbookAndHiddenImport)
     TFrmQueryGCCheck &w = open();
     presenter.answerFile(path(QStringLiteral("gc")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("定性定量检测结果"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("gc.tav"))));
 
-    // The workbook reorders the window's list by sample number.
+    // The workbook lists the records by sample number; the window keeps its own order.
+    const QStringList before = listed("BillNo");
     QString opened;
     ShellOpen::SetOpener([&](const QString &target) {
         opened = target;
         return true;
     });
     w.EXECL1->trigger();
-    EXPECT_FALSE(opened.isEmpty());
-    EXPECT_EQ(listed("BillNo"), QStringList({QStringLiteral("B1"), QStringLiteral("B2")}));
+    ASSERT_TRUE(Tasks::WaitAll());
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(listed("BillNo"), before);
+    const auto book = OpenpyxlReader::Read(opened);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->value(0).rows.value(1).value(0), QStringLiteral("B1"));
+    EXPECT_EQ(book->value(0).rows.value(2).value(0), QStringLiteral("B2"));
 
     // The hidden import adds a record of this family and queries again.
     {

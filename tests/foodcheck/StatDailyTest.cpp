@@ -1,6 +1,7 @@
 // Daily check reports: the entry's checks, defaults, unit list and save, the dialog's remembered rows, and the
 // query window's delete, export and upload against a loopback server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
@@ -357,6 +358,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     // Export file: the listed reports.
     presenter.answerFile(path(QStringLiteral("daily")));
     w->tbSaveto->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("检测日报"));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
 

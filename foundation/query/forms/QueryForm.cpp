@@ -7,6 +7,7 @@
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/MdiHost.h"
 #include "foundation/widgets/TabOrder.h"
+#include "foundation/widgets/TaskPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,8 +181,11 @@ void TFrmQueryForm::buildWindow()
     gauge->setObjectName(QStringLiteral("gauge"));
     gauge->setRange(0, 100);
     gauge->setValue(0);
+    pnlTask = new TTaskPanel(pnlStatus, this);
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) { TaskBusy(busy); });
     sh->addWidget(lblRecordNum);
     sh->addStretch(1);
+    sh->addWidget(pnlTask);
     sh->addWidget(gauge);
     v->addWidget(pnlStatus);
 
@@ -574,6 +578,33 @@ void TFrmQueryForm::SetQueryPanelShown(bool shown)
         cxSplitter1->setToolTip(shown ? HideHint : ShowHint);
         cxSplitter1->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
     }
+}
+
+bool TFrmQueryForm::RunTask(const QString &caption, BackgroundTask::Work work, BackgroundTask::Done done)
+{
+    if (pnlTask->isBusy())
+        return false;
+    pnlTask->follow(BackgroundTask::Start(this, std::move(work), std::move(done)), caption);
+    return true;
+}
+
+bool TFrmQueryForm::IsTaskRunning() const
+{
+    return pnlTask->isBusy();
+}
+
+TaskRunner TFrmQueryForm::Runner()
+{
+    return [window = QPointer<TFrmQueryForm>(this)](const QString &caption, BackgroundTask::Work work,
+                                                     BackgroundTask::Done done) {
+        return window && window->RunTask(caption, std::move(work), std::move(done));
+    };
+}
+
+void TFrmQueryForm::TaskBusy(bool busy)
+{
+    for (QToolButton *b : {tbSaveto, tbPrint, tbPrintAll})
+        b->setEnabled(!busy);
 }
 
 void TFrmQueryForm::tbExitClick()

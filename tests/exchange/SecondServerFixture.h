@@ -10,7 +10,9 @@
 #include "tests/exchange/UploadFixture.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTest>
 
 class SecondServerTest : public UploadTest
@@ -62,6 +64,14 @@ protected:
                                      QStringLiteral(" where IsSend=1 and UploadDate is not null order by ") + key,
                                  QStringLiteral("k"));
     }
+    // The documents the second server's own marks hold for a table: row keys, "row/item" for an item.
+    QStringList secondServerMarks(const QString &table = QStringLiteral("T_VRESULT"))
+    {
+        return db().GetValueList(QStringLiteral("select RowKey || case ItemKey when '' then '' else '/' || ItemKey end "
+                                                "as k from T_SecondServerSent where TableName=? and SentDate is not "
+                                                "null order by cast(RowKey as integer), RowKey, ItemKey"),
+                                 QStringLiteral("k"), {table});
+    }
     QStringList documents() const
     {
         QStringList out;
@@ -69,10 +79,21 @@ protected:
             out << call.params.value(QStringLiteral("CheckData"));
         return out;
     }
-    // Every upload thread has ended and its reports have been delivered.
+    // Every upload thread has ended and its reports have been delivered. The loopback server answers from this
+    // event loop, which runs without the pauses of QTest::qWaitFor, so that a run of many rows is not slowed.
     static void waitForUploads()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; }, 30000));
+        const auto ended = [] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; };
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (ended())
+                loop.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(ended());
         QCoreApplication::processEvents();
     }
     static QStringList logCategories(int from)

@@ -364,7 +364,8 @@ void LoopbackSoapServer::onReadable(QTcpSocket *socket)
                 }
             }
         }
-        calls_.append(call);
+        if (recording)
+            calls_.append(call);
         handle(socket, call);
     }
 }

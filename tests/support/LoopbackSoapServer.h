@@ -111,6 +111,8 @@ public:
     QList<Call> calls(const QString &operation) const;
     int descriptionFetches() const { return descriptionFetches_; }
     void clearCalls() { calls_.clear(); }
+    // Calls are kept (with their bodies) while this holds; a benchmark of many calls turns it off.
+    bool recording = true;
 
     // Emulated file store of the chunked upload.
     QString serverTime;           // answer of GetServerDateTime; empty: the Clock's time, unpadded ("2024-5-1 8:3:4")

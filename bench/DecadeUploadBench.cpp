@@ -16,10 +16,13 @@
 #include "foodcheck/queries/QueryUpload.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/settings/MyReg.h"
+#include "pesticide/forms/Statistics.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/LoopbackSoapServer.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -33,18 +36,6 @@
 #include <memory>
 
 namespace {
-
-// The history's upload: every unsent pesticide result, as a pesticide package.
-UploadKind historyUpload()
-{
-    UploadKind kind;
-    kind.table = QStringLiteral("T_VRESULT");
-    kind.keyColumn = QStringLiteral("VRESULTID");
-    kind.callerName = QStringLiteral("FrmStatistics");
-    kind.unsent.add(QStringLiteral("ISSEND is null or ISSEND = 0"));
-    kind.writer = &WritePesticidePackage;
-    return kind;
-}
 
 // A request as the program sent it.
 struct Request {
@@ -126,8 +117,11 @@ public:
     // The history's upload of every unsent result to both servers; true when the window said it was done.
     bool upload()
     {
-        const UploadKind kind = historyUpload();
+        const UploadKind kind = TFrmStatistics::HistoryUpload();
+        QElapsedTimer preparing;
+        preparing.start();
         const std::optional<UploadPlan> plan = QueryUpload::Prepare(kind, 0, {});
+        prepareMs = double(preparing.elapsed());
         if (!plan || plan->secondFile.isEmpty())
             return false;
         TfrmShowProgress::beforeExec = [](TfrmShowProgress &w) {
@@ -142,7 +136,7 @@ public:
                            kind.callerName, plan->firstKeys);
         TfrmShowProgress::beforeExec = nullptr;
         // Both threads have ended, their connections closed.
-        spinUntil([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; });
+        SpinUntil([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; });
         return presenter_.texts() == QStringList{QStringLiteral("数据上传完毕！")};
     }
 
@@ -166,22 +160,9 @@ public:
         return sent;
     }
 
-    // Runs this thread's event loop (where the servers answer) until `done` holds.
-    static void spinUntil(const std::function<bool()> &done)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        poll.start(1);
-        if (!done())
-            loop.exec();
-    }
-
     LoopbackSoapServer first;
     LoopbackSoapServer second;
+    double prepareMs = 0;  // the last upload's stamp and packages, before anything was sent
 
 private:
     QByteArray home_, registry_;
@@ -220,6 +201,7 @@ void BM_UploadUnsentYear(benchmark::State &state)
     UploadStation station;
     RssMeter rss;
     double peak = 0;
+    double preparing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         station.reset();
@@ -228,9 +210,11 @@ void BM_UploadUnsentYear(benchmark::State &state)
         if (!station.upload())
             state.SkipWithError("the upload did not end as done");
         peak = std::max(peak, rss.peakGrowthMb());
+        preparing += station.prepareMs;
     }
     state.counters["rows"] = station.unsentRows();
     state.counters["rss_growth_mb"] = peak;
+    state.counters["prepare_ms"] = preparing / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_BareUploadUnsentYear(benchmark::State &state)
@@ -250,7 +234,7 @@ void BM_BareUploadUnsentYear(benchmark::State &state)
         std::unique_ptr<QThread> b(postInOrder(toSecond, station.second.port()));
         a->start();
         b->start();
-        UploadStation::spinUntil([&] { return a->isFinished() && b->isFinished(); });
+        SpinUntil([&] { return a->isFinished() && b->isFinished(); });
         peak = std::max(peak, rss.peakGrowthMb());
     }
     state.counters["rows"] = station.unsentRows();

@@ -8,11 +8,10 @@
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
 #include "tests/exchange/UploadFixture.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QTest>
 
 class SecondServerTest : public UploadTest
@@ -79,21 +78,10 @@ protected:
             out << call.params.value(QStringLiteral("CheckData"));
         return out;
     }
-    // Every upload thread has ended and its reports have been delivered. The loopback server answers from this
-    // event loop, which runs without the pauses of QTest::qWaitFor, so that a run of many rows is not slowed.
+    // Every upload thread has ended and its reports have been delivered.
     static void waitForUploads()
     {
-        const auto ended = [] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; };
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (ended())
-                loop.quit();
-        });
-        poll.start(1);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_TRUE(ended());
+        EXPECT_TRUE(SpinUntil([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
     }
     static QStringList logCategories(int from)

@@ -46,12 +46,7 @@ std::function<void(QWidget *, const QStringList &, double, const QueryCondition 
         dialog.exec();
     };
 
-namespace {
-
-const QString StatisticsKind = WindowKind::Statistics;
-
-// The history's upload: the results of its condition, or every unsent one, as a pesticide package.
-UploadKind historyUploadKind()
+UploadKind TFrmStatistics::HistoryUpload()
 {
     UploadKind kind;
     kind.table = QStringLiteral("T_VRESULT");
@@ -64,6 +59,10 @@ UploadKind historyUploadKind()
     kind.noSecondStationText = QStringLiteral("第二服务器没有注册，不能上传数据！");
     return kind;
 }
+
+namespace {
+
+const QString StatisticsKind = WindowKind::Statistics;
 
 // A menu handler: no exception leaves it.
 void historyGuarded(const QString &name, const std::function<void()> &handler)
@@ -536,7 +535,7 @@ void TFrmStatistics::tbSendClick()
         UploadFinished(-1);
         return;
     }
-    RunQueryUpload(*this, historyUploadKind(), SendMode(), ResultHistory::RowsOf(remembered_),
+    RunQueryUpload(*this, HistoryUpload(), SendMode(), ResultHistory::RowsOf(remembered_),
                    [this] { reopenList(currentId()); });
 }
 

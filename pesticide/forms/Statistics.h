@@ -9,6 +9,7 @@
 
 #include <functional>
 
+struct UploadKind;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     static TFrmStatistics *ShowStatisticsWindow(QWidget *owner, int providerSelection, bool asMDIChild,
                                                 QWidget *parent = nullptr);
     static TFrmStatistics *Instance();
+    // The history's upload: the results of its condition, or every unsent one, as a pesticide package.
+    static UploadKind HistoryUpload();
 
     // What the report library is asked for (tests record it).
     static std::function<void(const ResultHistory::PrintRequest &)> printReport;

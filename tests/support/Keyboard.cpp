@@ -1,0 +1,42 @@
+#include "tests/support/Keyboard.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace Keyboard {
+
+QWidget *target()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *to = target();
+    if (!to) {
+        ADD_FAILURE() << "no widget takes the key " << key;
+        return;
+    }
+    QTest::keyClick(to, key, modifiers);
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *to = target();
+        if (!to) {
+            ADD_FAILURE() << "no widget takes the text " << text.toStdString();
+            return;
+        }
+        if (c.unicode() < 0x80)
+            QTest::keyClick(to, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+}  // namespace Keyboard

@@ -1,0 +1,17 @@
+#pragma once
+// Keys as a person presses them, one at a time, to where the keyboard goes: the open pop-up (a list, a calendar),
+// else the widget that has the focus. A test fails when no widget would take the key.
+#include <QString>
+#include <Qt>
+
+class QWidget;
+
+namespace Keyboard {
+// The widget a key goes to now; nullptr when none.
+QWidget *target();
+// One key with its modifiers, pressed and released.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// `text` one character a key: ASCII as its own key, any other character as a key event that carries it, as an
+// input method hands over a chosen character.
+void type(const QString &text);
+}  // namespace Keyboard

@@ -7,10 +7,19 @@
 
 namespace Keyboard {
 
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
 QWidget *target()
 {
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
+    // The window on top takes the keys: after a dialog over it has closed, the window manager gives the modal
+    // window below the focus again (the offscreen platform does not).
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && QApplication::activeWindow() != modal)
+        QApplication::setActiveWindow(modal);
     return QApplication::focusWidget();
 }
 
@@ -22,6 +31,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         return;
     }
     QTest::keyClick(to, key, modifiers);
+    settle();
 }
 
 void type(const QString &text)
@@ -36,6 +46,7 @@ void type(const QString &text)
             QTest::keyClick(to, c.toLatin1());
         else
             QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        settle();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keys as a person presses them, one at a time, to where the keyboard goes: the open pop-up (a list, a calendar),
-// else the widget that has the focus. A test fails when no widget would take the key.
+// else the widget that has the focus in the window on top (the modal one, made active as a window manager does). A
+// test fails when no widget would take the key.
 #include <QString>
 #include <Qt>
 
@@ -9,9 +10,11 @@ class QWidget;
 namespace Keyboard {
 // The widget a key goes to now; nullptr when none.
 QWidget *target();
-// One key with its modifiers, pressed and released.
+// What a key set going runs, as the event loop runs it between two keys of a person (no waiting for timers).
+void settle();
+// One key with its modifiers, pressed and released, then settle().
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // `text` one character a key: ASCII as its own key, any other character as a key event that carries it, as an
-// input method hands over a chosen character.
+// input method hands over a chosen character; settle() after each.
 void type(const QString &text);
 }  // namespace Keyboard

@@ -7,6 +7,7 @@
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QPushButton>
 
@@ -62,7 +63,12 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
     btnExit = frame.exit;
     resize(560, EntryFormParts::WindowHeight);
     buildRows();
+    // The buttons under the rows come after them.
+    cxvgCheckMeat->orderTabs();
+    WindowKeys::ChainTabs({cxvgCheckMeat->tabStops().last(), btnSave, btnExit});
     EntryFormParts::FitListsToContents(this);
+    WindowKeys::BindSave(btnSave);
+    WindowKeys::BindLetters({btnExit});
     connect(btnSave, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnExitClick);
 }

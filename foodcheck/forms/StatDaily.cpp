@@ -5,6 +5,7 @@
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ TfrmStatDaily::TfrmStatDaily(QWidget *owner)
     v->addLayout(buttons);
     resize(600, 420);
     EntryFormParts::FitListsToContents(this);
+    WindowKeys::BindSave(BtnOK);
+    WindowKeys::BindLetters({BtnCancel});
     connect(BtnOK, &QPushButton::clicked, this, &TfrmStatDaily::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmStatDaily::BtnCancelClick);
 }

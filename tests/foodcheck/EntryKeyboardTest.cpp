@@ -66,17 +66,6 @@ void retypeKeeping(const QString &text, TcxRowEditor *other)
     }
 }
 
-// The picker the next drop-down key opens: the initials typed into its search, Return takes the row.
-void pickNextByInitials(const char *initials)
-{
-    TFrmPublicEdit::beforeExec = [initials](TFrmPublicEdit &picker) {
-        QTimer::singleShot(0, &picker, [initials] {
-            type(QLatin1String(initials));
-            press(Qt::Key_Return);
-        });
-    };
-}
-
 // The window's Tab chain, walked from `first` (its first control on the screen): every stop seen and in
 // screen order.
 void expectScreenOrder(QWidget &window, QWidget *first, const QList<QWidget *> &blocks = {})
@@ -136,6 +125,16 @@ protected:
             },
             where);
     }
+    // The picker the next drop-down key opens: the initials typed into its search, Return takes the row.
+    void pickNextByInitials(const char *initials, const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenShown<TFrmPublicEdit>(
+            [initials](TFrmPublicEdit &) {
+                type(QLatin1String(initials));
+                press(Qt::Key_Return);
+            },
+            where);
+    }
     QString record(const QString &columns, const QString &table = QStringLiteral("T_FoodCheck"))
     {
         return scalar(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table);
@@ -186,6 +185,13 @@ TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
         press(Qt::Key_Tab);
         EXPECT_EQ(form.entry().itemText(0, QStringLiteral("StandardValue")), QStringLiteral("≤0.1"));
         EXPECT_EQ(form.entry().itemText(0, QStringLiteral("Unit")), QStringLiteral("mg/kg"));
+        // 检测依据 emptied, then chosen again in its picker on F4, among the standards of the project.
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        pickNextByInitials("q");
+        press(Qt::Key_F4);
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("CheckStandard")), QStringLiteral("GB 5009.12"));
+        tabTo(form.cxGrid1);
         press(Qt::Key_Tab);  // 标准值
         press(Qt::Key_Tab);  // 实测值
         type(QStringLiteral("0.5"));

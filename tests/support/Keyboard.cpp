@@ -30,6 +30,9 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         ADD_FAILURE() << "no widget takes the key " << key;
         return;
     }
+    // Shift+Tab arrives as Backtab, as the platform sends it (item views' editors tell the two apart).
+    if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))
+        key = Qt::Key_Backtab;
     QTest::keyClick(to, key, modifiers);
     settle();
 }

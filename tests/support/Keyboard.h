@@ -12,7 +12,7 @@ namespace Keyboard {
 QWidget *target();
 // What a key set going runs, as the event loop runs it between two keys of a person (no waiting for timers).
 void settle();
-// One key with its modifiers, pressed and released, then settle().
+// One key with its modifiers, pressed and released, then settle(). Shift+Tab is sent as Backtab.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // `text` one character a key: ASCII as its own key, any other character as a key event that carries it, as an
 // input method hands over a chosen character; settle() after each.

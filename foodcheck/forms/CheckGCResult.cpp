@@ -320,6 +320,7 @@ void TfrmGCCheck::buildItems()
     CheckProjectMemo = new QPlainTextEdit(tsCheckItems);
     CheckProjectMemo->setObjectName(QStringLiteral("CheckProjectMemo"));
     CheckProjectMemo->setMaximumHeight(90);
+    CheckProjectMemo->setTabChangesFocus(true);  // Tab goes on to the next control, as in every other field
     v->addWidget(CheckProjectMemo);
     connect(CheckProjectMemo, &QPlainTextEdit::textChanged, this, [this] {
         entry_.setText(QStringLiteral("CheckProjectMemo"), CheckProjectMemo->toPlainText());

@@ -140,10 +140,8 @@ void EntryItemGrid::append()
     // not focused first: taking the focus without a current cell it would edit its first cell itself.)
     const QModelIndex first = model_->index(added, model_->columnOf(QStringLiteral("CheckProject")));
     grid_->setCurrentIndex(first);
-    if (QWidget *focus = QApplication::focusWidget(); !focus || !grid_->isAncestorOf(focus)) {
+    if (QWidget *focus = QApplication::focusWidget(); !focus || !grid_->isAncestorOf(focus))
         grid_->setFocus(Qt::OtherFocusReason);
-        grid_->edit(first);
-    }
 }
 
 bool EntryItemGrid::appendTemplate(const TemplateChooser &choose, QWidget *anchor)

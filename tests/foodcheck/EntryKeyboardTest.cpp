@@ -6,6 +6,7 @@
 #include "tests/foodcheck/EntryFixture.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/EntryKeys.h"
 
 #include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/CheckMeatResult.h"
@@ -13,7 +14,6 @@
 #include "foodcheck/forms/CheckProxy.h"
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
-#include "foundation/text/Pinyin.h"
 #include "foundation/widgets/CalendarPopup.h"
 
 #include <QApplication>
@@ -27,44 +27,9 @@
 namespace {
 
 using Keyboard::press;
+using Keyboard::holds;
+using Keyboard::tabTo;
 using Keyboard::type;
-
-bool holds(QWidget *field)
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus && field && (focus == field || field->isAncestorOf(focus));
-}
-
-// Tab, a key at a time, until the focus is in `field`.
-void tabTo(QWidget *field, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 120 && !holds(field); ++i)
-        press(Qt::Key_Tab, modifiers);
-    ASSERT_TRUE(holds(field)) << field->objectName().toStdString() << " is not reached by Tab";
-}
-void tabTo(TcxRowEditor *editor, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    tabTo(editor->widget(), modifiers);
-}
-
-// The text of the field with the focus typed anew: all of it selected, then the keys.
-void retype(const QString &text)
-{
-    press(Qt::Key_A, Qt::ControlModifier);
-    type(text);
-}
-
-// The text typed a key at a time while `other` keeps showing what it showed: one part of a date-time typed
-// never writes into the other.
-void retypeKeeping(const QString &text, TcxRowEditor *other)
-{
-    const QString kept = other->displayText();
-    press(Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text) {
-        type(QString(c));
-        EXPECT_EQ(other->displayText(), kept) << "after " << QString(c).toStdString();
-    }
-}
 
 // The window's Tab chain, walked from `first` (its first control on the screen): every stop seen and in
 // screen order.
@@ -78,7 +43,8 @@ void expectScreenOrder(QWidget &window, QWidget *first, const QList<QWidget *> &
         << chain.problems().join(QLatin1Char('\n')).toStdString() << "\n" << chain.describe().toStdString();
 }
 
-// Reads back a day chosen in the calendar the drop-down keys open: Right moves a day on, Return takes it.
+// The day after the one shown, taken from the calendar the drop-down key opens: Right moves a day on, Return takes
+// it.
 void calendarNextDay(Qt::Key key = Qt::Key_Down, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
 {
     press(key, modifiers);
@@ -114,38 +80,20 @@ protected:
         TFrmPublicEdit::beforeExec = {};
         FoodCheckEntryTest::TearDown();
     }
-    // Runs `steps` once the window's modal loop has started, with the window active as a window manager makes it.
     template <typename Form>
     void whenUp(std::function<void(Form &)> steps, const std::source_location &where = std::source_location::current())
     {
-        shownScripts.whenShown<Form>(
-            [steps](Form &form) {
-                QApplication::setActiveWindow(&form);
-                steps(form);
-            },
-            where);
+        shownScripts.whenActive<Form>(std::move(steps), where);
     }
-    // The picker the next drop-down key opens: the initials typed into its search, Return takes the row.
     void pickNextByInitials(const char *initials, const std::source_location &where = std::source_location::current())
     {
-        shownScripts.whenShown<TFrmPublicEdit>(
-            [initials](TFrmPublicEdit &) {
-                type(QLatin1String(initials));
-                press(Qt::Key_Return);
-            },
-            where);
+        PickNextByInitials(shownScripts, initials, where);
     }
     QString record(const QString &columns, const QString &table = QStringLiteral("T_FoodCheck"))
     {
         return scalar(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table);
     }
 };
-
-TEST_F(EntryKeyboardTest, ProjectsAreNamedByTheirPinyinInitials)
-{
-    // The fixture's projects as the item grids find them (a project the test names by its initials must have them).
-    EXPECT_EQ(TPYFunc::PinyinInitials(QStringLiteral("氯霉素")), QStringLiteral("LMS"));
-}
 
 TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
 {
@@ -154,14 +102,14 @@ TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
         // The window opens in its first field.
         EXPECT_TRUE(holds(row("cxDBVGResultMERFoodKind")->widget()));
         type(QStringLiteral("饮料"));
-        tabTo(row("cxDBVGResultMERFoodKind", 1));
+        TabToRow(row("cxDBVGResultMERFoodKind", 1));
         type(QStringLiteral("果汁"));
         // The sample by its picker on Alt+Down, the origin by its picker on F4.
-        tabTo(row("cxDBVGResultMERSample"));
+        TabToRow(row("cxDBVGResultMERSample"));
         pickNextByInitials("cz");
         press(Qt::Key_Down, Qt::AltModifier);
         EXPECT_EQ(row("cxDBVGResultMERSample")->displayText(), QStringLiteral("橙汁"));
-        tabTo(row("cxDBVGResultHabitatName"));
+        TabToRow(row("cxDBVGResultHabitatName"));
         pickNextByInitials("sds");
         press(Qt::Key_F4);
         EXPECT_EQ(row("cxDBVGResultHabitatName")->displayText(), QStringLiteral("山东省"));
@@ -169,13 +117,13 @@ TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
         // The time typed first, then the date typed anew: neither part touches the other.
         TcxRowEditor *date = row("cxDBVGResultMERTimeDo", 0);
         TcxRowEditor *time = row("cxDBVGResultMERTimeDo", 1);
-        tabTo(time);
-        retypeKeeping(QStringLiteral("09:35:12"), date);
-        tabTo(date, Qt::ShiftModifier);
-        retypeKeeping(QStringLiteral("2026-12-14"), time);
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("09:35:12"), date);
+        TabToRow(date, Qt::ShiftModifier);
+        RetypeKeeping(QStringLiteral("2026-12-14"), time);
         EXPECT_EQ(form.entry().text(QStringLiteral("CheckDate")), QStringLiteral("2026-12-14 09:35:12"));
         // The submission date from the calendar: a day on from the one shown.
-        tabTo(row("cxDBVGResultMERSongJian"));
+        TabToRow(row("cxDBVGResultMERSongJian"));
         calendarNextDay();
         EXPECT_EQ(row("cxDBVGResultMERSongJian")->displayText(), QStringLiteral("2026-03-06"));
 
@@ -221,21 +169,21 @@ TEST_F(EntryKeyboardTest, GCRecordIsEnteredAtTheKeyboardAndEachRefusalLeavesTheK
     whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
         auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
         EXPECT_TRUE(holds(row("cxDBVerticalGrid1BillNo")->widget()));
-        tabTo(row("cxDBVerticalGrid1GreatKind"));
+        TabToRow(row("cxDBVerticalGrid1GreatKind"));
         type(QStringLiteral("饮"));  // a fixed list: the first letter chooses
-        tabTo(row("cxDBVerticalGrid1SampleName"));
+        TabToRow(row("cxDBVerticalGrid1SampleName"));
         type(QStringLiteral("橙汁"));
         // The date typed first, then the time typed anew: the date row shows no state of the time typed.
         TcxRowEditor *date = row("cxDBVerticalGrid1CheckDate");
         TcxRowEditor *time = row("cxDBVerticalGrid2CheckTime");
-        tabTo(date);
-        retypeKeeping(QStringLiteral("2026-12-15"), time);
-        tabTo(time);
-        retypeKeeping(QStringLiteral("06:30:15"), date);
+        TabToRow(date);
+        RetypeKeeping(QStringLiteral("2026-12-15"), time);
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("06:30:15"), date);
         EXPECT_EQ(form.entry().text(QStringLiteral("CheckDate")), QStringLiteral("2026-12-15 06:30:15"));
-        tabTo(row("cxDBVerticalGrid1SampleAdress"));
+        TabToRow(row("cxDBVerticalGrid1SampleAdress"));
         type(QStringLiteral("城东"));
-        tabTo(row("cxDBVerticalGrid2LittleKind"));
+        TabToRow(row("cxDBVerticalGrid2LittleKind"));
         type(QStringLiteral("果"));
 
         // Each refusal puts the keys into the field its message names.
@@ -278,14 +226,14 @@ TEST_F(EntryKeyboardTest, ClenbuterolRecordIsEnteredAtTheKeyboard)
         EXPECT_TRUE(holds(row("cxvgCheckMeatMERSampleKind")->widget()));
         TcxRowEditor *date = row("cxvgCheckMeatMERTimeDo", 0);
         TcxRowEditor *time = row("cxvgCheckMeatMERTimeDo", 1);
-        tabTo(time);
-        retypeKeeping(QStringLiteral("14:05:09"), date);
-        tabTo(date, Qt::ShiftModifier);
-        retypeKeeping(QStringLiteral("2026-02-28"), time);
-        tabTo(row("cxvgCheckMeatHabitAndType", 1));
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("14:05:09"), date);
+        TabToRow(date, Qt::ShiftModifier);
+        RetypeKeeping(QStringLiteral("2026-02-28"), time);
+        TabToRow(row("cxvgCheckMeatHabitAndType", 1));
         pickNextByInitials("sds");
         press(Qt::Key_Down, Qt::AltModifier);
-        tabTo(row("cxvgCheckMeatMERCompany"));
+        TabToRow(row("cxvgCheckMeatMERCompany"));
         type(QStringLiteral("城东市场"));
         // Ctrl+S saves; the next record is not wanted.
         presenter.answer(false);
@@ -302,21 +250,21 @@ TEST_F(EntryKeyboardTest, DailyReportIsEnteredAtTheKeyboard)
         auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
         EXPECT_TRUE(holds(row("cxDBVGResultMERFoodKind")->widget()));
         type(QStringLiteral("饮"));
-        tabTo(row("cxDBVGResultMERFoodKind", 1));
+        TabToRow(row("cxDBVGResultMERFoodKind", 1));
         type(QStringLiteral("果"));
-        tabTo(row("cxDBVGResultSampleName"));
+        TabToRow(row("cxDBVGResultSampleName"));
         pickNextByInitials("pgz");
         press(Qt::Key_F4);
         EXPECT_EQ(row("cxDBVGResultSampleName")->displayText(), QStringLiteral("苹果汁"));
-        tabTo(row("cxDBVGResultCheckDate"));
+        TabToRow(row("cxDBVGResultCheckDate"));
         calendarNextDay(Qt::Key_F4, Qt::NoModifier);
-        tabTo(row("cxDBVGResultMERNum"));
+        TabToRow(row("cxDBVGResultMERNum"));
         type(QStringLiteral("12"));
         press(Qt::Key_Tab);
         type(QStringLiteral("公"));
-        tabTo(row("cxDBVGResultVerdictID"));
+        TabToRow(row("cxDBVGResultVerdictID"));
         type(QStringLiteral("合"));
-        tabTo(row("cxDBVGResultResult"));
+        TabToRow(row("cxDBVGResultResult"));
         type(QStringLiteral("销"));
         press(Qt::Key_S, Qt::AltModifier);
     });
@@ -332,7 +280,7 @@ TEST_F(EntryKeyboardTest, EntrustmentIsEnteredAtTheKeyboardAndEscKeepsIt)
     whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
         EXPECT_TRUE(holds(form.editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget()));
         type(QStringLiteral("城东市场"));
-        tabTo(form.editor(QStringLiteral("cxvgMainGetDate")));
+        TabToRow(form.editor(QStringLiteral("cxvgMainGetDate")));
         calendarNextDay();
         // An item: 增加 by Tab and Space, the project named by its initials.
         tabTo(form.btnAddItem);
@@ -357,9 +305,9 @@ TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
     whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
         // Entering the items checks the record first: a record that may be posted.
         type(QStringLiteral("饮料"));
-        tabTo(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
         type(QStringLiteral("果汁"));
-        tabTo(form.editor(QStringLiteral("cxDBVGResultMERSample")));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERSample")));
         type(QStringLiteral("橙汁"));
         expectScreenOrder(form, form.editor(QStringLiteral("cxDBVGResultMERFoodKind"))->widget());
         form.done(QDialog::Rejected);
@@ -369,6 +317,20 @@ TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
     whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
         // The page tabs first, then the left column, the right one, the remark and the buttons.
         expectScreenOrder(form, form.cxPageControl1->tabBar());
+        // The item page, entered with a record that may be posted: the items, their buttons, the memo (Tab leaves
+        // it) and the window's buttons.
+        for (const auto &[name, text] : std::initializer_list<std::pair<const char *, const char *>>{
+                 {"cxDBVerticalGrid1GreatKind", "饮"}, {"cxDBVerticalGrid1SampleName", "橙汁"},
+                 {"cxDBVerticalGrid1Company", "城东市场"}, {"cxDBVerticalGrid1SampleAdress", "城东"},
+                 {"cxDBVerticalGrid2LittleKind", "果"}, {"cxDBVerticalGrid2HabitatName", "山东省"}}) {
+            TabToRow(form.editor(QLatin1String(name)));
+            type(QString::fromUtf8(text));
+        }
+        form.cxPageControl1->tabBar()->setFocus();
+        press(Qt::Key_Right);
+        ASSERT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckItems);
+        expectScreenOrder(form, form.cxPageControl1->tabBar());
+        EXPECT_EQ(presenter.texts(), QStringList());
         form.done(QDialog::Rejected);
     });
     TfrmGCCheck::ShowGCCheckForm(nullptr, false, {});

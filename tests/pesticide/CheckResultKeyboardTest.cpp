@@ -6,6 +6,7 @@
 #include "tests/pesticide/CheckResultFixture.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/EntryKeys.h"
 
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
@@ -21,31 +22,9 @@
 namespace {
 
 using Keyboard::press;
+using Keyboard::holds;
+using Keyboard::tabTo;
 using Keyboard::type;
-
-bool holds(QWidget *field)
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus && field && (focus == field || field->isAncestorOf(focus));
-}
-
-void tabTo(TcxRowEditor *editor, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 80 && !holds(editor->widget()); ++i)
-        press(Qt::Key_Tab, modifiers);
-    ASSERT_TRUE(holds(editor->widget())) << editor->widget()->objectName().toStdString() << " is not reached by Tab";
-}
-
-// One part of the test time typed anew, a key at a time, while the other keeps what it shows.
-void retypeKeeping(const QString &text, TcxRowEditor *other)
-{
-    const QString kept = other->displayText();
-    press(Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text) {
-        type(QString(c));
-        EXPECT_EQ(other->displayText(), kept) << "after " << QString(c).toStdString();
-    }
-}
 
 }  // namespace
 
@@ -68,22 +47,11 @@ protected:
     void whenUp(std::function<void(TFrmCheckResult &)> steps,
                 const std::source_location &where = std::source_location::current())
     {
-        shownScripts.whenShown<TFrmCheckResult>(
-            [steps](TFrmCheckResult &form) {
-                QApplication::setActiveWindow(&form);
-                steps(form);
-            },
-            where);
+        shownScripts.whenActive<TFrmCheckResult>(std::move(steps), where);
     }
-    // The picker the next drop-down key opens: the initials typed into its search, Return takes the row.
     void pickNextByInitials(const char *initials, const std::source_location &where = std::source_location::current())
     {
-        shownScripts.whenShown<TFrmPublicEdit>(
-            [initials](TFrmPublicEdit &) {
-                type(QLatin1String(initials));
-                press(Qt::Key_Return);
-            },
-            where);
+        PickNextByInitials(shownScripts, initials, where);
     }
 };
 
@@ -119,14 +87,14 @@ TEST_F(CheckResultKeyboardTest, TypedResultIsEnteredSavedPrintedAndLeftAtTheKeyb
         // The time, the date, the time again: each typed a key at a time, the other part kept.
         TcxRowEditor *date = row("cxVGResultMERTimeDo", 0);
         TcxRowEditor *time = row("cxVGResultMERTimeDo", 1);
-        tabTo(date, Qt::ShiftModifier);
+        TabToRow(date, Qt::ShiftModifier);
         press(Qt::Key_Tab);
         EXPECT_TRUE(holds(time->widget()));
-        retypeKeeping(QStringLiteral("09:35:12"), date);
+        RetypeKeeping(QStringLiteral("09:35:12"), date);
         press(Qt::Key_Tab, Qt::ShiftModifier);
-        retypeKeeping(QStringLiteral("2026-12-14"), time);
+        RetypeKeeping(QStringLiteral("2026-12-14"), time);
         press(Qt::Key_Tab);
-        retypeKeeping(QStringLiteral("10:00:01"), date);
+        RetypeKeeping(QStringLiteral("10:00:01"), date);
 
         presenter.clear();
         press(Qt::Key_S, Qt::AltModifier);

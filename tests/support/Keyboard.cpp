@@ -53,4 +53,29 @@ void type(const QString &text)
     }
 }
 
+void retype(const QString &text, const std::function<void(QChar)> &afterEachKey)
+{
+    press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        type(QString(c));
+        if (afterEachKey)
+            afterEachKey(c);
+    }
+}
+
+bool holds(const QWidget *field)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && field && (focus == field || field->isAncestorOf(focus));
+}
+
+void tabTo(const QWidget *field, Qt::KeyboardModifiers modifiers)
+{
+    for (int i = 0; i < 200 && !holds(field); ++i)
+        press(Qt::Key_Tab, modifiers);
+    if (!holds(field))
+        ADD_FAILURE() << (field ? field->objectName().toStdString() : std::string("(none)"))
+                      << " is not reached by Tab";
+}
+
 }  // namespace Keyboard

@@ -50,6 +50,18 @@ const TcxTextBinding<CheckMeatValues> MeatBindings[] = {
     {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
 };
 
+// The rows of the record's columns that a save asks for or refuses (required, or a date that is none).
+struct MeatColumnRow {
+    const char *column;
+    const char *row;
+    int index;
+};
+const MeatColumnRow MeatRefusedRows[] = {
+    {"GreatKind", "cxvgCheckMeatMERSampleKind", 0}, {"LittleKind", "cxvgCheckMeatMERSampleKind", 1},
+    {"SampleName", "cxvgCheckMeatSampleName", 0},   {"CheckDate", "cxvgCheckMeatMERTimeDo", 0},
+    {"SONGJIANDATE", "cxvgCheckMeatSampleDate", 0}, {"ProduceDate", "cxvgCheckMeatMERProducer", 1},
+};
+
 }  // namespace
 
 TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
@@ -245,8 +257,15 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
 void TFrmCheckMeatResult::btnSaveClick()
 {
     ReadRows();
-    if (entry_.Save() != TCheckMeatEntry::SaveOutcome::Saved)
+    if (entry_.Save() != TCheckMeatEntry::SaveOutcome::Saved) {
+        // The keys go into the field the message asks for.
+        for (const MeatColumnRow &r : MeatRefusedRows)
+            if (entry_.refusedColumn() == QLatin1String(r.column)) {
+                editor(QLatin1String(r.row), r.index)->widget()->setFocus();
+                break;
+            }
         return;
+    }
     TEnvironmentSave::SaveFormEnvironment(this);
     if (entry_.AskContinue()) {
         newRecord();

@@ -222,9 +222,15 @@ bool TfrmStatDaily::ShowStatDailyForm(QWidget *owner, bool isEdit, const QString
 
 void TfrmStatDaily::BtnOKClick()
 {
-    // A failing check leaves the dialog open with what was typed.
-    if (entry_.Save() != TStatDailyEntry::SaveOutcome::Saved)
+    // A failing check leaves the dialog open with what was typed, the keys in the field its message asks for.
+    if (entry_.Save() != TStatDailyEntry::SaveOutcome::Saved) {
+        for (const DailyBinding &b : DailyBindings)
+            if (entry_.refusedColumn() == QLatin1String(b.column)) {
+                editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+                break;
+            }
         return;
+    }
     accept();
     TEnvironmentSave::SaveFormEnvironment(this);
 }

@@ -235,6 +235,13 @@ TEST_F(EntryKeyboardTest, ClenbuterolRecordIsEnteredAtTheKeyboard)
         press(Qt::Key_Down, Qt::AltModifier);
         TabToRow(row("cxvgCheckMeatMERCompany"));
         type(QStringLiteral("城东市场"));
+        // The date emptied and saved: the keys go back into the date the message asks for.
+        TabToRow(date, Qt::ShiftModifier);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写检测日期！"));
+        type(QStringLiteral("2026-02-28"));
         // Ctrl+S saves; the next record is not wanted.
         presenter.answer(false);
         press(Qt::Key_S, Qt::ControlModifier);
@@ -258,8 +265,11 @@ TEST_F(EntryKeyboardTest, DailyReportIsEnteredAtTheKeyboard)
         EXPECT_EQ(row("cxDBVGResultSampleName")->displayText(), QStringLiteral("苹果汁"));
         TabToRow(row("cxDBVGResultCheckDate"));
         calendarNextDay(Qt::Key_F4, Qt::NoModifier);
-        TabToRow(row("cxDBVGResultMERNum"));
+        // Saved too early: the keys go into the amount the message asks for.
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写抽检样品数量！"));
         type(QStringLiteral("12"));
+        EXPECT_EQ(row("cxDBVGResultMERNum")->displayText(), QStringLiteral("12"));
         press(Qt::Key_Tab);
         type(QStringLiteral("公"));
         TabToRow(row("cxDBVGResultVerdictID"));

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>

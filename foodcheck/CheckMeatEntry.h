@@ -70,8 +70,12 @@ public:
     SaveOutcome Save(const std::function<void()> &remember = {});
     // After a save: asks whether to go on with a new record (never for an edit).
     bool AskContinue() const;
+    // The record column the last failed save asked for or refused; empty when it failed otherwise or saved.
+    QString refusedColumn() const { return refusedColumn_; }
 
 private:
+    QString refusedColumn_;
+    // False with the message of the first value its column refuses (the column in refusedColumn_).
     bool copyRows(QString &message);
     FoodCheckRow item_{FoodCheckRow::Table::Item};
     bool firstSave_ = true;

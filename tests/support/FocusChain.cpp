@@ -51,6 +51,8 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
     for (int moves = 0; moves < limit;) {
         const QPointer<QWidget> before = QApplication::focusWidget();
         QTest::keyClick(before, Qt::Key_Tab);
+        // What entering a control sets going runs before the next key, as between two keys of a person.
+        QCoreApplication::processEvents();
         QWidget *now = QApplication::focusWidget();
         if (!now) {
             FocusStop lost;
@@ -76,6 +78,12 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
         ++moves;
         if (now == first)
             return stops_;
+        for (const FocusStop &seen : stops_)
+            if (seen.widget == now) {
+                ending_ = QStringLiteral("the focus went back to %1 instead of on").arg(seen.name);
+                stops_ << stopOf(now);
+                return stops_;
+            }
         stops_ << stopOf(now);
     }
     ending_ = QStringLiteral("the focus did not come back round in %1 moves").arg(limit);
@@ -141,8 +149,9 @@ QRect FocusChain::placeOf(QWidget *w) const
 QList<QWidget *> FocusChain::blocksOf(const FocusStop &stop) const
 {
     QList<QWidget *> held;
+    // The contents of a scroll area lie in a plane of their own: the area is their place in the window.
     for (const QPointer<QWidget> &p : stop.parents)
-        if (p && blocks_.contains(p))
+        if (p && (blocks_.contains(p) || qobject_cast<QScrollArea *>(p)))
             held.prepend(p);
     return held;
 }

@@ -7,9 +7,9 @@
 // - a control out of screen order: the next stop lies above the one before it, or on the same row to its left
 //   (rows are tops within a tolerance). Containers a test declares as blocks (a group box, a page, one of two
 //   side-by-side columns) are taken as one piece in that order: a stop is compared with stops outside its block
-//   by the block's place, and with stops inside it by its own.
-// Places are taken with the scrolling of scroll areas undone, so that a form that scrolls while it is walked keeps
-// its rows apart. Declare the blocks before the walk or after it, as long as their widgets live.
+//   by the block's place, and with stops inside it by its own. A scroll area is always such a block.
+// Places inside a scroll area are taken with its scrolling undone, so that a form that scrolls while it is walked
+// keeps its rows apart. Declare the blocks before the walk or after it, as long as their widgets live.
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -38,8 +38,9 @@ public:
     FocusChain &rowTolerance(int pixels);
 
     // Gives `start` the focus and presses Tab, one key at a time at the focused widget, until the focus is back at
-    // `start`, has left the window, has gone nowhere, or has made `limit` moves; a widget that keeps the focus over
-    // `limit` Tabs (one that takes Tab for itself) ends the walk too. Returns the stops, `start` first.
+    // `start`, has left the window, has gone nowhere, has gone back to an earlier stop, or has made `limit` moves;
+    // a widget that keeps the focus over `limit` Tabs (one that takes Tab for itself) ends the walk too. Returns the
+    // stops, `start` first.
     const QList<FocusStop> &walk(QWidget *start, int limit = 300);
     const QList<FocusStop> &stops() const { return stops_; }
 

@@ -27,8 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -37,9 +35,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
-#include <QToolBar>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 

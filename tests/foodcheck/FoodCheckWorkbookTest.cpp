@@ -4,6 +4,7 @@
 
 #include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/FoodCheckWorkbook.h"
+#include "foundation/query/QueryListModel.h"
 #include "foundation/settings/Mylog.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"

@@ -73,8 +73,10 @@ void AncDriver::receiveDatagram(DriverHost &host, std::span<const uint8_t> datag
         return;
     }
     const auto result = Anc::parseDatagram(datagram);
-    if (!result)
+    if (!result) {
+        host.refuseBlock(datagram);
         return;
+    }
     if (const auto &event = host.events().OnReceiveANCCheckData)
         event(result->checkProject, result->checkTime, result->sampleNo, result->checkValue);
 }

@@ -6,7 +6,7 @@
 // number (GBK), the value (UTF-8), the check time (GBK) and the check project (UTF-8). Fields are cut at the "&"
 // bytes alone: no GBK or UTF-8 character holds the byte 0x26, so a text of any length keeps its closing "&". A
 // field that no "&" closes and everything after the fourth field are dropped; fields missing from a short
-// datagram are empty. Datagrams that do not begin "FF" are ignored.
+// datagram are empty. Datagrams that do not begin "FF" are ignored and counted as refused.
 //
 // Senders: only hosts on the networks of the machine's own interfaces (loopback included) are heard; anyone else
 // could otherwise add records that are later uploaded as results. A refused sender is logged once.

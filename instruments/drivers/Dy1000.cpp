@@ -83,7 +83,11 @@ void Dy1000Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block
         return;
     }
     const auto entries = Dy1000::parseRecords(block);
-    if (!entries || !host.events().onReceiveCheckResult)
+    if (!entries) {
+        host.refuseBlock(block);
+        return;
+    }
+    if (!host.events().onReceiveCheckResult)
         return;
     for (const Dy1000::Entry &entry : *entries)
         host.events().onReceiveCheckResult(entry.value, entry.time, entry.number);

@@ -11,6 +11,7 @@
 // 2 * bits 0-4; a record whose time is none is skipped. Six entries of 8 bytes follow at record byte 19 + 8e; an
 // entry counts when its byte 7 is not 0: channel byte 1, value (byte 5 + byte 6 * 256) / 10, reported as
 // onReceiveCheckResult(value, time, (channel + 1) mod 12).
+// A block that is neither frame is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <optional>

@@ -74,15 +74,18 @@ void FourChannelsSeriesDriver::receiveBlock(DriverHost &host, std::span<const ui
         return;
     }
     if (block.size() == 5) {
-        if (!numbering_)
-            return;
-        if (const auto present = FourChannelsSeries::parseNumberingAddressReply(block))
+        const auto present = numbering_ ? FourChannelsSeries::parseNumberingAddressReply(block) : std::nullopt;
+        if (present)
             host.send(FourChannelsSeries::numberingCommand(*present, current_));
+        else
+            host.refuseBlock(block);
         return;
     }
     if (block.size() == 6) {
-        if (!numbering_)
+        if (!numbering_) {
+            host.refuseBlock(block);
             return;
+        }
         numbering_ = false;
         if (host.events().onSeriesDriverSetResult)
             host.events().onSeriesDriverSetResult(current_, true);

@@ -7,7 +7,9 @@
 // channels get the readings (no comparison with a learnt address: every tester has its own). Every block other
 // than the short numbering replies sends the next poll before it is parsed.
 // Lengths decide what a block is: 26 bytes a finished result, 5 bytes an address reply during a numbering
-// ("[RS" <present address> <one byte>), 6 bytes the end of a numbering, anything else a data frame.
+// ("[RS" <present address> <one byte>), 6 bytes the end of a numbering, anything else a data frame. A short
+// numbering reply outside a numbering, and a block that is no data frame of a tester given a channel, is counted as
+// refused.
 //
 // Numbering gives the one connected tester its address: "[RS]" is sent, the tester answers with its present
 // address, the component answers "[S" <present address> "N" <Number-1> "]" and a 6-byte reply confirms it.

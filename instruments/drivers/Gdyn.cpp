@@ -177,8 +177,8 @@ void GdynDriver::channelClosed(DriverHost &host, int)
 
 void GdynDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    if (!receiveRecords(host, block))
-        receiveReading(host, block);
+    if (!receiveRecords(host, block) && !receiveReading(host, block))
+        host.refuseBlock(block);
 }
 
 bool GdynDriver::receiveReading(DriverHost &host, std::span<const uint8_t> block)

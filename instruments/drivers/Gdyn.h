@@ -12,7 +12,8 @@
 // the channel in byte 3, a BE float in bytes 4-7, rounded to 3, reported when the channel is open.
 // After a reading frame the next poll goes to the first open channel after the frame's (last group's) channel,
 // wrapping after the last channel; nothing is sent when no channel is open. A value that is no number ends the
-// frame (the poll still goes out).
+// frame (the poll still goes out). A block that is neither a reading frame nor, for the 308S and JN08, a link reply
+// or part of a running download is counted as refused.
 //
 // Stored records (308S, JN08). The link command AA 01 03 FC is answered by a 5-byte frame with byte 1 = 02 and
 // byte 4 = F6 (OnGDYN3085LinkSuccess). The download AA 02 05 00 F9 is answered by packets of 2048 bytes and a final

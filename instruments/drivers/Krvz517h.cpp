@@ -80,16 +80,15 @@ std::optional<QList<std::pair<int, double>>> parseSerial(std::span<const uint8_t
     return values;
 }
 
-std::optional<std::pair<int, double>> parseHid(std::span<const uint8_t> report)
+std::optional<HidReading> parseHid(std::span<const uint8_t> report)
 {
     if (report.size() < 7)
         return std::nullopt;
     const int channel = report[2] - HidChannelBase;
-    const auto x = NumberText::toDouble(text(report, 3, 4));
-    const auto value = x ? power(*x) : std::nullopt;
-    if (channel < 1 || channel > Channels || !value)
+    if (channel < 1 || channel > Channels)
         return std::nullopt;
-    return std::pair(channel, *value);
+    const auto x = NumberText::toDouble(text(report, 3, 4));
+    return HidReading{channel, x ? power(*x) : std::nullopt};
 }
 
 std::optional<QList<StoredRecord>> parseRecords(std::span<const uint8_t> block)
@@ -157,8 +156,10 @@ void Krvz517hDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> blo
         return;
     }
     const auto records = Krvz517h::parseRecords(block);
-    if (!records)
+    if (!records) {
+        host.refuseBlock(block);
         return;
+    }
     for (const Krvz517h::StoredRecord &record : *records)
         if (host.events().onReceiveCheckResult)
             host.events().onReceiveCheckResult(record.rate, record.date, -1);
@@ -169,8 +170,11 @@ void Krvz517hDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> blo
 
 void Krvz517hDriver::receiveHidReport(DriverHost &host, std::span<const uint8_t> report)
 {
-    if (const auto reading = Krvz517h::parseHid(report))
-        host.reportReading(reading->first, reading->second);
+    const auto reading = Krvz517h::parseHid(report);
+    if (!reading)
+        host.refuseBlock(report);
+    else if (reading->value)
+        host.reportReading(reading->channel, *reading->value);
 }
 
 std::unique_ptr<Driver> makeKrvz517hDriver(TDriverType)

@@ -20,7 +20,8 @@
 //     56-57, "-", bytes 58-59, then the 9 characters from byte 60; a record whose rate is a number and whose date
 //     reads is onReceiveCheckResult(rate, date, -1). Then the next page is asked for (04 02 page) while it is at
 //     most the page count.
-// Values that are no number (or whose power is none) end the frame.
+// Values that are no number (or whose power is none) end the frame. A serial block that is none of these, and a HID
+// report too short or naming no channel 1-32, is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <QVector>
@@ -38,8 +39,12 @@ int pageCount(int records);
 
 // (channel, value) of a serial live frame up to the first value that is no number; nothing when no such frame.
 std::optional<QList<std::pair<int, double>>> parseSerial(std::span<const uint8_t> block);
-// (channel, value) of a HID input report; nothing when it is none or its value no number.
-std::optional<std::pair<int, double>> parseHid(std::span<const uint8_t> report);
+struct HidReading {
+    int channel;
+    std::optional<double> value;  // nothing when its text is no number
+};
+// The reading of a HID input report; nothing when the report is none (too short, or no channel 1-32).
+std::optional<HidReading> parseHid(std::span<const uint8_t> report);
 struct StoredRecord {
     double rate;
     QDateTime date;

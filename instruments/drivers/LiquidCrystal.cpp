@@ -20,7 +20,11 @@ std::optional<Result> parse(std::span<const uint8_t> block)
 void LiquidCrystalDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
     const auto result = LiquidCrystal::parse(block);
-    if (!result || !host.events().onReceiveCheckResult)
+    if (!result) {
+        host.refuseBlock(block);
+        return;
+    }
+    if (!host.events().onReceiveCheckResult)
         return;
     const QDate date = result->date.value_or(host.now().date());
     host.events().onReceiveCheckResult(result->value, QDateTime(date, QTime(0, 0)), -1);

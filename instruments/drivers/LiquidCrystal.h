@@ -3,7 +3,7 @@
 //
 // Frame: bytes 11-13 are "PRT"; byte 14 holds the year (2000 + high nibble) and the month (low nibble), byte 15
 // the day; the result is (byte 24 * 256 + byte 25) / 10. A date that is none becomes today.
-// onReceiveCheckResult(result, date, -1).
+// onReceiveCheckResult(result, date, -1). Any other block is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <QDate>

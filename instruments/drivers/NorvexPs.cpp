@@ -49,8 +49,10 @@ void NorvexPsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> blo
             host.events().OnLinkSuccessEvent();
         return;
     }
-    if (block.size() < 2 || block[0] != 0x1C)
+    if (block.size() < 2 || block[0] != 0x1C) {
+        host.refuseBlock(block);
         return;
+    }
     if (block[1] == 0xC1 && block.size() % 8 == 0) {
         for (size_t at = 0; at < block.size(); at += 8) {
             const int group = block[at + 2];
@@ -86,7 +88,9 @@ void NorvexPsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> blo
         }
         if (host.openChannelCount() > 0)
             host.send(NorvexPs::groupPoll(lastGroup));
+        return;
     }
+    host.refuseBlock(block);
 }
 
 std::unique_ptr<Driver> makeNorvexPsDriver(TDriverType)

@@ -11,7 +11,7 @@
 //   a whole number of 35-byte groups beginning 1C C3: each carries the group in byte 2 and eight BE floats from
 //     byte 3 (channel 8 * group + i + 1), each open channel's reading computed as above; afterwards, while any
 //     channel is open, 1C C3 polls the group of the last channel reported (group 0 when none was).
-// A value that is no number ends the block.
+// A value that is no number ends the block. Any other block is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <optional>

@@ -183,8 +183,10 @@ void OptizenDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> bloc
 void OptizenDriver::receive2120(DriverHost &host, std::span<const uint8_t> block)
 {
     const auto reply = Optizen::parse2120(block);
-    if (!reply)
+    if (!reply) {
+        host.refuseBlock(block);
         return;
+    }
     const TDATACheckerEvents &events = host.events();
     if (const auto *state = std::get_if<Optizen::LinkReply>(&*reply)) {
         linked_ = state->linked;
@@ -205,8 +207,10 @@ void OptizenDriver::receive2120(DriverHost &host, std::span<const uint8_t> block
 
 void OptizenDriver::receive2120A(DriverHost &host, std::span<const uint8_t> block)
 {
-    if (!Optizen::is2120ABlock(block))
+    if (!Optizen::is2120ABlock(block)) {
+        host.refuseBlock(block);
         return;
+    }
     const TDATACheckerEvents &events = host.events();
     if (const auto state = Optizen::parse2120ALink(block)) {
         linked_ = state->linked;

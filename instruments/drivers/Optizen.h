@@ -20,6 +20,9 @@
 // State: the pending command serialises the traffic: while it is set, links, measurements and unit queries send
 // nothing. The 2120 link sets it, the 2120A link does not; the 2120A unit query has a flag of its own that blocks
 // nothing.
+//
+// Blocks that do not count (for the 2120 also a measurement whose item character is no hexadecimal digit) are
+// counted as refused; a reply that counts but fits no pending measurement is not.
 #include "instruments/drivers/Driver.h"
 
 #include <QStringList>

@@ -98,6 +98,11 @@ double c10Rate(int ac, int s)
     return NumberText::rounded((ac / 1000.0 - c) / (ac / 1000.0) * 100, 2);
 }
 
+bool isC10StartReply(std::span<const uint8_t> block)
+{
+    return block.size() == C10StartLength && block[0] == 0x03 && block[1] == 'P';
+}
+
 bool isC10Record(std::span<const uint8_t> block)
 {
     return block.size() == C10RecordLength && block[0] == 0x03 && block[1] == 'Q';
@@ -163,8 +168,10 @@ void Pr202Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
         return;
     }
     const auto results = Pr202::parseReply(block);
-    if (!results)
+    if (!results) {
+        host.refuseBlock(block);
         return;
+    }
     reading_ = false;
     report(host, *results);
 }
@@ -173,8 +180,10 @@ void Pr202Driver::receiveC10(DriverHost &host, std::span<const uint8_t> block)
 {
     host.touch();
     if (!reading_) {
-        if (block.size() != Pr202::C10StartLength || block[0] != 0x03 || block[1] != 'P')
+        if (!Pr202::isC10StartReply(block)) {
+            host.refuseBlock(block);
             return;
+        }
         reading_ = true;
         requestIndex_ = 0;
         lastRequestSent_ = false;
@@ -185,6 +194,8 @@ void Pr202Driver::receiveC10(DriverHost &host, std::span<const uint8_t> block)
     } else {
         lastRequestSent_ = true;  // this block answers the last request
     }
+    if (!Pr202::isC10StartReply(block) && !Pr202::isC10Record(block))
+        host.refuseBlock(block);
     if (Pr202::isC10End(block)) {
         reading_ = false;
         requestIndex_ = 0;

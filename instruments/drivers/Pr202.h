@@ -22,6 +22,10 @@
 // FF; rate ((ac / 1000 - c) / (ac / 1000)) * 100 with c = max(s / 1000, 0), to two decimals; below -10 dropped,
 // negative 0; onReceiveCheckResult(rate, date, number * 100 + i + 1). The read ends with the reply to the last
 // request. Every block counts as a sign of life for the watchdog.
+//
+// Counted as refused: a PR202 block too short for a record; a PR202C10 block other than the start reply while no
+// read runs, and one that is neither the start reply nor a record reply while a read runs (it still sends the
+// next request).
 #include "instruments/drivers/Driver.h"
 
 #include <QVector>
@@ -46,6 +50,7 @@ std::optional<QList<Result>> parseReply(std::span<const uint8_t> block);
 double c10Rate(int ac, int s);
 // The results of a PR202C10 record reply (the number is number * 100 + i + 1).
 QList<Result> parseC10Record(std::span<const uint8_t> block);
+bool isC10StartReply(std::span<const uint8_t> block);
 bool isC10Record(std::span<const uint8_t> block);
 bool isC10End(std::span<const uint8_t> block);
 }  // namespace Pr202

@@ -230,8 +230,11 @@ void QeldDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
         receiveTen(host, block);
         return;
     }
-    if (!receiveLive(host, block) && layout_.type == TDriverType::QELD24C && !receive24CCount(host, block))
-        receive24CRecords(host, block);
+    const bool taken = receiveLive(host, block)
+                       || (layout_.type == TDriverType::QELD24C
+                           && (receive24CCount(host, block) || receive24CRecords(host, block)));
+    if (!taken)
+        host.refuseBlock(block);
     pollAgain(host);
 }
 
@@ -277,8 +280,10 @@ void QeldDriver::receiveTen(DriverHost &host, std::span<const uint8_t> block)
         });
         return;
     }
-    if (block.size() <= 14 || block[0] != 0x03 || block[1] != 0x10)
+    if (block.size() <= 14 || block[0] != 0x03 || block[1] != 0x10) {
+        host.refuseBlock(block);
         return;
+    }
     ++tenReplies_;
     if (const auto results = Qeld::parseTenRecord(block, from_, to_))
         report(host, *results);
@@ -320,10 +325,10 @@ void QeldDriver::decodePending(DriverHost &host, const QByteArray &record)
         host.reportError(QStringLiteral("QELD24C record that does not read dropped: ") + QString::fromLatin1(record.toHex(' ')));
 }
 
-void QeldDriver::receive24CRecords(DriverHost &host, std::span<const uint8_t> block)
+bool QeldDriver::receive24CRecords(DriverHost &host, std::span<const uint8_t> block)
 {
     if (block.size() < 2 || block[0] != 0x03 || block[1] != 0xA2)
-        return;
+        return false;
     size_t at = 2;
     if (pendingRemaining_ > 0) {
         const size_t r = size_t(pendingRemaining_);
@@ -354,12 +359,13 @@ void QeldDriver::receive24CRecords(DriverHost &host, std::span<const uint8_t> bl
         if (at + length > block.size()) {
             pending_ = QByteArray(reinterpret_cast<const char *>(block.data()) + at, qsizetype(block.size() - at));
             pendingRemaining_ = int(length - (block.size() - at));
-            return;
+            return true;
         }
         const QByteArray record(reinterpret_cast<const char *>(block.data()) + at, qsizetype(length));
         decodePending(host, record);
         at += length;
     }
+    return true;
 }
 
 bool QeldDriver::receiveLive(DriverHost &host, std::span<const uint8_t> block)

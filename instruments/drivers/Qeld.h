@@ -5,7 +5,8 @@
 // goes out again while any of channels 1 to 24 is open.
 // Frames: QELDSJ exactly 51 bytes beginning 03 28, channel i (1-24) the BE 16-bit value at bytes 2i, 2i+1, raw;
 // QELD24C exactly 99 bytes beginning 03 A2, channel i the BE 16-bit value at bytes 4i, 4i+1 divided by 100. Each is
-// reported when its channel is open. (The QELD24C's other 03 A2 frames are its stored records.)
+// reported when its channel is open. (The QELD24C's other 03 A2 frames are its stored records.) A block that is
+// none of the driver's frames (live, count or record, as below) is counted as refused.
 //
 // Stored records (QELDTEN 9600 baud, QELD24C). Every command ends with the xor of all bytes before it. A read keeps
 // its date range; a record is used only when from <= its time <= to. Item names: table A by code; the QELD24C
@@ -124,7 +125,8 @@ protected:
 private:
     void receiveTen(DriverHost &host, std::span<const uint8_t> block);
     bool receive24CCount(DriverHost &host, std::span<const uint8_t> block);
-    void receive24CRecords(DriverHost &host, std::span<const uint8_t> block);
+    // False when the block is no 03 A2 block.
+    bool receive24CRecords(DriverHost &host, std::span<const uint8_t> block);
     void decodePending(DriverHost &host, const QByteArray &record);
     void report(DriverHost &host, const QList<Qeld::Result> &results);
 

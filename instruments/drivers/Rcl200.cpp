@@ -15,10 +15,14 @@ std::optional<std::array<double, 2>> parse(std::span<const uint8_t> block)
 
 void Rcl200Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    if (const auto values = Rcl200::parse(block))
-        for (int channel = 1; channel <= 2; ++channel)
-            if (host.isChannelOpen(channel))
-                host.reportReading(channel, (*values)[channel - 1]);
+    const auto values = Rcl200::parse(block);
+    if (!values) {
+        host.refuseBlock(block);
+        return;
+    }
+    for (int channel = 1; channel <= 2; ++channel)
+        if (host.isChannelOpen(channel))
+            host.reportReading(channel, (*values)[channel - 1]);
 }
 
 std::unique_ptr<Driver> makeRcl200Driver(TDriverType)

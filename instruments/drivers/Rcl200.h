@@ -2,7 +2,7 @@
 // RCL200 two-channel tester (9600 baud). It streams unasked; opening a channel only marks it.
 //
 // Frame: exactly 18 bytes beginning "A"; channel 1 is byte 3 * 256 + byte 4, channel 2 byte 7 * 256 + byte 8
-// (raw values). Each open channel's value is reported.
+// (raw values). Each open channel's value is reported; any other block is refused.
 #include "instruments/drivers/Driver.h"
 
 #include <array>

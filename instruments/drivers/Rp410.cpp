@@ -22,6 +22,8 @@ QVector<double> parse(std::span<const uint8_t> block)
 void Rp410Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
     const QVector<double> values = Rp410::parse(block);
+    if (values.isEmpty())
+        host.refuseBlock(block);
     for (int i = 0; i < values.size(); ++i)
         if (host.events().onReceiveCheckResult)
             host.events().onReceiveCheckResult(values[i], host.now(), i + 1);

@@ -3,7 +3,7 @@
 //
 // Frame: 15 or 18 bytes; values at the byte pairs (4, 5), (7, 8), (10, 11), (13, 14) and, in the 18-byte frame,
 // (16, 17); each is (second * 256 + first) / 10 and goes out as onReceiveCheckResult(value, now, n), n = 1, 2, 3
-// ... in that order.
+// ... in that order. A block of any other length is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <QVector>

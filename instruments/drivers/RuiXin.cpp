@@ -40,18 +40,22 @@ PacedTrain closeTrain(const Layout &layout)
     return train;
 }
 
-QList<std::pair<int, double>> parse(std::span<const uint8_t> block)
+std::optional<QList<std::pair<int, double>>> parse(std::span<const uint8_t> block)
 {
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(block.data()), qsizetype(block.size()));
     QList<std::pair<int, double>> values;
+    bool marked = false;
     for (int n = 1; n <= 8; ++n) {
         const QString mark = QStringLiteral("*L[%1]").arg(n);
         const qsizetype at = text.indexOf(mark);
         if (at < 0)
             continue;
+        marked = true;
         if (const auto value = NumberText::toDouble(text.mid(at + mark.size(), 5)))
             values << std::pair(n, *value);
     }
+    if (!marked)
+        return std::nullopt;
     return values;
 }
 
@@ -72,7 +76,12 @@ void RuiXinDriver::channelClosed(DriverHost &host, int)
 
 void RuiXinDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    for (const auto &[channel, value] : RuiXin::parse(block))
+    const auto values = RuiXin::parse(block);
+    if (!values) {
+        host.refuseBlock(block);
+        return;
+    }
+    for (const auto &[channel, value] : *values)
         host.reportReading(channel, value);
 }
 

@@ -7,8 +7,11 @@
 // component's paced queue.
 //
 // Frames: the tester streams text; wherever "*L[" n "]" (n = 1 to 8) occurs, the five characters after it are
-// channel n's reading, reported whether the channel is open or not. A text that is no number is skipped.
+// channel n's reading, reported whether the channel is open or not. A text that is no number is skipped; a block
+// without any such mark is counted as refused.
 #include "instruments/drivers/Driver.h"
+
+#include <optional>
 
 namespace RuiXin {
 struct Layout {
@@ -20,8 +23,8 @@ const Layout &layoutOf(TDriverType type);
 
 PacedTrain openTrain(const Layout &layout, bool first);
 PacedTrain closeTrain(const Layout &layout);
-// (channel, value) pairs of a block, channel 1 to 8 in order.
-QList<std::pair<int, double>> parse(std::span<const uint8_t> block);
+// (channel, value) pairs of a block, channel 1 to 8 in order; nothing when the block holds no "*L[n]" mark.
+std::optional<QList<std::pair<int, double>>> parse(std::span<const uint8_t> block);
 }  // namespace RuiXin
 
 class RuiXinDriver : public Driver

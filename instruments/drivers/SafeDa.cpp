@@ -61,6 +61,8 @@ void SafeDaDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block
             }
             host.reportReading(channel, *value);
         }
+    } else {
+        host.refuseBlock(block);
     }
     if (host.openChannelCount() > 0)
         host.send(SafeDa::pollCommand());

@@ -6,7 +6,7 @@
 // Frame: begins "SafeDA 16" (note the case); the characters from byte 12 to the second-last byte collect into a
 // text, and each blank or 0D closes the text of the next channel (1, 2, 3 ...), reported when that channel is open.
 // An open channel's text that is no number is a conversion error: it reaches the component's error report and ends
-// the frame (the poll still goes out).
+// the frame (the poll still goes out). A block without that beginning is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <QStringList>

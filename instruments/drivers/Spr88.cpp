@@ -79,9 +79,11 @@ void Spr88Driver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
             events.OnReceiveSPR88CData(Spr88::parseValues(block));
         return;
     }
-    if (const auto lines = Spr88::parseLines(block))
-        if (events.OnReceiveSPR88Data)
-            events.OnReceiveSPR88Data(*lines, int(lines->size()));
+    const auto lines = Spr88::parseLines(block);
+    if (!lines)
+        host.refuseBlock(block);
+    else if (events.OnReceiveSPR88Data)
+        events.OnReceiveSPR88Data(*lines, int(lines->size()));
 }
 
 std::unique_ptr<Driver> makeSpr88Driver(TDriverType type)

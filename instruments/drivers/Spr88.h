@@ -12,7 +12,8 @@
 // result lines. It is scanned from byte 2 to its end: a byte is kept when it is neither "B" nor 0, the byte before
 // it is not "B" and the byte after it is not "T" (the tester frames each line with a byte after "B" and a byte
 // before "T"); at every "B" or "T" the kept bytes, when there are any, close a line (GBK). Bytes that no "B" or
-// "T" closes are dropped; at most 96 lines are kept. Other blocks are ignored.
+// "T" closes are dropped; at most 96 lines are kept. Other blocks are ignored and counted as refused (the SPR-88C
+// takes every block).
 #include "instruments/drivers/Driver.h"
 
 #include <QStringList>

@@ -43,10 +43,13 @@ void XmlaDriver::openChannel(DriverHost &host, int channel)
 
 void XmlaDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
 {
-    if (const auto values = Xmla::parse(block))
+    if (const auto values = Xmla::parse(block)) {
         for (int i = 0; i < values->size(); ++i)
             if (host.isChannelOpen(i + 1))
                 host.reportReading(i + 1, (*values)[i]);
+    } else {
+        host.refuseBlock(block);
+    }
     if (host.openChannelCount() > 0)
         host.sendPaced(Yxxpr8t::pollTrain());
 }

@@ -6,7 +6,7 @@
 // Frames end with 0D: 65 bytes carry 8 values, 129 bytes 16. Value i takes the eight characters from 8 * (i - 1);
 // each pair of characters c1 c2 is the byte (c1 * 16 + c2 - 48) mod 256 (the tester writes a byte as "0" plus each
 // nibble), and the four bytes are a BE float, rounded to 3 and reported when channel i is open. A value that is no
-// number ends the frame.
+// number ends the frame; any other block is counted as refused (the poll still goes out).
 #include "instruments/drivers/Driver.h"
 
 #include <QVector>

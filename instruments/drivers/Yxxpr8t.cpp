@@ -116,19 +116,19 @@ void Yxxpr8tDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> bloc
                 host.reportReading(i + 1, NumberText::rounded((*values)[i], 3));
         if (values->size() == 8 && events.OnReceiveYXXPR8TData)
             events.OnReceiveYXXPR8TData(*values);
-    } else if (current_ <= last_) {
-        if (const auto reply = Yxxpr8t::parseRecord(block)) {
-            const int k = current_;
-            if (const auto *record = std::get_if<Yxxpr8t::Record>(&*reply)) {
-                report(host, record->value, record->date, k);
-            } else {
-                if (std::holds_alternative<Yxxpr8t::UnreadableRecord>(*reply))
-                    host.reportError(QStringLiteral("YXXPR-8T record %1 has no date or no value").arg(k));
-                report(host, -1, Yxxpr8t::emptyRecordDate(), k);
-            }
-            ++current_;
-            askNext(host);
+    } else if (const auto reply = current_ <= last_ ? Yxxpr8t::parseRecord(block) : std::nullopt) {
+        const int k = current_;
+        if (const auto *record = std::get_if<Yxxpr8t::Record>(&*reply)) {
+            report(host, record->value, record->date, k);
+        } else {
+            if (std::holds_alternative<Yxxpr8t::UnreadableRecord>(*reply))
+                host.reportError(QStringLiteral("YXXPR-8T record %1 has no date or no value").arg(k));
+            report(host, -1, Yxxpr8t::emptyRecordDate(), k);
         }
+        ++current_;
+        askNext(host);
+    } else {
+        host.refuseBlock(block);
     }
     if (host.openChannelCount() > 0)
         host.sendPaced(Yxxpr8t::pollTrain());

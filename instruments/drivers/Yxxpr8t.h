@@ -15,6 +15,7 @@
 //   17 bytes ending 0D, while a record read runs: byte 1 FF is an empty record (result -1); otherwise a BCD date in
 //     bytes 1-5 and a BE float in bytes 7-10 rounded to 3. Either goes out as onReceiveCheckResult with the number
 //     k * 100 + (k mod 8) + 1 for the current record k; then the next record of the range is asked for.
+//   Any other block, and a record reply while no record read runs, is counted as refused.
 //   A record number outside 1..1001 is not asked for: it is reported as an empty record on the next turn of the
 //   event loop, so that a caller counting the range's results sees each of them.
 #include "instruments/drivers/Driver.h"

@@ -33,6 +33,26 @@ std::string upper(std::string s)
 
 void VResultGenerator::Fill(const QString &databaseFile, int rows)
 {
+    static const char *const providerCodes[] = {"TAVONT", "QCARD", "RP410",  "PR202",   "OTHERS",
+                                                "RUIXIN", "MK3",   "YXXPR8T", "GDYN",   "HZTM96H",
+                                                "SF510",  "KRVZ517H", "XMLA", "DY1000", "TAVO"};
+    const QDateTime start(QDate(2019, 1, 1), QTime(8, 0));
+    Fill(databaseFile, rows, [&](int r, Result &v) {
+        const QDateTime when = start.addSecs(qint64(r) * 97);
+        v.timeDo = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        v.sampleNo = when.toString(QStringLiteral("yyMM")).toStdString() + std::to_string(1000 + r % 9000);
+        v.specialsId = "S" + std::to_string(r % SpeciesCount);
+        v.placeId = "P" + std::to_string(r % PlaceCount);
+        v.userId = "U" + std::to_string(r % CheckerCount);
+        v.provider = providerCodes[r % 15];
+        v.company = QStringLiteral("被检单位%1").arg(r % CompanyCount).toStdString();
+        v.rate = (r % 1000) / 10.0;
+        v.sent = r % 10 != 0;
+    });
+}
+
+void VResultGenerator::Fill(const QString &databaseFile, int rows, const std::function<void(int, Result &)> &make)
+{
     sqlite3 *db = nullptr;
     check(sqlite3_open(databaseFile.toUtf8().constData(), &db), db, "open");
     struct Closer {
@@ -68,37 +88,52 @@ void VResultGenerator::Fill(const QString &databaseFile, int rows)
           "begin");
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr), db, "prepare");
-    const QDateTime start(QDate(2019, 1, 1), QTime(8, 0));
+    Result v;
     for (int r = 0; r < rows; ++r) {
-        const QDateTime when = start.addSecs(qint64(r) * 97);
-        const std::string stamp = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        v = Result();
+        make(r, v);
         const std::string key = "{" + std::to_string(10000000 + r) + "-BENC-H000-0000-000000000000}";
-        const std::string sample =
-            when.toString(QStringLiteral("yyMM")).toStdString() + std::to_string(1000 + r % 9000);
         for (size_t i = 0; i < columns.size(); ++i) {
             const int p = int(i) + 1;
             const std::string name = upper(columns[i].name);
             const std::string &type = columns[i].type;
-            std::string text;
-            static const char *const providerCodes[] = {"TAVONT", "QCARD", "RP410",  "PR202",   "OTHERS",
-                                                        "RUIXIN", "MK3",   "YXXPR8T", "GDYN",   "HZTM96H",
-                                                        "SF510",  "KRVZ517H", "XMLA", "DY1000", "TAVO"};
+            const std::string *given = nullptr;
             if (name == "SPECIALSID")
-                text = "S" + std::to_string(r % SpeciesCount);
+                given = &v.specialsId;
             else if (name == "PRODUCEPLACEID")
-                text = "P" + std::to_string(r % PlaceCount);
+                given = &v.placeId;
             else if (name == "USERID")
-                text = "U" + std::to_string(r % CheckerCount);
+                given = &v.userId;
             else if (name == "PROVIDERTYPE")
-                text = providerCodes[r % 15];
+                given = &v.provider;
             else if (name == "COMPANY")
-                text = QStringLiteral("被检单位%1").arg(r % CompanyCount).toStdString();
-            if (!text.empty()) {
-                sqlite3_bind_text(insert, p, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+                given = &v.company;
+            else if (name == "CHANNEL")
+                given = &v.channel;
+            else if (name == "CHECKUNIT")
+                given = &v.checkUnit;
+            else if (name == "ICTNAMES")
+                given = &v.companyType;
+            else if (name == "VRESULTGUID")
+                given = &v.guid;
+            else if (name == "SAMPLENO")
+                given = &v.sampleNo;
+            else if (name == "UPLOADDATE")
+                given = &v.uploadDate;
+            if (name == "UPLOADDATE" && v.noUploadDate) {
+                sqlite3_bind_null(insert, p);
+                continue;
+            }
+            if (given && !given->empty()) {
+                sqlite3_bind_text(insert, p, given->c_str(), int(given->size()), SQLITE_TRANSIENT);
                 continue;
             }
             if (name == "ISSEND") {
-                sqlite3_bind_int(insert, p, r % 10 == 0 ? 0 : 1);
+                sqlite3_bind_int(insert, p, v.sent ? 1 : 0);
+                continue;
+            }
+            if (name == "RATE") {
+                sqlite3_bind_double(insert, p, v.rate);
                 continue;
             }
             if (type.find("INT") != std::string::npos || type.find("BOOL") != std::string::npos) {
@@ -110,12 +145,11 @@ void VResultGenerator::Fill(const QString &databaseFile, int rows)
                 sqlite3_bind_double(insert, p, (r % 1000) / 10.0);
                 continue;
             }
+            std::string text;
             if (columns[i].primaryKey || name.find("ID") != std::string::npos)
                 text = key;
             else if (name.find("DATE") != std::string::npos || name.find("TIME") != std::string::npos)
-                text = stamp;
-            else if (name == "SAMPLENO")
-                text = sample;
+                text = v.timeDo;
             else
                 text = name.substr(0, 4) + std::to_string(r % 97);
             sqlite3_bind_text(insert, p, text.c_str(), int(text.size()), SQLITE_TRANSIENT);

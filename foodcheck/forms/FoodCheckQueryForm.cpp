@@ -149,6 +149,7 @@ void TFoodCheckQueryForm::tbDeleteClick()
 void TFoodCheckQueryForm::btnQueryClick()
 {
     const QueryCondition c = CurrentCondition();
+    ADOQuery1->setUniqueOrder(true);
     ADOQuery1->open(family_.listSelect(c), c.values());
 }
 
@@ -165,6 +166,7 @@ void TFoodCheckQueryForm::EXECL1Click()
     }
     // The workbook lists the records by sample number, and so does the window afterwards until the next query.
     const QueryCondition c = CurrentCondition();
+    ADOQuery1->setUniqueOrder(false);
     ADOQuery1->open(family_.workbookSelect(c), c.values());
     FoodCheckWorkbook::Export(*ADOQuery1);
 }

@@ -198,6 +198,19 @@ void setRange(TcxDateEdit *begin, TcxDateEdit *end, const std::pair<QDate, QDate
     end->setValue(days.second);
 }
 
+// Runs a window's query for a range and asks for its first screen.
+template <class Window>
+void firstScreen(benchmark::State &state, Window &w, const std::pair<QDate, QDate> &days)
+{
+    setRange(w.deBegin, w.deEnd, days);
+    for (auto _ : state) {
+        w.btnQuery->click();
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
+    }
+    state.counters["rows"] = w.RecordCount();
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
 // A click on the caption of the list's column of `field`.
 void clickCaption(QTableView &grid, int column)
 {
@@ -230,14 +243,7 @@ void queryHistory(int range)
 
 void BM_HistoryFirstScreen(benchmark::State &state)
 {
-    TFrmStatistics &w = historyWindow();
-    setRange(w.deBegin, w.deEnd, rangeDays(int(state.range(0)), 60));
-    for (auto _ : state) {
-        w.btnQuery->click();
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-    }
-    state.counters["rows"] = w.RecordCount();
-    state.SetLabel(rangeName(int(state.range(0))));
+    firstScreen(state, historyWindow(), rangeDays(int(state.range(0)), 60));
 }
 
 void BM_BareHistoryFirstScreen(benchmark::State &state)
@@ -376,19 +382,6 @@ BENCHMARK(BM_BareHistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit
 
 // ---- the food-check record queries and the daily reports
 
-// Runs a window's query for a range and asks for its first screen.
-template <class Window>
-void firstScreen(benchmark::State &state, Window &w, int defaultDays)
-{
-    setRange(w.deBegin, w.deEnd, rangeDays(int(state.range(0)), defaultDays));
-    for (auto _ : state) {
-        w.btnQuery->click();
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-    }
-    state.counters["rows"] = w.RecordCount();
-    state.SetLabel(rangeName(int(state.range(0))));
-}
-
 void bareFirstScreen(benchmark::State &state, const QString &select, const QString &count, const QVariantList &values,
                      const QTableView &grid)
 {
@@ -404,7 +397,7 @@ void bareFirstScreen(benchmark::State &state, const QString &select, const QStri
 
 void BM_OthersQueryAll(benchmark::State &state)
 {
-    firstScreen(state, keptWindow<TFrmQueryCheckOthers>(false), 3);
+    firstScreen(state, keptWindow<TFrmQueryCheckOthers>(false), rangeDays(int(state.range(0)), 3));
 }
 
 void BM_BareOthersQueryAll(benchmark::State &state)
@@ -418,7 +411,7 @@ void BM_BareOthersQueryAll(benchmark::State &state)
 
 void BM_GCQueryAll(benchmark::State &state)
 {
-    firstScreen(state, keptWindow<TFrmQueryGCCheck>(), 3);
+    firstScreen(state, keptWindow<TFrmQueryGCCheck>(), rangeDays(int(state.range(0)), 3));
 }
 
 void BM_BareGCQueryAll(benchmark::State &state)
@@ -441,14 +434,7 @@ std::pair<QDate, QDate> dailyDays(int range)
 
 void BM_DailyQueryAll(benchmark::State &state)
 {
-    TfrmQueryStatDaily &w = keptWindow<TfrmQueryStatDaily>();
-    setRange(w.deBegin, w.deEnd, dailyDays(int(state.range(0))));
-    for (auto _ : state) {
-        w.btnQuery->click();
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-    }
-    state.counters["rows"] = w.RecordCount();
-    state.SetLabel(rangeName(int(state.range(0))));
+    firstScreen(state, keptWindow<TfrmQueryStatDaily>(), dailyDays(int(state.range(0))));
 }
 
 void BM_BareDailyQueryAll(benchmark::State &state)

@@ -419,7 +419,8 @@ int QueryListModel::readOpeningRows()
         return 0;
     Page &page = pages_[0];
     page.used = ++tick_;
-    readForward(page, 0, qMin(openingRows_, count_) - 1);
+    // A list of one page whole, as when it opens.
+    readForward(page, 0, (count_ <= FetchSize ? count_ : qMin(openingRows_, count_)) - 1);
     const int read = int(page.rows.size());
     if (read == 0)
         pages_.remove(0);
@@ -481,6 +482,13 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
             forward_->statement.reset();  // holds no read lock on the file
         } else if (ok) {
             ok = countRows(&count_);
+            // A list of one page is read whole, so that its statement ends: a statement left reading holds its
+            // snapshot of the file, and the connection would neither see what other connections write nor write
+            // after them.
+            if (ok && count_ <= FetchSize) {
+                readForward(page, read, count_ - 1);
+                read = int(page.rows.size());
+            }
         }
         if (!ok)
             Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));

@@ -43,7 +43,8 @@ public:
     explicit QueryListModel(QObject *parent = nullptr);
     ~QueryListModel() override;
 
-    // Rows read when the list opens (the rest of their page as the grid reaches it).
+    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page is read
+    // whole, so that its statement does not stay reading.
     void setOpeningRows(int rows) { openingRows_ = qBound(1, rows, FetchSize); }
 
     // A connection of its own; by default the data module's connection of the calling thread. Whoever closes a

@@ -7,6 +7,7 @@
 #include "foundation/text/WinColor.h"
 #include "foundation/query/forms/QueryForm.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/SqliteShell.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -318,6 +319,21 @@ TEST_F(QueryFormTest, ListTakesTheNewCountWhenItsRowsChangedUnderIt)
     EXPECT_EQ(counted.at(0).at(0).toInt(), 500);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(list.rowCount(), 500);
+}
+
+// A list of one page is read whole as it opens, so that its statement ends: its connection then sees what another
+// program writes, and writes after it (a statement left reading keeps the connection on its snapshot of the file).
+TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
+{
+    addRows(100);
+    QueryListModel list;
+    ASSERT_TRUE(list.open("select * from T_Fixture order by ID"));
+    EXPECT_EQ(list.heldCount(), 100);
+    SqliteShell other(TdmPublic::DatabasePath());
+    other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_Fixture")), QStringLiteral("101"));
+    EXPECT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name) values ('本程序')"), false));
+    EXPECT_EQ(list.recordCount(), 100);
 }
 
 // A click on a caption sorts the window's list by that column, a second one the other way round: the count stays,

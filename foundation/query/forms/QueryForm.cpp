@@ -234,6 +234,14 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
             cxGrid1->scrollToTop();
             selectFirstRowIfNone();
         });
+        HeaderSort::Enable(cxGrid1);
+        // A column the list cannot sort by (a calculated one) leaves the caption's arrow where the order is.
+        modelConnections_ << connect(cxGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                                     [this, list](int section) {
+                                         if (list->sortColumn() != section)
+                                             cxGrid1->horizontalHeader()->setSortIndicator(list->sortColumn(),
+                                                                                           list->sortOrder());
+                                     });
         // The count changes when the rows the select gives changed under it; before the first opening the design
         // text stays.
         modelConnections_ << connect(list, &QueryListModel::recordCountChanged, this, [this] {
@@ -244,7 +252,6 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
         modelConnections_ << connect(
             list, &QueryListModel::rowsRead, this, [this](int first, int last) { widenColumns(first, last); },
             Qt::QueuedConnection);
-        HeaderSort::Enable(cxGrid1);
         return;
     }
     modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this, refilled] {

@@ -8,6 +8,7 @@
 #include "foundation/shell/forms/Flash.h"
 #include "foundation/shell/forms/Login1.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
+#include "foundation/widgets/WheelGuard.h"
 #include "microplate/MBYModel.h"
 #include "platform/ProgramOptions.h"
 #include "platform/forms/QtChartRenderer.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
     if (const QString unknown = CommandLine::UnknownOption(app.arguments().mid(1)); !unknown.isEmpty())
         return ProgramOptions::Refuse(Program, unknown.toLocal8Bit().constData());
     Startup::SetDesktopIdentity();
+    // A wheel over a list that has no focus scrolls its form and changes nothing.
+    WheelGuard::Install(&app);
     // Qt's standard buttons, file and print dialogs speak Chinese as the program does.
     const auto qtTranslation = WidgetPresenter::InstallQtTranslation();
     WidgetPresenter presenter;

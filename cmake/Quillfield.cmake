@@ -66,12 +66,14 @@ function(quillfield_forms name)
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
-# add_app_test(<name> LABEL <subsystem> [SOURCES ...] [LIBS ...] [SERIAL <gtest filter>])
+# add_app_test(<name> LABEL <subsystem> [SOURCES ...] [LIBS ...] [SERIAL <gtest filter>] [SCALED <gtest filter>])
 # One GoogleTest executable (default: every source file of the calling directory), linked with the shared
 # fixtures, run on the offscreen platform. Tests matching SERIAL run as an entry of their own that CTest runs alone:
-# they talk to a simulated instrument in real time, which a machine loaded by the other tests starves.
+# they talk to a simulated instrument in real time, which a machine loaded by the other tests starves. Tests
+# matching SCALED run as an entry of their own on a screen of 1920x1080 scaled to 150 % (1280x720 logical pixels,
+# tests/support/screen-150.json), as Qt sees an X display set to 144 dpi.
 function(add_app_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SERIAL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SERIAL;SCALED" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     quillfield_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -86,18 +88,31 @@ function(add_app_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
+  set(environment "QT_LOGGING_RULES=*.debug=false;LC_ALL=C.UTF-8")
   set(properties
     LABELS "${ARG_LABEL}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;LC_ALL=C.UTF-8")
-  if(ARG_SERIAL)
-    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${ARG_SERIAL})
-    add_test(NAME ${name}_serial COMMAND ${name} --gtest_filter=${ARG_SERIAL})
-    set_tests_properties(${name}_serial PROPERTIES ${properties} RUN_SERIAL TRUE)
+    TIMEOUT ${ARG_TIMEOUT})
+  set(apart "")
+  foreach(filter ${ARG_SERIAL} ${ARG_SCALED})
+    string(APPEND apart ":${filter}")
+  endforeach()
+  if(apart)
+    string(SUBSTRING "${apart}" 1 -1 apart)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${apart})
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
-  set_tests_properties(${name} PROPERTIES ${properties})
+  set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${environment}")
+  if(ARG_SERIAL)
+    add_test(NAME ${name}_serial COMMAND ${name} --gtest_filter=${ARG_SERIAL})
+    set_tests_properties(${name}_serial PROPERTIES ${properties} RUN_SERIAL TRUE
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${environment}")
+  endif()
+  if(ARG_SCALED)
+    add_test(NAME ${name}_scaled COMMAND ${name} --gtest_filter=${ARG_SCALED})
+    set_tests_properties(${name}_scaled PROPERTIES ${properties} ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/screen-150.json;${environment}")
+  endif()
 endfunction()
 
 # An installation keeps the program, its helper programs and the report library together in one private directory:

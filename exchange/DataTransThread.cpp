@@ -190,8 +190,9 @@ void DataTransThread::run()
                                                        QStringLiteral("FileServiceSoap"), requestTimeoutMs_);
         serverText = FileServiceSoap(endpoint, &network, requestTimeoutMs_, fileNamespace_).GetServerDateTime();
     } catch (const std::exception &e) {
-        endWith(UploadCode::ServerClockUnreadable, QStringLiteral("无法取得服务器时间，请检查服务器地址和网络连接！"),
-                QStringLiteral("GetServerDateTime: ") + QString::fromUtf8(e.what()));
+        if (!endOnRefusedCertificate(e))
+            endWith(UploadCode::ServerClockUnreadable, QStringLiteral("无法取得服务器时间，请检查服务器地址和网络连接！"),
+                    QStringLiteral("GetServerDateTime: ") + QString::fromUtf8(e.what()));
         return;
     }
     const auto server = DateText::Parse(serverText);
@@ -211,9 +212,20 @@ void DataTransThread::run()
     try {
         transfer(endpoint, network);
     } catch (const std::exception &e) {
-        endWith(UploadCode::TransferBroken, QStringLiteral("错误连接到服务器，请重新设置有效的服务器地址！"),
-                QString::fromUtf8(e.what()));
+        if (!endOnRefusedCertificate(e))
+            endWith(UploadCode::TransferBroken, QStringLiteral("错误连接到服务器，请重新设置有效的服务器地址！"),
+                    QString::fromUtf8(e.what()));
     }
+}
+
+bool DataTransThread::endOnRefusedCertificate(const std::exception &e)
+{
+    const SoapError *refused = RefusedCertificate(e);
+    if (!refused)
+        return false;
+    // The operator is told why in Chinese; the log keeps the library's own words.
+    endWith(UploadCode::CertificateRefused, refused->message(), refused->libraryText());
+    return true;
 }
 
 void DataTransThread::transfer(const QUrl &endpoint, QNetworkAccessManager &network)
@@ -271,9 +283,9 @@ void DataTransThread::transfer(const QUrl &endpoint, QNetworkAccessManager &netw
             client().GetFileData(fileGuid_, number, bytes);
             ++done;
             ++ChipsDone;
-        }
-        if (onProgress_) {
-            MainThread::post([onProgress = onProgress_, done, total] { onProgress(done, total); });
+            // After every chip, not every pass: a package sent in one pass would move its bar only at the end.
+            if (onProgress_)
+                MainThread::post([onProgress = onProgress_, done, total] { onProgress(done, total); });
         }
         state = ask();
         if (state.kind != StateAnswer::Kind::Chips)

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVector>
 #include <atomic>
+#include <exception>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -40,6 +41,7 @@ public:
     void SetTimeout(int seconds) { timeLimit_ = seconds; }
     void SetFileName(const QString &path);
     void SetOnResult(ResultHandler handler) { onResult_ = std::move(handler); }
+    // Called after every chip sent with the chips sent so far and the chips in all.
     void SetOnProgress(ProgressHandler handler) { onProgress_ = std::move(handler); }
     void SetOnKeyedResult(KeyedResultHandler handler) { onKeyedResult_ = std::move(handler); }
     void SetResultKey(const QString &key) { resultKey_ = key; }
@@ -72,6 +74,8 @@ private:
     // Ends of the run; each posts the handler calls (and the message) to the main thread.
     void endWith(int code, const QString &message, const QString &logText, bool error = true);
     void reportStatus(int status);
+    // A refused server certificate ends the run with its own message; false for any other failure.
+    bool endOnRefusedCertificate(const std::exception &e);
 
     QUrl serviceAddress_;
     QString fileNamespace_;

@@ -5,6 +5,7 @@
 #include "foundation/text/KeyArray.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,3 +21,22 @@ inline QString KeyInArray(const QString &column) { return KeyArray::InArray(colu
 // The array's bound value: the keys as a JSON array of texts.
 inline QString KeysArray(const QStringList &keys) { return KeyArray::Of(keys); }
 }  // namespace SentMarks
+
+// The second server's own marks (T_SecondServerSent): which documents of the two-server upload it has accepted,
+// so that it does not receive one twice. They mark nothing as sent; only the first server's acceptance does.
+namespace SecondServerMarks {
+
+// One document of the second server: a row's key and, for a row sent one document per item, the item's key.
+struct Document {
+    QString rowKey;
+    QString itemKey;
+    bool operator==(const Document &) const = default;
+};
+
+// "NOT EXISTS (...)": the document whose keys the two expressions give is not yet marked for `table`.
+QString NotTaken(const QString &table, const QString &rowKeyExpression, const QString &itemKeyExpression);
+// Marks the documents of `table` as taken at `time`, in one commit on the calling thread's connection. Nothing to do
+// for no documents; false with the SQLite text in `error` (nothing marked) when the commit fails.
+bool Mark(const QString &table, const QList<Document> &documents, const QDateTime &time, QString *error);
+
+}  // namespace SecondServerMarks

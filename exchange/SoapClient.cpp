@@ -1,5 +1,7 @@
 #include "exchange/SoapClient.h"
 
+#include "exchange/CertificateRefusal.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -47,6 +49,7 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
     timer.setSingleShot(true);
     bool timedOut = false;
     bool oversized = false;
+    QList<QSslError> refused;  // never ignored: the request then ends before anything of it is sent
     HttpAnswer answer;
     const auto refuse = [&] {
         oversized = true;
@@ -66,6 +69,8 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
         if (answer.body.size() > SoapClient::MaxAnswerBytes)
             refuse();
     });
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop,
+                     [&](const QList<QSslError> &errors) { refused += errors; });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
@@ -85,6 +90,9 @@ HttpAnswer perform(QNetworkReply *raw, int timeoutMs, const QString &what)
     answer.body += reply->read(SoapClient::MaxAnswerBytes + 1 - answer.body.size());
     if (answer.body.size() > SoapClient::MaxAnswerBytes)
         tooLarge(what);
+    if (!refused.isEmpty())
+        throw SoapError(SoapError::Kind::Certificate, CertificateRefusal::Message(refused),
+                        QStringLiteral("%1: %2").arg(what, CertificateRefusal::LibraryText(reply->errorString(), refused)));
     if (reply->error() != QNetworkReply::NoError) {
         // A SOAP fault travels with status 500; its text says more than the status.
         if (answer.status == 500 && answer.body.contains("Fault"))

@@ -19,17 +19,29 @@ class QNetworkAccessManager;
 class SoapError : public AppError
 {
 public:
-    enum class Kind { Transport, Timeout, Http, Fault, BadAnswer };
-    SoapError(Kind kind, const QString &message)
+    // Certificate: the server's certificate was refused (https); nothing of the request was sent.
+    enum class Kind { Transport, Timeout, Http, Fault, BadAnswer, Certificate };
+    SoapError(Kind kind, const QString &message, const QString &libraryText = QString())
         : AppError(message)
         , kind_(kind)
+        , libraryText_(libraryText)
     {
     }
     Kind kind() const { return kind_; }
+    // What the network library said of a refused certificate (its English text, for the log); else the message.
+    const QString &libraryText() const { return libraryText_.isEmpty() ? message() : libraryText_; }
 
 private:
     Kind kind_;
+    QString libraryText_;
 };
+
+// The error of a call that failed on a refused certificate, else nullptr.
+inline const SoapError *RefusedCertificate(const std::exception &e)
+{
+    const auto *soap = dynamic_cast<const SoapError *>(&e);
+    return soap && soap->kind() == SoapError::Kind::Certificate ? soap : nullptr;
+}
 
 // One element of an answer: its local name, its text and its child elements.
 struct SoapValue {

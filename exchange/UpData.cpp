@@ -14,6 +14,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,29 +39,50 @@ const Caller Callers[] = {
 
 // The caller's condition applies to the same FROM as the caller's package writer, inside a sub-select, so that
 // it neither meets the aliases of the selection nor changes its precedence.
-QString pesticideSelect(const QString &condition)
+QString pesticideDocuments(const QString &condition)
 {
     const QString from = UploadPackage::PesticideFrom();
+    return QStringLiteral("SELECT CAST(VRESULTID AS TEXT), '' FROM T_VRESULT WHERE VRESULTID IN "
+                          "(SELECT T_VRESULT.VRESULTID FROM ") +
+           from + QLatin1Char(' ') + condition + QStringLiteral(") AND ") + SentMarks::KeyInArray(QStringLiteral("VRESULTID")) +
+           QStringLiteral(" AND ") +
+           SecondServerMarks::NotTaken(QStringLiteral("T_VRESULT"), QStringLiteral("CAST(T_VRESULT.VRESULTID AS TEXT)"),
+                                       QStringLiteral("''")) +
+           QStringLiteral(" ORDER BY TIMEDO DESC");
+}
+
+QString pesticideRows()
+{
     return QStringLiteral("SELECT T_VRESULT.*, T_SPECIALS.Specials AS Specials, T_LittleKind.LittleKind AS specialskind, "
                           "T_PRODUCEPLACE.ProducePlace AS ProducePlace, "
                           "T_PRODUCEPLACE.ProducePlaceType AS ProducePlaceType, T_USERINFO.UserName AS UserName FROM ") +
-           from + QStringLiteral(" WHERE T_VRESULT.VRESULTID IN (SELECT T_VRESULT.VRESULTID FROM ") + from +
-           QLatin1Char(' ') + condition + QStringLiteral(") AND ") + SentMarks::KeyInArray(QStringLiteral("T_VRESULT.VRESULTID")) +
-           QStringLiteral(" ORDER BY T_VRESULT.TIMEDO DESC");
+           UploadPackage::PesticideFrom() + QStringLiteral(" WHERE ") +
+           SentMarks::KeyInArray(QStringLiteral("T_VRESULT.VRESULTID"));
 }
 
-// One row per item; records without items give one row.
-QString foodCheckSelect(const QString &condition)
+// One document per item; a record without items gives one.
+QString foodCheckDocuments(const QString &condition)
 {
-    return QStringLiteral("SELECT f.FoodCheckID AS FoodCheckID, f.BillNo AS billNo, f.aprodtracid AS aprodTracId, "
+    return QStringLiteral("SELECT f.FoodCheckID, COALESCE(fi.FoodCheckItemID, '') "
+                          "FROM T_FoodCheck f LEFT JOIN T_FoodCheckItem fi ON f.FoodCheckID = fi.FoodCheckID "
+                          "WHERE f.FoodCheckID IN (SELECT FoodCheckID FROM T_FoodCheck ") +
+           condition + QStringLiteral(") AND ") + SentMarks::KeyInArray(QStringLiteral("f.FoodCheckID")) +
+           QStringLiteral(" AND ") +
+           SecondServerMarks::NotTaken(QStringLiteral("T_FoodCheck"), QStringLiteral("f.FoodCheckID"),
+                                       QStringLiteral("COALESCE(fi.FoodCheckItemID, '')")) +
+           QStringLiteral(" ORDER BY f.CheckDate DESC, fi.OrderNo");
+}
+
+QString foodCheckRows()
+{
+    return QStringLiteral("SELECT f.FoodCheckID AS FoodCheckID, COALESCE(fi.FoodCheckItemID, '') AS FoodCheckItemID, "
+                          "f.BillNo AS billNo, f.aprodtracid AS aprodTracId, "
                           "f.BatchNo AS BatchNo, f.SampleName AS SampleName, f.Producer AS Producer, "
                           "fi.CheckProject AS CheckProject, fi.ResultValue AS ResultValue, "
                           "fi.CheckStandard AS CheckStandard, f.VerdictID AS VerdictID, f.CheckUser AS CheckUser, "
                           "f.CheckDate AS CheckDate, f.LittleKind AS LittleKind, f.Company AS Company "
-                          "FROM T_FoodCheck f LEFT JOIN T_FoodCheckItem fi ON f.FoodCheckID = fi.FoodCheckID "
-                          "WHERE f.FoodCheckID IN (SELECT FoodCheckID FROM T_FoodCheck ") +
-           condition + QStringLiteral(") AND ") + SentMarks::KeyInArray(QStringLiteral("f.FoodCheckID")) +
-           QStringLiteral(" ORDER BY f.CheckDate DESC, fi.OrderNo");
+                          "FROM T_FoodCheck f LEFT JOIN T_FoodCheckItem fi ON f.FoodCheckID = fi.FoodCheckID WHERE ") +
+           SentMarks::KeyInArray(QStringLiteral("f.FoodCheckID"));
 }
 
 }  // namespace
@@ -84,10 +106,15 @@ Selection Select(const QString &callerName, int mode, const QString &whereClause
     s.table = caller->table;
     s.keyColumn = caller->keyColumn;
     const bool own = mode == 1;
-    if (caller->kind == RowKind::Pesticide)
-        s.sql = pesticideSelect(own ? whereClause : QStringLiteral(" where T_VRESULT.IsSend is null or T_VRESULT.IsSend=0"));
-    else
-        s.sql = foodCheckSelect(own ? whereClause : QStringLiteral(" where IsSend is null or IsSend=0"));
+    if (caller->kind == RowKind::Pesticide) {
+        s.documentsSql = pesticideDocuments(
+            own ? whereClause : QStringLiteral(" where T_VRESULT.IsSend is null or T_VRESULT.IsSend=0"));
+        s.rowsSql = pesticideRows();
+    } else {
+        s.documentsSql = foodCheckDocuments(own ? whereClause : QStringLiteral(" where IsSend is null or IsSend=0"));
+        s.rowsSql = foodCheckRows();
+        s.itemColumn = QStringLiteral("FoodCheckItemID");
+    }
     if (own)
         s.params = whereValues;
     s.params << SentMarks::KeysArray(keys);
@@ -130,27 +157,35 @@ int TUpData::WaitForRows()
     return rowCount_.valid() ? rowCount_.get() : -1;
 }
 
+void TUpData::markTaken(QList<SecondServerMarks::Document> &taken)
+{
+    QString error;
+    if (!SecondServerMarks::Mark(selection_.table, taken, Clock::now(), &error))
+        Mylog::WriteQuietly(QStringLiteral("%1: %2 条第二服务器已接收的记录未能标记：%3")
+                                .arg(selection_.table)
+                                .arg(taken.size())
+                                .arg(error),
+                            RowCategory);
+    taken.clear();
+}
+
 void TUpData::run()
 {
-    QList<QSqlRecord> rows;
+    using SecondServerMarks::Document;
+    QList<Document> documents;
     {
         QSqlQuery query(dmPublic ? dmPublic->Database() : QSqlDatabase());
         query.setForwardOnly(true);
-        bool ok = query.prepare(selection_.sql);
-        if (ok) {
-            for (const QVariant &p : selection_.params)
-                query.addBindValue(p);
-            ok = query.exec();
-        }
+        const bool ok = TdmPublic::ExecBound(query, selection_.documentsSql, selection_.params);
         while (ok && query.next())
-            rows << query.record();
+            documents.append({query.value(0).toString(), query.value(1).toString()});
         if (!ok || query.lastError().isValid()) {
             readError_ = QStringLiteral("读取上传数据失败：") + query.lastError().text();
             rowsRead_.set_value(-1);
             return;
         }
     }
-    rowsRead_.set_value(int(rows.size()));
+    rowsRead_.set_value(int(documents.size()));
 
     const auto threshold = NumberText::toDouble(threshold_);
     if (!threshold) {
@@ -160,38 +195,71 @@ void TUpData::run()
     }
 
     QNetworkAccessManager network;
-    for (const QSqlRecord &row : rows) {
-        if (isInterruptionRequested())
-            return;
-        const QString key = row.value(selection_.keyColumn).toString();
-        QString document;
-        try {
-            document = CheckDataInfo::Build(selection_.kind, row, stationID_, *threshold);
-        } catch (const AppError &e) {
-            Mylog::WriteQuietly(QStringLiteral("%1 %2: %3").arg(selection_.table, key, e.message()), RowCategory);
-        }
-        if (!document.isEmpty()) {
-            try {
-                // A fresh client for every row, bound by the service description.
-                const auto client = GetDrTServiceSoap(true, address_, &network, callLimitMs_);
-                if (DrTServiceSoap::IsSuccess(client->DrTCheckUpLoad(document))) {
-                    QString error;
-                    if (!MarkKeysSent(selection_.table, selection_.keyColumn, {key}, Clock::now(), &error))
-                        Mylog::WriteQuietly(QStringLiteral("%1 %2: %3").arg(selection_.table, key, error), RowCategory);
-                }
-            } catch (const SoapError &e) {
-                const bool timedOut = e.kind() == SoapError::Kind::Timeout;
-                if (!timedOut)
-                    Mylog::WriteQuietly(e.message(), CallCategory);
-                post([h = onFailure_, timedOut] { if (h) h(timedOut); });
-                return;
-            } catch (const std::exception &e) {
-                Mylog::WriteQuietly(ErrorText(e), CallCategory);
-                post([h = onFailure_] { if (h) h(false); });
+    std::unique_ptr<DrTServiceSoap> client;  // bound through the service description once, for every row
+    QList<Document> taken;                   // accepted since the last mark
+    for (qsizetype first = 0; first < documents.size(); first += BatchRows) {
+        const QList<Document> batch = documents.mid(first, BatchRows);
+        // The batch's rows by their document; a row gone since the list was read builds no document.
+        QHash<QString, QHash<QString, QSqlRecord>> rows;
+        {
+            QStringList keys;
+            for (const Document &d : batch)
+                if (keys.isEmpty() || keys.last() != d.rowKey)
+                    keys << d.rowKey;
+            QSqlQuery query(dmPublic ? dmPublic->Database() : QSqlDatabase());
+            query.setForwardOnly(true);
+            bool ok = TdmPublic::ExecBound(query, selection_.rowsSql, {SentMarks::KeysArray(keys)});
+            while (ok && query.next()) {
+                const QSqlRecord row = query.record();
+                rows[row.value(selection_.keyColumn).toString()]
+                    [selection_.itemColumn.isEmpty() ? QString() : row.value(selection_.itemColumn).toString()] = row;
+            }
+            if (!ok || query.lastError().isValid()) {
+                Mylog::WriteQuietly(QStringLiteral("读取上传数据失败：") + query.lastError().text(), RowCategory);
+                post([h = onFailure_] { if (h) h(false, QString()); });
                 return;
             }
         }
-        post([h = onRowDone_] { if (h) h(); });
+        for (const Document &d : batch) {
+            if (isInterruptionRequested()) {
+                markTaken(taken);
+                return;
+            }
+            QString document;
+            try {
+                const QHash<QString, QSqlRecord> items = rows.value(d.rowKey);
+                const auto row = items.constFind(d.itemKey);
+                if (row == items.constEnd())
+                    throw AppError(QStringLiteral("记录已不存在"));
+                document = CheckDataInfo::Build(selection_.kind, *row, stationID_, *threshold);
+            } catch (const AppError &e) {
+                Mylog::WriteQuietly(QStringLiteral("%1 %2: %3").arg(selection_.table, d.rowKey, e.message()), RowCategory);
+            }
+            if (!document.isEmpty()) {
+                try {
+                    if (!client)
+                        client = GetDrTServiceSoap(true, address_, &network, callLimitMs_);
+                    if (DrTServiceSoap::IsSuccess(client->DrTCheckUpLoad(document)))
+                        taken << d;
+                } catch (const SoapError &e) {
+                    markTaken(taken);
+                    const bool timedOut = e.kind() == SoapError::Kind::Timeout;
+                    if (!timedOut)
+                        Mylog::WriteQuietly(e.libraryText(), CallCategory);
+                    const QString refusal = RefusedCertificate(e) ? e.message() : QString();
+                    post([h = onFailure_, timedOut, refusal] { if (h) h(timedOut, refusal); });
+                    return;
+                } catch (const std::exception &e) {
+                    markTaken(taken);
+                    Mylog::WriteQuietly(ErrorText(e), CallCategory);
+                    post([h = onFailure_] { if (h) h(false, QString()); });
+                    return;
+                }
+            }
+            post([h = onRowDone_] { if (h) h(); });
+        }
+        // One commit per batch: a cut can make the second server receive a batch's documents again, no more.
+        markTaken(taken);
     }
     if (!isInterruptionRequested())
         post([h = onDone_] { if (h) h(0); });

@@ -1,14 +1,18 @@
 #pragma once
 // The second server's share of a two-server upload: the rows of the caller's selection, limited to the keys the
 // first server's package carried (both servers get the same rows), sent one by one to the second service as
-// check_data_info documents by the thread TUpData.
+// check_data_info documents by the thread TUpData. A document the second server has accepted is recorded in its
+// own marks (SecondServerMarks) and not sent to it again; it marks no row as sent, which the first server's
+// acceptance alone does.
 //
-// TUpData reads the selection and marks accepted rows on its own connection and reaches its window only through
+// TUpData reads the selection and writes its marks on its own connection and reaches its window only through
 // calls posted to the main thread. Set up, start, forget: it deletes itself when its run has ended. A requested
 // interruption (the window has closed) lets it finish the row in flight and stop. Its starter waits until the
-// rows have been read (WaitForRows), so that no mark of the first server's, delivered on the main thread, can
-// take an unsent row out of the selection before it has been read.
+// documents to send have been listed (WaitForRows), so that no mark of the first server's, delivered on the main
+// thread, can take an unsent row out of the selection before it has been read. The rows themselves are read a
+// batch at a time as they are sent, and the service description is fetched once per run.
 #include "exchange/CheckDataInfo.h"
+#include "exchange/SentMarks.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,15 +36,20 @@ struct Caller {
 const Caller *FindCaller(const QString &name);
 
 struct Selection {
-    QString sql;
+    // The documents to send, newest first: each one's row key and item key ('' for a row sent whole), those the
+    // second server has already taken left out.
+    QString documentsSql;
     QVariantList params;
+    // The rows of one bound array of row keys, with every column a document takes.
+    QString rowsSql;
     CheckDataInfo::RowKind kind = CheckDataInfo::RowKind::Pesticide;
     QString table;
     QString keyColumn;
+    QString itemColumn;  // the item key's column in rowsSql; empty: one document per row
 };
-// The second-server rows of a caller, newest first: mode 1 takes the caller's condition (a where clause over the
-// caller's table, with its values), any other mode all unsent rows; either way only rows whose key is in `keys`.
-// Raises AppError for a caller without a selection.
+// The second-server documents of a caller: mode 1 takes the caller's condition (a where clause over the caller's
+// table, with its values), any other mode all unsent rows; either way only rows whose key is in `keys`. Raises
+// AppError for a caller without a selection.
 Selection Select(const QString &callerName, int mode, const QString &whereClause, const QVariantList &whereValues,
                  const QStringList &keys);
 
@@ -53,7 +62,10 @@ public:
     using DoneHandler = std::function<void(int code)>;
     using RowHandler = std::function<void()>;
     // timedOut: a call took longer than the call limit; otherwise the call failed (logged "ThirdPartyUpData").
-    using FailureHandler = std::function<void(bool timedOut)>;
+    // certificateRefusal: the operator's text when the server's certificate was refused (https), else empty.
+    using FailureHandler = std::function<void(bool timedOut, const QString &certificateRefusal)>;
+    // Documents read from the database at a time.
+    static constexpr int BatchRows = 200;
 
     // Reads the second server's address and station, the pass threshold and the call limit on the caller's thread.
     explicit TUpData(SecondServerUpload::Selection selection, QObject *parent = nullptr);
@@ -68,8 +80,8 @@ public:
     void SetOnRowDone(RowHandler handler) { onRowDone_ = std::move(handler); }
     void SetOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
 
-    // After start: blocks until the selection has been read; the number of rows, or -1 when it could not be read
-    // (the text in ReadError; the run then ends without a report).
+    // After start: blocks until the documents to send have been listed; their number, or -1 when they could not be
+    // read (the text in ReadError; the run then ends without a report).
     int WaitForRows();
     const QString &ReadError() const { return readError_; }
 
@@ -78,6 +90,8 @@ protected:
 
 private:
     void post(std::function<void()> work);
+    // Records the second server's acceptance of `taken` (logged when that fails) and empties it.
+    void markTaken(QList<SecondServerMarks::Document> &taken);
 
     SecondServerUpload::Selection selection_;
     QString address_;

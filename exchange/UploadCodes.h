@@ -15,4 +15,5 @@ constexpr int AnswerWithoutPairs = -1006;
 constexpr int TimeLimitExceeded = -1007;
 constexpr int SelectionFailed = -1008;  // the rows of the XML upload could not be read
 constexpr int CheckKindsUnreadable = -1009;  // the check-kind document could not be fetched or read
+constexpr int CertificateRefused = -1010;    // the server's certificate was refused (https): nothing was sent
 }  // namespace UploadCode

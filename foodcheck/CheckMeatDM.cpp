@@ -40,7 +40,7 @@ void TdmCheckMeat::NewItem(FoodCheckRow &item) const
     item.set(QStringLiteral("IsSend"), 0);
 }
 
-bool TdmCheckMeat::BeforePostRecord(FoodCheckRow &record) const
+bool TdmCheckMeat::BeforePostRecord(FoodCheckRow &record, QString *blankColumn) const
 {
     record.set(QStringLiteral("IsCheckMeat"), 1);
     static const char *const required[][2] = {{"GreatKind", "请先选择大类！"},
@@ -50,6 +50,8 @@ bool TdmCheckMeat::BeforePostRecord(FoodCheckRow &record) const
     for (const auto &r : required) {
         if (record.text(QLatin1String(r[0])).trimmed().isEmpty()) {
             MyApp::ShowInfo(QString::fromUtf8(r[1]));
+            if (blankColumn)
+                *blankColumn = QLatin1String(r[0]);
             return false;
         }
     }

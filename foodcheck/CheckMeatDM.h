@@ -32,7 +32,8 @@ public:
     void NewItem(FoodCheckRow &item) const;
     // Before a record is stored: IsCheckMeat 1, then the required values in order, the first one missing shown
     // (MyApp::ShowInfo); false refuses the store.
-    bool BeforePostRecord(FoodCheckRow &record) const;
+    // False with the message shown when a required value is blank; `blankColumn`, when given, gets its column.
+    bool BeforePostRecord(FoodCheckRow &record, QString *blankColumn = nullptr) const;
     // Before an item is stored: the record's verdict and key; a blank result becomes "阴性" for a pass, "阳性" else.
     void BeforePostItem(FoodCheckRow &item, const FoodCheckRow &record) const;
 

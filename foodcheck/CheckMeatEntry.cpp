@@ -195,14 +195,17 @@ bool TCheckMeatEntry::copyRows(QString &message)
     };
     for (const auto &[column, text] : columns) {
         message = r.set(QLatin1String(column), text);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
+            refusedColumn_ = QLatin1String(column);
             return false;
+        }
     }
     return true;
 }
 
-TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save()
+TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save(const std::function<void()> &remember)
 {
+    refusedColumn_.clear();
     QString message;
     try {
         if (!copyRows(message)) {
@@ -214,7 +217,7 @@ TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save()
         return SaveOutcome::Failed;
     }
     FoodCheckRow &record = dm.Record.record;
-    if (!dm.BeforePostRecord(record))
+    if (!dm.BeforePostRecord(record, &refusedColumn_))
         return SaveOutcome::Failed;
     for (const auto &[column, text] : {qMakePair(QStringLiteral("CheckProject"), values.checkProject),
                                        qMakePair(QStringLiteral("ResultValue"), values.checkValue),
@@ -243,6 +246,8 @@ TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save()
     }
     dm.Record = work;
     item_ = work.items.first();
+    if (remember)
+        remember();
     // Records saved after "continue" go in without a word, as the first one's message said it all.
     if (firstSave_)
         MyApp::ShowInfo(QStringLiteral("数据保存成功!"));

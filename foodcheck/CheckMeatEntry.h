@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The rows as texts (dates "yyyy-MM-dd", time "hh:mm:ss"; list rows hold the value of their item).
 struct CheckMeatValues {
@@ -64,11 +65,17 @@ public:
     enum class SaveOutcome { Failed, Saved };
     // Copies the rows into the record and item, checks them and writes both in one transaction; the new company
     // and producer names join their dictionaries.
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs after a durable commit, before the operator is told: what a
+    // success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
     // After a save: asks whether to go on with a new record (never for an edit).
     bool AskContinue() const;
+    // The record column the last failed save asked for or refused; empty when it failed otherwise or saved.
+    QString refusedColumn() const { return refusedColumn_; }
 
 private:
+    QString refusedColumn_;
+    // False with the message of the first value its column refuses (the column in refusedColumn_).
     bool copyRows(QString &message);
     FoodCheckRow item_{FoodCheckRow::Table::Item};
     bool firstSave_ = true;

@@ -297,7 +297,7 @@ bool TCheckOthersEntry::PostRecord()
     return true;
 }
 
-TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
+TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save(const std::function<void()> &remember)
 {
     focusRow_.clear();
     if (items.isEmpty()) {
@@ -322,6 +322,8 @@ TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save()
     const bool stored = IsEdit ? FoodCheckStore::Save(work, &error) : FoodCheckStore::Insert(work, &error);
     // The typed company and producer join their dictionaries whether or not the record was stored.
     AddMissingDictionaryEntries({text(QStringLiteral("Company")), text(QStringLiteral("Producer")), {}});
+    if (remember)
+        remember();
     if (!stored) {
         Mylog::WriteQuietly(error, QStringLiteral("TransExecuteError"));
         MyApp::ShowWarning(QStringLiteral("数据保存失败！"));

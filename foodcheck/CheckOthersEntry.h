@@ -88,7 +88,9 @@ public:
     // The save: checks, the record verdict from the items, one transaction for record and items, the new company
     // and producer names. Refused: a check or a value stopped it before anything was written; Failed: the
     // database did not take the record.
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs once the database has answered, committed or rolled back, before
+    // the operator is told: what a success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
 
 protected:
     // Each template item is judged as it comes.

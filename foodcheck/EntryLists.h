@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The choice lists an entry form offers, read from the lists below when it is shown.
 struct EntryChoices {
@@ -52,6 +53,10 @@ QList<QPair<int, QString>> HabitTypes();
 // The items of a check template in its order: CheckProject, CheckStandard, StandardValue, Unit and
 // CheckProjectType by column.
 QList<QMap<QString, QString>> TemplateItems(const QString &modelId);
+// The unlocked check project that a text typed for one names: the project of that name (letters in any case),
+// else the only one whose pinyin initials are the text. Its CheckProject, CheckStandard, StandardValue, Unit and
+// CheckProjectType by column; nothing when the text names no project, or several by their initials.
+std::optional<QMap<QString, QString>> CheckProjectNamed(const QString &typed);
 // The monitoring modes (checkmode).
 QStringList CheckModes();
 // The first verdict of the table (locked or not); empty when the table is empty.

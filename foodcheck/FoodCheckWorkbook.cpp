@@ -1,6 +1,8 @@
 #include "foodcheck/FoodCheckWorkbook.h"
 
 #include "foundation/settings/AppError.h"
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/DataSet.h"
 #include "foundation/data/ExcelExchange.h"
 #include "foundation/text/KeyArray.h"
 #include "foundation/settings/MyApp.h"
@@ -28,10 +30,10 @@ struct WorkbookResults {
     QStringList verdicts;  // per sample
 };
 
-WorkbookResults workbookReadResults(const QStringList &keys)
+WorkbookResults workbookReadResults(const QSqlDatabase &db, const QStringList &keys)
 {
     WorkbookResults t;
-    QSqlQuery q(dmPublic->Database());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     // Keys travel as one bound array: no limit on the records listed. Items of one sample in entry order.
     const bool ok = TdmPublic::ExecBound(
@@ -84,6 +86,20 @@ void workbookSheet(XlsxWriter &w, const QString &name, qint64 rows, qint64 colum
         throw AppError(w.errorText());
 }
 
+// The users' names by their IDs: a record made by a form keeps the checker's name, one made elsewhere may keep the
+// user's ID, which the sheet turns into the name.
+QHash<QString, QString> workbookUserNames(const QSqlDatabase &db)
+{
+    QHash<QString, QString> names;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select UserID, UserName from T_USERINFO")))
+        throw AppError(q.lastError().text());
+    while (q.next())
+        if (!q.value(1).toString().trimmed().isEmpty())
+            names.insert(q.value(0).toString(), q.value(1).toString());
+    return names;
+}
+
 }  // namespace
 
 namespace FoodCheckWorkbook {
@@ -110,71 +126,87 @@ QStringList RecordFields()
             QStringLiteral("SampleAdress"),   QStringLiteral("SampleAmount"),    QStringLiteral("SampleState")};
 }
 
-bool Write(QueryListModel &list, const QString &fileName, QString *error)
+void Write(const ListStatement &records, const QString &fileName, TaskControl *control)
 {
-    try {
-        list.fetchAll();
-        const QStringList titles = RecordTitles();
-        const QStringList fields = RecordFields();
-        const int rows = list.fetchedCount();
-        XlsxWriter w(fileName);
+    const QStringList titles = RecordTitles();
+    const QStringList fields = RecordFields();
+    const QSqlDatabase db = control ? control->database() : dmPublic->Database();
+    const QHash<QString, QString> userNames = workbookUserNames(db);
+    XlsxWriter w(fileName, XlsxWriter::Mode::RowByRow);
 
-        workbookSheet(w, QStringLiteral("检测数据"), qint64(rows) + 1, titles.size());
-        for (int c = 0; c < titles.size(); ++c)
-            workbookCell(w, 0, c, titles[c]);
-        QStringList keys;
-        QSet<QString> seen;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < fields.size(); ++c)
-                workbookCell(w, r + 1, c, list.text(r, fields[c]));
-            const QString key = list.text(r, QStringLiteral("FoodCheckID"));
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                keys << key;
-            }
+    workbookSheet(w, QStringLiteral("检测数据"), qint64(records.rows) + 1, titles.size());
+    for (int c = 0; c < titles.size(); ++c)
+        workbookCell(w, 0, c, titles[c]);
+    QStringList keys;
+    QSet<QString> seen;
+    QVector<int> from;
+    int key = -1, checker = -1, row = 0;
+    records.forEach(db, control, [&](const BulkStatement &r) {
+        if (from.isEmpty()) {
+            for (const QString &field : fields)
+                from << ListStatement::Column(r, field);
+            key = ListStatement::Column(r, QStringLiteral("FoodCheckID"));
+            checker = fields.indexOf(QStringLiteral("CheckUser"));
         }
+        ++row;
+        for (int c = 0; c < fields.size(); ++c) {
+            QString text = TDataSet::ValueText(r.value(from[c]));
+            if (c == checker)
+                text = userNames.value(text, text);
+            workbookCell(w, row, c, text);
+        }
+        const QString id = TDataSet::ValueText(r.value(key));
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            keys << id;
+        }
+    });
+    if (row + 1 > XlsxWriter::MaxRows)
+        throw AppError(QStringLiteral("数据超出工作表的行列数"));
 
-        const WorkbookResults t = workbookReadResults(keys);
-        const int last = int(t.projects.size()) + 1;
-        workbookSheet(w, QStringLiteral("检测结果"), qint64(t.samples.size()) + 1, qint64(last) + 1);
-        workbookCell(w, 0, 0, WorkbookSampleTitle);
-        for (int c = 0; c < t.projects.size(); ++c)
-            workbookCell(w, 0, c + 1, t.projects[c]);
-        workbookCell(w, 0, last, QStringLiteral("综合评定"));
-        for (int r = 0; r < t.samples.size(); ++r) {
-            workbookCell(w, r + 1, 0, t.samples[r]);
-            for (int c = 0; c < t.projects.size(); ++c) {
-                const QString &v = t.values[r][c];
-                workbookCell(w, r + 1, c + 1, v.isEmpty() ? QStringLiteral("未检出") : v);
-            }
-            workbookCell(w, r + 1, last, t.verdicts[r]);
+    if (control)
+        control->progress(-1, 0);  // the items have no measure
+    const WorkbookResults t = workbookReadResults(db, keys);
+    if (control)
+        control->check();
+    const int last = int(t.projects.size()) + 1;
+    workbookSheet(w, QStringLiteral("检测结果"), qint64(t.samples.size()) + 1, qint64(last) + 1);
+    workbookCell(w, 0, 0, WorkbookSampleTitle);
+    for (int c = 0; c < t.projects.size(); ++c)
+        workbookCell(w, 0, c + 1, t.projects[c]);
+    workbookCell(w, 0, last, QStringLiteral("综合评定"));
+    for (int r = 0; r < t.samples.size(); ++r) {
+        workbookCell(w, r + 1, 0, t.samples[r]);
+        for (int c = 0; c < t.projects.size(); ++c) {
+            const QString &v = t.values[r][c];
+            workbookCell(w, r + 1, c + 1, v.isEmpty() ? QStringLiteral("未检出") : v);
         }
-        if (!w.close())
-            throw AppError(w.errorText());
-        return true;
-    } catch (const std::exception &e) {
-        if (error)
-            *error = ErrorText(e);
-        QFile::remove(fileName);  // a half-written workbook is of no use
-        return false;
+        workbookCell(w, r + 1, last, t.verdicts[r]);
     }
+    if (control)
+        control->check();
+    if (!w.close())
+        throw AppError(w.errorText());
 }
 
-bool Export(QueryListModel &list)
+bool Export(const TaskRunner &run, const ListStatement &records)
 {
-    if (!list.isOpen() || list.recordCount() <= 0) {
+    if (records.isEmpty() || records.rows <= 0) {
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据！"));
         return false;
     }
     const QString fileName = ExcelExportFileName();
-    QString error;
-    if (Write(list, fileName, &error)) {
-        SavedDocument::Open(fileName);  // a station without a program for workbooks keeps the file all the same
-        return true;
-    }
-    Mylog::WriteQuietly(error, QStringLiteral("ExcelError"));
-    MyApp::ShowWarning(QStringLiteral("转存Excel失败！"));
-    return false;
+    return run(
+        QStringLiteral("正在转存Excel文件……"),
+        [records, fileName](TaskControl &control) { Write(records, fileName, &control); },
+        [fileName](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done) {
+                SavedDocument::Open(fileName);  // a station without a program for workbooks keeps the file all the same
+            } else if (outcome == BackgroundTask::Outcome::Failed) {
+                Mylog::WriteQuietly(error, QStringLiteral("ExcelError"));
+                MyApp::ShowWarning(QStringLiteral("转存Excel失败！"));
+            }
+        });
 }
 
 }  // namespace FoodCheckWorkbook

@@ -298,7 +298,7 @@ bool TGCCheckEntry::writeAll(FoodCheckRecord &work, bool storePicture, QString &
     return true;
 }
 
-TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
+TGCCheckEntry::SaveOutcome TGCCheckEntry::Save(const std::function<void()> &remember)
 {
     focusColumn_.clear();
     itemsWanted_ = false;
@@ -337,6 +337,8 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save()
     const bool stored = writeAll(work, storePicture, error);
     // The typed company and producer join their dictionaries whether or not the record was stored.
     AddMissingDictionaryEntries({text(QStringLiteral("Company")), text(QStringLiteral("Producer")), {}});
+    if (remember)
+        remember();
     if (!stored) {
         // Rolled back: a key made for the picture names no row, so the next save stores the picture again.
         PictureKey = keyBefore;

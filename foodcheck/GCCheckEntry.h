@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace GCCheckRules {
 // "DXDL" + the month as "yyMM" + four digits: one more than the highest four-digit serial of the month ("0001" for
@@ -89,7 +90,9 @@ public:
     // The save: checks, one transaction for the picture row, the record and its items, then the new company and
     // producer names. Refused: a check or a value stopped it before anything was written; Failed: the database did
     // not take it (rolled back; a key made for the picture is forgotten, so the next save stores it again).
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs once the database has answered, committed or rolled back, before
+    // the operator is told: what a success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
 
 private:
     bool writeAll(FoodCheckRecord &work, bool storePicture, QString &error);

@@ -105,31 +105,40 @@ void TStatDailyEntry::FillLittleKinds()
     littleKinds = EntryLists::LittleKinds(greatKinds, text(QStringLiteral("GreatKind")));
 }
 
-QString TStatDailyEntry::PostMessage() const
+QString TStatDailyEntry::PostMessage(QString *column) const
 {
-    const auto blank = [this](const char *column) { return text(QLatin1String(column)).trimmed().isEmpty(); };
-    if (blank("GreatKind"))
-        return QStringLiteral("请先填写食品大类！");
-    if (blank("SampleName"))
-        return QStringLiteral("请先填写样品名称！");
-    if (blank("Amount"))
-        return QStringLiteral("请先填写抽检样品数量！");
+    struct Check {
+        const char *column;
+        QString message;
+    };
+    const auto blank = [this](const char *c) { return text(QLatin1String(c)).trimmed().isEmpty(); };
     bool number = false;
     const double amount = text(QStringLiteral("Amount")).trimmed().toDouble(&number);
-    if (!number || amount < 0 || amount > MaxAmount)
-        return QStringLiteral("抽检样品数量应为0到999999之间的数字！");
-    if (blank("VerdictID"))
-        return QStringLiteral("请先填写检测结论！");
-    if (blank("Result"))
-        return QStringLiteral("请先填写处理结果！");
-    if (blank("UseUnitID") || text(QStringLiteral("UseUnitID")).trimmed() == QLatin1String("0"))
-        return QStringLiteral("请先填写数量单位数据！\r缺少数据请从服务器下载完整基础数据！");
+    const QString unit = text(QStringLiteral("UseUnitID")).trimmed();
+    const std::pair<bool, Check> checks[] = {
+        {blank("GreatKind"), {"GreatKind", QStringLiteral("请先填写食品大类！")}},
+        {blank("SampleName"), {"SampleName", QStringLiteral("请先填写样品名称！")}},
+        {blank("Amount"), {"Amount", QStringLiteral("请先填写抽检样品数量！")}},
+        {!number || amount < 0 || amount > MaxAmount, {"Amount", QStringLiteral("抽检样品数量应为0到999999之间的数字！")}},
+        {blank("VerdictID"), {"VerdictID", QStringLiteral("请先填写检测结论！")}},
+        {blank("Result"), {"Result", QStringLiteral("请先填写处理结果！")}},
+        {unit.isEmpty() || unit == QLatin1String("0"),
+         {"UseUnitID", QStringLiteral("请先填写数量单位数据！\r缺少数据请从服务器下载完整基础数据！")}},
+    };
+    for (const auto &[failed, check] : checks) {
+        if (!failed)
+            continue;
+        if (column)
+            *column = QLatin1String(check.column);
+        return check.message;
+    }
     return {};
 }
 
-TStatDailyEntry::SaveOutcome TStatDailyEntry::Save()
+TStatDailyEntry::SaveOutcome TStatDailyEntry::Save(const std::function<void()> &remember)
 {
-    const QString message = PostMessage();
+    refusedColumn_.clear();
+    const QString message = PostMessage(&refusedColumn_);
     if (!message.isEmpty()) {
         MyApp::ShowInfo(message);
         return SaveOutcome::Refused;
@@ -160,6 +169,8 @@ TStatDailyEntry::SaveOutcome TStatDailyEntry::Save()
     }
     if (!ok)
         return SaveOutcome::Failed;
+    if (remember)
+        remember();
     MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
     return SaveOutcome::Saved;
 }

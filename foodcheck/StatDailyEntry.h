@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TStatDailyEntry
 {
@@ -49,12 +50,18 @@ public:
     void MarkUnchanged() { marked_ = record; }
     bool Changed() const { return record != marked_; }
 
-    // The checks in order; the first failure's message, or an empty text when the report may be saved.
-    QString PostMessage() const;
+    // The checks in order; the first failure's message, or an empty text when the report may be saved. `column`,
+    // when given, gets the column the message asks for.
+    QString PostMessage(QString *column = nullptr) const;
     // Checks (the message shown), then inserts or updates the row. Saved shows "数据保存成功！".
     enum class SaveOutcome { Refused, Failed, Saved };
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs after a durable commit, before the operator is told: what a
+    // success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
+    // The column the last refused save asked for; empty after any other save.
+    QString refusedColumn() const { return refusedColumn_; }
 
 private:
     Values marked_;
+    QString refusedColumn_;
 };

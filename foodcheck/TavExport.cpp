@@ -307,61 +307,12 @@ private:
     BulkStatement insert_;
 };
 
-// The column of a field of the list's select, or an error naming the missing field.
-int tavListField(const QueryListModel &list, const QString &field)
+// The text of a field of a read row in UTF-8 (a number read as text would turn the value SQLite holds into text).
+QByteArray tavUtf8(const BulkStatement &row, int field)
 {
-    const int i = list.fieldIndex(field);
-    if (i < 0 || list.isCalculated(i))
-        throw AppError(QStringLiteral("列表中没有字段") + field);
-    return i;
-}
-
-// One row of a window's list as the export reads it: held by the list as values, or the list's statement on it,
-// whose values go across as SQLite holds them (QueryListModel::forEachRow).
-class TavListRow
-{
-public:
-    TavListRow(const QueryListModel &list, int row, const BulkStatement *live)
-        : list_(list)
-        , row_(row)
-        , live_(live)
-    {
-    }
-    // Sets an export column to a field of the row.
-    void copy(TavRows &rows, int column, int field) const
-    {
-        if (live_)
-            rows.copy(column, *live_, field);
-        else
-            rows.set(column, list_.valueAt(row_, field));
-    }
-    // A field as text, in UTF-8. (A text of the statement is read as it is; reading a number as UTF-8 would turn the
-    // value SQLite holds into text before it is copied.)
-    QByteArray utf8(int field) const
-    {
-        if (live_ && live_->type(field) == BulkStatement::Type::Text)
-            return live_->utf8(field).toByteArray();
-        return (live_ ? live_->value(field) : list_.valueAt(row_, field)).toString().toUtf8();
-    }
-    // Binds a field to a mark of a statement.
-    bool bind(BulkStatement &statement, int mark, int field) const
-    {
-        return live_ ? statement.bindColumn(mark, *live_, field)
-                     : statement.bind(mark, list_.valueAt(row_, field).toString());
-    }
-
-private:
-    const QueryListModel &list_;
-    int row_;
-    const BulkStatement *live_;
-};
-
-// Visits the rows of the list in list order; throws when reading them fails.
-void tavEachRow(QueryListModel &list, const std::function<void(const TavListRow &)> &visit)
-{
-    const bool read = list.forEachRow([&](int row, const BulkStatement *live) { visit(TavListRow(list, row, live)); });
-    if (!read)
-        throw AppError(list.lastError().text());
+    if (row.type(field) == BulkStatement::Type::Text)
+        return row.utf8(field).toByteArray();
+    return row.value(field).toString().toUtf8();
 }
 
 // The station ([System] MyRegID) that replaces a row's own value; read once an export, as it is the same for every row.
@@ -370,10 +321,10 @@ class TavStation
 public:
     TavStation() : station_(MyApp::StationID(0)) {}
     // Sets the column to the station, or to the row's own value where no station is set.
-    void set(TavRows &rows, int column, const TavListRow &row, int own) const
+    void set(TavRows &rows, int column, const BulkStatement &row, int own) const
     {
         if (station_.isEmpty())
-            row.copy(rows, column, own);
+            rows.copy(column, row, own);
         else
             rows.set(column, station_);
     }
@@ -438,7 +389,7 @@ QStringList SchemaStatements()
     return out;
 }
 
-void Write(const QString &fileName, const Filler &filler)
+void Write(const QString &fileName, const Filler &filler, TaskControl *control)
 {
     const QFileInfo target(fileName);
     // The temporary file lives beside the target, so that the final rename never crosses file systems.
@@ -456,7 +407,9 @@ void Write(const QString &fileName, const Filler &filler)
                 file.exec(statement);
             file.exec(QStringLiteral("BEGIN"));
             if (filler.fill)
-                filler.fill(file.db());
+                filler.fill(file.db(), control);
+            if (control)
+                control->check();
             file.exec(QStringLiteral("COMMIT"));
         }
         QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -472,7 +425,7 @@ void Write(const QString &fileName, const Filler &filler)
     }
 }
 
-bool Export(const QString &title, const QString &defaultName, const Filler &filler)
+bool Export(const TaskRunner &run, const QString &title, const QString &defaultName, const Filler &filler)
 {
     if (filler.rows <= 0) {
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
@@ -486,15 +439,17 @@ bool Export(const QString &title, const QString &defaultName, const Filler &fill
     const QString chosen = Presenter::current().saveFileName(request);
     if (chosen.isEmpty())
         return false;
-    try {
-        Write(FileNameFor(chosen), filler);
-    } catch (const std::exception &e) {
-        Mylog::WriteQuietly(ErrorText(e), QStringLiteral("SaveTAVError"));
-        MyApp::ShowWarning(QStringLiteral("保存失败！"));
-        return false;
-    }
-    MyApp::ShowInfo(QStringLiteral("保存完成!"));
-    return true;
+    const QString fileName = FileNameFor(chosen);
+    return run(
+        QStringLiteral("正在保存TAV文件……"), [fileName, filler](TaskControl &control) { Write(fileName, filler, &control); },
+        [](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done) {
+                MyApp::ShowInfo(QStringLiteral("保存完成!"));
+            } else if (outcome == BackgroundTask::Outcome::Failed) {
+                Mylog::WriteQuietly(error, QStringLiteral("SaveTAVError"));
+                MyApp::ShowWarning(QStringLiteral("保存失败！"));
+            }
+        });
 }
 
 QStringList FoodCheckColumns()
@@ -512,37 +467,51 @@ QStringList OtherMethodColumns()
             QStringLiteral("Remark"),       QStringLiteral("IsSend"),       QStringLiteral("CheckType")};
 }
 
-Filler FoodCheck(QueryListModel &list, const QStringList &columns)
+namespace {
+// The list's rows as a filler reads them, on the connection of the thread that writes.
+void tavEachRow(const ListStatement &list, TaskControl *control, const std::function<void(const BulkStatement &)> &visit)
+{
+    list.forEach(control ? control->database() : dmPublic->Database(), control, visit);
+}
+}  // namespace
+
+Filler FoodCheck(const QueryListModel &list, const QStringList &columns)
 {
     Filler f;
-    f.rows = list.isOpen() ? list.recordCount() : 0;
-    f.fill = [&list, columns](QSqlDatabase &file) {
+    const ListStatement source = ListStatement::Of(list);
+    f.rows = source.rows;
+    f.fill = [source, columns](QSqlDatabase &file, TaskControl *control) {
         TavRows records(file, QStringLiteral("EXPORTFOODCHECK"));
         TavRows items(file, QStringLiteral("EXPORTFOODCHECKITEM"));
-        // Where each export column comes from in the list (-1: not filled by this window).
-        QVector<int> from(records.columnCount(), -1);
-        for (int i = 0; i < records.columnCount(); ++i)
-            for (const QString &c : columns)
-                if (c.compare(records.columnName(i), Qt::CaseInsensitive) == 0)
-                    from[i] = tavListField(list, records.columnName(i));
-        const int keyField = tavListField(list, QStringLiteral("FoodCheckID"));
-        const int farmColumn = records.columnIndex(QStringLiteral("FarmID"));
         const TavStation station;
+        const QSqlDatabase db = control ? control->database() : dmPublic->Database();
 
         // The item columns of the export, in its order.
-        const QSqlDatabase db = list.database();
         BulkStatement read(db, QStringLiteral("select ") + tavItemNames().join(QLatin1Char(',')) +
                                    QStringLiteral(" from T_FoodCheckItem where FoodCheckID = ? order by OrderNo"));
         if (!read.isValid())
             throw AppError(read.lastError().text());
 
-        // The items are read in one read transaction: one snapshot of them, instead of one for every record.
+        // The list and the items are read in one read transaction: one snapshot of them, instead of one for every
+        // record.
         Savepoint reading(db, QStringLiteral("tavread"));
 
+        // Where each export column comes from in the list (-1: not filled by this window), found at the first row.
+        QVector<int> from;
+        int keyField = -1;
+        const int farmColumn = records.columnIndex(QStringLiteral("FarmID"));
         QSet<QByteArray> done;
-        tavEachRow(list, [&](const TavListRow &row) {
+        tavEachRow(source, control, [&](const BulkStatement &row) {
+            if (keyField < 0) {
+                from.fill(-1, records.columnCount());
+                for (int i = 0; i < records.columnCount(); ++i)
+                    for (const QString &c : columns)
+                        if (c.compare(records.columnName(i), Qt::CaseInsensitive) == 0)
+                            from[i] = ListStatement::Column(row, records.columnName(i));
+                keyField = ListStatement::Column(row, QStringLiteral("FoodCheckID"));
+            }
             // A list of items names its record once per item.
-            const QByteArray key = row.utf8(keyField);
+            const QByteArray key = tavUtf8(row, keyField);
             if (done.contains(key))
                 return;
             done.insert(key);
@@ -552,11 +521,11 @@ Filler FoodCheck(QueryListModel &list, const QStringList &columns)
                 else if (i == farmColumn)
                     station.set(records, i, row, from[i]);
                 else
-                    row.copy(records, i, from[i]);
+                    records.copy(i, row, from[i]);
             }
             records.store();
 
-            if (!row.bind(read, 0, keyField) || !read.run())
+            if (!read.bindColumn(0, row, keyField) || !read.run())
                 throw AppError(read.lastError().text());
             while (read.next()) {
                 for (int i = 0; i < items.columnCount(); ++i)
@@ -570,23 +539,25 @@ Filler FoodCheck(QueryListModel &list, const QStringList &columns)
     return f;
 }
 
-Filler StatDaily(QueryListModel &list)
+Filler StatDaily(const QueryListModel &list)
 {
     Filler f;
-    f.rows = list.isOpen() ? list.recordCount() : 0;
-    f.fill = [&list](QSqlDatabase &file) {
+    const ListStatement source = ListStatement::Of(list);
+    f.rows = source.rows;
+    f.fill = [source](QSqlDatabase &file, TaskControl *control) {
         TavRows rows(file, QStringLiteral("EXPORTSTATDAILY"));
         QVector<int> from;
-        for (int i = 0; i < rows.columnCount(); ++i)
-            from << tavListField(list, rows.columnName(i));
         const int unitColumn = rows.columnIndex(QStringLiteral("CheckUnitID"));
         const TavStation station;
-        tavEachRow(list, [&](const TavListRow &row) {
+        tavEachRow(source, control, [&](const BulkStatement &row) {
+            if (from.isEmpty())
+                for (int i = 0; i < rows.columnCount(); ++i)
+                    from << ListStatement::Column(row, rows.columnName(i));
             for (int i = 0; i < rows.columnCount(); ++i) {
                 if (i == unitColumn)
                     station.set(rows, i, row, from[i]);
                 else
-                    row.copy(rows, i, from[i]);
+                    rows.copy(i, row, from[i]);
             }
             rows.store();
         });
@@ -594,11 +565,12 @@ Filler StatDaily(QueryListModel &list)
     return f;
 }
 
-Filler Vresult(QueryListModel &list)
+Filler Vresult(const QueryListModel &list)
 {
     Filler f;
-    f.rows = list.isOpen() ? list.recordCount() : 0;
-    f.fill = [&list](QSqlDatabase &file) {
+    const ListStatement source = ListStatement::Of(list);
+    f.rows = source.rows;
+    f.fill = [source](QSqlDatabase &file, TaskControl *control) {
         TavRows rows(file, QStringLiteral("ExportVresult"));
         // The list field of each column; the station and the disk are the same for every row.
         static const QHash<QString, QString> renamed{
@@ -614,14 +586,17 @@ Filler Vresult(QueryListModel &list)
         const int farmColumn = rows.columnIndex(QStringLiteral("FARMID"));
         const int hardwareColumn = rows.columnIndex(QStringLiteral("HARDWARENO"));
         QVector<int> from;
-        for (int i = 0; i < rows.columnCount(); ++i) {
-            const QString column = rows.columnName(i);
-            from << (i == farmColumn || i == hardwareColumn ? -1 : tavListField(list, renamed.value(column, column)));
-        }
-        tavEachRow(list, [&](const TavListRow &row) {
+        tavEachRow(source, control, [&](const BulkStatement &row) {
+            if (from.isEmpty())
+                for (int i = 0; i < rows.columnCount(); ++i) {
+                    const QString column = rows.columnName(i);
+                    from << (i == farmColumn || i == hardwareColumn
+                                 ? -1
+                                 : ListStatement::Column(row, renamed.value(column, column)));
+                }
             for (int i = 0; i < rows.columnCount(); ++i) {
                 if (from[i] >= 0)
-                    row.copy(rows, i, from[i]);
+                    rows.copy(i, row, from[i]);
                 else
                     rows.set(i, i == farmColumn ? station : hardware);
             }

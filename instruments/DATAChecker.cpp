@@ -297,6 +297,10 @@ bool TgzDATAChecker::OpenChannel(int Channel)
         if (!refusal.isEmpty())
             throw ECheckdateError(refusal);
     }
+    if (OpenChannelCount() == 0) {
+        refusedFrames_ = 0;
+        lastRefusedLength_ = 0;
+    }
     if (OpenChannelCount() == 0 && portType_ == TPortType::comm) {
         reopenSerialPort();
         pause(PortSettleMs);
@@ -316,11 +320,26 @@ void TgzDATAChecker::CloseChannel(int Channel)
 {
     if (!active_ || !ValidChannel(Channel))
         return;
+    const bool wasOpen = channelOpen_[Channel];
     channelOpen_[Channel] = false;
     if (Driver *d = driver())
         d->channelClosed(*this, Channel);
-    if (OpenChannelCount() == 0)
-        poll_.stop();
+    if (OpenChannelCount() > 0)
+        return;
+    poll_.stop();
+    if (wasOpen && refusedFrames_ > 0)
+        Mylog::WriteQuietly(QStringLiteral("%1: %2 blocks refused as none of the driver's frames since the channels "
+                                           "opened, the last of %3 bytes")
+                                .arg(driverTypeName(driverType_))
+                                .arg(refusedFrames_)
+                                .arg(lastRefusedLength_),
+                            RefusedFramesCategory());
+}
+
+void TgzDATAChecker::refuseBlock(std::span<const uint8_t> block)
+{
+    ++refusedFrames_;
+    lastRefusedLength_ = qsizetype(block.size());
 }
 
 // ---- readings and writes --------------------------------------------------------------------------------------

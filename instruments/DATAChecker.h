@@ -73,6 +73,12 @@ public:
     TPortType PortType() const { return portType_; }
     void setPortType(TPortType value) { portType_ = value; }
 
+    // Blocks the driver refused as none of its frames since the first of the open channels was opened (kept after
+    // the last one closes, until a channel opens again): a tester of another type answers, but no reading comes.
+    // When the last channel closes, a count above 0 is logged ("RefusedFrames") with the length of the last block.
+    int RefusedFrames() const { return refusedFrames_; }
+    static QString RefusedFramesCategory() { return QStringLiteral("RefusedFrames"); }
+
     bool OpenChannel(int Channel);
     void CloseChannel(int Channel);
     bool ChannelOpened(TChannelID ChannelID) const;
@@ -207,6 +213,7 @@ private:
     const TDATACheckerEvents &events() const override { return *this; }
     QDateTime now() const override;
     void reportError(const QString &text) override;
+    void refuseBlock(std::span<const uint8_t> block) override;
 
     void activate();
     void deactivate();
@@ -241,6 +248,8 @@ private:
     std::array<bool, MaxChannel + 1> channelOpen_{};
     std::array<qint64, MaxChannel + 1> channelStart_{};
     qint64 lastDataTick_ = 0;
+    int refusedFrames_ = 0;
+    qsizetype lastRefusedLength_ = 0;
     int retryCount_ = 0;
     bool watchdogBusy_ = false;
     uint8_t testerAddress_ = 0;

@@ -272,6 +272,16 @@ DeviceChoice DeviceChoice::Opened(const QString &storedIndicator, bool adCardUsa
     return c;
 }
 
+QString InstrumentName(int indicator)
+{
+    if (indicator < 0 || indicator >= DriverTypeCount)
+        return QString::number(indicator);
+    const DeviceChoice shown = DeviceChoice::Opened(QString::number(indicator), true);
+    if (shown.keptIndicator())
+        return driverTypeName(TDriverType(indicator));
+    return shown.other() ? OtherInstrumentNames().value(shown.listRow()) : RadioRuleOf(shown.radio()).caption;
+}
+
 Panel DeviceChoice::panel() const
 {
     if (!other_ || listRow_ < 0 || listRow_ >= OtherInstrumentNames().size())

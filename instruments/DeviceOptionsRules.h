@@ -34,6 +34,10 @@ const RadioRule &RadioRuleOf(Radio radio);
 const QStringList &OtherInstrumentNames();
 inline constexpr int OtherIndicatorBase = 5;
 
+// The instrument the dialog shows for a DeviceIndicator (a radio's caption or a list entry), as the operator finds
+// it there; a value that no control shows is named by its driver type.
+QString InstrumentName(int indicator);
+
 // The parameter panel shown for a list entry. The microplate panel of "赛必达XT-16KJ2" and "SF510" lacks the two
 // wavelength rows; "安测多功能检测仪" shows the UDP port panel instead of a parameter panel.
 enum class Panel { None, SPR, MK3, MBY, MBYWithoutWaves, SocketPort };

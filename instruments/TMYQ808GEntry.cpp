@@ -99,7 +99,7 @@ void TTMYQ808GEntry::GreatKindChanged()
     units = EntryLists::UseUnits(EntryLists::UnitTypeOf(greatKinds, values.greatKind));
 }
 
-TTMYQ808GEntry::SaveOutcome TTMYQ808GEntry::Save()
+TTMYQ808GEntry::SaveOutcome TTMYQ808GEntry::Save(const std::function<void()> &remember)
 {
     focusRow_.clear();
     const struct {
@@ -167,6 +167,8 @@ TTMYQ808GEntry::SaveOutcome TTMYQ808GEntry::Save()
 
     QString error;
     const bool saved = FoodCheckStore::Insert(record, &error);
+    if (remember)
+        remember();
     if (saved) {
         MyApp::ShowInfo(QStringLiteral("数据保存成功！"));
     } else {

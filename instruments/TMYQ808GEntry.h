@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace TMYQ808GRules {
 // The tester's weight as the handled amount: its leading run of digits and points as the number and the rest as
@@ -72,7 +73,9 @@ public:
     enum class SaveOutcome { Refused, Failed, Saved };
     // The checks in order (each shows its message and names the row to focus), then one insert of the record and
     // its item; the inspected company joins its dictionary after a commit or a failed commit.
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs once the database has answered, committed or rolled back, before
+    // the operator is told: what a success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
     QString focusRow() const { return focusRow_; }
 
 private:

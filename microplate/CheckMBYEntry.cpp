@@ -119,7 +119,7 @@ bool TCheckMBYEntry::CheckRequired()
     return true;
 }
 
-TCheckMBYEntry::SaveOutcome TCheckMBYEntry::Save()
+TCheckMBYEntry::SaveOutcome TCheckMBYEntry::Save(const std::function<void()> &remember)
 {
     if (!CheckRequired())
         return SaveOutcome::Refused;
@@ -204,6 +204,8 @@ TCheckMBYEntry::SaveOutcome TCheckMBYEntry::Save()
         MyApp::ShowWarning(QStringLiteral("数据保存失败！"));
         return SaveOutcome::Failed;
     }
+    if (remember)
+        remember();
     MyApp::ShowInfo(QStringLiteral("数据保存成功!"));
     return SaveOutcome::Saved;
 }

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The rows as texts (dates "yyyy-MM-dd", time "hh:mm:ss", numbers in their general form; list rows hold the value
 // of their item, units by their name).
@@ -76,7 +77,9 @@ public:
     // Refused: a check or a value stopped it before anything was written; Failed: the database did not take it
     // (shown, logged, nothing stored).
     enum class SaveOutcome { Refused, Failed, Saved };
-    SaveOutcome Save();
+    // `remember` (the form's remembered values) runs after a durable commit, before the operator is told: what a
+    // success box announces is on the disk with the values.
+    SaveOutcome Save(const std::function<void()> &remember = {});
 
 private:
     QString focusRow_;

@@ -239,11 +239,13 @@ bool clsPolynomial::BuildEquationText(const arraystStd &points, arrayPointF &cur
 {
     Coefficients = arrayd(std::max(count, 1), 0.0);
     R2 = Fit(points, curve);
+    // The whole polynomial, its constant term included: an equation shown without it gives other concentrations
+    // than the curve the results come from.
     QString text = QStringLiteral("Y=");
-    for (int k = int(Coefficients.size()) - 1; k >= 1; --k) {
+    for (int k = int(Coefficients.size()) - 1; k >= 0; --k) {
         if (Coefficients[k] != 0)
-            text += QStringLiteral("+") + NumberText::fixed(Coefficients[k], 3) + QStringLiteral("X^")
-                + QString::number(k);
+            text += QStringLiteral("+") + NumberText::fixed(Coefficients[k], 3)
+                + (k > 0 ? QStringLiteral("X^") + QString::number(k) : QString());
     }
     text.replace(QStringLiteral("=+"), QStringLiteral("="));
     text.replace(QStringLiteral("+-"), QStringLiteral("-"));

@@ -71,6 +71,7 @@ struct StandardsSpan {
     double lowOD = 0, highOD = 0;
     int direction = 0;  // -1 the ODs fall as the concentration rises, 1 they rise, 0 the ends' ODs are equal
     std::optional<double> lowest, highest;
+    double lowestAny = 0;  // the lowest concentration, 0 included
 };
 
 StandardsSpan standardsSpan(const arraystStd &standards)
@@ -90,6 +91,7 @@ StandardsSpan standardsSpan(const arraystStd &standards)
     }
     if (cMax > 0)
         span.highest = cMax;
+    span.lowestAny = cMin;
     // The mean OD at the lowest and at the highest concentration decide the direction.
     double atLow = 0, atHigh = 0;
     int nLow = 0, nHigh = 0;
@@ -242,9 +244,11 @@ void ModCalculate::PrepareValues()
     }
     model_.Missing.clear();
     model_.Bounds.clear();
+    model_.BoundCauses.clear();
     for (const arrayd &row : values) {
         model_.Missing.append(QVector<NoValue>(row.size(), NoValue::None));
         model_.Bounds.append(QVector<ValueBound>(row.size(), ValueBound::None));
+        model_.BoundCauses.append(QVector<BoundCause>(row.size(), BoundCause::None));
     }
 }
 
@@ -339,24 +343,39 @@ void ModCalculate::MarkBounds(const array2d &ods)
 {
     const StandardsSpan span = standardsSpan(model_.Standards);
     const double scale = resultScale(model_.Solution);
+    // The standards' concentrations in the scale of the results; a value is compared as it is shown ("0.000"), so
+    // that a value shown as a standard's concentration is no bound of it.
+    const std::optional<double> lowEnd = span.lowest && span.lowest == span.lowestAny
+        ? std::optional<double>(NumberText::generalRounded(*span.lowest * scale)) : std::nullopt;
+    const std::optional<double> highEnd =
+        span.highest ? std::optional<double>(NumberText::generalRounded(*span.highest * scale)) : std::nullopt;
     array2d &values = model_.ValueMatrix;
     for (int r = 0; r < values.size(); ++r) {
         for (int c = 0; c < values[r].size(); ++c) {
             if (model_.Missing[r][c] != NoValue::None)
                 continue;
             ValueBound &bound = model_.Bounds[r][c];
-            if (bound == ValueBound::None) {
-                const double od = ods[r][c];
-                // Beyond the standards on the side of low concentrations or on the other; else where the curve puts
-                // the OD at or below concentration 0 (no concentration is negative).
-                const bool belowLowest = (span.direction < 0 && od > span.highOD)
-                    || (span.direction > 0 && od < span.lowOD);
-                const bool aboveHighest = (span.direction < 0 && od < span.lowOD)
-                    || (span.direction > 0 && od > span.highOD);
-                if (belowLowest || (!aboveHighest && !(values[r][c] > 0)))
-                    bound = ValueBound::Below;
-                else if (aboveHighest)
-                    bound = ValueBound::Above;
+            BoundCause &cause = model_.BoundCauses[r][c];
+            const double od = ods[r][c];
+            // Beyond the standards' ODs on the side of low concentrations or on the other.
+            const bool belowLowest = (span.direction < 0 && od > span.highOD)
+                || (span.direction > 0 && od < span.lowOD);
+            const bool aboveHighest = (span.direction < 0 && od < span.lowOD)
+                || (span.direction > 0 && od > span.highOD);
+            const double shown = NumberText::rounded(values[r][c], 3);
+            if (bound != ValueBound::None) {
+                // A four-parameter curve could not place the OD.
+                cause = belowLowest || aboveHighest ? BoundCause::ODBeyondStandards : BoundCause::BeyondCurve;
+            } else if (belowLowest || aboveHighest) {
+                bound = belowLowest ? ValueBound::Below : ValueBound::Above;
+                cause = BoundCause::ODBeyondStandards;
+            } else if (!(values[r][c] > 0)) {
+                // No concentration is negative.
+                bound = ValueBound::Below;
+                cause = BoundCause::NotPositive;
+            } else if ((lowEnd && shown < *lowEnd) || (highEnd && shown > *highEnd)) {
+                bound = lowEnd && shown < *lowEnd ? ValueBound::Below : ValueBound::Above;
+                cause = BoundCause::BeyondConcentrations;
             }
             if (bound == ValueBound::None)
                 continue;
@@ -364,6 +383,7 @@ void ModCalculate::MarkBounds(const array2d &ods)
             if (!limit) {
                 // Standards without a concentration above 0 give no bound: the curve's value stands.
                 bound = ValueBound::None;
+                cause = BoundCause::None;
                 continue;
             }
             values[r][c] = NumberText::generalRounded(*limit * scale);

@@ -10,11 +10,14 @@
 // curve cannot convert (logged) leaves that sample without one. Such a sample keeps its unconverted value, carries
 // the reason (MBYMod::Missing) and gets no verdict.
 //
-// Bounds: with a curve, a sample whose mean OD lies beyond the standards' ODs, or that the curve puts at or below
-// concentration 0 or past its upper end, gets a bound (MBYMod::Bounds) for its value: the lowest standard
-// concentration above 0 or the highest one, scaled as the model scales its results (the dilution factor; a
-// thousandth of it over B/B0; none for the cubic). Its verdict is the one the scheme's conditions give throughout
-// the range the bound stands for; where they differ within it the sample gets none (sample::Straddles).
+// Bounds: with a curve, a sample whose mean OD lies beyond the standards' ODs, or that the curve puts beyond the
+// standards' concentrations (at or below concentration 0, below the lowest standard when none is at 0, above the
+// highest, or past a four-parameter curve's ends), gets a bound (MBYMod::Bounds, why in MBYMod::BoundCauses) for
+// its value: the lowest standard concentration above 0 or the highest one, scaled as the model scales its results
+// (the dilution factor; a thousandth of it over B/B0; none for the cubic). A regression need not pass through its
+// end standards, so an OD inside their ODs can be put far beyond them: it is bounded as an OD beyond them is. Its
+// verdict is the one the scheme's conditions give throughout the range the bound stands for; where they differ
+// within it the sample gets none (sample::Straddles).
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYFormula.h"
 #include "microplate/MBYModel.h"

@@ -30,23 +30,34 @@ quint8 verdictType(const sample &s)
     }
 }
 
-QString straddleText()
+// Why a sample's value is a bound, and that its range straddles a threshold: "（吸光度超出标准品范围）",
+// "（标准曲线换算的浓度超出标准品浓度范围，范围跨越判定阈值）"; empty for a measured value.
+QString boundNote(const sample &s)
 {
-    return QStringLiteral("范围跨越判定阈值");
+    if (s.Bound == ValueBound::None)
+        return {};
+    QString note = MBYVerdict::BoundCauseText(s.Cause);
+    if (s.Straddles)
+        note += QStringLiteral("，范围跨越判定阈值");
+    return QStringLiteral("（%1）").arg(note);
 }
 
 }  // namespace
 
 void MBYCheckSession::ResetForScheme()
 {
+    viewingStored_ = false;
     cells_.ResetForScheme(model_.Solution);
     model_.SetSampleCount();
+    // No curve belongs to the new test until it is read.
+    model_.CurveFlag = false;
     unit_ = model_.Solution.ReadsCurve() ? MBYCheckProject::Read(model_.Solution.CheckProjectID).unit : QString();
 }
 
 void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
     waiting_ = false;
+    viewingStored_ = true;
     unit_.clear();
     for (const MBYRecordQuery::StoredSample &s : test.Samples)
         if (unit_.isEmpty())
@@ -61,6 +72,18 @@ void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
             cells[MBYPlateCells::SlotOfWell({r, c})] = well;
         }
     for (const MBYRecordQuery::StoredSample &s : test.Samples) {
+        const bool hasResult = s.Missing == NoValue::None && !s.Result.isEmpty();
+        const int verdict = hasResult && s.Verdict ? *s.Verdict : -1;
+        // Every well of the sample in the colour of its verdict, as the plate showed it when it was read.
+        quint8 type = TGridCell::Sample;
+        if (verdict == 1)
+            type = TGridCell::JudgedNegative;
+        else if (verdict == 2)
+            type = TGridCell::JudgedPositive;
+        else if (verdict == 0)
+            type = TGridCell::JudgedDoubtful;
+        else if (s.Missing != NoValue::None || hasResult)
+            type = TGridCell::NoVerdict;
         bool first = true;
         for (const QString &name : StrDeal::Split(s.Wells, QStringLiteral(","))) {
             const auto well = Plate::ParseWell(name);
@@ -68,22 +91,13 @@ void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
                 continue;
             auto &cell = cells[MBYPlateCells::SlotOfWell(*well)];
             cell->Label = s.SampleNo;
+            cell->Type = type;
             if (!first)
                 continue;
             first = false;
-            const bool hasResult = s.Missing == NoValue::None && !s.Result.isEmpty();
-            const int verdict = hasResult && s.Verdict ? *s.Verdict : -1;
             const QString line = MBYVerdict::SampleLine(s.Result, QString(), verdict, s.Missing);
             if (!line.isEmpty())
                 cell->Lines << line;
-            if (verdict == 1)
-                cell->Type = TGridCell::JudgedNegative;
-            else if (verdict == 2)
-                cell->Type = TGridCell::JudgedPositive;
-            else if (verdict == 0)
-                cell->Type = TGridCell::JudgedDoubtful;
-            else if (s.Missing != NoValue::None || hasResult)
-                cell->Type = TGridCell::NoVerdict;
         }
     }
     cells_.restore(cells);
@@ -198,11 +212,6 @@ std::optional<array2d> MBYCheckSession::ReadingMatrix(const QVector<double> &val
     return plate;
 }
 
-bool MBYCheckSession::oneWellPerSample() const
-{
-    return model_.Solution.ConcentrationMode() || model_.Solution.RowSNum > 7;
-}
-
 void MBYCheckSession::markSamplesUndecided(NoValue why)
 {
     for (auto &row : model_.Samples)
@@ -255,7 +264,7 @@ MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const arr
                     cell->Lines << NumberText::fixed(reading[r][c], 3);
             }
         if (valid)
-            judgeWells(cells, reading);
+            judgeWells(cells);
         cells_.restore(cells);
         return valid ? Outcome::Valid : Outcome::Invalid;
     } catch (...) {
@@ -264,61 +273,30 @@ MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const arr
     }
 }
 
-void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading)
+void MBYCheckSession::judgeWells(MBYPlateCells::Snapshot &cells)
 {
-    const stSysSolution &solution = model_.Solution;
-    // Negative first, then positive: the later rule wins.
-    const auto judge = [&](TGridCell &cell) {
-        if (solution.ConcentrationMode()) {
-            if (calc_.TestMBYCondition(QStringLiteral("S > vB")))
-                cell.Type = TGridCell::JudgedNegative;
-            if (calc_.TestMBYCondition(QStringLiteral("S <= vB")))
-                cell.Type = TGridCell::JudgedPositive;
-            return;
-        }
-        if (calc_.TestMBYCondition(solution.NCExpression))
-            cell.Type = TGridCell::JudgedNegative;
-        if (calc_.TestMBYCondition(solution.PCExpression))
-            cell.Type = TGridCell::JudgedPositive;
+    // Every well of a numbered sample takes the colour of the sample's verdict, the one its line names, the one
+    // saved and the one the stored test shows again: a doubtful sample is doubtful in every well, whatever a
+    // single well's OD would say against the conditions.
+    const auto isSampleWell = [](quint8 type) {
+        return type == TGridCell::Sample || type == TGridCell::JudgedPositive || type == TGridCell::JudgedNegative
+            || type == TGridCell::JudgedDoubtful || type == TGridCell::NoVerdict;
     };
-    // A well the conditions cannot judge (a sample without a value, or with a bound, which is no number to test)
-    // shows its sample's verdict as decided; one they left unjudged shows a doubtful sample or one without a
-    // verdict as such.
-    const auto judgeWell = [&](TGridCell &cell, const sample &s, double value) {
-        if (s.Undecided() || s.Bound != ValueBound::None) {
-            cell.Type = verdictType(s);
-            return;
-        }
-        calc_.S = value;
-        calc_.AS = s.Value;
-        judge(cell);
-        if (cell.Type == TGridCell::Sample && (!s.HasVerdict() || s.Verdict == 0))
-            cell.Type = verdictType(s);
-    };
-    if (oneWellPerSample()) {
-        for (int r = 0; r < Plate::Rows; ++r)
-            for (int c = 0; c < Plate::Columns; ++c) {
-                auto &cell = cells[MBYPlateCells::SlotOfWell({r, c})];
-                const auto position = SampleOfWell({r, c});
-                if (!cell || cell->Type != TGridCell::Sample || !position)
-                    continue;
-                judgeWell(*cell, model_.Samples[position->Row][position->Column], reading[r][c]);
-            }
-    }
     for (int i = 0; i < model_.Samples.size(); ++i)
         for (int j = 0; j < model_.Samples[i].size(); ++j) {
-            const QVector<MatrixCell> wells = model_.SampleWells(i, j);
             const sample &s = model_.Samples[i][j];
-            if (wells.isEmpty())
+            const QVector<MatrixCell> wells = model_.SampleWells(i, j);
+            if (s.SampleNo.isEmpty() || wells.isEmpty())
                 continue;
-            auto &cell = cells[MBYPlateCells::SlotOfWell(wells.first())];
-            if (!cell || cell->Type == TGridCell::Free)
-                continue;
-            if (!oneWellPerSample() && cell->Type == TGridCell::Sample)
-                judgeWell(*cell, s, s.Value);
+            for (const MatrixCell &w : wells) {
+                auto &cell = cells[MBYPlateCells::SlotOfWell(w)];
+                if (cell && isSampleWell(cell->Type))
+                    cell->Type = verdictType(s);
+            }
             // Each reading adds the sample's line, so the last line is the result a save stores.
-            if (!s.SampleNo.isEmpty())
-                cell->Lines << SampleLine(s);
+            auto &first = cells[MBYPlateCells::SlotOfWell(wells.first())];
+            if (first && first->Type != TGridCell::Free)
+                first->Lines << SampleLine(s);
         }
 }
 
@@ -341,10 +319,7 @@ QString MBYCheckSession::InformationText() const
         for (const sample &s : row) {
             if (s.SampleNo.isEmpty())
                 continue;
-            QString line = QStringLiteral("样品%1（%2）：").arg(s.SampleNo, s.Wells) + SampleLine(s);
-            if (s.Straddles)
-                line += QStringLiteral("（%1）").arg(straddleText());
-            lines << line;
+            lines << QStringLiteral("样品%1（%2）：").arg(s.SampleNo, s.Wells) + SampleLine(s) + boundNote(s);
         }
     if (lines.isEmpty())
         return text;
@@ -363,7 +338,8 @@ QString MBYCheckSession::NoValueReport() const
             if (s.SampleNo.isEmpty())
                 continue;
             if (s.Straddles)
-                straddling << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, SampleLine(s, unit_));
+                straddling << QStringLiteral("样品%1（%2）：%3").arg(s.SampleNo, s.Wells, SampleLine(s, unit_))
+                        + QStringLiteral("（%1）").arg(MBYVerdict::BoundCauseText(s.Cause));
             if (!s.Undecided())
                 continue;
             allWithoutCurve = allWithoutCurve && s.Missing == NoValue::NoCurve;
@@ -374,7 +350,7 @@ QString MBYCheckSession::NoValueReport() const
         report << (allWithoutCurve ? QStringLiteral("标准曲线不能完成拟合，样品都没有浓度值，不作判定")
                                    : QStringLiteral("以下样品没有浓度值，不作判定：\n") + lines.join(QLatin1Char('\n')));
     if (!straddling.isEmpty())
-        report << QStringLiteral("以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n")
+        report << QStringLiteral("以下样品的结果是界限值，其范围跨越判定阈值，不作判定：\n")
                 + straddling.join(QLatin1Char('\n'));
     return report.join(QStringLiteral("\n\n"));
 }

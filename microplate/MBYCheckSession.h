@@ -3,14 +3,13 @@
 // samples to wells, the two readings of a two-reading scheme and what a received plate writes into the cells. The
 // window binds the grid to Cells(), asks its dialogs and forwards the instrument's plates here.
 //
-// Judging the grid: with one well per sample (concentration mode, or 12 samples per row) every sample well is
-// judged on the reading just received (S; in the concentration mode against vB); with several wells per sample the
-// first well of each sample is judged on the sample's value. Only sample wells (type 0) are judged, so a reading
-// taken again appends a line to every cell and keeps the colours. After each reading the first well of every
-// numbered sample gets the sample's line: its value (a bound as "<0.5") and its verdict in words, or why it has no
-// value; the unit of a curve model's concentrations is shown once, beside the plate (Unit()). A well whose sample
-// has no value or a bound shows the sample's verdict as decided (no verdict, doubtful, negative, positive), as
-// does one the conditions left unjudged whose sample is doubtful or has no verdict.
+// Judging the grid: after a valid reading every well of a numbered sample takes the colour of the sample's verdict
+// (negative, positive, doubtful, or none), the verdict its line names, that a save stores and that a stored test
+// shows again; a reading taken again appends a line to every cell and colours the wells by the new verdicts. After
+// each reading the first well of every numbered sample gets the sample's line: its value (a bound as "<0.5") and
+// its verdict in words, or why it has no value; the unit of a curve model's concentrations is shown once, beside
+// the plate (Unit()). The memo names why a value is a bound, and the box after a reading which bounds straddle a
+// threshold and why.
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
@@ -38,9 +37,12 @@ public:
     // The grid of the loaded scheme and an empty sample matrix.
     void ResetForScheme();
     // A stored test shown as it was saved, nothing calculated: every plate cell a sample well with its OD, each
-    // stored sample labelled at its wells, and its first well with the stored result and verdict (in words and in
-    // its colour). Ends any wait for a second reading.
+    // stored sample labelled at its wells, in the colour of its verdict, and its first well with the stored result
+    // and verdict. Ends any wait for a second reading.
     void ShowStoredTest(const MBYRecordQuery::StoredTest &test);
+    // A stored test is shown: it is looked at, never read into or assigned to, until the grid is reset for the
+    // scheme (a new test).
+    bool ViewingStoredTest() const { return viewingStored_; }
 
     // The sample positions ([row][column group] in row mode, [row group][column] in the concentration mode) that
     // "指定样品" gives `count` samples, walking from A1 down the rows and on to the next column group and passing
@@ -68,10 +70,11 @@ public:
     bool WaitingForSecondReading() const { return waiting_; }
     void CancelSecondReading() { waiting_ = false; }
     // The memo's text after a reading: the run's information, then its note, then (valid runs) every numbered
-    // sample's result and verdict, the unit in the heading.
+    // sample's result and verdict (and why a result is a bound), the unit in the heading.
     QString InformationText() const;
     // What the operator is told after a valid reading about the numbered samples that got no value (which wells,
-    // and why), and about those whose bound straddles a threshold; empty when each has a verdict.
+    // and why), and about those whose bound straddles a threshold (and why it is a bound); empty when each has a
+    // verdict.
     QString NoValueReport() const;
     // The unit of the concentrations shown: the scheme's check project's for a curve model, read when the grid is
     // reset for the scheme; a stored test's own.
@@ -84,9 +87,8 @@ public:
                                    const arrayPointF &curve);
 
 private:
-    bool oneWellPerSample() const;
     void markSamplesUndecided(NoValue why);
-    void judgeWells(MBYPlateCells::Snapshot &cells, const array2d &reading);
+    void judgeWells(MBYPlateCells::Snapshot &cells);
     // The sample's line as its first well and the memo show it (the unit is shown once, beside the plate).
     QString SampleLine(const sample &s, const QString &unit = {}) const;
     // Calculates the plate's ODs and writes the reading just received into the cells.
@@ -96,6 +98,7 @@ private:
     ModCalculate calc_;
     MBYPlateCells cells_;
     bool waiting_ = false;
+    bool viewingStored_ = false;
     array2d firstReading_;
     QString unit_;
 };

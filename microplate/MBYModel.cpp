@@ -8,8 +8,11 @@
 #include "foundation/text/StrDeal.h"
 #include "foundation/text/WinColor.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <algorithm>
 #include <limits>
 
 namespace Plate {
@@ -281,6 +284,13 @@ QStringList MBYMod::ListSolutions()
     const QDir dir(solutionsPath());
     for (const QString &file : dir.entryList(QDir::Files, QDir::Unsorted))
         names << file.left(file.indexOf(QLatin1Char('.')));
+    // As an operator looks for a name: Chinese names by their pinyin, numbers inside names by their value
+    // ("方案2" before "方案10"), letters without regard to case.
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
@@ -403,6 +413,7 @@ void MBYMod::AssignSampleWells()
             s.Value = inMatrix ? ValueMatrix[i][j] : 0;
             s.Missing = i < Missing.size() && j < Missing[i].size() ? Missing[i][j] : NoValue::None;
             s.Bound = i < Bounds.size() && j < Bounds[i].size() ? Bounds[i][j] : ValueBound::None;
+            s.Cause = i < BoundCauses.size() && j < BoundCauses[i].size() ? BoundCauses[i][j] : BoundCause::None;
             s.Straddles = false;
             QStringList ods, names;
             for (const MatrixCell &w : SampleWells(i, j)) {

@@ -34,10 +34,21 @@ enum class NoValue : qint8 {
     InvalidTest = 5,     // the test is invalid or doubtful, so no sample is judged
 };
 
-// A sample whose mean OD lies beyond the standards' ODs (or where the curve puts it at or below concentration 0,
-// or past its upper asymptote) is no measurement: its value is a bound, the lowest standard concentration above 0
+// A sample whose mean OD lies beyond the standards' ODs, or that the curve puts beyond the standards'
+// concentrations (at or below concentration 0, below the lowest standard or above the highest, or past a
+// four-parameter curve's ends) is no measurement: its value is a bound, the lowest standard concentration above 0
 // (Below, "<0.5") or the highest one (Above, ">20"), in the unit and scale of the model's results.
 enum class ValueBound : qint8 { None = 0, Below = 1, Above = 2 };
+
+// Why a sample's value is a bound. A standard curve need not pass through its end standards, so an OD inside the
+// standards' ODs can still be put beyond their concentrations: that is the same extrapolation as an OD beyond them.
+enum class BoundCause : qint8 {
+    None = 0,
+    ODBeyondStandards = 1,     // the mean OD lies beyond the standards' ODs
+    BeyondCurve = 2,           // beyond the four-parameter curve's range (its zero end or its other asymptote)
+    NotPositive = 3,           // the curve puts the OD at or below concentration 0
+    BeyondConcentrations = 4,  // the curve puts the OD beyond the standards' concentrations
+};
 
 // One sample of the test.
 struct sample {
@@ -52,8 +63,9 @@ struct sample {
     // Why the calculation gave this sample no value of the scheme's model; then Value is the unconverted one and
     // no verdict is given.
     NoValue Missing = NoValue::None;
-    // Value is a bound, not a measurement.
+    // Value is a bound, not a measurement, and why.
     ValueBound Bound = ValueBound::None;
+    BoundCause Cause = BoundCause::None;
     // A bound whose range the scheme's conditions judge differently in parts: no verdict.
     bool Straddles = false;
     bool Undecided() const { return Missing != NoValue::None; }
@@ -173,11 +185,12 @@ public:
     arraySample Samples;
     // Why a cell of ValueMatrix has no value (same shape as ValueMatrix; NoValue::None where it has one).
     QVector<QVector<NoValue>> Missing;
-    // Which cells of ValueMatrix hold a bound rather than a value (same shape).
+    // Which cells of ValueMatrix hold a bound rather than a value, and why (same shape).
     QVector<QVector<ValueBound>> Bounds;
+    QVector<QVector<BoundCause>> BoundCauses;
 
-    // The scheme names of the Solutions folder: every file's name cut before its first "." (folders skipped), in
-    // the order the file system gives them.
+    // The scheme names of the Solutions folder: every file's name cut before its first "." (folders skipped),
+    // sorted as an operator looks for them (Chinese names by pinyin, numbers by value, letters without case).
     static QStringList ListSolutions();
     // Loads the scheme of that name into Solution and sets SolutionName; a scheme that fails to load or whose
     // layout is not defined (HasDefinedLayout) leaves both as they were and answers false.

@@ -88,13 +88,14 @@ QString ResultText(const QVariant &resultValue, const QVariant &noValue)
 std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID)
 {
     QSqlQuery q(dmPublic->Database());
-    if (!TdmPublic::ExecBound(q, QStringLiteral("select Solutions, CKValues, CalInfo from T_CheckRecord "
+    if (!TdmPublic::ExecBound(q, QStringLiteral("select Solutions, CKValues, CalInfo, CheckDate from T_CheckRecord "
                                                 "where CheckRecordID = ?"),
                               {checkRecordID})
         || !q.next())
         return std::nullopt;
     StoredTest test;
     test.Solutions = q.value(0).toString();
+    test.CheckDate = DateText::Parse(q.value(3).toString()).value_or(QDateTime());
     const auto values = StoredValues(q.value(1).toString());
     if (!values)
         return std::nullopt;
@@ -127,8 +128,11 @@ QueryCondition TestsSelection(const QStringList &checkRecordIds)
 
 QueryCondition UnsentSelection()
 {
+    // The samples of the stored plate tests, as the enzyme-immunoassay window stores them: CheckType 2 (which the
+    // qualitative/quantitative records share) with the key of a test.
     QueryCondition c;
-    c.add(QStringLiteral("CheckType = 1"));
+    c.add(QStringLiteral("CheckType = 2"));
+    c.add(QStringLiteral("CheckRecordID in (select CheckRecordID from T_CheckRecord)"));
     c.add(QStringLiteral("IsSend is null or IsSend = 0"));
     return c;
 }

@@ -51,6 +51,7 @@ struct StoredSample {
 };
 struct StoredTest {
     QString Solutions;
+    QDateTime CheckDate;  // when the test was saved; invalid where the stored text is no date
     QVector<double> Values;  // the 96 ODs, column by column
     QString Information;
     QVector<StoredSample> Samples;  // those stored with their wells
@@ -58,8 +59,8 @@ struct StoredTest {
 // nullopt when the test is not found or its CKValues are not 96 numbers.
 std::optional<StoredTest> LoadStoredTest(const QString &checkRecordID);
 
-// The records a send carries: those of the listed tests, or every unsent record of the other rapid methods
-// (CheckType 1).
+// The records a send carries: those of the listed tests, or every unsent sample of a stored plate test (CheckType
+// 2 with a test's key; not the qualitative/quantitative records, which share CheckType 2, nor any other method's).
 QueryCondition TestsSelection(const QStringList &checkRecordIds);
 QueryCondition UnsentSelection();
 

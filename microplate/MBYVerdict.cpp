@@ -34,6 +34,18 @@ QString NoValueText(NoValue why)
     return {};
 }
 
+QString BoundCauseText(BoundCause why)
+{
+    switch (why) {
+    case BoundCause::None: break;
+    case BoundCause::ODBeyondStandards: return QStringLiteral("吸光度超出标准品范围");
+    case BoundCause::BeyondCurve: return QStringLiteral("吸光度超出标准曲线范围");
+    case BoundCause::NotPositive: return QStringLiteral("标准曲线换算的浓度不大于0");
+    case BoundCause::BeyondConcentrations: return QStringLiteral("标准曲线换算的浓度超出标准品浓度范围");
+    }
+    return {};
+}
+
 NoValue NoValueOf(int stored)
 {
     return stored >= int(NoValue::NoCurve) && stored <= int(NoValue::InvalidTest) ? NoValue(stored) : NoValue::None;

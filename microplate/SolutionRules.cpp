@@ -8,6 +8,10 @@ std::optional<Refusal> CheckForSave(const stSysSolution &s)
         return Refusal{QStringLiteral("请填写阴性判断公式"), Page::Calculate, Field::NCExpression};
     if (s.PCExpression.trimmed().isEmpty())
         return Refusal{QStringLiteral("请填写阳性判断公式"), Page::Calculate, Field::PCExpression};
+    // Every read with it would fail: the line is fitted through the transforms 0 to 9 only.
+    if (s.DataFitting == 2 && (s.LogFormat < 0 || s.LogFormat > 9))
+        return Refusal{QStringLiteral("对数变换“lgXD0”没有拟合方法，不能计算浓度，请选择其它对数变换"), Page::Calculate,
+                       Field::LogFormat};
     if (s.ConcentrationMode()) {
         if (s.ConList.trimmed().isEmpty())
             return Refusal{QStringLiteral("请指定浓度布局"), Page::Layout, Field::ConList};

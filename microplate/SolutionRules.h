@@ -9,7 +9,7 @@
 namespace SolutionRules {
 
 enum class Page { Calculate = 0, Layout = 1, Display = 2, Other = 3 };
-enum class Field { NCExpression, PCExpression, ConList, ColSNum, RowSNum, CheckProject };
+enum class Field { NCExpression, PCExpression, LogFormat, ConList, ColSNum, RowSNum, CheckProject };
 
 struct Refusal {
     QString message;
@@ -17,8 +17,9 @@ struct Refusal {
     Field field;
 };
 
-// The negative and the positive formula; with the concentration mode its list and samples per column (above 1:
-// even and not a multiple of 3); without it samples per row dividing 12; last the check project.
+// The negative and the positive formula; a linear model's axis transform one that is fitted (the list also offers
+// "lgXD0", which has no fit); with the concentration mode its list and samples per column (above 1: even and not
+// a multiple of 3); without it samples per row dividing 12; last the check project.
 std::optional<Refusal> CheckForSave(const stSysSolution &solution);
 // The values as saved: a row-mode scheme stores 8 samples per column, and the disease code is the project.
 void PrepareForSave(stSysSolution &solution);

@@ -2,6 +2,8 @@
 
 #include "foundation/text/NumberText.h"
 
+#include <QTime>
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +81,35 @@ QString ResultPendingText(int channel, bool controlDone, bool calibration)
                              : calibration ? QStringLiteral("样品农药标定")
                                            : QStringLiteral("样品分析");
     return QStringLiteral("第%1通道的%2还没有完成，还没有检测结果！").arg(channel).arg(analysis);
+}
+
+namespace {
+
+QString emptyPhaseText(const EmptyPhase &phase)
+{
+    const QString what = phase.sample ? QStringLiteral("样品分析在检测时间内没有收到仪器读数，没有检测结果")
+                                      : QStringLiteral("对照分析在检测时间内没有收到仪器读数，对照无效");
+    const QString cause =
+        phase.refusedBlocks > 0
+            ? QStringLiteral("串口上的仪器发来的数据不是“设备设置”中所选仪器（%1）的格式，请在“设置”菜单的“设备设置”中"
+                             "选择串口上实际连接的仪器")
+                  .arg(phase.instrument)
+            : QStringLiteral("请检查仪器是否已连接并在检测，以及“设备设置”中所选仪器（%1）是否与串口上连接的仪器相符")
+                  .arg(phase.instrument);
+    return QStringLiteral("第%1通道：%2。%3").arg(phase.channel).arg(what, cause);
+}
+
+}  // namespace
+
+QString EmptyPhaseNotice(const EmptyPhase &phase, const QTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + emptyPhaseText(phase);
+}
+
+QString EmptyPhaseLog(const EmptyPhase &phase)
+{
+    return emptyPhaseText(phase) +
+           QStringLiteral("（仪器类型 %1；驱动拒收的数据块 %2 个）").arg(phase.driverType).arg(phase.refusedBlocks);
 }
 
 double TimeAxisEnd(double checkSeconds, double lastTime)

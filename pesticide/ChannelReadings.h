@@ -4,6 +4,8 @@
 // the texts of its status panels and chart legend.
 #include <QString>
 
+class QTime;
+
 namespace ChannelReadings {
 
 // A channel whose 100 value does not exceed its 0 value by more than this cannot be measured.
@@ -43,6 +45,21 @@ QString LegendText(const QString &lastValueText);
 // What the result action tells the operator while the channel has no finished control and sample: which analysis
 // has not finished yet (the sample one is a calibration in calibration mode).
 QString ResultPendingText(int channel, bool controlDone, bool calibration);
+// A phase that ran its time without a single reading, as the channel tells it: in its status line and the main
+// window's status bar (the notice, with the time) and in the log. The likely cause is named: blocks that the driver
+// refused mean a tester of another type on the port than the one set in 设备设置; none at all, a tester that does
+// not measure or is not connected.
+struct EmptyPhase {
+    int channel = 0;
+    bool sample = false;       // the sample phase (a calibration run included), else the control
+    QString instrument;        // the instrument set in the device options, as the dialog shows it
+    QString driverType;        // its driver type, for the log
+    int refusedBlocks = 0;     // blocks the driver refused since the channels opened
+};
+QString EmptyPhaseNotice(const EmptyPhase &phase, const QTime &time);
+QString EmptyPhaseLog(const EmptyPhase &phase);
+inline QString EmptyPhaseCategory() { return QStringLiteral("NoReadings"); }
+
 // Where the chart's time axis ends: at the check time, or at the whole second after the last point shown when a
 // point lies later (a reading that came just before the timer ended the phase, a longer stored control).
 double TimeAxisEnd(double checkSeconds, double lastTime);

@@ -332,10 +332,12 @@ bool TCheckResultEntry::ValidateInput()
     const CheckResultValues &v = values;
     if (v.specialsID.trimmed().isEmpty()) {
         MyApp::ShowInfo(QStringLiteral("请选择检测样品的品种！"));
+        focusRow_ = QStringLiteral("cxVGResultSpecials");
         return false;
     }
     if (v.habitatID.trimmed().isEmpty()) {
         MyApp::ShowInfo(QStringLiteral("请选择检测样品的产地！"));
+        focusRow_ = QStringLiteral("cxVGResultHabitat");
         return false;
     }
     if (v.company.trimmed().isEmpty()) {
@@ -345,15 +347,18 @@ bool TCheckResultEntry::ValidateInput()
     }
     if (v.userID.trimmed().isEmpty()) {
         MyApp::ShowInfo(QStringLiteral("请设定检测员！"));
+        focusRow_ = QStringLiteral("cxVGResultChecker");
         return false;
     }
     if (v.verdict == 1) {
         if (v.dealResult.trimmed().isEmpty()) {
             MyApp::ShowInfo(QStringLiteral("检测结果不合格，请填写处理结果！"));
+            focusRow_ = QStringLiteral("cxVGResultDealResult");
             return false;
         }
         if (v.dealResult.trimmed() == QStringLiteral("销售")) {
             MyApp::ShowInfo(QStringLiteral("检测结果不合格，不能销售！请重新填写处理结果"));
+            focusRow_ = QStringLiteral("cxVGResultDealResult");
             return false;
         }
     }

@@ -117,7 +117,7 @@ public:
     void VerdictChanged(int verdict);
     void ShowPesticideConcentration();
 
-    // Shows the first failing check's message; focusRow() names the row to focus (the company).
+    // Shows the first failing check's message; focusRow() names the row of the value it asks for.
     bool ValidateInput();
     QString focusRow() const { return focusRow_; }
     // The record of the rows; AppError when a number row holds no number.

@@ -1,21 +1,17 @@
 #include "pesticide/HistoryExports.h"
 
-#include "foundation/query/ListWordDocument.h"
-
-#include "foundation/settings/Clock.h"
-#include "foundation/data/ExcelExchange.h"
-#include "foundation/settings/MyApp.h"
-#include "foundation/settings/Mylog.h"
+#include "foundation/data/BackgroundTask.h"
+#include "foundation/data/BulkStatement.h"
 #include "foundation/data/PublicDM.h"
-#include "foundation/query/QueryListModel.h"
+#include "foundation/query/ListWordDocument.h"
+#include "foundation/settings/AppError.h"
+#include "foundation/settings/Mylog.h"
+#include "foundation/text/NumberText.h"
 #include "pesticide/ResultHistory.h"
-#include "platform/DurableFile.h"
-#include "platform/Presenter.h"
+#include "platform/XlsxWriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -23,173 +19,243 @@ namespace HistoryExports {
 
 namespace {
 
-// A sheet of listed rows: (field, label) pairs read from the list by name.
-StatTable listedSheet(QueryListModel &list, const QList<QPair<QString, QString>> &columns)
+struct SheetColumn {
+    const char *field;
+    const char *label;
+};
+
+// "检测员" of the first sheet names the checker (UserName); CheckerField stands for it.
+const char *const CheckerField = "UserID";
+
+const SheetColumn CheckDataColumns[] = {
+    {"VresultID", "农残检测结果编号"}, {"SpecialsID", "果蔬品种编号"}, {CheckerField, "检测员"},
+    {"CHECKUNIT", "检测单位"},         {"RATE", "抑制率"},             {"TIMEDO", "送检时间"},
+    {"UPLOADDATE", "上传时间"},        {"PRODUCER", "生产单位编号"},   {"BARCODE", "条形码"},
+    {"ProducePlaceID", "产地编号"},    {"COMPANY", "被检单位"},
+};
+
+const SheetColumn CheckResultColumns[] = {
+    {"Specials", "品名"},       {"RATE", "抑制率"},         {"TIMEDO", "送检时间"},   {"COMPANY", "被检单位"},
+    {"BARCODE", "条形码"},      {"PRODUCEDATE", "生产日期"}, {"PRODUCER", "生产单位编号"}, {"ProducePlace", "产地"},
+    {"CHECKUNIT", "检测单位"},  {"UserName", "检测员"},     {"UPLOADDATE", "上传日期"},
+};
+
+template <size_t N> QStringList labelsOf(const SheetColumn (&columns)[N])
 {
-    StatTable t;
-    for (const auto &c : columns) {
-        t.fields << c.first;
-        t.labels << c.second;
-    }
-    list.fetchAll();
-    for (int row = 0; row < list.fetchedCount(); ++row) {
-        QVariantList values;
-        for (const auto &c : columns)
-            values << list.value(row, c.first);
-        t.rows << values;
-    }
-    if (!list.lastError().text().isEmpty())
-        Mylog::WriteQuietly(list.lastError().text(), QStringLiteral("DBError"));
-    return t;
+    QStringList labels;
+    for (const SheetColumn &c : columns)
+        labels << QString::fromUtf8(c.label);
+    return labels;
 }
 
-QString historyTempFolder()
+void checked(XlsxWriter &w, bool ok)
 {
-    const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
-    QDir().mkpath(folder);
-    return folder;
+    if (!ok)
+        throw AppError(w.errorText());
+}
+
+// A cell of a listed row as the list shows it: a text as SQLite holds it, a whole number in digits, a real number
+// in its general form, nothing for NULL.
+void writeCell(XlsxWriter &w, int row, int column, const BulkStatement &source, int field, QByteArray &scratch)
+{
+    switch (source.type(field)) {
+    case BulkStatement::Type::Null: return;
+    case BulkStatement::Type::Text: checked(w, w.writeUtf8(row, column, source.utf8(field))); return;
+    case BulkStatement::Type::Integer:
+        scratch.setNum(source.integer(field));
+        checked(w, w.writeUtf8(row, column, scratch));
+        return;
+    case BulkStatement::Type::Real:
+        checked(w, w.writeText(row, column, NumberText::general(source.real(field))));
+        return;
+    case BulkStatement::Type::Blob: checked(w, w.writeText(row, column, source.value(field).toString())); return;
+    }
+}
+
+void writeHeader(XlsxWriter &w, const QStringList &labels)
+{
+    for (int c = 0; c < labels.size(); ++c)
+        checked(w, w.writeText(0, c, labels[c]));
 }
 
 }  // namespace
 
-StatTable CheckDataSheet(QueryListModel &list)
+QStringList CheckDataLabels()
 {
-    return listedSheet(list, {{QStringLiteral("VresultID"), QStringLiteral("农残检测结果编号")},
-                              {QStringLiteral("SpecialsID"), QStringLiteral("果蔬品种编号")},
-                              {QStringLiteral("UserID"), QStringLiteral("检测员")},
-                              {QStringLiteral("CHECKUNIT"), QStringLiteral("检测单位")},
-                              {QStringLiteral("RATE"), QStringLiteral("抑制率")},
-                              {QStringLiteral("TIMEDO"), QStringLiteral("送检时间")},
-                              {QStringLiteral("UPLOADDATE"), QStringLiteral("上传时间")},
-                              {QStringLiteral("PRODUCER"), QStringLiteral("生产单位编号")},
-                              {QStringLiteral("BARCODE"), QStringLiteral("条形码")},
-                              {QStringLiteral("ProducePlaceID"), QStringLiteral("产地编号")},
-                              {QStringLiteral("COMPANY"), QStringLiteral("被检单位")}});
+    return labelsOf(CheckDataColumns);
 }
 
-StatTable CheckResultSheet(QueryListModel &list)
+QStringList CheckResultLabels()
 {
-    return listedSheet(list, {{QStringLiteral("Specials"), QStringLiteral("品名")},
-                              {QStringLiteral("RATE"), QStringLiteral("抑制率")},
-                              {QStringLiteral("TIMEDO"), QStringLiteral("送检时间")},
-                              {QStringLiteral("COMPANY"), QStringLiteral("被检单位")},
-                              {QStringLiteral("BARCODE"), QStringLiteral("条形码")},
-                              {QStringLiteral("PRODUCEDATE"), QStringLiteral("生产日期")},
-                              {QStringLiteral("PRODUCER"), QStringLiteral("生产单位编号")},
-                              {QStringLiteral("ProducePlace"), QStringLiteral("产地")},
-                              {QStringLiteral("CHECKUNIT"), QStringLiteral("检测单位")},
-                              {QStringLiteral("UserName"), QStringLiteral("检测员")},
-                              {QStringLiteral("UPLOADDATE"), QStringLiteral("上传日期")}});
+    return labelsOf(CheckResultColumns);
 }
 
-StatTable SummarySheet(const QueryCondition &remembered, double threshold)
+bool ForEachSummaryRow(const QueryCondition &remembered, double threshold, QStringList &labels,
+                       const std::function<void(const QList<QByteArray> &row)> &row, QString *error)
 {
     const QString company = QStringLiteral("coalesce(nullif(T_VRESULT.COMPANY, ''), '空')");
-    StatTable t;
-    t.fields << QStringLiteral("Specials");
-    t.labels << QStringLiteral("品名");
-
-    QStringList companies;
-    QSqlQuery q(dmPublic->adoConn());
-    if (TdmPublic::ExecBound(q, QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
-                                    ResultHistory::Joins() + remembered.where() +
-                                    QStringLiteral(" ORDER BY com LIMIT %1").arg(SummaryCompanyLimit),
-                             remembered.values()))
-        while (q.next())
-            companies << q.value(0).toString();
-    QHash<QString, int> column;
-    for (const QString &c : companies) {
-        column.insert(c, int(t.fields.size()));
-        for (const char *part : {"(合格)", "(不合格)", "(总数)", "(合格率%)"}) {
-            t.fields << c + QString::fromUtf8(part);
-            t.labels << c + QString::fromUtf8(part);
-        }
+    const QSqlDatabase db = dmPublic->Database();
+    labels = QStringList{QStringLiteral("品名")};
+    QHash<QByteArray, int> column;
+    {
+        BulkStatement companies(db, QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
+                                        ResultHistory::Joins() + remembered.where() +
+                                        QStringLiteral(" ORDER BY com LIMIT %1").arg(SummaryCompanyLimit));
+        if (companies.isValid() && companies.exec(remembered.values()))
+            while (companies.next()) {
+                const QByteArray name = companies.utf8(0).toByteArray();
+                column.insert(name, int(labels.size()));
+                for (const char *part : {"(合格)", "(不合格)", "(总数)", "(合格率%)"})
+                    labels << QString::fromUtf8(name + part);
+            }
     }
 
     QVariantList values{threshold, threshold};
     values += remembered.values();
-    QSqlQuery counts(dmPublic->adoConn());
-    if (!TdmPublic::ExecBound(
-            counts,
-            QStringLiteral("SELECT coalesce(s.Specials, T_VRESULT.SpecialsID, '') AS sp, ") + company +
-                QStringLiteral(" AS com, sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
-                               "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
-                ResultHistory::Joins() + remembered.where() + QStringLiteral(" GROUP BY sp, com ORDER BY sp"),
-            values)) {
-        Mylog::WriteQuietly(counts.lastError().text(), QStringLiteral("DBError"));
-        return t;
+    // Sorted by species, so that each species' row is whole once the next one begins.
+    BulkStatement counts(db, QStringLiteral("SELECT coalesce(s.Specials, T_VRESULT.SpecialsID, '') AS sp, ") + company +
+                                 QStringLiteral(" AS com, sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
+                                                "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
+                                 ResultHistory::Joins() + remembered.where() +
+                                 QStringLiteral(" GROUP BY sp, com ORDER BY sp"));
+    if (!counts.isValid() || !counts.exec(values)) {
+        if (error)
+            *error = counts.lastError().text();
+        return false;
     }
-    QHash<QString, int> rowOf;
+    QList<QByteArray> current;
     while (counts.next()) {
-        const QString species = counts.value(0).toString();
-        const auto col = column.constFind(counts.value(1).toString());
+        const auto col = column.constFind(counts.utf8(1).toByteArray());
         if (col == column.cend())
             continue;  // beyond the companies the sheet holds
-        if (!rowOf.contains(species)) {
-            rowOf.insert(species, int(t.rows.size()));
-            QVariantList row{species};
-            for (int c = 0; c < companies.size(); ++c)
-                row << 0 << 0 << 0 << QStringLiteral("0");
-            t.rows << row;
+        const QByteArrayView species = counts.utf8(0);
+        if (current.isEmpty() || current[0] != species) {
+            if (!current.isEmpty())
+                row(current);
+            current = QList<QByteArray>(labels.size(), QByteArrayLiteral("0"));
+            current[0] = species.toByteArray();
         }
-        QVariantList &row = t.rows[rowOf.value(species)];
-        const int passed = counts.value(2).toInt(), failed = counts.value(3).toInt(), all = counts.value(4).toInt();
-        row[*col] = passed;
-        row[*col + 1] = failed;
-        row[*col + 2] = all;
-        row[*col + 3] = all > 0 ? QString::asprintf("%.2f", passed * 100.0 / all) : QStringLiteral("0");
+        const qint64 passed = counts.integer(2), failed = counts.integer(3), all = counts.integer(4);
+        current[*col] = QByteArray::number(passed);
+        current[*col + 1] = QByteArray::number(failed);
+        current[*col + 2] = QByteArray::number(all);
+        current[*col + 3] = all > 0 ? QByteArray::number(passed * 100.0 / all, 'f', 2) : QByteArrayLiteral("0");
     }
+    if (counts.lastError().isValid()) {
+        if (error)
+            *error = counts.lastError().text();
+        return false;
+    }
+    if (!current.isEmpty())
+        row(current);
+    return true;
+}
+
+StatTable SummarySheet(const QueryCondition &remembered, double threshold)
+{
+    StatTable t;
+    QString error;
+    QStringList labels;
+    const bool read = ForEachSummaryRow(remembered, threshold, labels, [&t](const QList<QByteArray> &row) {
+        QVariantList values;
+        for (const QByteArray &cell : row)
+            values << QString::fromUtf8(cell);
+        t.rows << values;
+    }, &error);
+    t.fields = t.labels = labels;
+    if (!read)
+        Mylog::WriteQuietly(error, QStringLiteral("DBError"));
     return t;
 }
 
-QString ExportWorkbook(QueryListModel &list, const QueryCondition &remembered, double threshold)
+void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *control)
 {
-    StatTableModel data, results, summary;
-    data.setTable(CheckDataSheet(list));
-    results.setTable(CheckResultSheet(list));
-    summary.setTable(SummarySheet(remembered, threshold));
-    return ExportDataSetsToExcel(QList<QAbstractItemModel *>{&data, &results, &summary},
-                                 {QStringLiteral("检测数据"), QStringLiteral("检测结果"), QStringLiteral("结果汇总")});
-}
-
-QString ExportWord(QueryListModel &list, const QStringList &variables)
-{
-    return ListWordDocument::Save(list, QStringLiteral("result.rtf"), QStringLiteral("Vresult"), variables);
-}
-
-QString ExportText(QueryListModel &list, const std::function<void(int, int)> &progress)
-{
-    if (!MyApp::AskYesNo(QStringLiteral("确定文本形式导出当前检测数据")))
-        return {};
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    const QString temp = historyTempFolder() + QStringLiteral("resulttxt") + stamp + QStringLiteral(".txt");
-    QString written;
-    try {
-        const QByteArray bytes = ResultHistory::TextExport(list);
-        if (progress)
-            progress(list.fetchedCount(), list.fetchedCount());
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("cannot write the text file");
-        file.close();
-        MyApp::ShowInfo(QStringLiteral("导出完毕"));
-        FileRequest request;
-        request.filter = QStringLiteral("文本检测数据(*.txt)|*.txt");
-        request.fileName = QStringLiteral("resulttxt") + stamp;
-        request.defaultExt = QStringLiteral("txt");
-        QString chosen = Presenter::current().saveFileName(request);
-        if (!chosen.isEmpty()) {
-            if (!chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-                chosen += QStringLiteral(".txt");
-            // Written whole under the chosen name, replacing a file already there.
-            if (DurableFile::Write(chosen, bytes))
-                written = chosen;
-        }
-    } catch (const std::exception &) {
-        // The export ends silently.
+    const QSqlDatabase db = control ? control->database() : dmPublic->Database();
+    const int listed = source.list.rows;
+    if (listed + 1 > XlsxWriter::MaxRows)
+        throw AppError(QStringLiteral("数据超出工作表的行列数"));
+    XlsxWriter w(fileName, XlsxWriter::Mode::RowByRow);
+    // The first two sheets are filled side by side from one reading of the list.
+    for (const QString &name : {QStringLiteral("检测数据"), QStringLiteral("检测结果")}) {
+        checked(w, w.addSheet(name));
+        checked(w, w.setAllColumnsText());
     }
-    QFile::remove(temp);
-    return written;
+    checked(w, w.setCurrentSheet(0));
+    writeHeader(w, CheckDataLabels());
+    checked(w, w.setCurrentSheet(1));
+    writeHeader(w, CheckResultLabels());
+
+    QVector<int> dataFields, resultFields;
+    int checkerName = -1;
+    int row = 0;
+    QByteArray scratch;
+    source.list.forEach(db, control, [&](const BulkStatement &r) {
+        if (dataFields.isEmpty()) {
+            for (const SheetColumn &c : CheckDataColumns)
+                dataFields << ListStatement::Column(r, QLatin1String(c.field));
+            for (const SheetColumn &c : CheckResultColumns)
+                resultFields << ListStatement::Column(r, QLatin1String(c.field));
+            checkerName = ListStatement::Column(r, QStringLiteral("UserName"));
+        }
+        ++row;
+        checked(w, w.setCurrentSheet(0));
+        for (int c = 0; c < dataFields.size(); ++c) {
+            int field = dataFields[c];
+            // The checker by name; the stored ID where the user dictionary no longer knows it.
+            if (qstrcmp(CheckDataColumns[c].field, CheckerField) == 0 &&
+                r.type(checkerName) == BulkStatement::Type::Text && !r.utf8(checkerName).trimmed().isEmpty())
+                field = checkerName;
+            writeCell(w, row, c, r, field, scratch);
+        }
+        checked(w, w.setCurrentSheet(1));
+        for (int c = 0; c < resultFields.size(); ++c)
+            writeCell(w, row, c, r, resultFields[c], scratch);
+    });
+
+    if (control)
+        control->progress(-1, 0);  // the summary's counts have no measure
+    // The cross table goes out a species at a time: thousands of species by hundreds of companies are millions of
+    // cells, which need not all be held.
+    checked(w, w.addSheet(QStringLiteral("结果汇总")));
+    checked(w, w.setAllColumnsText());
+    QStringList labels;
+    QString error;
+    int summaryRow = 0;
+    const bool read = ForEachSummaryRow(
+        source.remembered, source.threshold, labels,
+        [&](const QList<QByteArray> &cells) {
+            if (summaryRow == 0) {
+                if (labels.size() > XlsxWriter::MaxColumns)
+                    throw AppError(QStringLiteral("数据超出工作表的行列数"));
+                writeHeader(w, labels);
+            }
+            if (++summaryRow >= XlsxWriter::MaxRows)
+                throw AppError(QStringLiteral("数据超出工作表的行列数"));
+            for (int c = 0; c < cells.size(); ++c)
+                checked(w, w.writeUtf8(summaryRow, c, cells[c]));
+        },
+        &error);
+    if (control)
+        control->check();
+    if (!read)
+        throw AppError(error);
+    if (summaryRow == 0)
+        writeHeader(w, labels);
+    if (control)
+        control->check();
+    checked(w, w.close());
+}
+
+QString WriteWord(const ListStatement &list, const QStringList &variables, double verdictThreshold,
+                  TaskControl *control)
+{
+    const ListWordDocument::Calculated verdict{
+        QStringLiteral("calcCheckResult"), [verdictThreshold](const BulkStatement &row) {
+            const int rate = ListStatement::Column(row, QStringLiteral("RATE"));
+            return ResultHistory::VerdictText(row.real(rate), verdictThreshold);
+        }};
+    return ListWordDocument::Write(list, QStringLiteral("result.rtf"), QStringLiteral("Vresult"), variables, {verdict},
+                                   control);
 }
 
 }  // namespace HistoryExports

@@ -6,6 +6,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/SavedDocument.h"
 #include "platform/ReportRows.h"
 #include "platform/ReportViewer.h"
 #include "platform/RtfTemplate.h"
@@ -27,7 +28,7 @@ QList<QVariantList> groupedCounts(const QString &groupColumns, const QString &fr
     QList<QVariantList> out;
     QVariantList values{threshold, threshold};
     values += rows.values();
-    QSqlQuery q(dmPublic->adoConn());
+    QSqlQuery q(dmPublic->Database());
     if (!TdmPublic::ExecBound(q,
                               QStringLiteral("SELECT ") + groupColumns +
                                   QStringLiteral(", sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
@@ -256,7 +257,7 @@ QString ExportStatWord(const QStringList &parameters, const StatTable &species)
         Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
         return {};
     }
-    DocumentOpener::openDocument(output);
+    SavedDocument::Open(output);  // a station without a program for documents keeps the file all the same
     return output;
 }
 
@@ -289,7 +290,7 @@ StatTable SpeciesSummary(const QDate &begin, const QDate &end)
         "LEFT JOIN T_UseUnit AS uu ON uu.UseUnitID = v.UseUnitID "
         "WHERE v.TIMEDO >= ? AND v.TIMEDO <= ? GROUP BY s.SpecialsID "
         "HAVING count(uu.UseUnitID) > 0 ORDER BY s.Specials");
-    QSqlQuery q(dmPublic->adoConn());
+    QSqlQuery q(dmPublic->Database());
     if (!TdmPublic::ExecBound(q, sql, {SummaryThreshold, SummaryThreshold, from, to})) {
         Mylog::WriteQuietly(q.lastError().text(), QStringLiteral("ExecSQLError"));
         return t;

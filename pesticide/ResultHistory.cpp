@@ -9,6 +9,9 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/query/QueryListModel.h"
+#include "foundation/data/BackgroundTask.h"
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/DataSet.h"
 #include "instruments/ProviderTypes.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/ResultCertificate.h"
@@ -248,7 +251,7 @@ QStringList StatParameters(const QDate &begin, const QDate &end, const QString &
 WordNumbers CountPassed(const QueryCondition &rows, double threshold)
 {
     WordNumbers n;
-    QSqlQuery q(dmPublic->adoConn());
+    QSqlQuery q(dmPublic->Database());
     QVariantList values{threshold};
     values += rows.values();
     if (TdmPublic::ExecBound(q,
@@ -279,19 +282,26 @@ QStringList WordVariables(double threshold, const QStringList &p, const QString 
             QStringLiteral("okrate=") + n.okRate};
 }
 
-QByteArray TextExport(QueryListModel &list)
+QByteArray TextExport(const ListStatement &list, TaskControl *control)
 {
-    list.fetchAll();
     QByteArray out;
     const QChar tab(QLatin1Char('\t'));
-    for (int row = 0; row < list.fetchedCount(); ++row) {
-        const std::optional<QDateTime> done = DateText::Parse(list.text(row, QStringLiteral("TIMEDO")));
-        const QString line = list.text(row, QStringLiteral("VRESULTID")) + tab + list.text(row, QStringLiteral("RATE")) +
-                             tab + (done ? done->toString(QStringLiteral("yyyyMMdd hh:mm")) : QString()) + tab +
-                             list.text(row, QStringLiteral("Specials")) + tab + list.text(row, QStringLiteral("COMPANY")) +
-                             tab + tab + QStringLiteral("\r\n");
+    int id = -1, rate = -1, done = -1, species = -1, company = -1;
+    list.forEach(control ? control->database() : dmPublic->Database(), control, [&](const BulkStatement &row) {
+        if (id < 0) {
+            id = ListStatement::Column(row, QStringLiteral("VRESULTID"));
+            rate = ListStatement::Column(row, QStringLiteral("RATE"));
+            done = ListStatement::Column(row, QStringLiteral("TIMEDO"));
+            species = ListStatement::Column(row, QStringLiteral("Specials"));
+            company = ListStatement::Column(row, QStringLiteral("COMPANY"));
+        }
+        const auto text = [&row](int column) { return TDataSet::ValueText(row.value(column)); };
+        const std::optional<QDateTime> when = DateText::Parse(text(done));
+        const QString line = text(id) + tab + text(rate) + tab +
+                             (when ? when->toString(QStringLiteral("yyyyMMdd hh:mm")) : QString()) + tab +
+                             text(species) + tab + text(company) + tab + tab + QStringLiteral("\r\n");
         out += Gbk::encode(line);
-    }
+    });
     return out;
 }
 

@@ -6,6 +6,7 @@
 // Two thresholds on purpose: the verdict column judges by RateNow as the rest of the program does (read once per
 // opening of the list), while the filter, the painting, the prints and the exports use the window's threshold,
 // read once when the window is made. A rate equal to a threshold fails.
+#include "foundation/query/ListStatement.h"
 #include "foundation/query/QueryCondition.h"
 #include "pesticide/ResultCertificate.h"
 
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 class QueryListModel;
+class TaskControl;
 
 namespace ResultHistory {
 
@@ -108,7 +110,8 @@ QStringList WordVariables(double threshold, const QStringList &statParameters, c
                           const QString &specials, const QString &checkUnit, const QString &checker,
                           const WordNumbers &numbers);
 
-// The text export's bytes (GBK, CR LF): id, rate, "yyyyMMdd hh:mm", species, company, then two tabs.
-QByteArray TextExport(QueryListModel &list);
+// The text export's bytes (GBK, CR LF): id, rate, "yyyyMMdd hh:mm", species, company, then two tabs; one line per
+// row of the list, read on the calling thread's connection. Throws AppError, or TaskCancelled.
+QByteArray TextExport(const ListStatement &list, TaskControl *control = nullptr);
 
 }  // namespace ResultHistory

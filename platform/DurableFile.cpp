@@ -20,6 +20,8 @@ QMutex pendingMutex;
 QSet<QString> pendingPaths;
 std::atomic_bool anyPending{false};
 
+thread_local const std::atomic_bool *cancelFlag = nullptr;
+
 QString systemText(const QString &path, int error)
 {
     return path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(error));
@@ -116,6 +118,10 @@ bool MakeFolder(const QString &path, QString *error)
 
 bool Commit(QSaveFile &file, QString *error)
 {
+    if (Cancelled()) {
+        file.cancelWriting();
+        return failWith(error, file.fileName() + QStringLiteral(": ") + CancelledText());
+    }
     SyncPending();
     if (!file.flush() || !syncHandle(file.handle(), error, file.fileName())) {
         if (error && error->isEmpty())
@@ -141,6 +147,10 @@ bool Write(const QString &path, const QByteArray &bytes, std::optional<QFileDevi
 
 bool Rename(const QString &temporary, const QString &target, bool replace, QString *error)
 {
+    if (Cancelled()) {
+        QFile::remove(temporary);
+        return failWith(error, target + QStringLiteral(": ") + CancelledText());
+    }
     SyncPending();
     if (!syncFile(temporary, error))
         return false;
@@ -209,6 +219,27 @@ void SyncPending()
         else if (QFileInfo::exists(path))
             syncFile(path, nullptr);
     }
+}
+
+CancelScope::CancelScope(const std::atomic_bool *flag)
+    : previous_(cancelFlag)
+{
+    cancelFlag = flag;
+}
+
+CancelScope::~CancelScope()
+{
+    cancelFlag = previous_;
+}
+
+bool Cancelled()
+{
+    return cancelFlag && cancelFlag->load();
+}
+
+QString CancelledText()
+{
+    return QStringLiteral("cancelled");
 }
 
 void SetObserver(Observer *o)

@@ -9,10 +9,15 @@
 // before the next save is (every function here, and every commit of the station database), so that a record
 // written before a save is on the disk when the save is, without a sync for every record.
 //
+// Work that the operator may cancel (an export on a worker) runs inside a CancelScope: while the scope's flag is set,
+// no file written on that thread takes its name. The temporary is removed instead and the write fails, so that a
+// cancelled export leaves nothing under the chosen name and no temporary beside it.
+//
 // A test watches every sync through an Observer, which sees it before it happens.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 class QSaveFile;
@@ -45,6 +50,24 @@ bool Rename(const QString &temporary, const QString &target, bool replace = true
 void SyncWithNextSave(const QString &path);
 // Syncs what was handed to SyncWithNextSave; every save calls it first.
 void SyncPending();
+
+// Marks the calling thread's writes as cancelled once `flag` is set, for as long as the scope lives. Scopes do not
+// nest: an inner one takes the place of the outer one until it ends.
+class CancelScope
+{
+public:
+    explicit CancelScope(const std::atomic_bool *flag);
+    ~CancelScope();
+    CancelScope(const CancelScope &) = delete;
+    CancelScope &operator=(const CancelScope &) = delete;
+
+private:
+    const std::atomic_bool *previous_;
+};
+// Whether the calling thread's work has been cancelled (false outside a CancelScope).
+bool Cancelled();
+// The reason a write refused by a cancel gives.
+QString CancelledText();
 
 // Sees every sync before it is done, on the thread that does it.
 class Observer

@@ -6,12 +6,15 @@
 namespace {
 HeadlessPresenter headlessPresenter;
 std::atomic<Presenter *> installedPresenter{nullptr};
+thread_local Presenter *threadPresenter = nullptr;
 }  // namespace
 
 Presenter::~Presenter() = default;
 
 Presenter &Presenter::current()
 {
+    if (threadPresenter)
+        return *threadPresenter;
     Presenter *p = installedPresenter.load();
     return p ? *p : headlessPresenter;
 }
@@ -19,6 +22,11 @@ Presenter &Presenter::current()
 void Presenter::install(Presenter *presenter)
 {
     installedPresenter.store(presenter);
+}
+
+void Presenter::installForThread(Presenter *presenter)
+{
+    threadPresenter = presenter;
 }
 
 bool HeadlessPresenter::message(const MessageRequest &request)

@@ -45,9 +45,13 @@ public:
     // chosen colour's number, nullopt when cancelled.
     virtual std::optional<int> chooseColor(int color) = 0;
 
+    // The calling thread's presenter where one is installed for it, else the installed one.
     static Presenter &current();
     // Installs a presenter (not owned); nullptr restores the headless one.
     static void install(Presenter *presenter);
+    // A presenter for the calling thread alone (a worker's, which asks the main thread), in place of the installed
+    // one; nullptr removes it.
+    static void installForThread(Presenter *presenter);
 };
 
 // Used where no window system is available: writes each message to standard error and answers No/Cancel.

@@ -41,9 +41,13 @@ void DocumentOpener::install(DocumentOpener *opener)
     currentOpener = opener;
 }
 
-bool DocumentOpener::openDocument(const QString &path)
+bool DocumentOpener::openDocument(const QString &path, std::function<void(const QString &reason)> notTaken)
 {
-    if (DocumentOpener *opener = currentOpener.load())
-        return opener->open(path);
-    return ShellOpen::Open(path);
+    if (DocumentOpener *opener = currentOpener.load()) {
+        const bool taken = opener->open(path);
+        if (!taken && notTaken)
+            notTaken(QStringLiteral("the opener refused it"));
+        return taken;
+    }
+    return ShellOpen::Open(path, std::move(notTaken));
 }

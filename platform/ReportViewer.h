@@ -4,6 +4,8 @@
 // installs recorders.
 #include "platform/ReportDocument.h"
 
+#include <functional>
+
 class ReportViewer
 {
 public:
@@ -25,6 +27,8 @@ public:
 
     static DocumentOpener *installed();
     static void install(DocumentOpener *opener);  // not owned; nullptr gives the desktop's opener back
-    // Opens a generated document with its program (the installed opener, else the desktop's).
-    static bool openDocument(const QString &path);
+    // Opens a generated document with its program: the installed opener (called on the caller's thread), else the
+    // desktop's (ShellOpen, which starts it from the main thread). `notTaken` runs when no program took it (on the
+    // main thread for the desktop's opener); false when that is known at once.
+    static bool openDocument(const QString &path, std::function<void(const QString &reason)> notTaken = {});
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <vector>
 #include <xlsxwriter.h>
 
 struct XlsxWriter::Impl {
@@ -12,9 +13,13 @@ struct XlsxWriter::Impl {
     QString partial;  // where the workbook is written until it is complete
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
+    std::vector<lxw_worksheet *> sheets;
+    int current = -1;
     lxw_format *textFormat = nullptr;
     QStringList names;
     QHash<QString, lxw_format *> dateFormats;
+    QByteArray folder;  // the temporary files of a workbook written row by row
+    QByteArray cell;    // a text handed over in UTF-8, with its terminating zero
     QString error;
     bool failed = false;
 
@@ -36,7 +41,7 @@ struct XlsxWriter::Impl {
     }
 };
 
-XlsxWriter::XlsxWriter(const QString &fileName)
+XlsxWriter::XlsxWriter(const QString &fileName, Mode mode)
     : d(std::make_unique<Impl>())
 {
     // Written beside its name and renamed when complete: after a power cut the name holds a whole workbook.
@@ -44,7 +49,16 @@ XlsxWriter::XlsxWriter(const QString &fileName)
     const QFileInfo target(fileName);
     d->partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
     QFile::remove(d->partial);
-    d->book = workbook_new(QFile::encodeName(d->partial).constData());
+    if (mode == Mode::RowByRow) {
+        // The rows wait in files beside the workbook, on its disk, not in a /tmp that may live in memory.
+        d->folder = QFile::encodeName(target.absolutePath());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = d->folder.data();
+        d->book = workbook_new_opt(QFile::encodeName(d->partial).constData(), &options);
+    } else {
+        d->book = workbook_new(QFile::encodeName(d->partial).constData());
+    }
     if (!d->book) {
         d->fail(QStringLiteral("无法创建工作簿：") + fileName);
         return;
@@ -105,12 +119,23 @@ bool XlsxWriter::addSheet(const QString &name)
     if (!d->sheet)
         return d->fail(QStringLiteral("无法添加工作表：") + safe);
     d->names << safe;
+    d->sheets.push_back(d->sheet);
+    d->current = int(d->sheets.size()) - 1;
     return true;
 }
 
 QString XlsxWriter::currentSheetName() const
 {
-    return d->names.isEmpty() ? QString() : d->names.last();
+    return d->names.value(d->current);
+}
+
+bool XlsxWriter::setCurrentSheet(int index)
+{
+    if (!d->book || index < 0 || index >= int(d->sheets.size()))
+        return d->fail(QStringLiteral("没有工作表%1").arg(index + 1));
+    d->sheet = d->sheets[size_t(index)];
+    d->current = index;
+    return true;
 }
 
 bool XlsxWriter::setAllColumnsText()
@@ -130,6 +155,20 @@ bool XlsxWriter::writeText(int row, int column, const QString &text)
     if (text.isEmpty())
         return true;  // an empty text is an empty cell
     return d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+                                           d->textFormat),
+                    "write");
+}
+
+bool XlsxWriter::writeUtf8(int row, int column, QByteArrayView utf8)
+{
+    if (!d->sheet)
+        return d->fail(QStringLiteral("没有工作表"));
+    if (utf8.isEmpty())
+        return true;
+    // libxlsxwriter reads up to the zero and counts the characters against its limit itself.
+    d->cell.truncate(0);  // the buffer is kept from cell to cell
+    d->cell.append(utf8.data(), utf8.size());
+    return d->check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(column), d->cell.constData(),
                                            d->textFormat),
                     "write");
 }

@@ -60,6 +60,11 @@ void CheckerComponent::CloseChannel(int channel)
     checker_->CloseChannel(channel);
 }
 
+int CheckerComponent::RefusedFrames() const
+{
+    return checker_->RefusedFrames();
+}
+
 void CheckerComponent::setDriverType(int ordinal)
 {
     const auto type = driverTypeFromOrdinal(ordinal);

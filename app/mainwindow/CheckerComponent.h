@@ -23,6 +23,7 @@ public:
     bool Active() const override;
     void OpenChannel(int channel) override;
     void CloseChannel(int channel) override;
+    int RefusedFrames() const override;
 
     void setDriverType(int ordinal) override;
     void setCommport(const QString &port) override;

@@ -189,8 +189,12 @@ void TfrmMain::buildForm()
 void TfrmMain::buildActions()
 {
     for (const ActionSpec &spec : MainActions::Table()) {
-        auto *a = new QAction(spec.caption, this);
+        auto *a = new QAction(MainActions::ActionText(spec), this);
         a->setObjectName(spec.name);
+        if (!spec.mnemonic.isNull()) {
+            a->setIconText(spec.caption);   // the tool bar's button shows the caption without the menu's key
+            a->setToolTip(spec.caption);
+        }
         if (!spec.shortcut.isEmpty())
             a->setShortcut(QKeySequence(spec.shortcut));
         a->setCheckable(spec.checkable);
@@ -270,9 +274,15 @@ void TfrmMain::buildMenus()
             QAction *sep = windowMenu->addSeparator();
             sep->setProperty("windowListEntry", true);
         }
-        int n = 0;
+        QVector<int> channels;
         for (QMdiSubWindow *sub : subs) {
-            QAction *a = windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            const ChannelWindow *w = asChannelWindow(sub->widget());
+            channels << (w ? w->ChannelNo() : 0);
+        }
+        int n = 0;
+        for (const int i : MainWindowRules::WindowListOrder(channels)) {
+            QMdiSubWindow *sub = subs[i];
+            QAction *a = windowMenu->addAction(MainWindowRules::WindowListText(++n, sub->windowTitle()));
             a->setProperty("windowListEntry", true);
             a->setCheckable(true);
             a->setChecked(sub == mdi_->activeSubWindow());

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +36,7 @@ TfrmCheckTask::TfrmCheckTask(QWidget *owner)
     ListView1->verticalHeader()->hide();
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setTabKeyNavigation(false);   // Tab goes on to the buttons
     layout->addWidget(ListView1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -69,6 +71,9 @@ void TfrmCheckTask::ShowCheckTaskForm(QWidget *owner)
             frmCheckTask = new TfrmCheckTask(owner);
         frmCheckTask->show();
         frmCheckTask->raise();
+        // Opened after the login over the main window: the operator reads it and leaves it with Esc or 关闭.
+        frmCheckTask->activateWindow();
+        frmCheckTask->ListView1->setFocus();
     } catch (const std::exception &e) {
         Mylog::WriteQuietly(QString::fromUtf8(e.what()), QStringLiteral("CheckTask"));
     }
@@ -78,6 +83,15 @@ void TfrmCheckTask::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     Button1Click();
+}
+
+void TfrmCheckTask::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmCheckTask::Button1Click()

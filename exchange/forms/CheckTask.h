@@ -33,6 +33,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc closes the window, as 关闭 does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     explicit TfrmCheckTask(QWidget *owner);

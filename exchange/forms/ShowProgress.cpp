@@ -128,9 +128,9 @@ void TfrmShowProgress::FormShow()
             if (self)
                 self->SecondServerRowDone();
         });
-        second->SetOnFailure([self](bool timedOut) {
+        second->SetOnFailure([self](bool timedOut, const QString &certificateRefusal) {
             if (self)
-                self->SecondServerFailed(timedOut);
+                self->SecondServerFailed(timedOut, certificateRefusal);
         });
         upData_ = second;
         second->start();
@@ -199,12 +199,14 @@ void TfrmShowProgress::SecondServerDone(int code)
         Timer1->start();
 }
 
-void TfrmShowProgress::SecondServerFailed(bool timedOut)
+void TfrmShowProgress::SecondServerFailed(bool timedOut, const QString &certificateRefusal)
 {
     if (closed_)
         return;
     if (timedOut)
         finish([] { MyApp::ShowWarning(QStringLiteral("上传失败，有服务器响应超时！")); });
+    else if (!certificateRefusal.isEmpty())
+        finish([&] { MyApp::ShowError(QStringLiteral("上传第二服务器失败\n") + certificateRefusal); });
     else
         finish([] { MyApp::ShowError(QStringLiteral("上传第二服务器失败")); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The two-server upload window "上传进度": the caller's package goes to the first server through a DataTransThread
-// while TUpData sends the same rows to the second service, one document per row. Rows are marked sent when a
-// server accepts them: the first server's by the keys its package carried, the second's row by row.
-// One window at a time; it is freed when it closes, and later reports of either upload are dropped.
+// while TUpData sends the same rows to the second service, one document per row. Rows are marked sent when the
+// first server accepts its package, by the keys the package carried; the second server's acceptance alone marks
+// nothing (it keeps its own marks, so that it does not receive a row twice). Both bars move as the chips and the
+// rows go. One window at a time; it is freed when it closes, and later reports of either upload are dropped.
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -36,7 +37,8 @@ public:
     void FirstServerDone(int code);
     void SecondServerRowDone();
     void SecondServerDone(int code);
-    void SecondServerFailed(bool timedOut);
+    // certificateRefusal: why the second server's certificate was refused, shown after the failure's message.
+    void SecondServerFailed(bool timedOut, const QString &certificateRefusal = QString());
     // Marks the rows the first server's package carried.
     void MarkRowsSent();
     // The completion and give-up check, every second.

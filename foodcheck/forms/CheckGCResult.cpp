@@ -8,7 +8,9 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/GridView.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 #include "platform/MetaFile.h"
 #include "platform/Presenter.h"
 
@@ -163,6 +165,10 @@ TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     resize(960, EntryFormParts::WindowHeight);
     EntryFormParts::FitListsToContents(this);
 
+    // 选择模板(&S) keeps its caption; Alt+S saves, and the template button is reached by Tab.
+    WindowKeys::BindSave(btnSave, {btnSelModel});
+    WindowKeys::BindLetters({btnAdd, btnDelete, btnCancel});
+
     connect(cxPageControl1, &QTabWidget::currentChanged, this, &TfrmGCCheck::pageChanged);
     connect(btnSave, &QPushButton::clicked, this, &TfrmGCCheck::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmGCCheck::btnCancelClick);
@@ -264,8 +270,13 @@ void TfrmGCCheck::buildRows()
     single(cxDBVerticalGrid3, "cxDBVerticalGrid3Remark", QStringLiteral("备注"), K::Text);
 
     rows_.connectEdits(this, [this](TcxRowEditor *e) { readEditor(e); });
-    for (const EntryRowBinding &b : Bindings)
-        rows_.editor(b)->widget()->installEventFilter(this);
+    // The arrows are read where the keys go: the editor, or the text of a button editor.
+    for (const EntryRowBinding &b : Bindings) {
+        TcxRowEditor *e = rows_.editor(b);
+        e->widget()->installEventFilter(this);
+        if (QLineEdit *line = e->lineEdit(); line && line != e->widget())
+            line->installEventFilter(this);
+    }
     rows_.connectButtons(this,
                          {{"cxDBVerticalGrid1GreatKind", 0}, {"cxDBVerticalGrid2LittleKind", 0},
                           {"cxDBVerticalGrid1SampleName", 0}, {"cxDBVerticalGrid2HabitatName", 0},
@@ -279,10 +290,13 @@ void TfrmGCCheck::buildRows()
 void TfrmGCCheck::buildItems()
 {
     auto *v = new QVBoxLayout(tsCheckItems);
-    cxGrid1 = new QTableView(tsCheckItems);
+    cxGrid1 = new TcxGridView(tsCheckItems);
     items_ = new EntryItemGrid(this, cxGrid1, entry_, {{QStringLiteral("CheckProject"), 2}},
                                [this](const QString &, int button) { checkProjectButtonClick(button); },
                                [this] { cxGrid1Enter(); });
+    items_->setProjectFields({QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                              QStringLiteral("StandardValue"), QStringLiteral("Unit"),
+                              QStringLiteral("CheckProjectType")});
     pmOperate = items_->menu();
     pmiAdd = items_->addAction();
     pmiDelete = items_->removeAction();
@@ -306,6 +320,7 @@ void TfrmGCCheck::buildItems()
     CheckProjectMemo = new QPlainTextEdit(tsCheckItems);
     CheckProjectMemo->setObjectName(QStringLiteral("CheckProjectMemo"));
     CheckProjectMemo->setMaximumHeight(90);
+    CheckProjectMemo->setTabChangesFocus(true);  // Tab goes on to the next control, as in every other field
     v->addWidget(CheckProjectMemo);
     connect(CheckProjectMemo, &QPlainTextEdit::textChanged, this, [this] {
         entry_.setText(QStringLiteral("CheckProjectMemo"), CheckProjectMemo->toPlainText());
@@ -398,6 +413,8 @@ bool TfrmGCCheck::FormShow()
     items_->show();
     drawPicture();
     entry_.MarkUnchanged();
+    // The window opens in its first field.
+    editor(QStringLiteral("cxDBVerticalGrid1BillNo"))->widget()->setFocus();
     return true;
 }
 
@@ -455,7 +472,8 @@ bool TfrmGCCheck::ShowGCCheckFormWithResults(QWidget *owner, const QList<GCHande
 
 void TfrmGCCheck::btnSaveClick()
 {
-    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
+    const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
+    if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;
     WriteRows();
     items_->show();
@@ -542,7 +560,7 @@ bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)
 {
     // The grid and visible row position of the editor.
     for (const EntryRowBinding &b : Bindings) {
-        if (rows_.editor(b)->widget() != from)
+        if (QWidget *w = rows_.editor(b)->widget(); w != from && !w->isAncestorOf(from))
             continue;
         TcxCustomRow *r = row(QLatin1String(b.row));
         const QString name = r->objectName();
@@ -647,8 +665,6 @@ void TfrmGCCheck::rowButtonClick(const QString &rowName, int editorIndex, int bu
 
 void TfrmGCCheck::checkProjectButtonClick(int button)
 {
-    if (items_->projectButtonClicked(button, {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
-                                              QStringLiteral("StandardValue"), QStringLiteral("Unit"),
-                                              QStringLiteral("CheckProjectType")}))
+    if (items_->projectButtonClicked(button))
         WriteRows();
 }

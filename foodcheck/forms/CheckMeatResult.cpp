@@ -7,6 +7,7 @@
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QPushButton>
 
@@ -49,6 +50,18 @@ const TcxTextBinding<CheckMeatValues> MeatBindings[] = {
     {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
 };
 
+// The rows of the record's columns that a save asks for or refuses (required, or a date that is none).
+struct MeatColumnRow {
+    const char *column;
+    const char *row;
+    int index;
+};
+const MeatColumnRow MeatRefusedRows[] = {
+    {"GreatKind", "cxvgCheckMeatMERSampleKind", 0}, {"LittleKind", "cxvgCheckMeatMERSampleKind", 1},
+    {"SampleName", "cxvgCheckMeatSampleName", 0},   {"CheckDate", "cxvgCheckMeatMERTimeDo", 0},
+    {"SONGJIANDATE", "cxvgCheckMeatSampleDate", 0}, {"ProduceDate", "cxvgCheckMeatMERProducer", 1},
+};
+
 }  // namespace
 
 TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
@@ -62,7 +75,12 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
     btnExit = frame.exit;
     resize(560, EntryFormParts::WindowHeight);
     buildRows();
+    // The buttons under the rows come after them.
+    cxvgCheckMeat->orderTabs();
+    WindowKeys::ChainTabs({cxvgCheckMeat->tabStops().last(), btnSave, btnExit});
     EntryFormParts::FitListsToContents(this);
+    WindowKeys::BindSave(btnSave);
+    WindowKeys::BindLetters({btnExit});
     connect(btnSave, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &TFrmCheckMeatResult::btnExitClick);
 }
@@ -239,9 +257,16 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
 void TFrmCheckMeatResult::btnSaveClick()
 {
     ReadRows();
-    if (entry_.Save() != TCheckMeatEntry::SaveOutcome::Saved)
+    const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
+    if (entry_.Save(remember) != TCheckMeatEntry::SaveOutcome::Saved) {
+        // The keys go into the field the message asks for.
+        for (const MeatColumnRow &r : MeatRefusedRows)
+            if (entry_.refusedColumn() == QLatin1String(r.column)) {
+                editor(QLatin1String(r.row), r.index)->widget()->setFocus();
+                break;
+            }
         return;
-    TEnvironmentSave::SaveFormEnvironment(this);
+    }
     if (entry_.AskContinue()) {
         newRecord();
         markUnchanged();

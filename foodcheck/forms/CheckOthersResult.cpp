@@ -6,7 +6,9 @@
 
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/GridView.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -86,6 +88,10 @@ TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     resize(820, EntryFormParts::WindowHeight);
     EntryFormParts::FitListsToContents(this);
 
+    // 模板(&S) keeps its caption; Alt+S saves, and the template button is reached by Tab.
+    WindowKeys::BindSave(BtnOK, {btnSelModel});
+    WindowKeys::BindLetters({btnAdd, btnDelete, BtnCancel});
+
     connect(btnAdd, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TFrmCheckOthersResult::pmiDeleteClick);
     connect(btnSelModel, &QPushButton::clicked, this, &TFrmCheckOthersResult::btnSelModelClick);
@@ -160,7 +166,7 @@ void TFrmCheckOthersResult::buildRows()
 
 void TFrmCheckOthersResult::buildItems()
 {
-    cxGrid1 = new QTableView(this);
+    cxGrid1 = new TcxGridView(this);
     items_ = new EntryItemGrid(
         this, cxGrid1, entry_, {{QStringLiteral("CheckProject"), 2}, {QStringLiteral("CheckStandard"), 1}},
         [this](const QString &column, int button) {
@@ -170,6 +176,8 @@ void TFrmCheckOthersResult::buildItems()
                 cxGridDBDetailsCheckStandardPropertiesButtonClick();
         },
         [this] { cxGrid1Enter(); });
+    items_->setProjectFields({QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
+                              QStringLiteral("StandardValue"), QStringLiteral("Unit")});
     pmOperate = items_->menu();
     pmiAdd = items_->addAction();
     pmiDelete = items_->removeAction();
@@ -292,7 +300,8 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, c
 
 void TFrmCheckOthersResult::BtnOKClick()
 {
-    if (EntryFormParts::CloseWhenSaved(this, entry_.Save()))
+    const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
+    if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;
     WriteRows();
     items_->show();
@@ -382,8 +391,7 @@ void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorInd
 
 void TFrmCheckOthersResult::cxGridDBDetailsCheckProjectPropertiesButtonClick(int button)
 {
-    if (items_->projectButtonClicked(button, {QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
-                                              QStringLiteral("StandardValue"), QStringLiteral("Unit")}))
+    if (items_->projectButtonClicked(button))
         WriteRows();
 }
 

@@ -1,9 +1,13 @@
 #include "foodcheck/forms/CheckProxy.h"
 
+#include "foodcheck/EntryLists.h"
+
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/widgets/DataSetGrid.h"
+#include "foundation/widgets/GridView.h"
+#include "foundation/widgets/WindowKeys.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
 
@@ -74,6 +78,7 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     edtProxyNo = new QLineEdit(this);
     edtProxyNo->setObjectName(QStringLiteral("edtProxyNo"));
     edtProxyNo->setReadOnly(true);
+    edtProxyNo->setFocusPolicy(Qt::ClickFocus);  // nothing to type: Tab passes it by
     top->addWidget(edtProxyNo);
     top->addStretch();
     v->addLayout(top);
@@ -126,6 +131,11 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     btnClose = proxyButton(this, bottom, "btnClose", QStringLiteral("关闭"));
     v->addLayout(bottom);
     resize(900, 860);
+    // Each detail grid is followed by its own buttons, the samples' block before the items' beside it.
+    for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
+        grid->orderTabs();
+    WindowKeys::ChainTabs({cxvgMain->tabStops().last(), cxGridSample, btnAddSample, btnDelSample, btnSaveSample,
+                           cxGridProject, btnAddItem, btnDelItem, btnSelModel, btnSaveProject, btnNew1});
 
     connect(btnAddSample, &QPushButton::clicked, this, [this] {
         if (entry_.AddSample())
@@ -147,6 +157,7 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     connect(btnWord, &QPushButton::clicked, this, [this] { print([this] { return entry_.PrintDocument(); }); });
     connect(btnNoticeBill, &QPushButton::clicked, this, [this] { print([this] { return entry_.PrintNotice(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    WindowKeys::BindSave(btnSave);
 
     TDataSet &proxy = entry_.qryCheckProxy;
     for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
@@ -248,7 +259,7 @@ void TFrmCheckProxy::buildRows()
 
 void TFrmCheckProxy::buildGrids()
 {
-    cxGridSample = new QTableView(this);
+    cxGridSample = new TcxGridView(this);
     cxGridSample->setObjectName(QStringLiteral("cxGridSample"));
     TDataSet &samples = entry_.qrySampleInfo;
     samples.setFieldLabel(QStringLiteral("SampleName"), QStringLiteral("样品名称"));
@@ -265,7 +276,7 @@ void TFrmCheckProxy::buildGrids()
             SampleNameButtonClick();
     });
 
-    cxGridProject = new QTableView(this);
+    cxGridProject = new TcxGridView(this);
     cxGridProject->setObjectName(QStringLiteral("cxGridProject"));
     TDataSet &items = entry_.qryProxyDetails;
     items.setFieldLabel(QStringLiteral("CheckProject"), QStringLiteral("检测项目"));
@@ -282,6 +293,16 @@ void TFrmCheckProxy::buildGrids()
     connect(itemEditors_, &TButtonCellDelegate::buttonClicked, this, [this](int row, const QString &, int) {
         if (entry_.qryProxyDetails.setCurrentRow(row))
             CheckProjectButtonClick();
+    });
+    // A project typed by its name or pinyin initials takes its standard, value and unit from the dictionary.
+    connect(itemEditors_, &TButtonCellDelegate::typed, this, [this](int row, const QString &field) {
+        if (field != QLatin1String("checkproject") || !entry_.qryProxyDetails.setCurrentRow(row))
+            return;
+        if (const auto project = EntryLists::CheckProjectNamed(
+                entry_.qryProxyDetails.fieldText(QStringLiteral("CheckProject"))))
+            entry_.TakeProject({project->value(QStringLiteral("CheckProject")),
+                                project->value(QStringLiteral("CheckStandard")),
+                                project->value(QStringLiteral("StandardValue")), project->value(QStringLiteral("Unit"))});
     });
 }
 
@@ -323,14 +344,12 @@ void TFrmCheckProxy::FormShow()
     editor(QStringLiteral("cxvgMainSampleState"))->setItems(lists.sampleStates);
 }
 
-void TFrmCheckProxy::closeEvent(QCloseEvent *event)
+void TFrmCheckProxy::reject()
 {
-    // Nothing typed is lost: a pending edit is saved, and one that cannot be keeps the dialog open.
-    if (!entry_.SaveAll()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+    // Nothing typed is lost: a pending edit is saved, and one that cannot be keeps the dialog open (closing the
+    // window comes here too).
+    if (entry_.SaveAll())
+        QDialog::reject();
 }
 
 void TFrmCheckProxy::SampleNameButtonClick()

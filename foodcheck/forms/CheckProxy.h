@@ -42,9 +42,11 @@ public:
     QPushButton *btnNew1 = nullptr, *btnNew2 = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnWord = nullptr,
                 *btnNoticeBill = nullptr, *btnClose = nullptr;
 
+    // Esc, 关闭 and closing the window: a pending edit is saved first, and one that cannot be keeps the window open.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildRows();

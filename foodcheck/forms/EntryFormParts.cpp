@@ -2,7 +2,6 @@
 
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/DateText.h"
-#include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QBoxLayout>
@@ -107,8 +106,6 @@ bool MayLeaveUnsaved(bool entered)
 
 bool CloseWhenSaved(QDialog *window, TEntryMemory::SaveOutcome outcome)
 {
-    if (outcome != TEntryMemory::SaveOutcome::Refused)
-        TEnvironmentSave::SaveFormEnvironment(window);
     if (outcome != TEntryMemory::SaveOutcome::Saved)
         return false;
     window->accept();

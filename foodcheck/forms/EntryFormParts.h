@@ -50,8 +50,8 @@ void ShowStationUnit(TcxRowEditor *editor);
 // A named push button into the layout; Return never presses it.
 QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption);
 
-// After a save: the remembered rows are kept unless the save was refused, and a saved record closes the window as
-// accepted. True when it closed.
+// After a save: a saved record closes the window as accepted (the remembered rows were written with the save).
+// True when it closed.
 bool CloseWhenSaved(QDialog *window, TEntryMemory::SaveOutcome outcome);
 
 // Leaving an entry window without saving (Esc, its cancel or exit button, closing it): when something was entered

@@ -1,5 +1,6 @@
 #include "foodcheck/forms/EntryItemGrid.h"
 
+#include "foodcheck/EntryLists.h"
 #include "foodcheck/EntryValues.h"
 #include "foodcheck/FoodCheckItemModel.h"
 #include "foodcheck/forms/EntryFormParts.h"
@@ -8,6 +9,7 @@
 #include "foundation/dictionaries/forms/PublicEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -55,8 +57,27 @@ EntryItemGrid::EntryItemGrid(QWidget *form, QTableView *grid, TEntryMemory &entr
                     memory->currentItem = current.row();
             });
     grid->setItemDelegate(delegate_);
+    delegate_->setTyped([this](int row, const QString &column) {
+        if (column == QLatin1String("CheckProject"))
+            takeTypedProject(row);
+    });
     grid->installEventFilter(this);
     fitColumns();
+}
+
+void EntryItemGrid::takeTypedProject(int row)
+{
+    if (projectFields_.isEmpty())
+        return;
+    const auto project = EntryLists::CheckProjectNamed(entry_.itemText(row, QStringLiteral("CheckProject")));
+    if (!project)
+        return;
+    // Cell by cell, as if typed, so that the grid keeps its editor and the entry judges the item.
+    for (const QString &field : projectFields_) {
+        const int column = model_->columnOf(field);
+        if (column < 0 || !model_->setData(model_->index(row, column), project->value(field)))
+            entry_.SetItemText(row, field, project->value(field));
+    }
 }
 
 bool EntryItemGrid::eventFilter(QObject *watched, QEvent *event)
@@ -113,7 +134,13 @@ void EntryItemGrid::append()
 {
     const int added = entry_.AppendItem();
     show();
-    if (added >= 0)
+    if (added < 0)
+        return;
+    // What is typed next goes into the new item's project: the cell made current is edited at once. (The grid is
+    // not focused first: taking the focus without a current cell it would edit its first cell itself.)
+    const QModelIndex first = model_->index(added, model_->columnOf(QStringLiteral("CheckProject")));
+    grid_->setCurrentIndex(first);
+    if (QWidget *focus = QApplication::focusWidget(); !focus || !grid_->isAncestorOf(focus))
         grid_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -130,13 +157,13 @@ bool EntryItemGrid::appendTemplate(const TemplateChooser &choose, QWidget *ancho
     return true;
 }
 
-bool EntryItemGrid::projectButtonClicked(int button, const QStringList &fields)
+bool EntryItemGrid::projectButtonClicked(int button)
 {
     if (button == 1) {
         TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckProject, form_);
         return false;
     }
-    return pickIntoItem(fields);
+    return pickIntoItem(projectFields_);
 }
 
 bool EntryItemGrid::pickIntoItem(const QStringList &fields, const QString &filter, const QVariantList &params)

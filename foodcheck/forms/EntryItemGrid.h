@@ -37,16 +37,20 @@ public:
     QAction *addAction() const { return add_; }
     QAction *removeAction() const { return remove_; }
 
+    // The check-project fields the window's items take from the project dictionary (its picker, or a typed
+    // project name or pinyin initials that name one project).
+    void setProjectFields(const QStringList &fields) { projectFields_ = fields; }
+
     // The items anew, the current one selected on its project, and the columns fitted to them.
     void show();
-    // A new item once the current one is posted; the grid then takes the focus.
+    // A new item once the current one is posted; its first cell (the project) is then being edited.
     void append();
     // The chosen template's items once the current item is posted, the present items kept when the user says so;
     // true when the template was applied.
     bool appendTemplate(const TemplateChooser &choose, QWidget *anchor);
-    // The check-project column's buttons: 1 maintains the dictionary, any other picks the project with its
-    // `fields` into the current item. True when fields were picked.
-    bool projectButtonClicked(int button, const QStringList &fields);
+    // The check-project column's buttons: 1 maintains the dictionary, any other picks the project with its fields
+    // into the current item. True when fields were picked.
+    bool projectButtonClicked(int button);
     // Check-project fields of the dictionary row chosen (condition of our own code, values bound) into the current
     // item; true when one was chosen.
     bool pickIntoItem(const QStringList &fields, const QString &filter = {}, const QVariantList &params = {});
@@ -65,6 +69,8 @@ private:
     // beside them; long texts stop at ten characters); the grid wants the room its columns need at least, so
     // that its window shows every caption whole.
     void fitColumns();
+    // The project a typed text names, with its fields, into the item.
+    void takeTypedProject(int row);
 
     QWidget *form_;
     QTableView *grid_;
@@ -75,4 +81,5 @@ private:
     QAction *add_;
     QAction *remove_;
     std::function<void()> entered_;
+    QStringList projectFields_;
 };

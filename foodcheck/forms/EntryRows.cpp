@@ -3,6 +3,7 @@
 #include "foodcheck/EntryValues.h"
 #include "foodcheck/forms/EntryFormParts.h"
 
+#include "foundation/text/DateText.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/widgets/VerticalGrid.h"
 
@@ -50,21 +51,30 @@ void EntryRows::connectButtons(QObject *context, std::initializer_list<std::pair
     }
 }
 
-void EntryRows::write(const TcxRowEditor *except) const
+void EntryRows::write(const TcxRowEditor *except, const TcxRowEditor *partner) const
 {
     for (const EntryRowBinding &b : bindings_) {
         TcxRowEditor *e = editor(b);
-        if (e == except)
+        if (e == except || e == partner)
             continue;
         const QString stored = entry_.text(QLatin1String(b.column));
         QString text = stored;
-        if (b.shown == EntryShown::Date || b.shown == EntryShown::DatePart) {
+        if (b.shown == EntryShown::Date) {
             text = EntryFormParts::DateTimeParts(stored).first;
-        } else if (b.shown == EntryShown::TimePart) {
-            // Without a date the time shown stays, so that a date typed or picked again takes it along.
-            if (stored.trimmed().isEmpty())
+        } else if (b.shown == EntryShown::DatePart || b.shown == EntryShown::TimePart) {
+            // The two parts show a whole date-time only: while one is being typed the column holds no date-time,
+            // and each part keeps what it shows. Without a date the time shown stays too, so that a date typed or
+            // picked again takes it along.
+            if (!DateText::Parse(stored)) {
+                // A blank column clears the date; a stored text that is no date is shown where nothing is typed.
+                const bool untyped = e->displayText().isEmpty() &&
+                                     editor(QLatin1String(b.partnerRow), b.partnerIndex)->displayText().isEmpty();
+                if (b.shown == EntryShown::DatePart && (stored.trimmed().isEmpty() || untyped))
+                    e->setDisplayText(stored.trimmed());
                 continue;
-            text = EntryFormParts::DateTimeParts(stored).second;
+            }
+            const auto parts = EntryFormParts::DateTimeParts(stored);
+            text = b.shown == EntryShown::DatePart ? parts.first : parts.second;
         }
         e->setDisplayText(text);
     }
@@ -99,7 +109,9 @@ void EntryRows::read(TcxRowEditor *e, const TextEdited &textEdited)
             entry_.setText(column, date.isEmpty()
                                        ? QString()
                                        : (EntryFormParts::TypedDate(date) + QLatin1Char(' ') + time).trimmed());
-            break;
+            // The other part is never written from this one: it keeps what it shows, key by key.
+            write(e, partner);
+            return;
         }
         }
         break;

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of a food-check entry window bound to its record's texts (TEntryMemory): every bound editor shows its
 // column, an edited one writes its column back, and a new record takes the remembered rows. Several editors may
-// show one column; the date and time parts of one stored date-time sit in two editors, each naming the other.
+// show one column; the date and time parts of one stored date-time sit in two editors, each naming the other, and
+// neither ever writes into the other: typing one part, key by key, keeps the other as it is.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -46,9 +47,9 @@ public:
     using ButtonClicked = std::function<void(const QString &rowName, int editorIndex, int button)>;
     void connectButtons(QObject *context, std::initializer_list<std::pair<const char *, int>> editors,
                         const ButtonClicked &clicked) const;
-    // The record's texts into every bound editor but `except`; a time part keeps what it shows while its column
-    // has no date.
-    void write(const TcxRowEditor *except = nullptr) const;
+    // The record's texts into every bound editor but `except` and `partner`. The date and time parts of a column
+    // show it only when it holds a whole date-time; otherwise each keeps what it shows (a part being typed).
+    void write(const TcxRowEditor *except = nullptr, const TcxRowEditor *partner = nullptr) const;
     // An edited editor's text into the record, then into the other editors of its column (the edited one keeps
     // what is typed and its cursor). A text column goes to `textEdited` first, which returns true when it took the
     // text itself.

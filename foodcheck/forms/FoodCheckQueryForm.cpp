@@ -140,7 +140,7 @@ void TFoodCheckQueryForm::tbDeleteClick()
     const QString key = CurrentText(QStringLiteral("FoodCheckID"));
     if (key.isEmpty())
         return;
-    if (!family_.askDelete(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？")))
+    if (!family_.askDelete(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"), this))
         return;
     FoodCheckStore::Delete(key);
     ReopenList();
@@ -164,11 +164,10 @@ void TFoodCheckQueryForm::EXECL1Click()
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据！"));
         return;
     }
-    // The workbook lists the records by sample number, and so does the window afterwards until the next query.
+    // The workbook lists the records by sample number from a statement of its own: the window keeps its list, its
+    // columns and its order.
     const QueryCondition c = CurrentCondition();
-    ADOQuery1->setUniqueOrder(false);
-    ADOQuery1->open(family_.workbookSelect(c), c.values());
-    FoodCheckWorkbook::Export(*ADOQuery1);
+    FoodCheckWorkbook::Export(Runner(), ListStatement{family_.workbookSelect(c), c.values(), RecordCount()});
 }
 
 void TFoodCheckQueryForm::ImportWorkbook()

@@ -30,7 +30,7 @@ public:
         QString (*listSelect)(const QueryCondition &condition);
         QString (*workbookSelect)(const QueryCondition &condition);
         const UploadKind &(*upload)();
-        bool (*askDelete)(const QString &question);  // MyApp::Confirm or MyApp::AskYesNo
+        bool (*askDelete)(const QString &question, QWidget *owner);  // MyApp::Confirm or MyApp::AskYesNo
     };
     TFoodCheckQueryForm(const Family &family, QWidget *owner);
 

@@ -1,5 +1,7 @@
 #include "foodcheck/forms/ItemDelegate.h"
 
+#include "foundation/widgets/DropDownKeys.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,6 +81,8 @@ QWidget *TFoodCheckItemDelegate::createEditor(QWidget *parent, const QStyleOptio
                     self->clicked_(column, b);
             });
         });
+        if (b == 0)
+            DropDownKeys::Bind(line, [button] { button->click(); });
     }
     return box;
 }
@@ -120,8 +124,11 @@ void TFoodCheckItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
         return;
     }
     if (auto *line = editor->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(editor)) {
-        if (line->text() != index.data(Qt::EditRole).toString())
+        if (line->text() != index.data(Qt::EditRole).toString()) {
             model->setData(index, line->text());
+            if (typed_)
+                typed_(index.row(), columnOf(index));
+        }
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

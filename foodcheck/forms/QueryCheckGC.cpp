@@ -160,5 +160,5 @@ void TFrmQueryGCCheck::tbPrintAllClick()
 
 void TFrmQueryGCCheck::TAV1Click()
 {
-    TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(*ADOQuery1));
+    TavExport::Export(Runner(), TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(*ADOQuery1));
 }

@@ -206,11 +206,11 @@ void TFrmQueryCheckOthers::tbPrintAllClick()
 
 void TFrmQueryCheckOthers::Word1Click()
 {
-    OthersCheckQuery::SaveWord(*ADOQuery1, deBegin->value(), deEnd->value());
+    OthersCheckQuery::SaveWord(Runner(), ListStatement::Of(*ADOQuery1), deBegin->value(), deEnd->value());
 }
 
 void TFrmQueryCheckOthers::TAV1Click()
 {
-    TavExport::Export(TavExport::ResultTitle, TavExport::OtherMethodsName,
+    TavExport::Export(Runner(), TavExport::ResultTitle, TavExport::OtherMethodsName,
                       TavExport::FoodCheck(*ADOQuery1, TavExport::OtherMethodColumns()));
 }

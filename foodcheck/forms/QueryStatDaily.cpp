@@ -148,5 +148,5 @@ void TfrmQueryStatDaily::tbSendClick()
 
 void TfrmQueryStatDaily::tbSavetoClick()
 {
-    TavExport::Export(TavExport::DailyTitle, TavExport::DailyName, TavExport::StatDaily(*ADOQuery1));
+    TavExport::Export(Runner(), TavExport::DailyTitle, TavExport::DailyName, TavExport::StatDaily(*ADOQuery1));
 }

@@ -5,6 +5,7 @@
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ TfrmStatDaily::TfrmStatDaily(QWidget *owner)
     v->addLayout(buttons);
     resize(600, 420);
     EntryFormParts::FitListsToContents(this);
+    WindowKeys::BindSave(BtnOK);
+    WindowKeys::BindLetters({BtnCancel});
     connect(BtnOK, &QPushButton::clicked, this, &TfrmStatDaily::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmStatDaily::BtnCancelClick);
 }
@@ -219,11 +222,17 @@ bool TfrmStatDaily::ShowStatDailyForm(QWidget *owner, bool isEdit, const QString
 
 void TfrmStatDaily::BtnOKClick()
 {
-    // A failing check leaves the dialog open with what was typed.
-    if (entry_.Save() != TStatDailyEntry::SaveOutcome::Saved)
+    // A failing check leaves the dialog open with what was typed, the keys in the field its message asks for.
+    const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
+    if (entry_.Save(remember) != TStatDailyEntry::SaveOutcome::Saved) {
+        for (const DailyBinding &b : DailyBindings)
+            if (entry_.refusedColumn() == QLatin1String(b.column)) {
+                editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+                break;
+            }
         return;
+    }
     accept();
-    TEnvironmentSave::SaveFormEnvironment(this);
 }
 
 void TfrmStatDaily::BtnCancelClick()

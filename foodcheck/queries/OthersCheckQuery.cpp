@@ -6,6 +6,12 @@
 #include "foundation/query/ListWordDocument.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/SavedDocument.h"
+#include "foundation/settings/AppError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
 
 
 namespace OthersCheckQuery {
@@ -107,14 +113,22 @@ const UploadKind &Upload()
     return kind;
 }
 
-QStringList WordVariables(QueryListModel &list, const QDate &begin, const QDate &end)
+QStringList WordVariables(const ListStatement &list, const QDate &begin, const QDate &end)
 {
-    list.fetchAll();
-    const int total = list.fetchedCount();
-    int passed = 0;
-    for (int row = 0; row < total; ++row)
-        if (list.text(row, QStringLiteral("VerdictID")).trimmed() == QLatin1String("1"))
-            ++passed;
+    int total = 0, passed = 0;
+    if (!list.isEmpty()) {
+        QSqlQuery q(dmPublic->Database());
+        if (!TdmPublic::ExecBound(q,
+                                  QStringLiteral("select count(*), coalesce(sum(case when VerdictID = 1 or "
+                                                 "trim(VerdictID) = '1' then 1 else 0 end), 0) from (") +
+                                      list.select + QLatin1Char(')'),
+                                  list.values))
+            throw AppError(q.lastError().text());
+        if (q.next()) {
+            total = q.value(0).toInt();
+            passed = q.value(1).toInt();
+        }
+    }
     QString checkUnit;
     if (dmPublic)
         checkUnit = dmPublic->Scalar(QStringLiteral("select CheckUnit from T_CHECKUNIT where CheckUnitID = ?"),
@@ -129,13 +143,30 @@ QStringList WordVariables(QueryListModel &list, const QDate &begin, const QDate 
             QStringLiteral("okrate=") + rate};
 }
 
-QString SaveWord(QueryListModel &list, const QDate &begin, const QDate &end)
+QString WriteWord(const ListStatement &list, const QDate &begin, const QDate &end, TaskControl *control)
 {
-    if (!list.isOpen() || list.recordCount() <= 0) {
+    if (control)
+        control->database();  // a cancel interrupts the counts as well
+    const QStringList variables = WordVariables(list, begin, end);
+    return ListWordDocument::Write(list, WordTemplate, QStringLiteral("ADOQuery1"), variables, {}, control);
+}
+
+bool SaveWord(const TaskRunner &run, const ListStatement &list, const QDate &begin, const QDate &end)
+{
+    if (list.isEmpty() || list.rows <= 0) {
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
-        return {};
+        return false;
     }
-    return ListWordDocument::Save(list, WordTemplate, QStringLiteral("ADOQuery1"), WordVariables(list, begin, end));
+    auto document = std::make_shared<QString>();
+    return run(
+        QStringLiteral("正在转存Word文件……"),
+        [list, begin, end, document](TaskControl &control) { *document = WriteWord(list, begin, end, &control); },
+        [document](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done)
+                SavedDocument::Open(*document);  // a station without a program for documents keeps it all the same
+            else if (outcome == BackgroundTask::Outcome::Failed)
+                ListWordDocument::ReportFailure(error);
+        });
 }
 
 }  // namespace OthersCheckQuery

@@ -4,8 +4,9 @@
 // upload kind and the Word document of the list. The window (foodcheck/forms/QueryCheckOthers) binds these.
 #include "foodcheck/queries/FoodCheckFilters.h"
 #include "foodcheck/queries/QueryUpload.h"
+#include "foundation/data/BackgroundTask.h"
+#include "foundation/query/ListStatement.h"
 #include "foundation/query/QueryCondition.h"
-#include "foundation/query/QueryListModel.h"
 
 #include <QDate>
 #include <QString>
@@ -44,12 +45,15 @@ const UploadKind &Upload();
 // The Word document's template in the program folder.
 inline const QString WordTemplate = QStringLiteral("resultother.rtf");
 // The document's variables as "name=value" lines: the dates, the passed rows (VerdictID 1), the others, all rows,
-// the station's check unit and the pass rate ("%.2f", "100" without rows). Rows are the list's rows.
-QStringList WordVariables(QueryListModel &list, const QDate &begin, const QDate &end);
-// Fills the template with the variables and the list's rows (data set "ADOQuery1") into TMP/result<hhmmss>.rtf
-// and opens it (ListWordDocument). "您还没有选定数据!" without rows; "转存失败！" on a failure (logged under
-// "SaveWordError").
-// Returns the document written, or an empty text.
-QString SaveWord(QueryListModel &list, const QDate &begin, const QDate &end);
+// the station's check unit and the pass rate ("%.2f", "100" without rows). Rows are the list's rows, counted on
+// the calling thread's connection.
+QStringList WordVariables(const ListStatement &list, const QDate &begin, const QDate &end);
+// Fills the template with the variables and the list's rows (data set "ADOQuery1") into TMP/result<hhmmss>.rtf on
+// the calling thread (ListWordDocument); the document. Throws AppError, or TaskCancelled.
+QString WriteWord(const ListStatement &list, const QDate &begin, const QDate &end, TaskControl *control = nullptr);
+// The window's "转存为Word文件": "您还没有选定数据!" without rows; the document written on the window's worker
+// (`run`) and opened (SavedDocument); "转存失败！" on a failure (logged under "SaveWordError"). True when the
+// writing started.
+bool SaveWord(const TaskRunner &run, const ListStatement &list, const QDate &begin, const QDate &end);
 
 }  // namespace OthersCheckQuery

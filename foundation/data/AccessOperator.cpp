@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStorageInfo>
 #include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
@@ -77,12 +76,11 @@ Vacuumed vacuumInPlace(sqlite3 *db, const QString &fileName, int waitMs)
         return result;
     }
     const qint64 needed = (pages - freePages) * pageSize * 2 + CompactionSpareBytes;
-    const QStorageInfo disk(QFileInfo(fileName).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed) {
+    // A file system that reports no capacity is not taken for a full one: VACUUM then finds out, and a real lack of
+    // room fails its write.
+    if (const std::optional<qint64> free = StorageFault::FreeBytes(fileName); free && *free < needed) {
         result.code = SQLITE_FULL;
-        result.error = QStringLiteral("not enough room on the disk: %1 bytes free, %2 needed")
-                           .arg(disk.bytesAvailable())
-                           .arg(needed);
+        result.error = QStringLiteral("not enough room on the disk: %1 bytes free, %2 needed").arg(*free).arg(needed);
         return result;
     }
     sqlite3_busy_timeout(db, waitMs);

@@ -189,9 +189,14 @@ QString ExportDataSetsToExcel(const QList<TExportDataSet> &dataSets, const QStri
         return fileName;
     }
     QFile::remove(fileName);  // a half-written workbook is of no use
-    Mylog::WriteQuietly(error, ExcelError);
-    MyApp::ShowPlain(QStringLiteral("启动Excel失败！"));
+    ReportExportFailure(error);
     return {};
+}
+
+void ReportExportFailure(const QString &reason)
+{
+    Mylog::WriteQuietly(reason, ExcelError);
+    MyApp::ShowPlain(QStringLiteral("启动Excel失败！"));
 }
 
 bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName)

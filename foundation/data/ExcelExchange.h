@@ -55,6 +55,9 @@ bool ImportExcelToDataSet(TMemDataSet &dataSet, const QString &fileName);
 
 // A new workbook's name in the program folder's TMP/ (made when missing): "Export" + a time stamp + ".xlsx".
 QString ExcelExportFileName();
+// A workbook that could not be written: the reason goes to the log under "ExcelError" and the user sees
+// "启动Excel失败！" in a plain box.
+void ReportExportFailure(const QString &reason);
 // A workbook cell as the imports read it: texts as they stand, numbers in the general form, truth values
 // "True"/"False", dates as "yyyy-MM-dd" (midnight) or "yyyy-MM-dd hh:mm:ss", a time of day "hh:mm:ss".
 QString CellText(const Spreadsheet::Cell &cell);

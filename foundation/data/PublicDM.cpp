@@ -1,5 +1,7 @@
 #include "foundation/data/PublicDM.h"
 
+#include "foundation/data/BackgroundTask.h"
+
 #include "foundation/data/AccessOperator.h"
 #include "foundation/data/BulkStatement.h"
 #include "foundation/settings/AppError.h"
@@ -208,6 +210,8 @@ TdmPublic::TdmPublic(QObject *parent)
 
 TdmPublic::~TdmPublic()
 {
+    // No worker reads or writes the file once the module is gone.
+    BackgroundTask::CancelAndWaitAll();
     delete mainQuery;
     mainQuery = nullptr;
     {
@@ -336,6 +340,13 @@ void TdmPublic::CloseAll()
 int TdmPublic::WorkerConnectionCount()
 {
     return workerConnections.load();
+}
+
+void TdmPublic::CloseThreadConnection()
+{
+    // Setting new data deletes the old, which closes and removes the connection.
+    if (threadConnections.hasLocalData())
+        threadConnections.setLocalData(nullptr);
 }
 
 QSqlDatabase TdmPublic::adoConn()

@@ -50,6 +50,9 @@ public:
     void CloseAll();
     // Number of open worker-thread connections (maintenance waits for none).
     static int WorkerConnectionCount();
+    // Closes the calling worker thread's own connection at once (its work has ended); the thread's next statement
+    // opens another. Nothing on the main thread.
+    static void CloseThreadConnection();
 
     // The connection for the calling thread: adoConn on the main thread, a thread-owned one elsewhere.
     QSqlDatabase Database();

@@ -1,6 +1,7 @@
 #include "foundation/data/SavedDocument.h"
 
 #include "foundation/settings/MyApp.h"
+#include "foundation/settings/Mylog.h"
 #include "platform/ReportViewer.h"
 
 #include <QDir>
@@ -10,10 +11,10 @@ namespace SavedDocument {
 
 bool Open(const QString &path)
 {
-    if (DocumentOpener::openDocument(path))
-        return true;
-    MyApp::ShowInfo(NotOpenedText(path));
-    return false;
+    return DocumentOpener::openDocument(path, [path](const QString &reason) {
+        Mylog::WriteQuietly(path + QStringLiteral(": ") + reason, QStringLiteral("OpenFileError"));
+        MyApp::ShowInfo(NotOpenedText(path));
+    });
 }
 
 QString NotOpenedText(const QString &path)

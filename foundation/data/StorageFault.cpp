@@ -17,6 +17,12 @@ namespace {
 // Below this much room SQLite cannot grow its -wal and -shm, and an I/O error there is the full disk's.
 constexpr qint64 LowSpaceBytes = 4 << 20;
 
+std::function<StorageFault::DiskRoom(const QString &)> &roomProbe()
+{
+    static std::function<StorageFault::DiskRoom(const QString &)> probe;
+    return probe;
+}
+
 QString folderOf(const QString &file)
 {
     return QDir::toNativeSeparators(QFileInfo(file).absolutePath());
@@ -81,7 +87,14 @@ Cause FromSqlite(int code, const QString &file)
         return Cause::DatabaseNotWritable;
     if (LowOnSpace(file))
         return Cause::DiskFull;
-    return (code & 0xff) == SQLITE_READONLY ? Cause::DatabaseNotWritable : Cause::Unknown;
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+        return Cause::DatabaseNotWritable;
+    case SQLITE_IOERR:
+        return Cause::IoError;
+    default:
+        return Cause::Unknown;
+    }
 }
 
 Cause FromText(const QString &text, const QString &file)
@@ -158,6 +171,11 @@ QString Message(Cause cause, const QString &file)
     case Cause::Damaged:
         return QStringLiteral("数据库文件 %1 已损坏或不是数据库文件，程序无法读取，也没有改动它。\n").arg(path) +
                restoreAdvice(file, true);
+    case Cause::IoError:
+        return QStringLiteral("读写数据库文件 %1 时磁盘出错（%2）。\n"
+                              "请检查程序文件夹所在的磁盘 %3：外接磁盘或网络文件系统是否仍然连接、是否正常，"
+                              "然后重新启动程序。")
+            .arg(path, QLatin1String(sqlite3_errstr(SQLITE_IOERR)), DiskOf(file));
     case Cause::EmptyFile:
         return QStringLiteral("数据库文件 %1 是空文件（0 字节），可能是复制文件时出了错，程序没有改动它。\n")
                    .arg(path) +
@@ -202,10 +220,31 @@ QString NewestBackup()
     return {};
 }
 
+std::optional<qint64> FreeBytes(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    DiskRoom room;
+    if (roomProbe()) {
+        room = roomProbe()(folder);
+    } else {
+        const QStorageInfo disk(folder);
+        if (disk.isValid())
+            room = {disk.bytesTotal(), disk.bytesAvailable()};
+    }
+    if (room.total <= 0 || room.available < 0)
+        return std::nullopt;
+    return room.available;
+}
+
+void SetRoomProbe(std::function<DiskRoom(const QString &path)> probe)
+{
+    roomProbe() = std::move(probe);
+}
+
 bool LowOnSpace(const QString &path)
 {
-    const QStorageInfo disk(QFileInfo(path).absolutePath());
-    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < LowSpaceBytes;
+    const std::optional<qint64> free = FreeBytes(path);
+    return free && *free < LowSpaceBytes;
 }
 
 QString DiskOf(const QString &path)
@@ -214,8 +253,8 @@ QString DiskOf(const QString &path)
     if (!disk.isValid())
         return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     QString text = QStringLiteral("“%1”（%2").arg(disk.rootPath(), QString::fromLocal8Bit(disk.device()));
-    if (disk.bytesAvailable() >= 0)
-        text += QStringLiteral("，剩余 %1").arg(QLocale::c().formattedDataSize(disk.bytesAvailable()));
+    if (const std::optional<qint64> free = FreeBytes(path))
+        text += QStringLiteral("，剩余 %1").arg(QLocale::c().formattedDataSize(*free));
     return text + QStringLiteral("）");
 }
 

@@ -172,6 +172,7 @@ QList<DictionaryDescriptor> build()
                 QStringLiteral("select count(*) as nums from T_Specials where specials = ? and SpecialsID <> ?"),
                 {name, t.qryMain().fieldText(QStringLiteral("SpecialsID"))});
             if (count != QLatin1String("0")) {
+                t.RefusedField = QStringLiteral("Specials");
                 MyApp::ShowWarning(QStringLiteral("样品") + name + QStringLiteral("已经存在"));
                 return false;
             }
@@ -227,7 +228,6 @@ QList<DictionaryDescriptor> build()
         d.nameField = QStringLiteral("CheckUnit");
         d.lockField = QStringLiteral("IsLock");
         d.lockEmptyOnNew = true;
-        d.hideChooseBar = true;
         d.keyRule = Key::TimeStamp;
         d.keyField = QStringLiteral("CheckUnitID");
         d.timeFormat = QStringLiteral("yyyyMMddhhmmsszzz");
@@ -267,6 +267,7 @@ QList<DictionaryDescriptor> build()
                 {t.qryMain().fieldText(QStringLiteral("UserCode")).trimmed(),
                  t.qryMain().fieldText(QStringLiteral("UserID"))});
             if (count != QLatin1String("0")) {
+                t.RefusedField = QStringLiteral("UserCode");
                 MyApp::ShowWarning(QStringLiteral("登录名已经存在！"));
                 return false;
             }
@@ -574,7 +575,12 @@ TDictionary::TDictionary(DictionaryKind kind, QObject *parent)
     connect(&ds_, &TDataSet::opened, this, [this] { lookupCache_.clear(); });
 
     ds_.afterInsert = [this](TDataSet &) { ApplyDefaults(); };
-    ds_.beforePost = [this](TDataSet &) { return CheckBeforePost(); };
+    ds_.beforePost = [this](TDataSet &) {
+        if (CheckBeforePost())
+            return true;
+        emit refused();
+        return false;
+    };
     ds_.afterPost = [this](TDataSet &) {
         if (d_.saved)
             d_.saved(*this);
@@ -672,10 +678,12 @@ void TDictionary::ApplyDefaults()
 
 bool TDictionary::CheckBeforePost()
 {
+    RefusedField.clear();
     if (editorsCheck && !editorsCheck())
         return false;
     for (const auto &[field, message] : d_.required) {
         if (ds_.fieldText(field).trimmed().isEmpty()) {
+            RefusedField = field;
             MyApp::ShowWarning(message);
             return false;
         }
@@ -685,6 +693,7 @@ bool TDictionary::CheckBeforePost()
         if (f.maxBytes <= 0 || f.editor == DictEditor::Password)  // a password is stored as its hash
             continue;
         if (Gbk::byteLength(ds_.fieldText(f.name)) > f.maxBytes) {
+            RefusedField = f.name;
             MyApp::ShowWarning(QStringLiteral("%1不能超过%2个字节！")
                                    .arg(f.label.isEmpty() ? f.name : f.label)
                                    .arg(f.maxBytes));
@@ -693,6 +702,7 @@ bool TDictionary::CheckBeforePost()
     }
     for (const DictField &f : d_.fields) {
         if (f.editor == DictEditor::Lookup && f.lookupListed && !LookupValueListed(f)) {
+            RefusedField = f.name;
             MyApp::ShowWarning(ChooseFromListText(f));
             return false;
         }
@@ -757,6 +767,13 @@ bool TDictionary::LookupValueListed(const DictField &field) const
 QString TDictionary::ChooseFromListText(const DictField &field)
 {
     return QStringLiteral("请从列表中选择%1！").arg(field.label.isEmpty() ? field.name : field.label);
+}
+
+QString TDictionary::UnreadableText(const DictField &field)
+{
+    const QString label = field.label.isEmpty() ? field.name : field.label;
+    return field.editor == DictEditor::Number ? QStringLiteral("%1必须是数字！").arg(label)
+                                              : QStringLiteral("%1不是有效的日期！").arg(label);
 }
 
 QString TDictionary::LookupName(const DictField &field, const QVariant &key) const

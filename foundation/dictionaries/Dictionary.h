@@ -80,7 +80,6 @@ struct DictionaryDescriptor {
     bool filterInMaintenance = false;
     bool filterInChoose = false;
     bool searchPanel = false;      // maintenance search controls shown
-    bool hideChooseBar = false;    // no pinyin search in the picker
     bool openOnShow = true;        // false: the list opens on "刷新" only
     QStringList chooseHidden;      // columns hidden in choose mode
 
@@ -162,6 +161,10 @@ public:
     bool LookupValueListed(const DictField &field) const;
     // The warning for a list field whose value is none of its items.
     static QString ChooseFromListText(const DictField &field);
+    // The warning for a text that a number or date field cannot take ("蔬菜面积必须是数字！").
+    static QString UnreadableText(const DictField &field);
+    // The field the last refused save named (empty when its check named none): the window puts the focus there.
+    QString RefusedField;
     // The lists of other tables are read again (after rows were added to them).
     void ForgetLookups() { lookupCache_.clear(); }
 
@@ -179,6 +182,8 @@ public:
 
 signals:
     void afterSave();
+    // A save was refused by a check (after its message); RefusedField names the field when the check did.
+    void refused();
 
 private:
     TDataSet::PostErrorAction postError(const QSqlError &error);

@@ -1,6 +1,10 @@
 #include "foundation/query/ListWordDocument.h"
 
-#include "foundation/data/SavedDocument.h"
+#include "foundation/data/BackgroundTask.h"
+#include "foundation/data/BulkStatement.h"
+#include "foundation/data/DataSet.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/settings/AppError.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
@@ -10,8 +14,8 @@
 
 namespace ListWordDocument {
 
-QString Save(QueryListModel &list, const QString &templateName, const QString &dataSetName,
-             const QStringList &variables)
+QString Write(const ListStatement &list, const QString &templateName, const QString &dataSetName,
+              const QStringList &variables, const QList<Calculated> &calculated, TaskControl *control)
 {
     const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
     QDir().mkpath(folder);
@@ -21,23 +25,35 @@ QString Save(QueryListModel &list, const QString &templateName, const QString &d
     filler.addVariableLines(variables);
     RtfDataSet set;
     set.name = dataSetName;
-    set.fields = list.fieldNames();
-    list.fetchAll();
-    for (int row = 0; row < list.fetchedCount(); ++row) {
+    int columns = -1;
+    list.forEach(control ? control->database() : dmPublic->Database(), control, [&](const BulkStatement &row) {
+        if (columns < 0) {
+            columns = row.columnCount();
+            set.fields = row.columnNames();
+            for (const Calculated &c : calculated)
+                set.fields << c.name;
+        }
         QStringList texts;
-        for (const QString &field : set.fields)
-            texts << list.text(row, field);
+        texts.reserve(set.fields.size());
+        for (int c = 0; c < columns; ++c)
+            texts << TDataSet::ValueText(row.value(c));
+        for (const Calculated &c : calculated)
+            texts << c.text(row);
         set.rows << texts;
-    }
+    });
     filler.addDataSet(set);
+    if (control)
+        control->check();
     QString error;
-    if (!filler.generate(MyApp::AppPath() + templateName, output, &error)) {
-        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
-        MyApp::ShowError(QStringLiteral("转存失败！"));
-        return {};
-    }
-    SavedDocument::Open(output);  // a station without a program for documents keeps the file all the same
+    if (!filler.generate(MyApp::AppPath() + templateName, output, &error))
+        throw AppError(error);
     return output;
+}
+
+void ReportFailure(const QString &reason)
+{
+    Mylog::WriteQuietly(reason, QStringLiteral("SaveWordError"));
+    MyApp::ShowError(QStringLiteral("转存失败！"));
 }
 
 }  // namespace ListWordDocument

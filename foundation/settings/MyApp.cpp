@@ -127,12 +127,12 @@ QString MyApp::NewGuidString()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-void MyApp::ShowWarning(const QString &text)
+void MyApp::ShowWarning(const QString &text, QWidget *owner)
 {
-    Presenter::current().message({QStringLiteral("警告"), text, MessageIcon::Warning, MessageButtons::Ok});
+    Presenter::current().message({QStringLiteral("警告"), text, MessageIcon::Warning, MessageButtons::Ok, owner});
 }
 
-void MyApp::ShowPlain(const QString &text)
+void MyApp::ShowPlain(const QString &text, QWidget *owner)
 {
     // The display name a window system application carries (a property of QGuiApplication, which the core does
     // not link), else the application's name.
@@ -141,26 +141,28 @@ void MyApp::ShowPlain(const QString &text)
         title = app->property("applicationDisplayName").toString();
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
-    Presenter::current().message({title, text, MessageIcon::None, MessageButtons::Ok});
+    Presenter::current().message({title, text, MessageIcon::None, MessageButtons::Ok, owner});
 }
 
-void MyApp::ShowInfo(const QString &text)
+void MyApp::ShowInfo(const QString &text, QWidget *owner)
 {
-    Presenter::current().message({QStringLiteral("信息提示"), text, MessageIcon::Information, MessageButtons::Ok});
+    Presenter::current().message(
+        {QStringLiteral("信息提示"), text, MessageIcon::Information, MessageButtons::Ok, owner});
 }
 
-void MyApp::ShowError(const QString &text)
+void MyApp::ShowError(const QString &text, QWidget *owner)
 {
-    Presenter::current().message({QStringLiteral("错误提示"), text, MessageIcon::Error, MessageButtons::Ok});
+    Presenter::current().message({QStringLiteral("错误提示"), text, MessageIcon::Error, MessageButtons::Ok, owner});
 }
 
-bool MyApp::AskYesNo(const QString &text)
-{
-    return Presenter::current().message({QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::YesNo});
-}
-
-bool MyApp::Confirm(const QString &text)
+bool MyApp::AskYesNo(const QString &text, QWidget *owner)
 {
     return Presenter::current().message(
-        {QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::OkCancel});
+        {QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::YesNo, owner});
+}
+
+bool MyApp::Confirm(const QString &text, QWidget *owner)
+{
+    return Presenter::current().message(
+        {QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::OkCancel, owner});
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <atomic>
 
+class QWidget;
+
 // True when another program started us with a user (market mode): no compaction, no login, fewer actions.
 inline std::atomic_bool HostLaunched{false};
 
@@ -37,11 +39,12 @@ public:
     static QString NewGuidString();
     static QString TransferFilePrefix() { return {}; }
 
-    static void ShowWarning(const QString &text);
-    static void ShowInfo(const QString &text);
-    static void ShowError(const QString &text);
-    static bool AskYesNo(const QString &text);
-    static bool Confirm(const QString &text);
+    // The boxes open over `owner`, the window they speak for; without one, over the window the user works in.
+    static void ShowWarning(const QString &text, QWidget *owner = nullptr);
+    static void ShowInfo(const QString &text, QWidget *owner = nullptr);
+    static void ShowError(const QString &text, QWidget *owner = nullptr);
+    static bool AskYesNo(const QString &text, QWidget *owner = nullptr);
+    static bool Confirm(const QString &text, QWidget *owner = nullptr);
     // The class library's plain message box: the program's title as caption, no icon, OK.
-    static void ShowPlain(const QString &text);
+    static void ShowPlain(const QString &text, QWidget *owner = nullptr);
 };

@@ -81,6 +81,20 @@ QVector<ActionSpec> buildTable()
       << make("actDebugInfo", "系统日志/调试信息", M::System, HideNever, WK::ViewLog)
       << make("actModifyPassword", "修改密码", M::System, HideNever, WK::SetPassword)
       << make("actExit", "退出", M::System);
+    // The keys of the 系统 menu's entries that a window may show, one each; the entries hidden in every mode have none.
+    const QList<std::pair<const char *, char>> systemKeys = {
+        {"actCheckPesticide", 'N'},   {"actMBYCheck", 'M'},        {"actOptizen2120", 'O'},
+        {"actSPRCheck", 'S'},         {"actMK3Check", '9'},        {"actQuickCard", 'K'},
+        {"actCheckOthers", 'Q'},      {"actGCCheck", 'D'},         {"actLoadQELDData", 'V'},
+        {"ActPR202LoadFromDevice", 'P'}, {"ActGDYQ501MA2", '5'},   {"actImportWQSR", 'C'},
+        {"actLoadGDYN308S", '3'},     {"actTMYQ808G", 'T'},        {"actLoadYXXPR8T", 'Y'},
+        {"ActStatDaily", 'R'},        {"actDatabaseCompress", 'Z'}, {"actDatabaseBackUp", 'B'},
+        {"actDatabaseRestore", 'H'},  {"actSysCheckTask", 'W'},    {"actDebugInfo", 'L'},
+        {"actModifyPassword", 'G'},   {"actExit", 'X'}};
+    for (const auto &[name, key] : systemKeys)
+        for (ActionSpec &a : t)
+            if (a.name == QLatin1String(name))
+                a.mnemonic = QLatin1Char(key);
     // 通道
     const char *channels[8][2] = {{"actFirst", "第一检测仪"},  {"actSecond", "第二检测仪"},
                                   {"actThird", "第三检测仪"},  {"actFourth", "第四检测仪"},
@@ -201,6 +215,11 @@ QString MenuName(MainMenu menu)
     case MainMenu::None: break;
     }
     return {};
+}
+
+QString ActionText(const ActionSpec &spec)
+{
+    return spec.mnemonic.isNull() ? spec.caption : spec.caption + QStringLiteral("(&") + spec.mnemonic + u')';
 }
 
 QString MenuCaption(MainMenu menu)

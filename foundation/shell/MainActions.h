@@ -22,6 +22,7 @@ struct ActionSpec {
     QString name;         // objectName of the QAction
     QString caption;
     QString menuCaption;  // the menu entry's text where it differs from the caption
+    QChar mnemonic;       // the key of its menu entry (Alt+letter in the open menu), shown after the caption
     MainMenu menu = MainMenu::None;
     QString shortcut;     // portable text ("Ctrl+1", "F12")
     unsigned hide = HideNever;
@@ -44,6 +45,9 @@ const ActionSpec *Find(const QString &name);
 
 QString MenuName(MainMenu menu);       // objectName of the menu ("mnuSystem")
 QString MenuCaption(MainMenu menu);    // "系统(&S)"
+// The text of an action's QAction: the caption, followed by its key where it has one ("检测日报(&R)"); the tool
+// bar shows the caption alone.
+QString ActionText(const ActionSpec &spec);
 QVector<MainMenu> Menus();             // in menu-bar order
 // Entries of a menu in order: action names, "-" for a separator; "-db" is the separator before the database
 // actions (hidden with them in market mode). The import menu's entries from Equipments.ini follow its list.

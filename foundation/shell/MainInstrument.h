@@ -22,6 +22,9 @@ public:
     // window interprets) when the channel cannot be used.
     virtual void OpenChannel(int channel) = 0;
     virtual void CloseChannel(int channel) = 0;
+    // Blocks from the port that the driver refused as none of its frames since the channels were opened (the
+    // tester on the port is of another type than the one set); 0 where nothing counts them.
+    virtual int RefusedFrames() const { return 0; }
 
     // The plate read of the current reader and the end of its link, as the main window runs them (it keeps the
     // DNM-9602 poll); called by the enzyme-immunoassay window. The component's refusals reach the caller.

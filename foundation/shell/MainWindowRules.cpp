@@ -4,7 +4,9 @@
 
 #include <QUrlQuery>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace MainWindowRules {
 
@@ -92,6 +94,25 @@ QVector<QRect> VerticalTileRects(int count, const QRect &area)
         x += width;
     }
     return rects;
+}
+
+QVector<int> WindowListOrder(const QVector<int> &channels)
+{
+    QVector<int> order(channels.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&channels](int a, int b) {
+        const int ca = channels[a] > 0 ? channels[a] : INT_MAX;
+        const int cb = channels[b] > 0 ? channels[b] : INT_MAX;
+        return ca < cb;
+    });
+    return order;
+}
+
+QString WindowListText(int number, const QString &title)
+{
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return (number <= 9 ? QStringLiteral("&%1 %2") : QStringLiteral("%1 %2")).arg(number).arg(shown);
 }
 
 bool CloseNeedsUnsentQuestion(bool liveUpdateStarted, const QString &noNotifyNoupload, int unsentCount)

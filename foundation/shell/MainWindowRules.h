@@ -34,6 +34,14 @@ QVector<int> TileActivationOrder(QVector<int> channels);
 // column taking the rest; filled column by column, top to bottom, in the order of the windows from the top of
 // the stacking order (the last activated first).
 QVector<QRect> VerticalTileRects(int count, const QRect &area);
+// The window menu's list of open windows: `channels` holds, for each MDI child in the order it was opened, its
+// channel number (0 for a window that is no channel window). The list gives the channel windows by channel, as the
+// tile shows them from the top left, then the other windows in the order they were opened; the result holds
+// indexes into `channels`.
+QVector<int> WindowListOrder(const QVector<int> &channels);
+// An entry of that list: "&1 第1检测仪" … "&9 …" (the number is its key), "10 …" and on without a key, as Qt's own
+// window lists do; an "&" of the title is shown as it is.
+QString WindowListText(int number, const QString &title);
 
 // Whether closing asks about unsent results: not after the live update started; only with
 // [systemOptions] NoNotifyNoupload exactly "N" and at least one unsent row.

@@ -6,11 +6,18 @@
 #include "platform/ReportBoundary.h"
 #include "platform/ReportViewer.h"
 
+#include "foundation/data/SavedDocument.h"
+#include "platform/DurableFile.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 #include <QMetaObject>
+#include <QMutex>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,11 +67,9 @@ QLibrary *loadLibrary()
 class LibrarySession
 {
 public:
-    explicit LibrarySession(QLibrary &lib)
+    LibrarySession(QLibrary &lib, const ReportHost &host)
         : exit_(reinterpret_cast<ReportLibraryExit>(lib.resolve(ReportBoundary::ExitName)))
     {
-        ReportHost host{ReportBoundary::HostVersion, &Presenter::current(), ReportViewer::installed(),
-                        DocumentOpener::installed(), &requestTerminate, &programClock};
         if (auto start = reinterpret_cast<ReportLibraryStart>(lib.resolve(ReportBoundary::StartName)))
             start(&host);
     }
@@ -77,6 +82,50 @@ public:
 private:
     ReportLibraryExit exit_;
 };
+
+// The library's documents are opened by the program, which tells the operator where one lies when no program takes
+// it. A document of a cancelled work is left where it was written.
+class ProgramDocumentOpener : public DocumentOpener
+{
+public:
+    bool open(const QString &path) override { return DurableFile::Cancelled() || SavedDocument::Open(path); }
+};
+ProgramDocumentOpener programOpener;
+
+// A report the library prepares on a worker waits for the end of the call; the main thread's preview shows it.
+class WorkerViewer : public ReportViewer
+{
+public:
+    void preview(PreparedReport &report) override { reports.push_back(std::make_shared<PreparedReport>(report)); }
+    std::vector<std::shared_ptr<PreparedReport>> reports;
+};
+
+// The library keeps one data module and one set of seams: one call at a time, from any thread. The main thread
+// waits for a worker's call without blocking what the worker asks of it (a box), which it serves meanwhile.
+QMutex libraryCalls;
+class LibraryTurn
+{
+public:
+    LibraryTurn()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            while (!libraryCalls.tryLock(20))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            libraryCalls.lock();
+        }
+    }
+    ~LibraryTurn() { libraryCalls.unlock(); }
+    LibraryTurn(const LibraryTurn &) = delete;
+    LibraryTurn &operator=(const LibraryTurn &) = delete;
+};
+
+bool onWorker()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 
 }  // namespace
 
@@ -97,12 +146,28 @@ void TShowReport::SetTerminateHandler(std::function<void()> handler)
 
 template <typename Fn, typename... Args> void TShowReport::call(const char *exportName, Args... args)
 {
-    QLibrary *lib = loadLibrary();
-    auto fn = reinterpret_cast<Fn>(lib->resolve(exportName));
-    if (!fn)
-        return;
-    LibrarySession session(*lib);
-    fn(args...);
+    // On a worker (a long report of a window's task), the boxes go through the worker's presenter, which asks the
+    // main thread, and the previews wait for the end of the call.
+    const bool worker = onWorker();
+    WorkerViewer previews;
+    DocumentOpener *opener = DocumentOpener::installed();
+    const ReportHost host{ReportBoundary::HostVersion, &Presenter::current(),
+                          worker ? &previews : ReportViewer::installed(), opener ? opener : &programOpener,
+                          &requestTerminate, &programClock};
+    {
+        LibraryTurn turn;
+        QLibrary *lib = loadLibrary();
+        auto fn = reinterpret_cast<Fn>(lib->resolve(exportName));
+        if (!fn)
+            return;
+        LibrarySession session(*lib, host);
+        fn(args...);
+    }
+    if (DurableFile::Cancelled())
+        return;  // the operator no longer waits for it
+    for (const std::shared_ptr<PreparedReport> &report : previews.reports)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [report] { ReportViewer::show(*report); }, Qt::QueuedConnection);
 }
 
 void TShowReport::ShowRpCheckResult(const QStringList &names, const QStringList &values)

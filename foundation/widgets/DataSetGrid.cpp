@@ -1,6 +1,7 @@
 #include "foundation/widgets/DataSetGrid.h"
 
 #include "foundation/data/DataSet.h"
+#include "foundation/widgets/DropDownKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,6 +63,8 @@ QWidget *TButtonCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
             QMetaObject::invokeMethod(
                 self, [self, row, field, b] { emit self->buttonClicked(row, field, b); }, Qt::QueuedConnection);
         });
+        if (b == 0)
+            DropDownKeys::Bind(line, [button] { button->click(); });
     }
     return box;
 }
@@ -76,8 +79,9 @@ void TButtonCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 {
     // Only what the user typed: a value a picker set while the editor was open stays.
     QLineEdit *line = cellLine(editor);
-    if (line && line->isModified() && line->text() != TDataSet::ValueText(index.data(Qt::EditRole)))
-        model->setData(index, line->text());
+    if (line && line->isModified() && line->text() != TDataSet::ValueText(index.data(Qt::EditRole)) &&
+        model->setData(index, line->text()))
+        emit const_cast<TButtonCellDelegate *>(this)->typed(index.row(), cellField(index));
 }
 
 void BindDataSetGrid(QTableView *grid, TDataSet *dataSet)

@@ -2,7 +2,7 @@
 // Grids over a data set (the item lists of the dictionary and entry dialogs): the grid and the data set keep one
 // current row, and the cell editors are text lines limited to the column's width in characters, with picker
 // buttons ("…") in the columns that have them. A click on a button keeps what was typed, closes the editor and
-// then reports the row, column and button.
+// then reports the row, column and button; the drop-down keys (Alt+Down, F4) in the text press the first button.
 #include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -36,6 +36,8 @@ public:
 signals:
     // Delivered once the cell's editor has closed.
     void buttonClicked(int row, const QString &field, int button);
+    // The user typed a new text into the field of the row, now in the data set.
+    void typed(int row, const QString &field);
 
 private:
     QHash<QString, int> buttons_;

@@ -6,6 +6,8 @@
 #include "foundation/text/Gbk.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DropDownKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,30 @@ QLineEdit *lineOf(QWidget *w)
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e;
     return w->findChild<QLineEdit *>();
+}
+
+// The grid an editor's widget sits in.
+TcxVerticalGrid *gridOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *grid = qobject_cast<TcxVerticalGrid *>(p))
+            return grid;
+    return nullptr;
+}
+
+// The Tab stops of a widget in screen order: the widget itself when Tab may reach it (a field of several widgets
+// as one, its own stops following its text), else those of the widgets its layout holds, in the layout's order.
+void collectTabStops(QWidget *w, QList<QWidget *> &stops)
+{
+    if (w->focusPolicy() & Qt::TabFocus) {
+        stops << w;
+        return;
+    }
+    if (QLayout *layout = w->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget *child = layout->itemAt(i)->widget())
+                collectTabStops(child, stops);
+    }
 }
 
 QString textOf(const QVariant &v)
@@ -79,12 +105,20 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
         h->setSpacing(1);
         auto *e = new QLineEdit(box);
         h->addWidget(e);
+        // One field with its buttons: the focus given to the box goes to its text, and Tab goes on to the buttons.
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->setFocusProxy(e);
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString &text) {
             cutToMaxBytes(e, text);
             emitEdited();
         });
         widget_ = box;
         setButtonCount(1);
+        // The first button (the picker) opens from the keyboard too.
+        DropDownKeys::Bind(e, [this, box] {
+            if (auto *first = box->findChild<QToolButton *>(QStringLiteral("button0")); first && first->isEnabled())
+                emit buttonClicked(0);
+        });
         break;
     }
     default: {
@@ -93,6 +127,8 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
             cutToMaxBytes(e, text);
             emitEdited();
         });
+        if (kind == TcxEditorKind::Date || kind == TcxEditorKind::DateTime)
+            CalendarPopup::Attach(e);
         widget_ = e;
         break;
     }
@@ -129,6 +165,8 @@ void TcxRowEditor::setButtonCount(int count)
         connect(b, &QToolButton::clicked, this, [this, i] { emit buttonClicked(i); });
     }
     widget_->setProperty(ButtonsProperty, count);
+    if (auto *grid = gridOf(widget_))
+        grid->orderTabs();
 }
 
 QVariant TcxRowEditor::value() const
@@ -327,8 +365,11 @@ QLineEdit *TcxRowEditor::lineEdit() const
 
 void TcxRowEditor::setReadOnly(bool on)
 {
-    if (auto *e = lineOf(widget_))
+    if (auto *e = lineOf(widget_)) {
         e->setReadOnly(on);
+        // Nothing to type there: Tab passes it by.
+        e->setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus);
+    }
     if (auto *c = qobject_cast<QComboBox *>(widget_))
         c->setEnabled(!on);
     if (auto *c = qobject_cast<QCheckBox *>(widget_))
@@ -435,6 +476,8 @@ TcxRowEditor *TcxCustomRow::addEditor(TcxEditorKind kind, const QString &fieldNa
 TcxVerticalGrid::TcxVerticalGrid(QWidget *parent)
     : QScrollArea(parent)
 {
+    // The rows' editors take the focus; the grid around them shows none.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     body_ = new QWidget;
     layout_ = new QGridLayout(body_);
@@ -451,6 +494,28 @@ void TcxVerticalGrid::place(TcxCustomRow *row, QLabel *label, QWidget *box)
     layout_->addWidget(label, r, 0);
     layout_->addWidget(box, r, 1);
     rows_ << row;
+}
+
+QList<QWidget *> TcxVerticalGrid::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (int i = 0; i < layout_->rowCount(); ++i)
+        if (QLayoutItem *item = layout_->itemAtPosition(i, 1); item && item->widget())
+            collectTabStops(item->widget(), stops);
+    return stops;
+}
+
+void TcxVerticalGrid::orderTabs()
+{
+    const QList<QWidget *> stops = tabStops();
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void TcxVerticalGrid::showEvent(QShowEvent *event)
+{
+    orderTabs();
+    QScrollArea::showEvent(event);
 }
 
 TcxEditorRow *TcxVerticalGrid::addEditorRow(const QString &name, const QString &caption, TcxEditorKind kind)
@@ -654,5 +719,7 @@ QToolButton *AddEditorButton(TcxRowEditor *e, const QString &tip)
     button->setObjectName(e->widget()->objectName() + QStringLiteral("Button"));
     layout->insertWidget(layout->indexOf(e->widget()) + 1, button);
     QObject::connect(button, &QToolButton::clicked, e, [e] { e->clickButton(0); });
+    if (auto *grid = gridOf(box))
+        grid->orderTabs();
     return button;
 }

@@ -2,6 +2,9 @@
 // The vertical grid of the entry forms and the dictionaries' edit page: one row per field, a caption on the left
 // and one or more editors on the right (a value and its unit side by side). A row may be bound to fields of a
 // TDataSet: it then shows the current record and writes what the user types into the edit buffer.
+// At the keyboard: Tab goes through the rows as they stand on the screen, each editor followed by its buttons; the
+// grid itself takes no focus; a read-only editor is no Tab stop (a click still selects its text); a date editor
+// drops a calendar down and a button editor's first button opens on the drop-down keys (Alt+Down, F4).
 // The free routines at the end read any row's value as text by a one-letter type and fill image pick lists.
 #include <QLabel>
 #include <QPointer>
@@ -57,6 +60,7 @@ public:
     // Editors with a text line: the most GBK bytes a value may have (0: no limit); longer input is cut.
     void setMaxBytes(int bytes) { maxBytes_ = bytes; }
     int maxBytes() const { return maxBytes_; }
+    // Read-only: the text can be selected but not changed, and Tab passes the editor by.
     void setReadOnly(bool on);
     // Pick lists.
     void setItems(const QStringList &items);
@@ -172,6 +176,13 @@ public:
     TDataSet *dataSet() const { return dataSet_; }
     // Reads the current record into the bound editors.
     void loadRecord();
+    // Puts the Tab order of the rows' editors and buttons in screen order (the grid does so when it is shown).
+    void orderTabs();
+    // The widgets Tab may stop at, in that order (rows hidden now included).
+    QList<QWidget *> tabStops() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class TcxCustomRow;

@@ -85,6 +85,9 @@ public:
     // A frame refused for a reason worth keeping (a value that is no number): logged and passed to
     // OnInstrumentError, as any failure inside a receive handler is.
     virtual void reportError(const QString &text) = 0;
+    // A block that is none of the driver's frames (a wrong length, another tester's address, another protocol):
+    // counted, so that a tester of another type on the line is told apart from a silent one.
+    virtual void refuseBlock(std::span<const uint8_t> block) = 0;
 };
 
 class Driver

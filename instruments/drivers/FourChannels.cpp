@@ -87,8 +87,10 @@ void FourChannelsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t>
     if (addressKnown_) {
         host.send(FourChannels::pollFrame(host.testerAddress(), host.numPerGet()));
         const auto frame = FourChannels::parseDataFrame(block, layout_, host.numPerGet());
-        if (!frame || frame->address != host.testerAddress())
+        if (!frame || frame->address != host.testerAddress()) {
+            host.refuseBlock(block);
             return;
+        }
         for (int channel = 1; channel <= frame->channels; ++channel)
             if (host.isChannelOpen(channel))
                 host.reportReading(channel, frame->means[channel - 1]);
@@ -98,7 +100,9 @@ void FourChannelsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t>
         host.setTesterAddress(*address);
         addressKnown_ = true;
         host.send(FourChannels::pollFrame(*address, host.numPerGet()));
+        return;
     }
+    host.refuseBlock(block);
 }
 
 std::unique_ptr<Driver> makeFourChannelsDriver(TDriverType type)

@@ -15,7 +15,8 @@
 // Resync: none is needed. Each block is one frame; the address is learnt again whenever the first channel opens,
 // and until it is known data frames are not parsed. Once it is known, every block sends the next poll before it is
 // parsed, so a garbled or foreign frame costs one reading, never the polling. Any block resets the watchdog's
-// retry count.
+// retry count; a block that is none of these frames (an eight-channel tester's frame to the four-channel driver)
+// is counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <QDate>

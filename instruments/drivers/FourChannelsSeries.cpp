@@ -91,11 +91,11 @@ void FourChannelsSeriesDriver::receiveBlock(DriverHost &host, std::span<const ui
     poll(host);
     const auto frame = FourChannels::parseDataFrame(block, FourChannels::layoutOf(TDriverType::FourChannelsSeries),
                                                     host.numPerGet());
-    if (!frame)
+    const int tester = frame ? frame->address + 1 : 0;
+    if (!frame || !present(tester)) {
+        host.refuseBlock(block);
         return;
-    const int tester = frame->address + 1;
-    if (!present(tester))
-        return;
+    }
     for (int i = 1; i <= 4; ++i) {
         const int channel = 4 * frame->address + i;
         if (host.validChannel(channel) && host.isChannelOpen(channel))

@@ -68,6 +68,8 @@ void OuterDriver::receiveBlock(DriverHost &host, std::span<const uint8_t> block)
     poll(host);
     if (const auto reading = Outer::parseDataFrame(block, host.numPerGet()))
         host.reportReading(reading->channel, reading->value);
+    else
+        host.refuseBlock(block);
 }
 
 std::unique_ptr<Driver> makeOuterDriver(TDriverType)

@@ -8,7 +8,8 @@
 // Data frame: "RD", byte 2 a length code, byte 4 the channel-1, samples from byte 8. The code NumPerGet*2+4 means
 // two-byte samples, NumPerGet*3+4 three-byte samples (the third byte is not used); any other code is not a frame.
 // A sample is big-endian (first byte * 256 + second). The first two samples are taken while the lamp settles and
-// are skipped: the reading is the mean of samples 2..NumPerGet-1. A block too short for its samples is dropped.
+// are skipped: the reading is the mean of samples 2..NumPerGet-1. A block too short for its samples, or that is no
+// frame at all, is dropped and counted as refused.
 #include "instruments/drivers/Driver.h"
 
 #include <array>

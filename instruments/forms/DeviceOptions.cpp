@@ -4,6 +4,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/widgets/RadioTabStop.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +88,9 @@ TFrmDeviceOptions::TFrmDeviceOptions(MainInstrument *checker, const SystemFacts 
     auto *buttons = new QHBoxLayout;
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    // Return confirms wherever it is not a button's own key (the port typed into 串口 too); without a default
+    // button the dialog would take the first button of its chain, the series buttons, mostly disabled.
+    btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addStretch(1);
@@ -128,6 +132,8 @@ void TFrmDeviceOptions::buildInstrumentPart(QVBoxLayout *outer)
     }
     // Only a stored value checks it; it still decides what OK writes.
     radio(Radio::MultiChannel)->setVisible(false);
+    // Tab enters the instruments at the checked one; the arrow keys choose among them.
+    RadioTabStop::Install(QList<QAbstractButton *>(radios_.begin(), radios_.end()));
     btnSeries1 = new QPushButton(QStringLiteral("设置1-4通道"), gbTAVO);
     btnSeries1->setObjectName(QStringLiteral("btnSeries1"));
     btnSeries2 = new QPushButton(QStringLiteral("设置5-8通道"), gbTAVO);

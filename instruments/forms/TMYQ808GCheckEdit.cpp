@@ -182,9 +182,7 @@ bool TFrmTMYQ808GCheckEdit::ShowTMYQ808GCheckEditForm(QWidget *owner, const TTMY
 void TFrmTMYQ808GCheckEdit::btnSaveClick()
 {
     ReadRows();
-    const auto outcome = entry_.Save();
-    if (outcome != TTMYQ808GEntry::SaveOutcome::Refused)
-        TEnvironmentSave::SaveFormEnvironment(this);
+    const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
     if (outcome == TTMYQ808GEntry::SaveOutcome::Saved) {
         accept();
         return;

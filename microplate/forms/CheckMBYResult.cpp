@@ -225,9 +225,8 @@ bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &stand
 void TfrmCheckMBYResult::btnSaveClick()
 {
     ReadRows();
-    switch (entry_.Save()) {
+    switch (entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); })) {
     case TCheckMBYEntry::SaveOutcome::Saved:
-        TEnvironmentSave::SaveFormEnvironment(this);
         accept();
         return;
     case TCheckMBYEntry::SaveOutcome::Refused:

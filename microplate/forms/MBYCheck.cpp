@@ -10,6 +10,7 @@
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/OwnMenuKeys.h"
 #include "foundation/widgets/StatusPanels.h"
 #include "foundation/widgets/ToolBarButton.h"
 #include "instruments/DATACheckerTypes.h"
@@ -79,6 +80,16 @@ void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString 
     y->setRange(y0 >= 0 ? std::max(0.0, y0 - dy) : y0 - dy, y1 + dy);
 }
 
+// A chart of no curve yet: no titles, the axes' first range.
+void mbyCheckClearAxes(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setTitleText(QString());
+        if (auto *values = qobject_cast<QValueAxis *>(axis))
+            values->setRange(0, 1);
+    }
+}
+
 }  // namespace
 
 TfrmMBYCheck::TfrmMBYCheck(QWidget *parent)
@@ -126,7 +137,8 @@ void TfrmMBYCheck::buildWindow()
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    mnuSolutions = MainMenu1->addMenu(QStringLiteral("检测方案"));
+    // Each menu has its key; while the focus is in the window its menus answer their keys before the main window's.
+    mnuSolutions = MainMenu1->addMenu(QStringLiteral("检测方案(&F)"));
     mnuSolutions->setObjectName(QStringLiteral("mnuSolutions"));
     mnuLoadSolution = mnuSolutions->addMenu(QStringLiteral("载入方案"));
     mnuLoadSolution->setObjectName(QStringLiteral("mnuLoadSolution"));
@@ -134,9 +146,12 @@ void TfrmMBYCheck::buildWindow()
     actEditSolution->setObjectName(QStringLiteral("actEditSolution"));
     actImportSolution = mnuSolutions->addAction(QStringLiteral("导入方案"));
     actImportSolution->setObjectName(QStringLiteral("actImportSolution"));
-    actMBYRecords = MainMenu1->addAction(QStringLiteral("酶免检测记录"));
+    actMBYRecords = MainMenu1->addAction(QStringLiteral("酶免检测记录(&J)"));
     actMBYRecords->setObjectName(QStringLiteral("actMBYRecords"));
     v->setMenuBar(MainMenu1);
+    OwnMenuKeys::Install(this, MainMenu1);
+    // Scheme files copied into the folder meanwhile are offered as soon as the menu opens.
+    connect(mnuLoadSolution, &QMenu::aboutToShow, this, &TfrmMBYCheck::fillSchemeMenu);
     connect(actEditSolution, &QAction::triggered, this, &TfrmMBYCheck::EditSchemesClick);
     connect(actImportSolution, &QAction::triggered, this, &TfrmMBYCheck::ImportSchemeClick);
     connect(actMBYRecords, &QAction::triggered, this, &TfrmMBYCheck::RecordsClick);
@@ -344,6 +359,17 @@ bool TfrmMBYCheck::ConfirmDropRead(const QString &question)
     return !HasUnsavedRead() || MyApp::Confirm(question);
 }
 
+bool TfrmMBYCheck::leaveStoredTest()
+{
+    if (!session_.ViewingStoredTest())
+        return true;
+    // Nothing of a stored test is read into or saved again: its wells, samples and results are not this test's.
+    if (!MyApp::AskYesNo(QStringLiteral("当前显示的是已保存的试验，不能在其上指定样品或读取数据，要按方案开始新试验吗")))
+        return false;
+    resetGrid();
+    return true;
+}
+
 void TfrmMBYCheck::formShow()
 {
     session_.Cells().Clear();
@@ -364,9 +390,14 @@ void TfrmMBYCheck::resetGrid()
     // Nothing of the previous test stays beside the new grid.
     memoCalInfo->clear();
     printedInformation_.clear();
+    storedDate_ = QDateTime();
     OrigenSeries->clear();
     FittingSeries->clear();
     FittingPoints->clear();
+    mbyCheckClearAxes(OrigenChart->chart());
+    mbyCheckClearAxes(FittingChart->chart());
+    // No curve of the new test yet: the plate is shown.
+    PageControl1->setCurrentIndex(0);
     showUnit();
     const stSysSolution &s = session_.Model().Solution;
     const int colors[] = {s.ABSColor, s.PCColor, s.NCColor, s.PSColor, s.NSColor, s.StdColor, s.DSColor, s.USColor};
@@ -485,6 +516,8 @@ void TfrmMBYCheck::ToolButton2Click()
         MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
         return;
     }
+    if (!leaveStoredTest())
+        return;
     if (!session_.Model().HasAssignedSamples()) {
         MyApp::ShowWarning(QStringLiteral("未指定样品孔位"));
         return;
@@ -512,6 +545,8 @@ void TfrmMBYCheck::ToolButton6Click()
         MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
         return;
     }
+    if (!leaveStoredTest())
+        return;
     const auto answer =
         Presenter::current().inputText(QStringLiteral("选择孔位"), QStringLiteral("样品数"), QStringLiteral("1"));
     if (!answer)
@@ -538,8 +573,9 @@ void TfrmMBYCheck::ToolButton6Click()
 
 void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton button)
 {
+    // A stored test's wells are only looked at.
     const auto well = MBYPlateCells::WellOf(gridRow, gridColumn);
-    if (!well)
+    if (!well || session_.ViewingStoredTest())
         return;
     const TGridCell *cell = session_.Cells().well(*well);
     if (!cell)
@@ -570,6 +606,9 @@ void TfrmMBYCheck::ReceivePlateData(const QVector<double> &values, int count)
         MyApp::ShowWarning(QStringLiteral("未载入检测方案"));
         return;
     }
+    // A plate the reader sends while a stored test is shown is a new test's, or none.
+    if (!leaveStoredTest())
+        return;
     // The MK-3 reader sends its plate line by line.
     takeReading(values, count, driverType() == int(TDriverType::MK3));
 }
@@ -585,6 +624,7 @@ void TfrmMBYCheck::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
     session_.ShowStoredTest(test);
     showUnit();
     printedInformation_ = test.Information;
+    storedDate_ = test.CheckDate;
     memoCalInfo->setPlainText(QString(test.Information).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // A stored test is not stored again.
     ToolButton3->setEnabled(false);
@@ -694,7 +734,9 @@ void TfrmMBYCheck::ToolButton3Click()
 
 PreparedReport TfrmMBYCheck::PlateReport() const
 {
-    return MBYPlatePrint::Report(session_.Model().SolutionName, Clock::now(), session_.Cells(),
+    // A stored test is printed with the date and time it was saved, a test of this window when it is printed.
+    const QDateTime when = session_.ViewingStoredTest() && storedDate_.isValid() ? storedDate_ : Clock::now();
+    return MBYPlatePrint::Report(session_.Model().SolutionName, when, session_.Cells(),
                                  strgrdData->columnPixels(), printedInformation_, session_.Unit());
 }
 

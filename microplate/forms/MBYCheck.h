@@ -12,13 +12,17 @@
 //   HandleCommandSuccess()           the MK-3 reader acknowledged a command
 //   HandleReadError(text)            a plate the KHB ST-360 reader sent could not be read
 //   ShowStoredTest(test)             a stored test shown as it was saved (nothing calculated), every well a
-//                                    sample well and "保存" disabled
+//                                    sample well and "保存" disabled; it is looked at, never read into: the mouse
+//                                    assigns nothing on it, "指定样品", "读取数据" and a plate arriving first ask to
+//                                    start a new test from the scheme, and the print carries the test's own date
+//                                    and time
 //   ConfirmDropRead(question)        asks the question before an unsaved read is dropped
 #include "foundation/shell/InstrumentReceivers.h"
 #include "microplate/MBYCheckSession.h"
 #include "platform/ReportDocument.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QVector>
 #include <QWidget>
@@ -135,6 +139,8 @@ private:
     void schedulePlateFit();
     void fitPlate();
     void showUnit();
+    // True when no stored test is shown, or the user lets a new test of the scheme take its place.
+    bool leaveStoredTest();
     int driverType() const;
     // Runs a command of the reader; a refusal is logged under `operation` and told to the user.
     bool command(const QString &operation, const std::function<void(MainInstrument &)> &call);
@@ -144,6 +150,7 @@ private:
     MBYCheckSession session_;
     bool fitPending_ = false;
     QString printedInformation_;  // what the print shows under the plate
+    QDateTime storedDate_;        // the shown stored test's date; invalid for a test of this window
     QAction *timerAction_ = nullptr;
     bool shown_ = false;
     int seconds_ = 0;

@@ -120,6 +120,8 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
     if (auto *lv = qobject_cast<QVBoxLayout *>(pnlList->layout()))
         lv->addWidget(cxGrid2);
     connect(cxGrid2, &QTableView::doubleClicked, this, &TFrmMBYCheckQuery::DetailDoubleClick);
+    // Every column as wide as its caption and its texts: the standards' concentrations and ODs are read whole.
+    connect(qryCheckRecord, &QueryListModel::opened, cxGrid2, &QTableView::resizeColumnsToContents);
     // The details follow the current test.
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmMBYCheckQuery::openDetails);

@@ -66,6 +66,21 @@ QComboBox *solutionsCombo(QWidget *parent, const char *name, const QStringList &
     return combo;
 }
 
+// The scheme list: opening it first takes in the scheme files copied into the folder meanwhile.
+class SolutionsComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
 QPushButton *solutionsButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
@@ -101,7 +116,9 @@ void TfrmSolutions::buildWindow()
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("方案"), this));
-    cbxSolutions = new QComboBox(this);
+    auto *solutions = new SolutionsComboBox(this);
+    solutions->beforePopup = [this] { refreshSolutionList(); };
+    cbxSolutions = solutions;
     cbxSolutions->setObjectName(QStringLiteral("cbxSolutions"));
     top->addWidget(cbxSolutions, 1);
     btnNewSolution = solutionsButton(this, "btnNewSolution", QStringLiteral("新建方案"));
@@ -389,6 +406,24 @@ void TfrmSolutions::fillSolutionList(const QString &choose)
     loadChosen();
 }
 
+void TfrmSolutions::refreshSolutionList()
+{
+    QStringList names = MBYMod::ListSolutions();
+    // The scheme shown stays in the list while it is edited, even when its file went meanwhile.
+    if (!loadedName_.isEmpty() && !names.contains(loadedName_))
+        names << loadedName_;
+    QStringList listed;
+    for (int i = 0; i < cbxSolutions->count(); ++i)
+        listed << cbxSolutions->itemText(i);
+    if (names == listed)
+        return;
+    const QSignalBlocker blocker(cbxSolutions);
+    const QString chosen = chosenName();
+    cbxSolutions->clear();
+    cbxSolutions->addItems(names);
+    cbxSolutions->setCurrentIndex(int(names.indexOf(chosen)));
+}
+
 void TfrmSolutions::enableScheme(bool loaded)
 {
     loaded_ = loaded;
@@ -585,6 +620,7 @@ void TfrmSolutions::btnSaveClick()
         switch (refusal->field) {
         case SolutionRules::Field::NCExpression: focus = edtNCP; break;
         case SolutionRules::Field::PCExpression: focus = edtPCP; break;
+        case SolutionRules::Field::LogFormat: focus = cmbLogFormat; break;
         case SolutionRules::Field::ConList: focus = edtConCell; break;
         case SolutionRules::Field::ColSNum: focus = cxSNum; break;
         case SolutionRules::Field::RowSNum: focus = cxRSNum; break;

@@ -97,6 +97,8 @@ private:
     QWidget *buildOtherPage();
     void buildFormulaPanel(QWidget *host);
     void fillSolutionList(const QString &choose);
+    // The list as the folder holds it now, the choice kept.
+    void refreshSolutionList();
     void loadChosen();
     // The list's choice moves to another scheme; typed changes go only when the operator lets them.
     void switchScheme();

@@ -4,7 +4,9 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
 
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 TfrmAllVreStat::TfrmAllVreStat(QWidget *owner)
     : QDialog(owner)
@@ -68,6 +71,12 @@ TfrmAllVreStat::TfrmAllVreStat(QWidget *owner)
     bottom->addWidget(new QLabel(QStringLiteral("填报日期：")));
     bottom->addWidget(dtpPrintDate);
     v->addLayout(bottom);
+    pnlTask = new TTaskPanel(this);
+    v->addWidget(pnlTask);
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) {
+        btnQuery->setEnabled(!busy);
+        btnPrint->setEnabled(!busy);
+    });
     connect(btnQuery, &QPushButton::clicked, this, &TfrmAllVreStat::RunQuery);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmAllVreStat::PrintClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -102,7 +111,28 @@ void TfrmAllVreStat::ShowAllVreStat(QWidget *owner)
 
 void TfrmAllVreStat::RunQuery()
 {
-    model->setTable(PesticideStat::SpeciesSummary(dtpBegin->date(), dtpEnd->date()));
+    if (pnlTask->isBusy())
+        return;
+    auto made = std::make_shared<StatTable>();
+    const QDate begin = dtpBegin->date(), end = dtpEnd->date();
+    auto *task = BackgroundTask::Start(
+        this,
+        [made, begin, end](TaskControl &control) {
+            control.database();  // a cancel interrupts the counts
+            control.progress(-1, 0);
+            *made = PesticideStat::SpeciesSummary(begin, end);
+            control.check();
+        },
+        [this, made](BackgroundTask::Outcome outcome, const QString &) {
+            if (outcome == BackgroundTask::Outcome::Done)
+                model->setTable(*made);
+        });
+    pnlTask->follow(task, QStringLiteral("正在汇总……"));
+}
+
+bool TfrmAllVreStat::IsBusy() const
+{
+    return pnlTask->isBusy();
 }
 
 void TfrmAllVreStat::PrintClick()

@@ -10,8 +10,11 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/shell/forms/MainWindowLink.h"
 #include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/OwnMenuKeys.h"
 #include "foundation/shell/forms/PlayAudio.h"
 #include "instruments/CheckResultProc.h"
+#include "instruments/DATACheckerTypes.h"
+#include "instruments/DeviceOptionsRules.h"
 #include "pesticide/ContrastLibrary.h"
 #include "pesticide/CurvePoints.h"
 #include "pesticide/InhibitionRate.h"
@@ -37,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
@@ -134,9 +138,11 @@ TFrmCheckPesticideChild::TFrmCheckPesticideChild(int channelNo, QWidget *parent)
             if (sub && sub->widget() == this)
                 showMainStatus();
         });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && (now == this || isAncestorOf(now)) && !qobject_cast<QMdiSubWindow *>(parentWidget()))
             showMainStatus();
+        if (old == ChartView1 || now == ChartView1)
+            showFocus(now == ChartView1);
     });
 }
 
@@ -161,7 +167,7 @@ QAction *TFrmCheckPesticideChild::addAction(const QString &name, const QString &
         try {
             (this->*handler)();
         } catch (const AppError &e) {
-            MyApp::ShowError(e.message());
+            MyApp::ShowError(e.message(), this);
         } catch (const std::exception &e) {
             Mylog::WriteQuietly(QString::fromUtf8(e.what()), name);
         }
@@ -241,6 +247,14 @@ void TFrmCheckPesticideChild::buildForm()
     ChartView1->setRenderHint(QPainter::Antialiasing);
     ChartView1->setFrameShape(QFrame::NoFrame);  // a frame takes its pixels from a small chart
     layout->addWidget(ChartView1, 1);
+    // The chart is the window's stop: activating the window, or clicking it among the 32 of a page, puts the focus
+    // there (the tool bar's buttons take no focus), and its border shows it. While the focus is in the window its own
+    // 操作(&O) answers Alt+O; F8 to F11 stay the actions' keys.
+    ChartView1->setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(ChartView1);
+    unfocusedBorder_ = Chart1->backgroundPen();
+    OwnMenuKeys::Install(this, menuBar_);
 
     // Eight windows tiled on a small screen leave each about 335 pixels: too little for the panels side by side.
     // The state, its animation and the point counts go to the corner of the menu bar, which holds one menu only,
@@ -294,7 +308,7 @@ void TFrmCheckPesticideChild::buildForm()
         try {
             StatusTimerTimer();
         } catch (const AppError &e) {
-            MyApp::ShowError(e.message());
+            MyApp::ShowError(e.message(), this);
         } catch (const std::exception &e) {
             Mylog::WriteQuietly(QString::fromUtf8(e.what()), QStringLiteral("StatusTimer"));
         }
@@ -314,7 +328,7 @@ void TFrmCheckPesticideChild::showEvent(QShowEvent *event)
 void TFrmCheckPesticideChild::closeEvent(QCloseEvent *event)
 {
     if (StatusTimer->isActive()) {
-        MyApp::ShowWarning(QStringLiteral("第%1通道尚有分析没有完成！").arg(channelNo_));
+        MyApp::ShowWarning(QStringLiteral("第%1通道尚有分析没有完成！").arg(channelNo_), this);
         event->ignore();
         return;
     }
@@ -387,13 +401,13 @@ bool TFrmCheckPesticideChild::openChannel(int state)
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         if (state == 1)
-            MyApp::ShowError(text);
+            MyApp::ShowError(text, this);
         if (text.contains(QLatin1String("FourChannels Type can't operate CHN5~CHN8!")))
-            MyApp::ShowInfo(QStringLiteral("四通道测定仪请从1~4通道开始检测!"));
+            MyApp::ShowInfo(QStringLiteral("四通道测定仪请从1~4通道开始检测!"), this);
         else if (text.contains(QLatin1String("Current DriverType")))
-            MyApp::ShowWarning(QStringLiteral("当前设置的设备不支持此通道操作！"));
+            MyApp::ShowWarning(QStringLiteral("当前设置的设备不支持此通道操作！"), this);
         else
-            MyApp::ShowWarning(QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"));
+            MyApp::ShowWarning(QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"), this);
         return false;
     }
 }
@@ -412,11 +426,11 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
             closeChannel();
         enableActions(false);
         repaintStatus();
-        MyApp::ShowError(e.message());
+        MyApp::ShowError(e.message(), this);
         return;
     }
     if ((state == 1 || state == 2) && !ChannelReadings::CalibrationUsable(value0_, value100_)) {
-        MyApp::ShowWarning(QStringLiteral("您的残留农药检测系统矫正有误，请您重新调整0值和调整100值！"));
+        MyApp::ShowWarning(QStringLiteral("您的残留农药检测系统矫正有误，请您重新调整0值和调整100值！"), this);
         if (state == 2) {
             // Nothing was opened: the window stays idle.
             analysisState_ = 0;
@@ -471,6 +485,27 @@ void TFrmCheckPesticideChild::StopAnalysis()
     repaintStatus();
 }
 
+void TFrmCheckPesticideChild::endWithoutReadings()
+{
+    // Not done: a control without a curve enables no sample, a sample without points gives no rate. Told without a
+    // box, as a stopped analysis is: nobody may be at the station.
+    ChannelReadings::EmptyPhase phase;
+    phase.channel = channelNo_;
+    phase.sample = analysisState_ == 2;
+    const int type = driverType();
+    phase.instrument = DeviceOptionsRules::InstrumentName(type);
+    const auto known = driverTypeFromOrdinal(type);
+    phase.driverType = known ? driverTypeName(*known) : QString::number(type);
+    SetAnalysisState(0);
+    repaintStatus();
+    if (MainInstrument *instrument = MainInstrument::attached())
+        phase.refusedBlocks = instrument->RefusedFrames();
+    const QString notice = ChannelReadings::EmptyPhaseNotice(phase, Clock::now().time());
+    ShowStopNotice(notice);
+    MainWindowLink::SetStatusText(3, notice);
+    Mylog::WriteQuietly(ChannelReadings::EmptyPhaseLog(phase), ChannelReadings::EmptyPhaseCategory());
+}
+
 void TFrmCheckPesticideChild::FinishAnalysis()
 {
     switch (analysisState_) {
@@ -487,7 +522,7 @@ void TFrmCheckPesticideChild::FinishAnalysis()
                 rate_ = CalcInhibitionRate();
             } catch (const AppError &e) {
                 rate_ = -1;
-                MyApp::ShowError(e.message());
+                MyApp::ShowError(e.message(), this);
                 return;
             }
             actCheckResultExecute();
@@ -495,7 +530,7 @@ void TFrmCheckPesticideChild::FinishAnalysis()
             const QString question =
                 calibrationMode_ ? QStringLiteral("第%1通道样品农药标定还没有完成，您想结束分析吗？").arg(channelNo_)
                                  : QStringLiteral("第%1通道样品分析还没有完成，您想结束分析吗？").arg(channelNo_);
-            if (MyApp::AskYesNo(question) && analysisState_ == 2 && !sampleDone_)
+            if (MyApp::AskYesNo(question, this) && analysisState_ == 2 && !sampleDone_)
                 SetAnalysisState(0);
         }
         break;
@@ -512,11 +547,16 @@ void TFrmCheckPesticideChild::StatusTimerTimer()
     repaintStatus();
     elapsed_ = Clock::monotonicMs() - (startTick_ + StatusInterval);
     if (elapsed_ >= analysisTime_) {
-        if (analysisState_ == 1)
-            controlDone_ = true;
-        else if (analysisState_ == 2)
-            sampleDone_ = true;
-        FinishAnalysis();
+        const QLineSeries *phase = analysisState_ == 1 ? Series1 : analysisState_ == 2 ? Series2 : nullptr;
+        if (phase && phase->count() == 0) {
+            endWithoutReadings();
+        } else {
+            if (analysisState_ == 1)
+                controlDone_ = true;
+            else if (analysisState_ == 2)
+                sampleDone_ = true;
+            FinishAnalysis();
+        }
     }
     if (isActiveChannelWindow())
         showMainStatus();
@@ -569,7 +609,8 @@ void TFrmCheckPesticideChild::warnPigmentLater()
 {
     // Shown once control is back in the event loop, so that readings arriving meanwhile are taken as usual.
     QTimer::singleShot(0, this, [this] {
-        MyApp::ShowWarning(QStringLiteral("第%1通道样品采样点透过率小于10， 请选择去除色素干扰功能！").arg(channelNo_));
+        MyApp::ShowWarning(QStringLiteral("第%1通道样品采样点透过率小于10， 请选择去除色素干扰功能！").arg(channelNo_),
+                           this);
     });
 }
 
@@ -680,7 +721,7 @@ double TFrmCheckPesticideChild::CalcInhibitionRate()
     in.reagentFactor = PesticideSettings::ReadReagentFactor();
     const InhibitionRate::Outcome out = InhibitionRate::Compute(in);
     if (out.controlFailed)
-        MyApp::ShowWarning(QStringLiteral("第%1通道对照完全失效,请重新做对照分析!").arg(channelNo_));
+        MyApp::ShowWarning(QStringLiteral("第%1通道对照完全失效,请重新做对照分析!").arg(channelNo_), this);
     return out.rate;
 }
 
@@ -697,7 +738,7 @@ void TFrmCheckPesticideChild::Adjust(const QString &which)
         playPrompt(QStringLiteral("Adjust0%1").arg(channelNo_));
     else if (which == QLatin1String("100"))
         playPrompt(QStringLiteral("Adjust100%1").arg(channelNo_));
-    MyApp::ShowInfo(QStringLiteral("调") + which + QStringLiteral("成功！"));
+    MyApp::ShowInfo(QStringLiteral("调") + which + QStringLiteral("成功！"), this);
 }
 
 void TFrmCheckPesticideChild::AdjustQuietly(const QString &text)
@@ -719,15 +760,15 @@ void TFrmCheckPesticideChild::actCheckResultExecute()
     // operator learns which analysis has not finished; a result already handed over is not asked for again.
     if (!(controlDone_ && sampleDone_)) {
         if (!resultTaken_)
-            MyApp::ShowInfo(ChannelReadings::ResultPendingText(channelNo_, controlDone_, calibrationMode_));
+            MyApp::ShowInfo(ChannelReadings::ResultPendingText(channelNo_, controlDone_, calibrationMode_), this);
         return;
     }
     if (calibrationMode_) {
         const auto verdict = InhibitionRate::JudgeCalibrationRate(rate_);
         if (verdict == InhibitionRate::CalibrationVerdict::TooHigh) {
-            MyApp::ShowError(QStringLiteral("农药标样浓度过大,抑制率超过70!请重新调整标样浓度,再次开始分析!"));
+            MyApp::ShowError(QStringLiteral("农药标样浓度过大,抑制率超过70!请重新调整标样浓度,再次开始分析!"), this);
         } else if (verdict == InhibitionRate::CalibrationVerdict::TooLow) {
-            MyApp::ShowError(QStringLiteral("农药标样浓度过小,抑制率低于30!请重新调整标样浓度,再次开始分析!"));
+            MyApp::ShowError(QStringLiteral("农药标样浓度过小,抑制率低于30!请重新调整标样浓度,再次开始分析!"), this);
         } else {
             const auto stored =
                 WindowRegistry::instance().show(WindowKind::PesticideMeasure, this, {QString(), rate_});
@@ -738,7 +779,7 @@ void TFrmCheckPesticideChild::actCheckResultExecute()
     }
     const InhibitionRate::Provider provider = InhibitionRate::ProviderForDriver(driverType());
     if (rate_ < 0) {
-        MyApp::ShowInfo(QStringLiteral("检测结果无效！"));
+        MyApp::ShowInfo(QStringLiteral("检测结果无效！"), this);
         return;
     }
     if (MyReg::ReadString(QStringLiteral("SystemOptions"), QStringLiteral("FinishAutoSave"), false, QStringLiteral("N"))
@@ -833,7 +874,7 @@ void TFrmCheckPesticideChild::actLoadContrastExecute()
 void TFrmCheckPesticideChild::actSaveContrastExecute()
 {
     if (Series1->count() == 0) {
-        MyApp::ShowInfo(QStringLiteral("当前通道没有对照可以保存！"));
+        MyApp::ShowInfo(QStringLiteral("当前通道没有对照可以保存！"), this);
         return;
     }
     ContrastCurveLibrary::SaveContrastCurve(*this, ContrastCurveLibrary::SaveMode::Interactive);
@@ -859,12 +900,12 @@ void TFrmCheckPesticideChild::actSavePictureExecute()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".bmp");
     if (!ChartView1->grab().save(file, "BMP"))
-        MyApp::ShowError(QStringLiteral("保存图谱失败：") + file);
+        MyApp::ShowError(QStringLiteral("保存图谱失败：") + file, this);
 }
 
 void TFrmCheckPesticideChild::actPrintPictureExecute()
 {
-    if (!MyApp::AskYesNo(QStringLiteral("要打印图谱吗？")))
+    if (!MyApp::AskYesNo(QStringLiteral("要打印图谱吗？"), this))
         return;
     QPrinter printer;
     // The print queue shows the job as the chart of this channel at this moment.
@@ -874,7 +915,7 @@ void TFrmCheckPesticideChild::actPrintPictureExecute()
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         Mylog::WriteQuietly(QStringLiteral("The chart cannot be printed: no usable printer"), QStringLiteral("PrintError"));
-        MyApp::ShowError(QStringLiteral("打印机设置错误，请检测您是否正确安装了打印机！"));
+        MyApp::ShowError(QStringLiteral("打印机设置错误，请检测您是否正确安装了打印机！"), this);
         return;
     }
     const QPixmap picture = ChartView1->grab();
@@ -941,6 +982,11 @@ void TFrmCheckPesticideChild::updateLegend(QLineSeries *series)
     }
     const double y = series->at(series->count() - 1).y();
     series->setName(ChannelReadings::LegendText(NumberText::general(NumberText::rounded(y, 3))));
+}
+
+void TFrmCheckPesticideChild::showFocus(bool focused)
+{
+    Chart1->setBackgroundPen(focused ? QPen(palette().color(QPalette::Highlight), 3) : unfocusedBorder_);
 }
 
 bool TFrmCheckPesticideChild::isActiveChannelWindow() const

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPen>
 #include <QPointF>
 #include <QVector>
 #include <QWidget>
@@ -94,7 +95,8 @@ public:
     int AnimationFrame() const { return animationFrame_; }
     QString PanelText(int panel) const;
     QString StatusHint() const;
-    // Why the last analysis was stopped without the operator; empty once another analysis has started.
+    // Why the last analysis was stopped without the operator, or ran its time without a reading; empty once
+    // another analysis has started.
     QString StopNotice() const;
     QAction *action(const QString &name) const { return actions_.value(name); }
 
@@ -134,7 +136,11 @@ private:
     void updateLegend(QLineSeries *series);
     void showMainStatus();
     bool isActiveChannelWindow() const;
+    // The chart's border in the highlight colour while the window has the focus.
+    void showFocus(bool focused);
     void warnPigmentLater();
+    // The running phase ran its time without a reading: it ends not done, and the channel says why.
+    void endWithoutReadings();
     // The sample's result was handed over: no result until the next sample has run its time.
     void takeResult();
 
@@ -171,6 +177,7 @@ private:
 
     QHash<QString, QAction *> actions_;
     QMenuBar *menuBar_ = nullptr;
+    QPen unfocusedBorder_;
     QToolBar *toolBar_ = nullptr;
     QValueAxis *axisX_ = nullptr;
     QValueAxis *axisY_ = nullptr;

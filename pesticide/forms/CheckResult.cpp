@@ -10,6 +10,7 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -128,6 +129,8 @@ TFrmCheckResult::TFrmCheckResult(QWidget *owner)
     cxVGResult = new TcxVerticalGrid(this);
     cxVGResult->setObjectName(QStringLiteral("cxVGResult"));
     v->addWidget(cxVGResult, 1);
+    // The fields come before the buttons under them.
+    buildRows();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
@@ -144,7 +147,8 @@ TFrmCheckResult::TFrmCheckResult(QWidget *owner)
     buttons->addWidget(btnExit);
     v->addLayout(buttons);
     resize(460, 720);
-    buildRows();
+    WindowKeys::BindSave(btnSave);
+    WindowKeys::BindPrint(btnPrint);
 
     connect(btnSave, &QPushButton::clicked, this, &TFrmCheckResult::btnSaveClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFrmCheckResult::btnPrintClick);

@@ -1,6 +1,8 @@
 #include "pesticide/forms/RptCheckStat.h"
 
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/settings/AppError.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
@@ -84,6 +86,12 @@ TfrmRptCheckStat::TfrmRptCheckStat(QWidget *owner)
     btnWord = button("btnWord", QStringLiteral("导出Word"));
     btnExit = button("btnExit", QStringLiteral("退出"));
     v->addLayout(buttons);
+    pnlTask = new TTaskPanel(this);
+    v->addWidget(pnlTask);
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) {
+        btnPrint->setEnabled(!busy);
+        btnWord->setEnabled(!busy);
+    });
 
     lblUnit->setText(QStringLiteral("计量单位：") + MyReg::ReadSystemString(QStringLiteral("BaseNumUnit"), QStringLiteral("公斤")));
     const QDateTime now = Clock::now();
@@ -154,10 +162,23 @@ void TfrmRptCheckStat::Report(bool word)
     c.to = dayCount(deEnd->value());
     c.rate = NumberText::toDoubleOr(
         MyReg::ReadString(PesticideSettings::Section(), QStringLiteral("RateNow"), false, QStringLiteral("50")), 50);
-    try {
-        callReport(c);
-    } catch (const AppError &e) {
-        MyApp::ShowError(e.message());
-    }
-    MyReg::WriteString(QStringLiteral("AutoData"), QStringLiteral("ReportUnit"), false, c.reportUnit);
+    if (pnlTask->isBusy())
+        return;
+    auto *task = BackgroundTask::Start(
+        this,
+        [c](TaskControl &control) {
+            control.progress(-1, 0);
+            callReport(c);
+        },
+        [c](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Failed)
+                MyApp::ShowError(error);
+            MyReg::WriteString(QStringLiteral("AutoData"), QStringLiteral("ReportUnit"), false, c.reportUnit);
+        });
+    pnlTask->follow(task, word ? QStringLiteral("正在生成Word文档……") : QStringLiteral("正在生成报表……"));
+}
+
+bool TfrmRptCheckStat::IsBusy() const
+{
+    return pnlTask->isBusy();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The summary-report dialog ("蔬菜农药残留检测结果汇总报表"): asks the report library for the summary by sample,
 // by inspected company or by company type, as a report or a Word document, for a check unit, a reporting unit
-// (remembered in [AutoData] ReportUnit) and a period. A modal dialog, one at a time.
+// (remembered in [AutoData] ReportUnit) and a period. A modal dialog, one at a time. The library reads the period's
+// results on a worker, with the progress and "取消" in the dialog; its preview opens when it is done.
 #include <QDialog>
 #include <QTime>
 #include <functional>
@@ -9,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TTaskPanel;
 class TcxDateEdit;
 
 class TfrmRptCheckStat : public QDialog
@@ -22,7 +24,7 @@ public:
     static TfrmRptCheckStat *Instance();
 
     // The library's summary exports: type 0 by sample, 1 by inspected company, 2 by company type; word for the
-    // Word variants; dates as day counts. Tests record it.
+    // Word variants; dates as day counts. Called on the worker; tests record it.
     struct ReportCall {
         int type = 0;
         bool word = false;
@@ -32,7 +34,9 @@ public:
     static std::function<void(const ReportCall &)> callReport;
 
     void CheckUnitChanged();
+    // Starts the report on the worker (nothing while one is being made).
     void Report(bool word);
+    bool IsBusy() const;
 
     TcxDateEdit *deBegin = nullptr;
     TcxDateEdit *deEnd = nullptr;
@@ -43,6 +47,7 @@ public:
     QPushButton *btnExit = nullptr;
     QPushButton *btnPrint = nullptr;
     QPushButton *btnWord = nullptr;
+    TTaskPanel *pnlTask = nullptr;
 
 private:
     QTime pickerTime_;

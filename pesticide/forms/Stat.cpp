@@ -1,7 +1,11 @@
 #include "pesticide/forms/Stat.h"
 
+#include "foundation/data/BackgroundTask.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
+
+#include <memory>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +58,8 @@ TfrmStat::TfrmStat(QWidget *owner, const QStringList &parameters, double thresho
     grdDetail = statGrid("grdDetail", detailModel);
     page(grdDetail, lblDetailFooter, "lblDetailFooter", QStringLiteral("明细"));
     v->addWidget(pcStat, 1);
+    pnlTask = new TTaskPanel(this);
+    v->addWidget(pnlTask);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto button = [this, buttons](const char *name, const QString &text) {
@@ -88,19 +94,64 @@ QString TfrmStat::footerText(const StatTable &table)
 
 void TfrmStat::Summarise()
 {
-    companyModel->setTable(PesticideStat::CompanyTable(rows_, threshold_));
-    speciesModel->setTable(PesticideStat::SpeciesTable(rows_, threshold_));
-    lblTotalFooter->setText(footerText(species()));
+    if (pnlTask->isBusy())
+        return;
+    struct Tables {
+        StatTable companies, species;
+    };
+    auto made = std::make_shared<Tables>();
+    const QueryCondition rows = rows_;
+    const double threshold = threshold_;
+    auto *task = BackgroundTask::Start(
+        this,
+        [made, rows, threshold](TaskControl &control) {
+            control.database();  // a cancel interrupts the counts
+            control.progress(0, 2);
+            made->companies = PesticideStat::CompanyTable(rows, threshold);
+            control.check();
+            control.progress(1, 2);
+            made->species = PesticideStat::SpeciesTable(rows, threshold);
+            control.check();
+        },
+        [this, made](BackgroundTask::Outcome outcome, const QString &) {
+            if (outcome != BackgroundTask::Outcome::Done)
+                return;
+            companyModel->setTable(made->companies);
+            speciesModel->setTable(made->species);
+            lblTotalFooter->setText(footerText(species()));
+        });
+    pnlTask->follow(task, QStringLiteral("正在统计……"));
 }
 
 void TfrmStat::CompanyClicked(int row)
 {
-    if (pcStat->currentIndex() != 1 || row < 0 || row >= companies().rowCount())
+    if (pcStat->currentIndex() != 1 || row < 0 || row >= companies().rowCount() || pnlTask->isBusy())
         return;
     const QVariant key = companies().keys.value(row);
-    detailModel->setTable(PesticideStat::DetailTable(rows_, threshold_, key));
-    detailModel->setLabel(0, PesticideStat::DetailTitle(key));
-    lblDetailFooter->setText(footerText(detail()));
+    auto made = std::make_shared<StatTable>();
+    const QueryCondition rows = rows_;
+    const double threshold = threshold_;
+    auto *task = BackgroundTask::Start(
+        this,
+        [made, rows, threshold, key](TaskControl &control) {
+            control.database();
+            control.progress(-1, 0);
+            *made = PesticideStat::DetailTable(rows, threshold, key);
+            control.check();
+        },
+        [this, made, key](BackgroundTask::Outcome outcome, const QString &) {
+            if (outcome != BackgroundTask::Outcome::Done)
+                return;
+            detailModel->setTable(*made);
+            detailModel->setLabel(0, PesticideStat::DetailTitle(key));
+            lblDetailFooter->setText(footerText(detail()));
+        });
+    pnlTask->follow(task, QStringLiteral("正在统计……"));
+}
+
+bool TfrmStat::IsBusy() const
+{
+    return pnlTask->isBusy();
 }
 
 void TfrmStat::PrintClick()

@@ -2,7 +2,8 @@
 // The statistics of the listed history rows ("统计分析"): pass and fail counts and rates by inspected company
 // (upper grid), by species (page "总表") and, for the company clicked while page "明细" shows, by that company's
 // species; printed with a chart of the pass rates by company, or written as a Word document. Shown modally by
-// the history.
+// the history. The counts over the listed rows (a year, or every result) are made on a worker, with their progress
+// and "取消" in the dialog, which opens at once and fills its grids when they are done.
 #include "foundation/query/QueryCondition.h"
 #include "pesticide/StatTable.h"
 
@@ -13,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class TTaskPanel;
 
 class TfrmStat : public QDialog
 {
@@ -22,10 +24,12 @@ public:
     // listed results as a condition on T_VRESULT.
     TfrmStat(QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows);
 
-    // Recomputes the company and species tables and the footer.
+    // Recomputes the company and species tables and the footer (on the worker; the grids change when done).
     void Summarise();
-    // The detail of a row of the company table (page "明细" only).
+    // The detail of a row of the company table (page "明细" only), on the worker as well.
     void CompanyClicked(int row);
+    // Whether counts are being made.
+    bool IsBusy() const;
     void PrintClick();
     void WordClick();
 
@@ -45,6 +49,7 @@ public:
     QPushButton *btnPrint = nullptr;
     QPushButton *btnExit = nullptr;
     QPushButton *btnWord = nullptr;
+    TTaskPanel *pnlTask = nullptr;
 
 private:
     static QString footerText(const StatTable &table);

@@ -17,6 +17,10 @@
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "pesticide/HistoryExports.h"
 #include "pesticide/forms/Stat.h"
+#include "foundation/data/ExcelExchange.h"
+#include "foundation/data/SavedDocument.h"
+#include "foundation/query/ListWordDocument.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 
 #include <QAction>
@@ -42,12 +46,7 @@ std::function<void(QWidget *, const QStringList &, double, const QueryCondition 
         dialog.exec();
     };
 
-namespace {
-
-const QString StatisticsKind = WindowKind::Statistics;
-
-// The history's upload: the results of its condition, or every unsent one, as a pesticide package.
-UploadKind historyUploadKind()
+UploadKind TFrmStatistics::HistoryUpload()
 {
     UploadKind kind;
     kind.table = QStringLiteral("T_VRESULT");
@@ -60,6 +59,10 @@ UploadKind historyUploadKind()
     kind.noSecondStationText = QStringLiteral("第二服务器没有注册，不能上传数据！");
     return kind;
 }
+
+namespace {
+
+const QString StatisticsKind = WindowKind::Statistics;
 
 // A menu handler: no exception leaves it.
 void historyGuarded(const QString &name, const std::function<void()> &handler)
@@ -555,7 +558,7 @@ void TFrmStatistics::tbSendClick()
         UploadFinished(-1);
         return;
     }
-    RunQueryUpload(*this, historyUploadKind(), SendMode(), ResultHistory::RowsOf(remembered_),
+    RunQueryUpload(*this, HistoryUpload(), SendMode(), ResultHistory::RowsOf(remembered_),
                    [this] { reopenList(currentId()); });
 }
 
@@ -592,7 +595,17 @@ void TFrmStatistics::ExcelClick()
         MyApp::ShowWarning(QStringLiteral("您还没有选定数据!"));
         return;
     }
-    HistoryExports::ExportWorkbook(*ADOQuery1, remembered_, threshold_);
+    const HistoryExports::Source source{ListStatement::Of(*ADOQuery1), remembered_, threshold_};
+    const QString fileName = ExcelExportFileName();
+    RunTask(
+        QStringLiteral("正在转存Excel表格……"),
+        [source, fileName](TaskControl &control) { HistoryExports::WriteWorkbook(source, fileName, &control); },
+        [fileName](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done)
+                SavedDocument::Open(fileName);  // a station without a program for workbooks keeps the file all the same
+            else if (outcome == BackgroundTask::Outcome::Failed)
+                ReportExportFailure(error);
+        });
 }
 
 void TFrmStatistics::WordClick()
@@ -602,26 +615,70 @@ void TFrmStatistics::WordClick()
     const QStringList parameters =
         ResultHistory::StatParameters(deBegin->value(), deEnd->value(), beSpecials->text(), beCheckUnit->text(),
                                       beCompany->text(), cmbRate->currentText(), beChecker->text());
-    const ResultHistory::WordNumbers numbers = ResultHistory::CountPassed(ResultHistory::RowsOf(remembered_), threshold_);
-    HistoryExports::ExportWord(*ADOQuery1,
-                               ResultHistory::WordVariables(threshold_, parameters, beCompany->text(), beSpecials->text(),
-                                                            beCheckUnit->text(), beChecker->text(), numbers));
+    const ListStatement list = ListStatement::Of(*ADOQuery1);
+    const QueryCondition rows = ResultHistory::RowsOf(remembered_);
+    const double threshold = threshold_, verdictThreshold = verdictThreshold_;
+    const QStringList texts{beCompany->text(), beSpecials->text(), beCheckUnit->text(), beChecker->text()};
+    auto document = std::make_shared<QString>();
+    RunTask(
+        QStringLiteral("正在转存Word文档……"),
+        [=](TaskControl &control) {
+            control.database();
+            const ResultHistory::WordNumbers numbers = ResultHistory::CountPassed(rows, threshold);
+            control.check();
+            *document = HistoryExports::WriteWord(
+                list,
+                ResultHistory::WordVariables(threshold, parameters, texts[0], texts[1], texts[2], texts[3], numbers),
+                verdictThreshold, &control);
+        },
+        [document](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done)
+                SavedDocument::Open(*document);  // kept all the same where no program opens it
+            else if (outcome == BackgroundTask::Outcome::Failed)
+                ListWordDocument::ReportFailure(error);
+        });
 }
 
 void TFrmStatistics::TavClick()
 {
-    TavExport::Export(TavExport::ResultTitle, TavExport::PesticideName, TavExport::Vresult(*ADOQuery1));
+    TavExport::Export(Runner(), TavExport::ResultTitle, TavExport::PesticideName, TavExport::Vresult(*ADOQuery1));
 }
 
 void TFrmStatistics::TextClick()
 {
     if (!hasRows())
         return;
-    gauge->setRange(0, 100);
-    HistoryExports::ExportText(*ADOQuery1, [this](int done, int total) {
-        gauge->setValue(total > 0 ? done * 100 / total : 0);
-    });
-    gauge->setValue(0);
+    if (!MyApp::AskYesNo(QStringLiteral("确定文本形式导出当前检测数据")))
+        return;
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const ListStatement list = ListStatement::Of(*ADOQuery1);
+    auto bytes = std::make_shared<QByteArray>();
+    RunTask(
+        QStringLiteral("正在导出文本……"),
+        [list, bytes](TaskControl &control) { *bytes = ResultHistory::TextExport(list, &control); },
+        [bytes, stamp](BackgroundTask::Outcome outcome, const QString &) {
+            // Failures end the export silently.
+            if (outcome != BackgroundTask::Outcome::Done)
+                return;
+            MyApp::ShowInfo(QStringLiteral("导出完毕"));
+            FileRequest request;
+            request.filter = QStringLiteral("文本检测数据(*.txt)|*.txt");
+            request.fileName = QStringLiteral("resulttxt") + stamp;
+            request.defaultExt = QStringLiteral("txt");
+            QString chosen = Presenter::current().saveFileName(request);
+            if (chosen.isEmpty())
+                return;
+            if (!chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+                chosen += QStringLiteral(".txt");
+            // Written whole under the chosen name, replacing a file already there.
+            DurableFile::Write(chosen, *bytes);
+        });
+}
+
+void TFrmStatistics::TaskBusy(bool busy)
+{
+    TFrmQueryForm::TaskBusy(busy);
+    tbStat->setEnabled(!busy);
 }
 
 void TFrmStatistics::closeEvent(QCloseEvent *event)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+struct UploadKind;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -31,6 +32,8 @@ public:
     static TFrmStatistics *ShowStatisticsWindow(QWidget *owner, int providerSelection, bool asMDIChild,
                                                 QWidget *parent = nullptr);
     static TFrmStatistics *Instance();
+    // The history's upload: the results of its condition, or every unsent one, as a pesticide package.
+    static UploadKind HistoryUpload();
 
     // What the report library is asked for (tests record it).
     static std::function<void(const ResultHistory::PrintRequest &)> printReport;
@@ -91,6 +94,7 @@ protected:
     void GridDoubleClick() override { tbEditClick(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void TaskBusy(bool busy) override;
 
 private:
     void buildPanel();

@@ -1,12 +1,14 @@
 // The enzyme-immunoassay window in the main window on a screen of 1366x768, with Qt's default font size and a
 // larger one of desktop themes: after a full plate is read, and when the saved test is shown again through the
 // record query's 查看, every cell of the plate (row H included) lies within the grid's view and shows its whole
-// text: label, OD and the sample's result and verdict; the unit stands beside the legend.
+// text: label, OD and the sample's result and verdict; the unit stands beside the legend. So does a new test read
+// over the stored one, and a standard's label and OD in a row of free wells.
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/RegisterWindows.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
+#include "microplate/forms/InputSample.h"
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/forms/MBYCheckQuery.h"
 #include "microplate/forms/PlateGridView.h"
@@ -15,19 +17,46 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QAbstractItemDelegate>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolButton>
 
 namespace {
 
-// The cells of the plate grid whose text does not show whole: the cell reaches beyond the view, it is lower than
-// its delegate needs for the text wrapped at its width, or a word of it is wider than the cell inside its margins
-// (a word is not wrapped).
+// Whether the style draws a text whole in a cell of that size: it lays the text out line by line and elides a line
+// with the rest ("标准0…") where it supposes that the next line, as high as this one, would not fit below it; the
+// last line must fit itself.
+bool drawnWhole(const QString &text, const QFont &font, const QSize &cell, int margin)
+{
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    bool whole = true;
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid();) {
+        line.setLineWidth(cell.width() - 2 * margin);
+        height += line.height();
+        QTextLine next = layout.createLine();
+        if ((next.isValid() ? height + line.height() : height) > cell.height())
+            whole = false;
+        line = next;
+    }
+    layout.endLayout();
+    return whole;
+}
+
+// The cells of the plate grid whose text does not show whole: the cell reaches beyond the view, the style would
+// elide a line of it at the cell's size, or a word of it is wider than the cell inside its margins (a word is not
+// wrapped).
 QStringList cutCells(const PlateGridView &grid)
 {
     QStringList cut;
@@ -41,17 +70,12 @@ QStringList cutCells(const PlateGridView &grid)
                 continue;
             const QModelIndex index = model->index(row, column);
             const QRect cell = grid.visualRect(index);
-            QStyleOptionViewItem option;
-            option.initFrom(&grid);
-            option.font = grid.font();
-            option.features |= QStyleOptionViewItem::WrapText;
-            option.rect = QRect(0, 0, cell.width(), cell.height());
-            const int needed = grid.itemDelegateForIndex(index)->sizeHint(option, index).height();
             int widest = 0;
             const QString text = index.data().toString();
             for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 widest = std::max(widest, metrics.horizontalAdvance(word));
-            if (!view.contains(cell) || cell.height() < needed || widest > cell.width() - 2 * margin)
+            if (!view.contains(cell) || !drawnWhole(text, grid.font(), cell.size(), margin)
+                || widest > cell.width() - 2 * margin)
                 cut << QStringLiteral("%1%2 \"%3\"").arg(QChar(u'@' + row)).arg(column - 1).arg(text);
         }
     return cut;
@@ -104,6 +128,31 @@ protected:
         return values;
     }
 
+    // The main window at 1366x768 (less a task bar and a title bar) in the font size, with the
+    // enzyme-immunoassay window on the scheme; null when it did not open or load.
+    TfrmMBYCheck *openWindow(double points, const QString &scheme)
+    {
+        QFont font = appFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        window = std::make_unique<TfrmMain>(std::make_unique<FakeComponent>());
+        window->show();
+        window->resize(1366, 700);
+        QTest::qWait(20);
+        WindowRegistry::instance().show(WindowKind::MBYCheck, window.get());
+        TfrmMBYCheck *w = TfrmMBYCheck::Instance();
+        if (!w)
+            return nullptr;
+        presenter.answer(true);
+        w->LoadSchemeClick(scheme);
+        return presenter.lastText() == QStringLiteral("方案载入成功") ? w : nullptr;
+    }
+    void closeWindow()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QFont appFont;
 };
 
@@ -113,20 +162,8 @@ TEST_F(PlateReadabilityTest, EveryCellOfAFullPlateShowsItsWholeTextAt1366x768)
 {
     for (const double points : {9.0, 10.0}) {
         const std::string at = std::to_string(points) + "pt";
-        QFont font = appFont;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
-        window = std::make_unique<TfrmMain>(std::make_unique<FakeComponent>());
-        window->show();
-        window->resize(1366, 700);  // 1366x768 less a task bar and a title bar
-        QTest::qWait(20);
-
-        WindowRegistry::instance().show(WindowKind::MBYCheck, window.get());
-        TfrmMBYCheck *w = TfrmMBYCheck::Instance();
+        TfrmMBYCheck *w = openWindow(points, QStringLiteral("克伦特罗"));
         ASSERT_TRUE(w) << at;
-        presenter.answer(true);
-        w->LoadSchemeClick(QStringLiteral("克伦特罗"));
-        ASSERT_EQ(presenter.lastText(), QStringLiteral("方案载入成功")) << at;
         int number = 0;
         for (int row = 0; row < Plate::Rows; ++row)
             for (int k = 1; k < 6; ++k) {
@@ -161,7 +198,70 @@ TEST_F(PlateReadabilityTest, EveryCellOfAFullPlateShowsItsWholeTextAt1366x768)
         QTest::qWaitFor([w] { return cutCells(*w->strgrdData).isEmpty(); }, 2000);
         EXPECT_EQ(cutCells(*w->strgrdData), QStringList()) << at << " (查看)";
 
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A plate read over the stored test starts a new test of the scheme: its samples walk past the standards
+        // and controls, no line of the stored test stays, and row H stays whole in view.
+        presenter.clear();
+        presenter.answer(true);
+        presenter.answerInput(QStringLiteral("40"));
+        shownScripts.whenShown<TfrmInputSample>([](TfrmInputSample &d) {
+            // The first sample is typed, the others come prefilled with the next number and the same kit.
+            if (d.edtSampleNo->text().isEmpty()) {
+                QTest::keyClicks(d.edtSampleNo, "26040001");
+                QTest::keyClicks(d.edtReagent, "ELISA kit");
+                QTest::keyClicks(d.edtRgtPoduce, "ACME");
+                QTest::keyClicks(d.edtRgtBatch, "B1");
+            }
+            d.btnOK->click();
+        });
+        w->ToolButton6->click();
+        ASSERT_EQ(presenter.texts().value(0),
+                  QStringLiteral("当前显示的是已保存的试验，不能在其上指定样品或读取数据，要按方案开始新试验吗"))
+            << at;
+        EXPECT_EQ(cells.well({0, 0})->Label, QStringLiteral("标准0")) << at;
+        EXPECT_EQ(cells.well({0, 2})->Label, QStringLiteral("26040001")) << at;
+        EXPECT_EQ(cells.well({7, 10})->Label, QStringLiteral("26040040")) << at;
+        w->ReceivePlateData(fullPlate(), 96);
+        EXPECT_EQ(cells.well({0, 0})->Lines, QStringList{"2.000"}) << at;
+        EXPECT_EQ(cells.well({0, 2})->Lines, (QStringList{"0.100", ">81 阳性"})) << at;
+        EXPECT_EQ(cells.well({0, 3})->Lines, QStringList{"0.268"}) << at;
+        QTest::qWaitFor([w] { return cutCells(*w->strgrdData).isEmpty(); }, 2000);
+        EXPECT_EQ(cutCells(*w->strgrdData), QStringList()) << at << " (a new test after 查看)";
+        EXPECT_TRUE(w->ToolButton3->isEnabled()) << at;  // the new test's, to be saved
+
+        closeWindow();
+    }
+}
+
+TEST_F(PlateReadabilityTest, TheStandardsODsShowWholeAfterOneReadAt1366x768)
+{
+    // One well a standard, down column 1, beside free wells: a row holds a standard's label and its OD alone.
+    stSysSolution s = stSysSolution::NewScheme();
+    s.DataFitting = 2;
+    s.LogFormat = 3;
+    s.RowSNum = 12;
+    s.StdList = QStringLiteral("0:A1|5:B1|20:C1");
+    s.NCExpression = QStringLiteral(" S < 2");
+    s.PCExpression = QStringLiteral(" S >= 2");
+    ASSERT_TRUE(MBYMod::SaveMBYSolution(s, QStringLiteral("单孔标准")));
+    QVector<double> plate(96, 0.8);
+    plate[0] = 1.9;
+    plate[1] = 1.2;
+    plate[2] = 0.42;
+    for (const double points : {9.0, 10.0}) {
+        const std::string at = std::to_string(points) + "pt";
+        TfrmMBYCheck *w = openWindow(points, QStringLiteral("单孔标准"));
+        ASSERT_TRUE(w) << at;
+        for (int row = 3; row < Plate::Rows; ++row) {
+            sample entry;
+            entry.SampleNo = QString::number(row);
+            w->session().AssignSample({row, 0}, entry);
+        }
+        w->ReceivePlateData(plate, 96);
+        const MBYPlateCells &cells = w->session().Cells();
+        EXPECT_EQ(cells.well({0, 0})->Text(), QStringLiteral("标准0\r1.900")) << at;
+        EXPECT_EQ(cells.well({2, 0})->Text(), QStringLiteral("标准20\r0.420")) << at;
+        QTest::qWaitFor([w] { return cutCells(*w->strgrdData).isEmpty(); }, 2000);
+        EXPECT_EQ(cutCells(*w->strgrdData), QStringList()) << at;
+        closeWindow();
     }
 }

@@ -1,7 +1,12 @@
-// A tester that falls silent in the middle of two analyses, and a cable pulled during one: the main window on the
-// program's own component, which talks to the simulated four-channel tester over a pseudo-terminal. After the
-// watchdog's last retry the analysing channel windows stop, each says why in its status line, the main window's
-// status bar names them, and the log keeps one record per stopped channel; no box waits for an answer.
+// Analyses that end without the operator, told without a box: the main window on the program's own component, which
+// talks to a simulated tester over a pseudo-terminal, the program set to the four-channel tester.
+// - A tester that falls silent in the middle of two analyses, and a cable pulled during one: after the watchdog's
+//   last retry the analysing channel windows stop, each says why in its status line, the main window's status bar
+//   names them, and the log keeps one record per stopped channel.
+// - An eight-channel tester on the port: it answers every poll, so the line is never silent, but the driver refuses
+//   each of its frames. The controls run their whole time without a reading; each channel then says so and names
+//   the likely cause, in its status line, the main window's status bar and the log, with the count of refused
+//   frames, and no control counts as done.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/settings/Clock.h"
@@ -9,6 +14,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "instruments/DATAChecker.h"
+#include "pesticide/ChannelReadings.h"
 #include "pesticide/PesticideSettings.h"
 #include "pesticide/forms/CheckPesticideChild.h"
 #include "pesticide/forms/RegisterChannelWindows.h"
@@ -16,11 +22,17 @@
 #include "tests/support/FourChannelTesterSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QAction>
 #include <QLineSeries>
 
-class SilentTesterEndToEnd : public ProgramFolderTest, public MainWindowOnPty
+// The main window and its eight channel windows, with the tester of `testerChannels` channels on the port.
+class AnalysesOnPty : public ProgramFolderTest, public MainWindowOnPty
 {
 protected:
+    explicit AnalysesOnPty(int testerChannels)
+        : sim(peer, 0x01, testerChannels)
+    {
+    }
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
@@ -53,6 +65,28 @@ protected:
         return qobject_cast<TFrmCheckPesticideChild *>(window->FindChannelWindow(channel));
     }
     TgzDATAChecker &checker() { return static_cast<CheckerComponent &>(window->component()).checker(); }
+    // The log's records of a category, in order of their texts.
+    static QStringList records(const QString &category)
+    {
+        QStringList messages;
+        for (const LogRecord &r : Mylog::ReadLast(999))
+            if (r.category == category)
+                messages << r.message;
+        messages.sort();
+        return messages;
+    }
+    static QString now() { return Clock::now().toString(QStringLiteral("hh:mm:ss")); }
+
+    FourChannelTesterSim sim;
+};
+
+class SilentTesterEndToEnd : public AnalysesOnPty
+{
+protected:
+    SilentTesterEndToEnd()
+        : AnalysesOnPty(4)
+    {
+    }
     // One tick of the watchdog once the line has been silent longer than it waits.
     void silentTick()
     {
@@ -60,18 +94,16 @@ protected:
         checker().WatchdogTimer();
     }
     // The log's records of stopped analyses, in order of their texts.
-    static QStringList stopRecords()
-    {
-        QStringList messages;
-        for (const LogRecord &r : Mylog::ReadLast(999))
-            if (r.category == QLatin1String("AnalysisStopped"))
-                messages << r.message;
-        messages.sort();
-        return messages;
-    }
-    static QString now() { return Clock::now().toString(QStringLiteral("hh:mm:ss")); }
+    static QStringList stopRecords() { return records(QStringLiteral("AnalysisStopped")); }
+};
 
-    FourChannelTesterSim sim{peer, 0x01};
+class ForeignTesterEndToEnd : public AnalysesOnPty
+{
+protected:
+    ForeignTesterEndToEnd()
+        : AnalysesOnPty(8)
+    {
+    }
 };
 
 TEST_F(SilentTesterEndToEnd, TheLastRetryStopsTheAnalysesAndTellsWhyWithoutABox)
@@ -140,4 +172,61 @@ TEST_F(SilentTesterEndToEnd, APulledCableIsToldAsTheLineThatFailed)
     EXPECT_TRUE(records[0].startsWith(QStringLiteral("第3通道：串口连接中断，分析已停止（"))) << records[0].toStdString();
     EXPECT_TRUE(records[0].contains(peer.portName())) << records[0].toStdString();
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
+}
+
+TEST_F(ForeignTesterEndToEnd, AControlWithoutReadingsIsToldWithItsCauseAndEnablesNoSample)
+{
+    MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("1"));
+    QList<TFrmCheckPesticideChild *> running;
+    for (int channel = 1; channel <= 4; ++channel) {
+        TFrmCheckPesticideChild *w = channelWindow(channel);
+        ASSERT_NE(w, nullptr) << channel;
+        w->BeginContrast();
+        ASSERT_TRUE(w->IsAnalysing()) << channel;
+        running << w;
+    }
+    // The tester learns its address and answers the polls; the driver refuses every one of its frames.
+    ASSERT_TRUE(spinUntil([&] { return checker().RefusedFrames() >= 3; }, Patience));
+    EXPECT_GE(sim.polls(), 3);
+    for (TFrmCheckPesticideChild *w : running)
+        EXPECT_EQ(w->Series1->count(), 0);
+
+    // The check time passes; each window's timer ends its phase.
+    Clock::advance(60000 + 300);
+    const QString ended = now();
+    for (TFrmCheckPesticideChild *w : running)
+        w->StatusTimerTimer();
+    const int refused = checker().RefusedFrames();
+    EXPECT_EQ(checker().OpenChannelCount(), 0);
+
+    const QString cause = QStringLiteral("串口上的仪器发来的数据不是“设备设置”中所选仪器（四通道检测仪）的格式，"
+                                         "请在“设置”菜单的“设备设置”中选择串口上实际连接的仪器");
+    QStringList logged;
+    for (TFrmCheckPesticideChild *w : running) {
+        const int channel = w->ChannelNo();
+        EXPECT_FALSE(w->IsAnalysing()) << channel;
+        EXPECT_FALSE(w->ControlDone()) << channel;
+        for (const char *needsControl : {"actBeginSample", "actBeginMark", "actSaveContrast"})
+            EXPECT_FALSE(w->action(QLatin1String(needsControl))->isEnabled()) << channel << needsControl;
+        EXPECT_TRUE(w->action(QStringLiteral("actBeginContrast"))->isEnabled()) << channel;
+        const QString text =
+            QStringLiteral("第%1通道：对照分析在检测时间内没有收到仪器读数，对照无效。").arg(channel) + cause;
+        EXPECT_EQ(w->StopNotice(), ended + QLatin1Char(' ') + text) << channel;
+        EXPECT_TRUE(w->StatusNotice->isVisible()) << channel;
+        logged << text + QStringLiteral("（仪器类型 FourChannels；驱动拒收的数据块 %1 个）").arg(refused);
+    }
+    EXPECT_EQ(window->StatusText(3), running.last()->StopNotice());
+    EXPECT_EQ(records(ChannelReadings::EmptyPhaseCategory()), logged);
+    // The component's own record of the frames it refused, with the length of an eight-channel frame.
+    EXPECT_EQ(records(TgzDATAChecker::RefusedFramesCategory()),
+              QStringList{QStringLiteral("FourChannels: %1 blocks refused as none of the driver's frames since the "
+                                         "channels opened, the last of 294 bytes")
+                              .arg(refused)});
+    // Nothing was stored as a control, and no box waits for an answer.
+    EXPECT_EQ(db().Scalar(QStringLiteral("SELECT COUNT(*) FROM T_CONTRASTNOSTD")).toInt(), 0);
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
+
+    // The next control starts without the old notice.
+    running.first()->BeginContrast();
+    EXPECT_TRUE(running.first()->StopNotice().isEmpty());
 }

@@ -201,7 +201,7 @@ TEST_F(StorageStartupTest, AResultExportIsNoStationDatabase)
     const QString export_ = path(QStringLiteral("TMP/农残检测结果.tav"));
     TavExport::Filler filler;
     filler.rows = 1;
-    filler.fill = [](QSqlDatabase &file) {
+    filler.fill = [](QSqlDatabase &file, TaskControl *) {
         QSqlQuery q(file);
         ASSERT_TRUE(q.exec(QStringLiteral("insert into ExportVresult (VRESULTID, FARMID, RATE) "
                                           "values (1, 'S001', 61.5)")));

@@ -14,13 +14,6 @@ using Reply = LoopbackSoapServer::Reply;
 
 namespace {
 
-struct Outcome {
-    QList<int> codes;
-    QList<QPair<int, QString>> keyed;
-    QList<QPair<int, int>> progress;
-    bool onMainThread = true;
-};
-
 QByteArray sampleBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -48,30 +41,6 @@ protected:
         QDir().mkpath(path(QStringLiteral("datatrans")));
         writeFile(QStringLiteral("datatrans/") + name, bytes);
         return path(QStringLiteral("datatrans/") + name);
-    }
-
-    // Starts an upload as every caller does and waits until it has ended and its messages are shown.
-    Outcome upload(const QString &file, int timeLimit = 120)
-    {
-        auto out = std::make_shared<Outcome>();
-        auto *thread = new DataTransThread;
-        thread->SetServer(1);
-        thread->SetExportType(1);
-        thread->SetTimeout(timeLimit);
-        thread->SetFileName(file);
-        QThread *main = QThread::currentThread();
-        thread->SetOnResult([out, main](int code) {
-            out->codes << code;
-            out->onMainThread &= QThread::currentThread() == main;
-        });
-        thread->SetOnKeyedResult([out](int code, const QString &key) { out->keyed << qMakePair(code, key); });
-        thread->SetOnProgress([out](int done, int total) { out->progress << qMakePair(done, total); });
-        thread->SetResultKey(QStringLiteral("KEY-1"));
-        QPointer<DataTransThread> alive(thread);
-        thread->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !alive && !out->codes.isEmpty(); }, 15000));
-        QCoreApplication::processEvents();
-        return *out;
     }
 
     QString transferred(const QString &guid) const
@@ -119,12 +88,13 @@ TEST_F(DataTransThreadTest, SendsEveryChipAndAChipAskedForAgain)
     server->lostOnce = {1};
     server->finalStatus = 3;
 
-    const Outcome out = upload(file);
+    const UploadOutcome out = upload(file);
 
     EXPECT_EQ(out.codes, QList<int>{3});
     EXPECT_EQ(out.keyed, (QList<QPair<int, QString>>{{3, QStringLiteral("KEY-1")}}));
     EXPECT_TRUE(out.onMainThread);
-    EXPECT_EQ(out.progress, (QList<QPair<int, int>>{{3, 3}, {3, 3}}));
+    // The bar moves with every chip, also within a pass.
+    EXPECT_EQ(out.progress, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}, {3, 3}}));
     const QString guid = QStringLiteral("UDF240501080304123");
     EXPECT_EQ(server->assembled(guid), bytes);
     EXPECT_EQ(server->announcedTable(guid), QStringLiteral("0,102400,1,102400,2,4321,"));
@@ -206,7 +176,7 @@ TEST_F(DataTransThreadTest, EveryEndCallsTheHandlersOnce)
         c.arrange(*server, file);
         const int logsBefore = Mylog::ReadLast(2000).size();
 
-        const Outcome out = upload(file);
+        const UploadOutcome out = upload(file);
 
         EXPECT_EQ(out.codes, QList<int>{c.code});
         EXPECT_EQ(out.keyed, (QList<QPair<int, QString>>{{c.code, QStringLiteral("KEY-1")}}));
@@ -225,7 +195,7 @@ TEST_F(DataTransThreadTest, EveryEndCallsTheHandlersOnce)
 TEST_F(DataTransThreadTest, LocalClockAheadSendsNothing)
 {
     server->serverTime = QStringLiteral("2024-5-1 8:3:3");
-    const Outcome out = upload(package("x"));
+    const UploadOutcome out = upload(package("x"));
     EXPECT_EQ(out.codes, QList<int>{UploadCode::LocalClockAhead});
     EXPECT_EQ(presenter.texts(),
               QStringList{DataTransThread::ClockWarning(Clock::now(), QDateTime(QDate(2024, 5, 1), QTime(8, 3, 3)))});
@@ -250,7 +220,7 @@ TEST_F(DataTransThreadTest, TimeLimitIsCheckedAfterAPass)
                 Clock::advance(seconds * 1000LL);
             first = false;
         };
-        const Outcome out = upload(package(sampleBytes(1000)), 120);
+        const UploadOutcome out = upload(package(sampleBytes(1000)), 120);
         if (seconds == 120) {
             EXPECT_EQ(out.codes, QList<int>{1});
             EXPECT_TRUE(presenter.shown().isEmpty());
@@ -266,7 +236,7 @@ TEST_F(DataTransThreadTest, RequestsHaveARealTimeLimit)
     // The server never answers the chip: only the request's own time limit can end the upload.
     setRequestTimeout(300);
     server->on(QStringLiteral("GetFileData"), [](auto &) { return Reply::unanswered(); });
-    const Outcome out = upload(package(sampleBytes(10)));
+    const UploadOutcome out = upload(package(sampleBytes(10)));
     EXPECT_EQ(out.codes, QList<int>{UploadCode::TransferBroken});
     const LogRecord logged = Mylog::ReadLast(0).value(0);
     EXPECT_TRUE(logged.message.contains(QStringLiteral("GetFileData：服务器在 300 毫秒内没有应答")))
@@ -276,7 +246,7 @@ TEST_F(DataTransThreadTest, RequestsHaveARealTimeLimit)
 TEST_F(DataTransThreadTest, EmptyFileIsAnnouncedWithoutChips)
 {
     server->once(QStringLiteral("CheckOutFile1"), Reply::text(QStringLiteral("-1,0,")));
-    const Outcome out = upload(package(QByteArray()));
+    const UploadOutcome out = upload(package(QByteArray()));
     EXPECT_EQ(out.codes, QList<int>{-1});
     EXPECT_EQ(server->announcedTable(QStringLiteral("UDF240501080304123")), QString());
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("文件索引表没有数据！")});

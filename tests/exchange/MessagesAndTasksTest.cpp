@@ -5,7 +5,9 @@
 #include "foundation/settings/Clock.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "tests/exchange/DownloadFixture.h"
+#include "tests/support/Keyboard.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -185,5 +187,24 @@ TEST_F(MessagesAndTasksTest, LateTaskAnswerAfterTheWindowClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WindowRegistry::instance().isOpen(WindowKind::CheckTask));
     waitForWorkers();  // the answer arrives for a window that has gone, and is dropped
+    EXPECT_EQ(TfrmCheckTask::Instance(), nullptr);
+}
+
+TEST_F(MessagesAndTasksTest, TheTaskWindowOpensWithTheFocusAndEscClosesIt)
+{
+    server->once("GetCheckTask", Reply::strings({"1", "白菜,2", "末"}));
+    // Opened over the main window after the login: the operator's keys go to it at once.
+    QWidget main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    TfrmCheckTask::ShowCheckTaskForm(&main);
+    TfrmCheckTask *w = TfrmCheckTask::Instance();
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();   // the window system's activation
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    EXPECT_EQ(QApplication::focusWidget(), w->ListView1);
+    waitForWorkers();
+    Keyboard::press(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TfrmCheckTask::Instance(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
 #include "tests/exchange/UploadFixture.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -62,6 +63,14 @@ protected:
                                      QStringLiteral(" where IsSend=1 and UploadDate is not null order by ") + key,
                                  QStringLiteral("k"));
     }
+    // The documents the second server's own marks hold for a table: row keys, "row/item" for an item.
+    QStringList secondServerMarks(const QString &table = QStringLiteral("T_VRESULT"))
+    {
+        return db().GetValueList(QStringLiteral("select RowKey || case ItemKey when '' then '' else '/' || ItemKey end "
+                                                "as k from T_SecondServerSent where TableName=? and SentDate is not "
+                                                "null order by cast(RowKey as integer), RowKey, ItemKey"),
+                                 QStringLiteral("k"), {table});
+    }
     QStringList documents() const
     {
         QStringList out;
@@ -72,7 +81,7 @@ protected:
     // Every upload thread has ended and its reports have been delivered.
     static void waitForUploads()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; }, 30000));
+        EXPECT_TRUE(SpinUntil([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
     }
     static QStringList logCategories(int from)

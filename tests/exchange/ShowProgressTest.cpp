@@ -1,3 +1,4 @@
+#include "exchange/CertificateRefusal.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "exchange/forms/ShowProgress.h"
@@ -80,6 +81,8 @@ TEST_F(ShowProgressTest, BothServersDoneMarksTheCarriedRows)
     ASSERT_EQ(docs.size(), 2);
     EXPECT_TRUE(docs[0].contains(QStringLiteral("<check_analysis>不合格</check_analysis>")));
     EXPECT_TRUE(docs[1].contains(QStringLiteral("<check_date>2024-05-09</check_date>")));
+    // Each service's description once for the whole upload.
+    EXPECT_EQ(server->descriptionFetches(), 2);
 }
 
 TEST_F(ShowProgressTest, AnEmptySelectionIsDoneAtOnce)
@@ -97,20 +100,55 @@ TEST_F(ShowProgressTest, AnEmptySelectionIsDoneAtOnce)
     EXPECT_TRUE(sentIds().isEmpty());
 }
 
-TEST_F(ShowProgressTest, ANegativeFirstResultClosesTheWindow)
+TEST_F(ShowProgressTest, RowsTheFirstServerRefusedStayUnsentAndTheSecondServerGetsThemOnce)
 {
-    addResult(QStringLiteral("2024-05-10 08:00:00"), 10);
-    const Package p = pesticidePackage(QString());
-    server->finalStatus = -3;
-    server->on(QStringLiteral("DrTCheckUpLoad"),
-               [](const auto &) { return Reply::text(QStringLiteral("<success>1</success>")); });
+    const QStringList keys{addResult(QStringLiteral("2024-05-10 08:00:00"), 10),
+                           addResult(QStringLiteral("2024-05-10 08:10:00"), 10),
+                           addResult(QStringLiteral("2024-05-10 08:20:00"), 10)};
+    // The first server refuses the package only once the second has taken every row.
+    server->once(QStringLiteral("CheckOutFile1"), Reply::text(QStringLiteral("-3,0,")).when([] {
+        const TfrmShowProgress *w = TfrmShowProgress::Instance();
+        return w && !w->Lbl2->isHidden();
+    }));
+    const QString unsent = QStringLiteral(" where t_vresult.issend is null or t_vresult.issend=0");
 
-    showWindow(p, QStringLiteral("FrmStatistics"));
+    showWindow(pesticidePackage(unsent), QStringLiteral("FrmStatistics"));
 
-    ASSERT_FALSE(presenter.texts().isEmpty());
-    EXPECT_EQ(presenter.texts().first(), QStringLiteral("第一服务器上传失败！"));  // then the upload's own message
+    EXPECT_EQ(presenter.texts(), (QStringList{QStringLiteral("第一服务器上传失败！"), QStringLiteral("校验失败！")}));
     waitForUploads();
+    EXPECT_EQ(documents().size(), 3);
     EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(secondServerMarks(), keys);
+
+    // The next upload carries the rows to the first server again, and to the second no more.
+    presenter.clear();
+    server->clearCalls();
+    showWindow(pesticidePackage(unsent), QStringLiteral("FrmStatistics"));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据上传完毕！")});
+    EXPECT_TRUE(documents().isEmpty());
+    EXPECT_EQ(sentIds(), keys);
+}
+
+TEST_F(ShowProgressTest, ARefusedFirstServerCertificateLeavesEveryRowUnsent)
+{
+    const QStringList keys{addResult(QStringLiteral("2024-05-10 08:00:00"), 10),
+                           addResult(QStringLiteral("2024-05-10 08:10:00"), 10)};
+    const auto tls = LoopbackSoapServer::Tls::SelfSigned(path(QStringLiteral("tls")), QStringLiteral("127.0.0.1"));
+    ASSERT_FALSE(tls.certificate.isEmpty());
+    LoopbackSoapServer secure(tls);
+    MyReg::WriteString(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), false, secure.hostAndPort());
+
+    showWindow(pesticidePackage(QString()), QStringLiteral("FrmStatistics"));
+
+    const QStringList texts = presenter.texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("第一服务器上传失败！"));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("服务器的证书被拒绝")));
+    EXPECT_TRUE(texts[1].contains(CertificateRefusal::CauseText(CertificateRefusal::Cause::SelfSigned)));
+    waitForUploads();
+    EXPECT_TRUE(secure.calls().isEmpty());
+    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(secondServerMarks().size(), documents().size());
 }
 
 TEST_F(ShowProgressTest, ACallerWithoutSelectionFailsWhileTheFirstUploadGoesOn)
@@ -168,9 +206,10 @@ TEST_F(ShowProgressTest, EscapeMidUploadLeavesLaterReportsWithoutEffect)
 
     EXPECT_TRUE(ignored);
     EXPECT_TRUE(presenter.texts().isEmpty());
-    // Only the second server's own marks of the rows it sent (the row in flight finished); the first server's
-    // acceptance came after the close.
-    EXPECT_EQ(sentIds().size(), documents().size());
+    // The first server's acceptance came after the close: no row is sent. The second server keeps its own marks
+    // of the rows it took (the row in flight finished).
+    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(secondServerMarks().size(), documents().size());
     EXPECT_EQ(server->assembled(guidOf(p)).size(), QFileInfo(p.file).size());
 }
 

@@ -1,3 +1,4 @@
+#include "exchange/CertificateRefusal.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
 #include "foundation/settings/AppError.h"
@@ -14,6 +15,7 @@ struct Reports {
     QList<int> done;
     int rows = 0;
     QList<bool> failures;
+    QStringList refusals;  // the certificate refusals the failures carried
 };
 }  // namespace
 
@@ -28,7 +30,10 @@ protected:
         auto *thread = new TUpData(SecondServerUpload::Select(caller, mode, where, values, keys));
         thread->SetOnDone([out](int code) { out->done << code; });
         thread->SetOnRowDone([out] { ++out->rows; });
-        thread->SetOnFailure([out](bool timedOut) { out->failures << timedOut; });
+        thread->SetOnFailure([out](bool timedOut, const QString &refusal) {
+            out->failures << timedOut;
+            out->refusals << refusal;
+        });
         thread->start();
         if (started)
             started(*thread);
@@ -37,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(UpDataTest, SendsTheCarriedRowsNewestFirstAndMarksEachAcceptedRow)
+TEST_F(UpDataTest, SendsTheCarriedRowsNewestFirstAndKeepsItsOwnMarkOfEachAcceptedRow)
 {
     const QString old = addResult(QStringLiteral("2024-05-08 10:00:00"), 60);
     const QString refused = addResult(QStringLiteral("2024-05-09 10:00:00"), 20);
@@ -72,8 +77,11 @@ TEST_F(UpDataTest, SendsTheCarriedRowsNewestFirstAndMarksEachAcceptedRow)
     EXPECT_TRUE(docs[0].startsWith(QStringLiteral("<check_data_info><check_site_code>S-2</check_site_code>")));
     EXPECT_TRUE(docs[1].contains(QStringLiteral("<check_date>2024-05-09</check_date>")));
     EXPECT_TRUE(docs[2].contains(QStringLiteral("<check_analysis>不合格</check_analysis>")));
-    EXPECT_EQ(sentIds(), (QStringList{old, newest}));
+    // The second server's acceptance counts as no sending of the row.
+    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_EQ(secondServerMarks(), (QStringList{old, newest}));
     EXPECT_EQ(logCategories(logs), QStringList{QStringLiteral("UpdateUpState")});
+    EXPECT_EQ(server->descriptionFetches(), 1);
     Q_UNUSED(notCarried)
 }
 
@@ -102,6 +110,7 @@ TEST_F(UpDataTest, AFailedCallEndsTheRun)
         EXPECT_EQ(logCategories(logs), QStringList{QStringLiteral("ThirdPartyUpData")});
     }
     EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_TRUE(secondServerMarks().isEmpty());
 }
 
 TEST_F(UpDataTest, ACallBeyondTheLimitIsATimeOut)
@@ -113,7 +122,7 @@ TEST_F(UpDataTest, ACallBeyondTheLimitIsATimeOut)
                  Reply::text(QStringLiteral("<success>0</success>")).after(20000));
     const Reports r = run(QStringLiteral("FrmStatistics"), 0, QString(), {}, {key});
     EXPECT_EQ(r.failures, QList<bool>{true});
-    EXPECT_TRUE(sentIds().isEmpty());
+    EXPECT_TRUE(secondServerMarks().isEmpty());
 }
 
 TEST_F(UpDataTest, AnInterruptedRunFinishesTheRowInFlightAndStops)
@@ -129,7 +138,7 @@ TEST_F(UpDataTest, AnInterruptedRunFinishesTheRowInFlightAndStops)
     });
     const Reports r = run(QStringLiteral("FrmStatistics"), 0, QString(), {}, keys, [&](TUpData &t) { thread = &t; });
     EXPECT_EQ(documents().size(), 1);
-    EXPECT_EQ(sentIds(), QStringList{keys.last()});  // the newest
+    EXPECT_EQ(secondServerMarks(), QStringList{keys.last()});  // the newest
     EXPECT_TRUE(r.done.isEmpty());
 }
 
@@ -167,8 +176,79 @@ TEST_F(UpDataTest, FoodCheckRowsOfTheCallersConditionOnePerItem)
     }
     EXPECT_TRUE(docs[0].contains(QStringLiteral("<check_value>阴性</check_value>")));
     EXPECT_TRUE(docs[1].contains(QStringLiteral("<check_value>0.5</check_value>")));
-    EXPECT_EQ(sentIds(QStringLiteral("T_FoodCheck"), QStringLiteral("FoodCheckID")), QStringList{QStringLiteral("{F1}")});
+    // Each item is a document of its own to the second server.
+    EXPECT_EQ(secondServerMarks(QStringLiteral("T_FoodCheck")),
+              (QStringList{QStringLiteral("{F1}/i1"), QStringLiteral("{F1}/i2")}));
+    EXPECT_TRUE(sentIds(QStringLiteral("T_FoodCheck"), QStringLiteral("FoodCheckID")).isEmpty());
 
     EXPECT_THROW(SecondServerUpload::Select(QStringLiteral("FrmQueryGCCheck"), 0, {}, {}, {}), AppError);
     EXPECT_THROW(SecondServerUpload::Select(QStringLiteral("frmQueryStatDaily"), 0, {}, {}, {}), AppError);
+}
+
+TEST_F(UpDataTest, DocumentsTheSecondServerTookAreNotSentToItAgain)
+{
+    // Results over more than one batch of rows, the newest last; the first document of the second batch is refused.
+    const int count = TUpData::BatchRows + 2;
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO T_VRESULT (SpecialsID, UserID, CHECKUNIT, RATE, TIMEDO, BARCODE, SampleNo) "
+                        "SELECT '010101', 'U1', '检测站', 10, printf('2024-05-09 %02d:%02d:00', i / 60, i % 60), "
+                        "'BC' || i, 'S' || i FROM n"),
+         {count});
+    const QStringList keys = db().GetValueList(QStringLiteral("select VRESULTID from T_VRESULT order by VRESULTID"),
+                                               QStringLiteral("VRESULTID"));
+    ASSERT_EQ(keys.size(), count);
+    int calls = 0;
+    server->on(QStringLiteral("DrTCheckUpLoad"), [&](const LoopbackSoapServer::Call &) {
+        return Reply::text(++calls == TUpData::BatchRows + 1 ? QStringLiteral("<success>1</success>")
+                                                             : QStringLiteral("<success>0</success>"));
+    });
+    const auto traceCodes = [this] {
+        QStringList out;
+        for (const QString &d : documents())
+            out << d.section(QStringLiteral("<trace_code>"), 1).section(QStringLiteral("</trace_code>"), 0, 0);
+        return out;
+    };
+
+    const Reports first = run(QStringLiteral("FrmStatistics"), 0, QString(), {}, keys);
+
+    EXPECT_EQ(first.done, QList<int>{0});
+    EXPECT_EQ(first.rows, count);
+    QStringList newestFirst;
+    for (int i = count; i >= 1; --i)
+        newestFirst << QStringLiteral("BC%1").arg(i);
+    EXPECT_EQ(traceCodes(), newestFirst);
+    const QString refused = keys[count - TUpData::BatchRows - 1];
+    QStringList taken = keys;
+    taken.removeOne(refused);
+    EXPECT_EQ(secondServerMarks(), taken);
+    EXPECT_EQ(server->descriptionFetches(), 1);  // once for the whole upload, not once a row
+
+    server->clearCalls();
+    const Reports second = run(QStringLiteral("FrmStatistics"), 0, QString(), {}, keys);
+    EXPECT_EQ(second.done, QList<int>{0});
+    EXPECT_EQ(second.rows, 1);
+    EXPECT_EQ(traceCodes(), QStringList{QStringLiteral("BC%1").arg(count - TUpData::BatchRows)});
+    EXPECT_EQ(secondServerMarks(), keys);
+    EXPECT_TRUE(sentIds().isEmpty());
+}
+
+TEST_F(UpDataTest, ARefusedCertificateIsToldWithItsReason)
+{
+    const QString key = addResult(QStringLiteral("2024-05-10 08:00:00"), 10);
+    const auto tls = LoopbackSoapServer::Tls::SelfSigned(path(QStringLiteral("tls")), QStringLiteral("127.0.0.1"));
+    ASSERT_FALSE(tls.certificate.isEmpty());
+    const LoopbackSoapServer secure(tls);
+    setSecondServer(secure);
+    const int logs = Mylog::ReadLast(2000).size();
+
+    const Reports r = run(QStringLiteral("FrmStatistics"), 0, QString(), {}, {key});
+
+    EXPECT_EQ(r.failures, QList<bool>{false});
+    ASSERT_EQ(r.refusals.size(), 1);
+    EXPECT_TRUE(r.refusals[0].startsWith(QStringLiteral("服务器的证书被拒绝")));
+    EXPECT_TRUE(r.refusals[0].contains(CertificateRefusal::CauseText(CertificateRefusal::Cause::SelfSigned)));
+    EXPECT_EQ(logCategories(logs), QStringList{QStringLiteral("ThirdPartyUpData")});
+    EXPECT_TRUE(Mylog::ReadLast(0).value(0).message.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive));
+    EXPECT_TRUE(secure.calls().isEmpty());
+    EXPECT_TRUE(secondServerMarks().isEmpty());
 }

@@ -8,10 +8,13 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "tests/support/PowerCut.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -126,6 +129,35 @@ TEST_F(CheckOthersFormTest, FailingItemTurnsTheRecordToFail)
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(VerdictID) from (select VerdictID from T_FoodCheckItem "
                                     "order by OrderNo)")),
               QStringLiteral("2,1"));
+}
+
+// The remembered rows are written with the save: a power cut while "数据保存成功！" is up finds them on the disk.
+TEST_F(CheckOthersFormTest, RememberedRowsAreOnTheDiskWhileTheSuccessBoxIsUp)
+{
+    PowerCut cut(folder());
+    QStringList held;
+    presenter.whileShown = [&](const ScriptedPresenter::Shown &box) {
+        if (box.text != QStringLiteral("数据保存成功！"))
+            return;
+        QTemporaryDir disk;
+        cut.image().writeTo(disk.path());
+        QSettings registry(disk.path() + QStringLiteral("/.registry.conf"), QSettings::IniFormat);
+        registry.beginGroup(QStringLiteral("PLUMERA/FrmCheckOthersResult"));
+        for (const char *name : {"CXDBVGRESULTMERFOODKIND1", "CXDBVGRESULTMERSAMPLE", "CXDBVGRESULTMERINSPECTED0"})
+            held << registry.value(QLatin1String(name)).toString();
+    };
+    whenShown<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        fillRecord(form);
+        type(form, "cxDBVGResultMERInspected", QStringLiteral("城东市场"), 0);
+        form.btnAdd->click();
+        setItem(form, 0, "CheckProject", QStringLiteral("铅"));
+        setItem(form, 0, "ResultValue", QStringLiteral("0.01"));
+        form.BtnOK->click();
+    });
+    EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    presenter.whileShown = {};
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(held, QStringList({QStringLiteral("果汁"), QStringLiteral("橙汁"), QStringLiteral("城东市场")}));
 }
 
 TEST_F(CheckOthersFormTest, EachMissingValueIsAskedForByALabelOfTheRowItFocuses)

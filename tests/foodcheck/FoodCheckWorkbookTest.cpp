@@ -4,10 +4,13 @@
 
 #include "foodcheck/FoodCheckImport.h"
 #include "foodcheck/FoodCheckWorkbook.h"
+#include "foundation/query/QueryListModel.h"
 #include "foundation/settings/Mylog.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/XlsxWriter.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,9 +95,11 @@ protected:
 
 TEST_F(FoodCheckWorkbookTest, ExportReadBack)
 {
+    // The checker kept by the user's ID, as a record made outside the forms keeps it.
+    exec(QStringLiteral("INSERT INTO T_USERINFO (UserID, UserName, UserCode) VALUES ('261215070028287', '张三', 'zs')"));
     addRecord(QStringLiteral("{R1}"), QStringLiteral("B1"), QStringLiteral("2026-03-01 08:00:00"),
               {{QStringLiteral("SampleName"), QStringLiteral("白菜")}, {QStringLiteral("VerdictID"), 1},
-               {QStringLiteral("FarmID"), QStringLiteral("站1")}});
+               {QStringLiteral("FarmID"), QStringLiteral("站1")}, {QStringLiteral("CheckUser"), QStringLiteral("261215070028287")}});
     addItem(QStringLiteral("{R1}"), QStringLiteral("铅"), QStringLiteral("0.1"));
     addItem(QStringLiteral("{R1}"), QStringLiteral("镉"), QStringLiteral(""));
     addRecord(QStringLiteral("{R2}"), QStringLiteral("B2"), QStringLiteral("2026-03-02"),
@@ -114,7 +119,8 @@ TEST_F(FoodCheckWorkbookTest, ExportReadBack)
         opened = target;
         return true;
     });
-    ASSERT_TRUE(FoodCheckWorkbook::Export(list));
+    ASSERT_TRUE(FoodCheckWorkbook::Export(Tasks::Runner(), ListStatement::Of(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_TRUE(presenter.texts().isEmpty());
     ASSERT_TRUE(opened.startsWith(path(QStringLiteral("TMP/")))) << opened.toStdString();
 
@@ -130,18 +136,29 @@ TEST_F(FoodCheckWorkbookTest, ExportReadBack)
     EXPECT_TRUE(records[2].startsWith(QStringLiteral("B1|白菜||2026-03-01 08:00:00|")));
     EXPECT_EQ(records[2].split(QLatin1Char('|'))[11], QStringLiteral("站1"));
     EXPECT_EQ(records[2].split(QLatin1Char('|'))[17], QStringLiteral("1"));  // the verdict as its number
+    EXPECT_EQ(records[2].split(QLatin1Char('|'))[12], QStringLiteral("张三"));  // the checker by name
 
     EXPECT_EQ(book->sheets[1].name, QStringLiteral("检测结果"));
     EXPECT_EQ(sheetTexts(book->sheets[1]),
               QStringList({QStringLiteral("样本编号（检测编号）|铅|镉|砷|汞|综合评定"),
                            QStringLiteral("B1|0.1|未检出|0.01|未检出|合格"),
                            QStringLiteral("B2|未检出|未检出|未检出|0.5|不合格")}));
+
+    // A real consumer reads the same sheets and cells, the checker's name among them.
+    QString error;
+    const auto consumed = OpenpyxlReader::Read(opened, &error);
+    ASSERT_TRUE(consumed) << error.toStdString();
+    ASSERT_EQ(consumed->size(), 2);
+    EXPECT_EQ((*consumed)[0].name, QStringLiteral("检测数据"));
+    EXPECT_EQ((*consumed)[0].rows.value(0), FoodCheckWorkbook::RecordTitles());
+    EXPECT_EQ((*consumed)[0].rows.value(2).value(12), QStringLiteral("张三"));
+    EXPECT_EQ((*consumed)[1].rows.value(2).join(QLatin1Char('|')), QStringLiteral("B2|未检出|未检出|未检出|0.5|不合格"));
 }
 
 TEST_F(FoodCheckWorkbookTest, ExportRefusals)
 {
     QueryListModel list;
-    EXPECT_FALSE(FoodCheckWorkbook::Export(list));
+    EXPECT_FALSE(FoodCheckWorkbook::Export(Tasks::Runner(), ListStatement::Of(list)));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("您还没有选定数据！"));
 
     // A station without a program for workbooks: the workbook is saved, and the operator learns where.
@@ -149,7 +166,8 @@ TEST_F(FoodCheckWorkbookTest, ExportRefusals)
     list.open(QStringLiteral("select * from T_FoodCheck"));
     ShellOpen::SetOpener([](const QString &) { return false; });
     presenter.clear();
-    EXPECT_TRUE(FoodCheckWorkbook::Export(list));
+    EXPECT_TRUE(FoodCheckWorkbook::Export(Tasks::Runner(), ListStatement::Of(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     const QStringList saved = QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
     ASSERT_EQ(saved.size(), 1);
     const QString workbook = path(QStringLiteral("TMP/")) + saved[0];
@@ -163,7 +181,8 @@ TEST_F(FoodCheckWorkbookTest, ExportRefusals)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     presenter.clear();
-    EXPECT_FALSE(FoodCheckWorkbook::Export(list));
+    EXPECT_TRUE(FoodCheckWorkbook::Export(Tasks::Runner(), ListStatement::Of(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("转存Excel失败！")});
     EXPECT_EQ(Mylog::ReadLast(0).value(0).category, QStringLiteral("ExcelError"));
 }
@@ -179,8 +198,7 @@ TEST_F(FoodCheckWorkbookTest, MoreRecordsThanSQLiteBindsAtOnce)
     addItem(QStringLiteral("K19"), QStringLiteral("铅"), QStringLiteral("0.1"));
     QueryListModel list;
     list.open(QStringLiteral("select * from T_FoodCheck"));
-    QString error;
-    EXPECT_TRUE(FoodCheckWorkbook::Write(list, path(QStringLiteral("many.xlsx")), &error)) << error.toStdString();
+    EXPECT_NO_THROW(FoodCheckWorkbook::Write(ListStatement::Of(list), path(QStringLiteral("many.xlsx"))));
     sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
     const auto book = Spreadsheet::Read(path(QStringLiteral("many.xlsx")));
     ASSERT_TRUE(book);

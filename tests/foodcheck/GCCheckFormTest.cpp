@@ -396,19 +396,23 @@ TEST_F(GCCheckFormTest, ArrowKeysMoveBetweenTheGrids)
 {
     whenShown([&](TfrmGCCheck &form) {
         auto widget = [&](const char *row) { return form.editor(QLatin1String(row))->widget(); };
+        // The key goes where the focus is: a button editor's text.
         auto press = [&](const char *row, Qt::Key key) {
-            QWidget *from = widget(row);
-            from->setFocus();
+            widget(row)->setFocus();
+            QWidget *from = form.focusWidget();
             if (auto *line = qobject_cast<QLineEdit *>(from))
                 line->setCursorPosition(key == Qt::Key_Left ? 0 : int(line->text().size()));
             QTest::keyClick(from, key);
             return form.focusWidget();
         };
+        auto in = [&](QWidget *focus, const char *row) {
+            return focus && (focus == widget(row) || widget(row)->isAncestorOf(focus));
+        };
         // Same row position: the sample number beside the report number, the sample name beside the origin.
-        EXPECT_EQ(press("cxDBVerticalGrid1BillNo", Qt::Key_Right), widget("cxDBVerticalGrid2ReportNo"));
-        EXPECT_EQ(press("cxDBVerticalGrid2HabitatName", Qt::Key_Left), widget("cxDBVerticalGrid1SampleName"));
-        EXPECT_EQ(press("cxDBVerticalGrid1Model", Qt::Key_Down), widget("cxDBVerticalGrid3Remark"));
-        EXPECT_EQ(press("cxDBVerticalGrid2Lable", Qt::Key_Down), widget("cxDBVerticalGrid3Remark"));
+        EXPECT_TRUE(in(press("cxDBVerticalGrid1BillNo", Qt::Key_Right), "cxDBVerticalGrid2ReportNo"));
+        EXPECT_TRUE(in(press("cxDBVerticalGrid2HabitatName", Qt::Key_Left), "cxDBVerticalGrid1SampleName"));
+        EXPECT_TRUE(in(press("cxDBVerticalGrid1Model", Qt::Key_Down), "cxDBVerticalGrid3Remark"));
+        EXPECT_TRUE(in(press("cxDBVerticalGrid2Lable", Qt::Key_Down), "cxDBVerticalGrid3Remark"));
         // Inside a text the arrow moves the cursor.
         auto *line = qobject_cast<QLineEdit *>(widget("cxDBVerticalGrid1BillNo"));
         line->setFocus();

@@ -9,6 +9,7 @@
 #include "platform/ReportViewer.h"
 #include "foodcheck/queries/GCCheckQuery.h"
 #include "tests/support/QueryPlan.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,14 +211,16 @@ TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
     f.end = QDate(2024, 5, 31);
     const QueryCondition c = OthersCheckQuery::Condition(f);
     ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c), c.values()));
-    EXPECT_EQ(OthersCheckQuery::WordVariables(list, f.begin, f.end),
+    EXPECT_EQ(OthersCheckQuery::WordVariables(ListStatement::Of(list), f.begin, f.end),
               QStringList({QStringLiteral("startd=2024-05-01"), QStringLiteral("endd=2024-05-31"),
                            QStringLiteral("oknum=2"), QStringLiteral("badnum=1"), QStringLiteral("totalnum=3"),
                            QStringLiteral("checkunit=城东检测站"), QStringLiteral("okrate=66.67")}));
 
-    const QString document = OthersCheckQuery::SaveWord(list, f.begin, f.end);
+    ASSERT_TRUE(OthersCheckQuery::SaveWord(Tasks::Runner(), ListStatement::Of(list), f.begin, f.end));
+    ASSERT_TRUE(Tasks::WaitAll());
     DocumentOpener::install(nullptr);
-    EXPECT_EQ(opener.opened, QStringList{document});
+    ASSERT_EQ(opener.opened.size(), 1);
+    const QString document = opener.opened[0];
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/TMP/result\\d{6}\\.rtf$")).match(document).hasMatch()) << document.toStdString();
     QFile file(document);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -233,8 +236,10 @@ TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)
     // A station without a program for documents keeps the document and is told where it lies.
     opener.opens = false;
     DocumentOpener::install(&opener);
-    const QString kept = OthersCheckQuery::SaveWord(list, f.begin, f.end);
+    ASSERT_TRUE(OthersCheckQuery::SaveWord(Tasks::Runner(), ListStatement::Of(list), f.begin, f.end));
+    ASSERT_TRUE(Tasks::WaitAll());
     DocumentOpener::install(nullptr);
+    const QString kept = opener.opened.value(1);
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("文件已保存：%1\n本机没有设置打开.rtf文件的程序。")
                                                  .arg(QDir::toNativeSeparators(kept))});
@@ -247,15 +252,16 @@ TEST_F(OthersCheckQueryTest, WordDocumentRefusals)
     const QueryCondition c = OthersCheckQuery::Condition(none);
     // No rows: nothing written.
     ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c) + QStringLiteral(" limit 0"), c.values()));
-    EXPECT_TRUE(OthersCheckQuery::SaveWord(list, {}, {}).isEmpty());
+    EXPECT_FALSE(OthersCheckQuery::SaveWord(Tasks::Runner(), ListStatement::Of(list), {}, {}));
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
-    EXPECT_EQ(OthersCheckQuery::WordVariables(list, {}, {}).value(6), QStringLiteral("okrate=100"));
+    EXPECT_EQ(OthersCheckQuery::WordVariables(ListStatement::Of(list), {}, {}).value(6), QStringLiteral("okrate=100"));
 
     // No template: the failure is shown and logged.
     presenter.clear();
     ASSERT_TRUE(QFile::remove(path(OthersCheckQuery::WordTemplate)));
     ASSERT_TRUE(list.open(OthersCheckQuery::ListSelect(c), c.values()));
-    EXPECT_TRUE(OthersCheckQuery::SaveWord(list, {}, {}).isEmpty());
+    EXPECT_TRUE(OthersCheckQuery::SaveWord(Tasks::Runner(), ListStatement::Of(list), {}, {}));
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("转存失败！")});
     EXPECT_EQ(Mylog::ReadLast(0).value(0).category, QStringLiteral("SaveWordError"));
 }

@@ -2,6 +2,9 @@
 // delete and print, the export file, the workbook and the list reopened on given records; uploads against a loopback
 // server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/QueryWindowKeys.h"
+#include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
@@ -342,6 +345,7 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
     TFrmQueryCheckOthers &w = open();
     presenter.answerFile(path(QStringLiteral("others")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("其它速测法检测结果"));
     {
@@ -360,15 +364,31 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("otherstav"));
 
-    // The workbook lists the records once each by sample number, and so does the window afterwards.
+    // The workbook lists the records once each by sample number from a statement of its own: the window keeps its
+    // list, its order and every column, the items' project among them.
+    const auto headers = [&w] {
+        QStringList out;
+        for (int c = 0; c < w.ADOQuery1->columnCount(); ++c)
+            out << w.ADOQuery1->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    const QStringList columnsBefore = headers();
+    const QStringList rowsBefore = listed();
+    ASSERT_TRUE(columnsBefore.contains(QStringLiteral("检测项目")));
     QString opened;
     ShellOpen::SetOpener([&](const QString &target) {
         opened = target;
         return true;
     });
     w.EXECL1->trigger();
-    EXPECT_FALSE(opened.isEmpty());
-    EXPECT_EQ(listed("BillNo"), QStringList({QStringLiteral("B1"), QStringLiteral("B2")}));
+    ASSERT_TRUE(Tasks::WaitAll());
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(headers(), columnsBefore);
+    EXPECT_EQ(listed(), rowsBefore);
+    const auto book = OpenpyxlReader::Read(opened);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->value(0).rows.size(), 3);  // the titles, B1 and B2 once each
+    EXPECT_EQ(book->value(0).rows.value(1).value(0), QStringLiteral("B1"));
 
     // The list reopened on the records an instrument has just stored.
     const QueryCondition c = QueryCondition().equals(QStringLiteral("T_FoodCheck.FoodCheckID"), QStringLiteral("{R3}"));
@@ -416,6 +436,7 @@ TEST_F(QueryCheckOthersTest, TheEntryKeepsTheCheckerApartFromTheStationInTheReco
 
     presenter.answerFile(path(QStringLiteral("apart")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     {
         QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aparttav"));
@@ -518,4 +539,14 @@ TEST_F(QueryCheckOthersTest, StoppedWriterSendsNothingAndAReplacedWindowStillGet
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
     EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
     EXPECT_FALSE(presenter.pendingAnswers());
+}
+
+TEST_F(QueryCheckOthersTest, TabFollowsTheScreenAndReturnOpensARecord)
+{
+    TFrmQueryCheckOthers &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    const QString second = listed().value(1);
+    QueryWindowKeys::OpenRowByReturn(w, 1);
+    ASSERT_EQ(entryCalls.size(), 1);
+    EXPECT_EQ(entryCalls[0].value(2), QVariant(second));
 }

@@ -1,6 +1,7 @@
 // The qualitative/quantitative query window offscreen: its list, filters, pickers and sent colour; add, edit,
 // delete and print; the export file, the workbook and the hidden import; uploads against a loopback server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/QueryWindowKeys.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
@@ -17,6 +18,8 @@
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/forms/SendColorSwatch.h"
 #include "platform/ShellOpen.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Tasks.h"
 #include "platform/XlsxWriter.h"
 
 #include <QAction>
@@ -260,19 +263,26 @@ TEST_F(QueryGCCheckTest, ExportFileWorkbookAndHiddenImport)
     TFrmQueryGCCheck &w = open();
     presenter.answerFile(path(QStringLiteral("gc")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("定性定量检测结果"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("gc.tav"))));
 
-    // The workbook reorders the window's list by sample number.
+    // The workbook lists the records by sample number; the window keeps its own order.
+    const QStringList before = listed("BillNo");
     QString opened;
     ShellOpen::SetOpener([&](const QString &target) {
         opened = target;
         return true;
     });
     w.EXECL1->trigger();
-    EXPECT_FALSE(opened.isEmpty());
-    EXPECT_EQ(listed("BillNo"), QStringList({QStringLiteral("B1"), QStringLiteral("B2")}));
+    ASSERT_TRUE(Tasks::WaitAll());
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(listed("BillNo"), before);
+    const auto book = OpenpyxlReader::Read(opened);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->value(0).rows.value(1).value(0), QStringLiteral("B1"));
+    EXPECT_EQ(book->value(0).rows.value(2).value(0), QStringLiteral("B2"));
 
     // The hidden import adds a record of this family and queries again.
     {
@@ -442,4 +452,13 @@ TEST_F(QueryGCCheckTest, AStoppedWriterEndsTheUploadToo)
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('/').toStdString();
     EXPECT_EQ(sent(), QStringList{QStringLiteral("{R1}")});
     EXPECT_TRUE(server.calls(QStringLiteral("GetFileIndex")).isEmpty());
+}
+
+TEST_F(QueryGCCheckTest, TabFollowsTheScreenAndReturnOpensARecord)
+{
+    TFrmQueryGCCheck &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    const QString second = listed().value(1);
+    QueryWindowKeys::OpenRowByReturn(w, 1);
+    EXPECT_EQ(entryCalls.value(0), (QVariantList{true, second}));
 }

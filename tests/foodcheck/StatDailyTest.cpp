@@ -1,12 +1,14 @@
 // Daily check reports: the entry's checks, defaults, unit list and save, the dialog's remembered rows, and the
 // query window's delete, export and upload against a loopback server.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
 
 #include "exchange/DataTransThread.h"
 #include "foodcheck/StatDailyEntry.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foodcheck/forms/QueryStatDaily.h"
+#include "tests/support/QueryWindowKeys.h"
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/Dictionary.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -356,6 +358,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     // Export file: the listed reports.
     presenter.answerFile(path(QStringLiteral("daily")));
     w->tbSaveto->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.fileRequests.value(0).fileName, QStringLiteral("检测日报"));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
 
@@ -399,4 +402,22 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
     EXPECT_FALSE(w->IsSending());
     EXPECT_TRUE(w->tbSend->isEnabled());
+}
+
+TEST_F(StatDailyTest, QueryWindowTabsInScreenOrderAndOpensAReportByReturn)
+{
+    addReport(QStringLiteral("{D1}"), QStringLiteral("2026-03-05"), 0);
+    addReport(QStringLiteral("{D2}"), QStringLiteral("2026-03-04"), 0);
+    auto *w = qobject_cast<TfrmQueryStatDaily *>(
+        WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
+    ASSERT_NE(w, nullptr);
+    QueryWindowKeys::ExpectScreenOrder(*w);
+    const QString second = w->ADOQuery1->text(1, QStringLiteral("CheckDate"));
+    QString opened;
+    shownScripts.whenShown<TfrmStatDaily>([&opened](TfrmStatDaily &form) {
+        opened = form.editor(QStringLiteral("cxDBVGResultCheckDate"))->displayText();
+        form.reject();
+    });
+    QueryWindowKeys::OpenRowByReturn(*w, 1);
+    EXPECT_EQ(opened, second.left(10));
 }

@@ -7,6 +7,7 @@
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/settings/PublicUnit.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,19 +152,24 @@ TEST_F(TavExportTest, ExportThroughTheDialog)
 {
     // Nothing listed: no dialog at all.
     QueryListModel none;
-    EXPECT_FALSE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(none)));
+    EXPECT_FALSE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName,
+                                   TavExport::FoodCheck(none)));
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
     EXPECT_TRUE(presenter.fileRequests.isEmpty());
 
     // "x.tav" and "x" write the same file; a second export leaves only its own rows.
     presenter.answerFile(path(QStringLiteral("x.tav")));
-    EXPECT_TRUE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(list)));
+    EXPECT_TRUE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName,
+                                  TavExport::FoodCheck(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(presenter.fileRequests.size(), 1);
     EXPECT_EQ(presenter.fileRequests[0].title, QStringLiteral("输出检测结果"));
     EXPECT_EQ(presenter.fileRequests[0].fileName, QStringLiteral("定性定量检测结果"));
     list.open(QStringLiteral("select * from T_FoodCheck where BillNo = 'B2'"));
     presenter.answerFile(path(QStringLiteral("x")));
-    EXPECT_TRUE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(list)));
+    EXPECT_TRUE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName,
+                                  TavExport::FoodCheck(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(tavRead(path(QStringLiteral("x.tav")), QStringLiteral("select FoodCheckID from EXPORTFOODCHECK")),
               QStringList{QStringLiteral("{R2}")});
     EXPECT_EQ(tavRead(path(QStringLiteral("x.tav")), QStringLiteral("select count(*) from EXPORTFOODCHECKITEM")),
@@ -173,7 +179,8 @@ TEST_F(TavExportTest, ExportThroughTheDialog)
 
     // A cancelled dialog writes nothing.
     presenter.answerFile(QString());
-    EXPECT_FALSE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(list)));
+    EXPECT_FALSE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName,
+                                   TavExport::FoodCheck(list)));
     EXPECT_EQ(presenter.texts().size(), 3);
 }
 
@@ -198,8 +205,8 @@ TEST_F(TavExportTest, AFailedExportKeepsTheOldFileAndLeavesNothingBehind)
     // A filler that fails after writing rows, and a value that is no date.
     TavExport::Filler failing = TavExport::FoodCheck(list);
     const auto fill = failing.fill;
-    failing.fill = [fill](QSqlDatabase &f) {
-        fill(f);
+    failing.fill = [fill](QSqlDatabase &f, TaskControl *control) {
+        fill(f, control);
         throw AppError(QStringLiteral("磁盘已满"));
     };
     QueryListModel badDate;
@@ -207,7 +214,8 @@ TEST_F(TavExportTest, AFailedExportKeepsTheOldFileAndLeavesNothingBehind)
     const int logged = int(Mylog::ReadLast(2000).size());
     for (const TavExport::Filler &filler : {failing, TavExport::FoodCheck(badDate, {QStringLiteral("CheckDate")})}) {
         presenter.answerFile(file());
-        EXPECT_FALSE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, filler));
+        EXPECT_TRUE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName, filler));
+        ASSERT_TRUE(Tasks::WaitAll());
         EXPECT_EQ(presenter.lastText(), QStringLiteral("保存失败！"));
         EXPECT_EQ(readFile(QStringLiteral("out.tav")), before);
         EXPECT_EQ(exportFiles(), QStringList{QStringLiteral("out.tav")});
@@ -220,7 +228,9 @@ TEST_F(TavExportTest, AFailedExportKeepsTheOldFileAndLeavesNothingBehind)
 
     // A folder that does not exist.
     presenter.answerFile(path(QStringLiteral("missing/out")));
-    EXPECT_FALSE(TavExport::Export(TavExport::ResultTitle, TavExport::GCCheckName, TavExport::FoodCheck(list)));
+    EXPECT_TRUE(TavExport::Export(Tasks::Runner(), TavExport::ResultTitle, TavExport::GCCheckName,
+                                  TavExport::FoodCheck(list)));
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存失败！"));
 }
 

@@ -416,9 +416,6 @@ TEST_F(PublicEditFormTest, PinyinSearchAndEnterInThePicker)
         EXPECT_EQ(form.StatusBar1->findChild<QLabel *>()->text(), QStringLiteral("总共有3条数据"));
         EXPECT_FALSE(form.tbClose->isVisible());
         EXPECT_TRUE(form.tbChoose->isVisible());
-        // Enter as the very first key does not choose.
-        QTest::keyClick(form.cxEditPY, Qt::Key_Return);
-        EXPECT_TRUE(form.isVisible());
         QTest::keyClicks(form.cxEditPY, QStringLiteral("x!h"));   // "!" is not taken
         EXPECT_EQ(form.cxEditPY->text(), QStringLiteral("xh"));
         EXPECT_EQ(form.visibleRowCount(), 3);   // XHS, XHG, XXHS all contain "XH"
@@ -780,8 +777,8 @@ TEST_F(PublicEditFormTest, EveryListShowsChineseHeadersSwitchesAsCheckBoxesAndKe
                     if (isSwitch)
                         EXPECT_EQ(model->data(cell).toString(), QString()) << at << " " << header.toStdString();
                 }
-                // The initials only in a picker that searches them.
-                EXPECT_EQ(headers.contains(QStringLiteral("拼音码")), choosing && !d.hideChooseBar) << at;
+                // The initials only in a picker, where they are searched (every picker has its search box).
+                EXPECT_EQ(headers.contains(QStringLiteral("拼音码")), choosing) << at;
                 // A key of another table: its name in its place, not the key.
                 for (const DictField &f : d.fields) {
                     if (f.editor != DictEditor::Lookup)

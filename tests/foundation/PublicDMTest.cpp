@@ -18,14 +18,14 @@
 
 namespace {
 
-struct FileState {
+struct DatabaseFileState {
     ino_t inode = 0;
     qint64 size = 0;
     QDateTime modified;
-    bool operator==(const FileState &) const = default;
+    bool operator==(const DatabaseFileState &) const = default;
 };
 
-FileState stateOf(const QString &file)
+DatabaseFileState stateOf(const QString &file)
 {
     struct stat st {};
     ::stat(QFile::encodeName(file).constData(), &st);
@@ -238,7 +238,7 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
                     f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
     }
-    const FileState untouched = stateOf(file);
+    const DatabaseFileState untouched = stateOf(file);
     db(true);
     db().CloseAll();
     EXPECT_EQ(stateOf(file), untouched);
@@ -250,10 +250,10 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                  "insert into Bulk select printf('%.2000d', i) from n; "
                  "delete from Bulk where rowid > 10");
-    const FileState grown = stateOf(file);
+    const DatabaseFileState grown = stateOf(file);
     EXPECT_TRUE(reclaims(false));
     EXPECT_TRUE(compact(false));
-    const FileState compacted = stateOf(file);
+    const DatabaseFileState compacted = stateOf(file);
     EXPECT_EQ(compacted.inode, grown.inode);
     EXPECT_LT(compacted.size, grown.size / 10);
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Bulk")), QStringLiteral("10"));
@@ -282,7 +282,7 @@ TEST_F(PublicDMTest, StartupCompactionRewritesOnlyWhatReclaimsSpace)
         damage();
         ASSERT_TRUE(QFile::rename(file + QStringLiteral("-crashed"), file + QStringLiteral("-wal")));
     }
-    const FileState damaged = stateOf(file);
+    const DatabaseFileState damaged = stateOf(file);
     {
         TdmPublic restarted;
         ASSERT_TRUE(restarted.ConnectDatabase()) << presenter.lastText().toStdString();

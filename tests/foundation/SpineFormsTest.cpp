@@ -36,7 +36,7 @@ TEST_F(SpineFormsTest, LogViewerShowsTheNewestThousandNewestFirst)
         EXPECT_EQ(lv1->topLevelItem(0)->text(0), QStringLiteral("2026-03-07 08:00:00"));
         EXPECT_EQ(lv1->topLevelItem(0)->text(2), QStringLiteral("消息1000"));
         EXPECT_EQ(lv1->headerItem()->text(2), QStringLiteral("信息"));
-        EXPECT_EQ(lv1->columnWidth(0), 125);
+        EXPECT_GE(lv1->columnWidth(2), 309);
         form->accept();
     });
     ShowViewLog();
@@ -50,6 +50,40 @@ TEST_F(SpineFormsTest, LogViewerShowsTheNewestThousandNewestFirst)
     TfrmViewLog empty;
     empty.LoadLog();
     EXPECT_EQ(empty.lv1()->topLevelItemCount(), 0);
+}
+
+// The date and the category are shown whole, a long category too, and the message keeps its width beside them.
+TEST_F(SpineFormsTest, LogViewerShowsItsDateAndCategoryWhole)
+{
+    QByteArray log;
+    for (const char *category : {"ErrorLog", "RegisterGCCheckResult", "AccessDataTrans.ExecSQLError"})
+        log += Mylog::EncodeRecord(QString::fromLatin1(category), QStringLiteral("消息"),
+                                   QStringLiteral("2026-12-15 07:38:59"));
+    writeFile(QStringLiteral("SystemLogs.log"), log);
+    QWidget main;
+    main.resize(1000, 700);
+    QStringList cut;
+    int messageWidth = 0;
+    QTimer::singleShot(0, [&] {
+        TfrmViewLog *form = frmViewLog();
+        ASSERT_NE(form, nullptr);
+        QTreeWidget *lv1 = form->lv1();
+        for (int row = 0; row < lv1->topLevelItemCount(); ++row) {
+            for (const int column : {0, 1}) {
+                const QString text = lv1->topLevelItem(row)->text(column);
+                const QRect cell = lv1->visualRect(lv1->model()->index(row, column));
+                // The text with a margin each side, within its cell and within the list's view.
+                if (lv1->fontMetrics().horizontalAdvance(text) + 6 > cell.width() ||
+                    cell.right() > lv1->viewport()->width())
+                    cut << text;
+            }
+        }
+        messageWidth = lv1->viewport()->width() - lv1->columnWidth(0) - lv1->columnWidth(1);
+        form->accept();
+    });
+    ShowViewLog(&main);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(messageWidth, 309);
 }
 
 TEST_F(SpineFormsTest, ScaleToScreenFollowsTheScreenWidth)

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -478,7 +479,85 @@ TEST_F(StorageTest, AFullDiskChangesNothingAndNamesTheDisk)
     EXPECT_TRUE(text.contains(QStringLiteral("DiskFull record 20 without room"))) << text.toStdString();
 }
 
-// The messages name what to act on; SQLite's English never reaches the operator.
+namespace {
+
+// A disk whose file system reports no capacity at all (a FUSE file system without statfs gives a total of 0 and 0
+// free), and, while `failing`, whose lookups of the -wal fail with an I/O error, as when its backing store went away:
+// SQLite's default VFS with xAccess failing, registered as the default while it lives.
+class NoCapacityDisk
+{
+public:
+    explicit NoCapacityDisk(StorageFault::DiskRoom room = {})
+    {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "no-capacity-disk";
+        vfs_.xAccess = &access;
+        sqlite3_vfs_register(&vfs_, 1);
+        StorageFault::SetRoomProbe([room](const QString &) { return room; });
+    }
+    ~NoCapacityDisk()
+    {
+        StorageFault::SetRoomProbe({});
+        sqlite3_vfs_unregister(&vfs_);
+        failing = false;
+    }
+    static inline bool failing = false;
+
+private:
+    static int access(sqlite3_vfs *, const char *name, int flags, int *out)
+    {
+        if (failing && QByteArray(name).endsWith("-wal"))
+            return SQLITE_IOERR_ACCESS;
+        return base_->xAccess(base_, name, flags, out);
+    }
+    static inline sqlite3_vfs *base_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+}  // namespace
+
+// A file system that reports no capacity is not full: an I/O error on it is told as the I/O error SQLite gave, and a
+// backup goes ahead. Where the disk does report too little room, the same error is still the full disk's.
+TEST_F(StorageTest, ADiskThatReportsNoCapacityIsNotFull)
+{
+    struct Case {
+        const char *disk;
+        StorageFault::DiskRoom room;
+        bool full;
+    } cases[] = {
+        {"no capacity reported", {0, 0}, false},
+        {"1 MiB left of 1 GiB", {qint64(1) << 30, qint64(1) << 20}, true},
+    };
+    for (const Case &c : cases) {
+        NoCapacityDisk disk(c.room);
+        const QByteArray rows = StorageProbe::AllRowsDigest(database());
+        NoCapacityDisk::failing = true;
+        presenter.clear();
+        EXPECT_FALSE(start()) << c.disk;
+        const QString text = presenter.lastText();
+        EXPECT_EQ(text.contains(QStringLiteral("磁盘空间不足：")), c.full) << c.disk << ": " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("（disk I/O error）")), !c.full) << c.disk << ": " << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("剩余")), c.full) << c.disk << ": " << text.toStdString();
+        // The log keeps SQLite's own text.
+        EXPECT_TRUE(Mylog::ReadLast(0).value(0).message.contains(QStringLiteral("disk I/O error"))) << c.disk;
+        NoCapacityDisk::failing = false;
+        EXPECT_EQ(StorageProbe::AllRowsDigest(database()), rows) << c.disk;
+    }
+
+    // A backup on a disk that reports no capacity is made, and is a station database with the same data.
+    NoCapacityDisk disk;
+    db();
+    const QString target = path(QStringLiteral("backup/today.bak"));
+    presenter.clear();
+    presenter.answerFile(target);
+    DatabaseMaintenance({}).BackUp();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据库备份成功！")});
+    EXPECT_EQ(StationDatabase::Inspect(target).kind, StationDatabase::Kind::Ours);
+    EXPECT_EQ(StorageProbe::AllRowsDigest(target), StorageProbe::AllRowsDigest(database()));
+}
+
+// The messages name what to act on; SQLite's English reaches the operator only as the name of an I/O error.
 TEST_F(StorageTest, EveryCauseHasItsOwnChineseMessage)
 {
     using Cause = StorageFault::Cause;
@@ -500,12 +579,12 @@ TEST_F(StorageTest, EveryCauseHasItsOwnChineseMessage)
     setMode(folder(), 0555);
     EXPECT_EQ(StorageFault::FromText(QStringLiteral("disk I/O error"), file), Cause::FolderNotWritable);
     setMode(folder(), 0700);
-    EXPECT_EQ(StorageFault::FromText(QStringLiteral("disk I/O error"), file), Cause::Unknown);
+    EXPECT_EQ(StorageFault::FromText(QStringLiteral("disk I/O error"), file), Cause::IoError);
 
     QSet<QString> texts;
     for (const Cause cause : {Cause::DiskFull, Cause::FolderNotWritable, Cause::DatabaseNotWritable, Cause::Locked,
-                              Cause::NotStationDatabase, Cause::Damaged, Cause::EmptyFile, Cause::Directory,
-                              Cause::Missing, Cause::Unknown}) {
+                              Cause::NotStationDatabase, Cause::Damaged, Cause::IoError, Cause::EmptyFile,
+                              Cause::Directory, Cause::Missing, Cause::Unknown}) {
         const QString text = StorageFault::Message(cause, file);
         EXPECT_FALSE(texts.contains(text));
         texts.insert(text);

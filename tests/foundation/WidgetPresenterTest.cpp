@@ -1,5 +1,6 @@
 // The real presenter's message boxes, read while they are open: their captions from MyApp's table, Qt's standard
 // buttons in Chinese once Qt's translation is installed, and a width that shows the caption whole (input boxes too).
+#include "foundation/data/SavedDocument.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
 #include "foundation/widgets/MdiHost.h"
@@ -33,6 +34,8 @@ struct OpenBox {
     QPointer<QWidget> parent;
     QRect geometry;   // on the screen, with the frame
     int textLines = 0;   // the lines the text is shown in
+    int labelWidth = 0;  // the width the text has
+    int widestLine = 0;  // the width its widest line needs
 };
 
 // Runs `show`, which opens a box or an input box of the real presenter and waits in it; the box is read as soon as
@@ -53,8 +56,12 @@ OpenBox readBox(const std::function<void()> &show, QMessageBox::ButtonRole role 
         seen.width = dialog->width();
         seen.parent = dialog->parentWidget();
         seen.geometry = dialog->frameGeometry();
-        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
             seen.textLines = label->height() / label->fontMetrics().lineSpacing();
+            seen.labelWidth = label->contentsRect().width();
+            for (const QString &line : label->text().split(QLatin1Char('\n')))
+                seen.widestLine = qMax(seen.widestLine, label->fontMetrics().horizontalAdvance(line));
+        }
         auto *box = qobject_cast<QMessageBox *>(dialog);
         if (!box) {
             role == QMessageBox::AcceptRole ? dialog->accept() : dialog->reject();
@@ -228,4 +235,16 @@ TEST_F(WidgetPresenterTest, ALineOfTextThatFitsTheScreenIsShownWhole)
     EXPECT_EQ(readBox([] { MyApp::ShowInfo(QStringLiteral("该操作将会删除当前选中的检测记录及子项，\n确定要进行吗？")); })
                   .textLines,
               2);
+}
+
+TEST_F(WidgetPresenterTest, ASavedFilesBoxShowsItsWholePath)
+{
+    // Where no program opens a written document, the box names the file: the path is read whole, not cut at
+    // ".../TMP/result0732".
+    const QString path = QStringLiteral("/home/station/Quillfield/program/TMP/result073207.rtf");
+    const OpenBox box = readBox([&path] { MyApp::ShowInfo(SavedDocument::NotOpenedText(path)); });
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.textLines, 2);
+    EXPECT_GE(box.labelWidth, box.widestLine);
+    EXPECT_GE(box.width, box.widestLine);
 }

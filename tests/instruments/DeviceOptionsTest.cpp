@@ -7,6 +7,7 @@
 #include "instruments/forms/DeviceOptions.h"
 #include "instruments/forms/KHBSTSet.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>
@@ -196,6 +197,22 @@ TEST(DeviceOptionsRules, EveryStoredValueShowsAStateThatAnUnchangedOkKeeps)
             EXPECT_EQ(choice.keptIndicator().has_value(), kept);
             EXPECT_EQ(writes.count("AdjustChannel1To100"), kept ? 0u : 1u);
         }
+}
+
+// What a channel names as the instrument set: the dialog's caption of it, or the driver type where no control shows
+// it.
+TEST(DeviceOptionsRules, TheInstrumentIsNamedAsTheDialogShowsIt)
+{
+    const struct {
+        int indicator;
+        const char *name;
+    } cases[] = {
+        {0, "内置式数据采集卡"}, {2, "四通道检测仪"}, {3, "四通道检测仪串联(两台)"}, {5, "RP410速测仪"},
+        {14, "天迈808G多合一检测仪"}, {26, "多通道检测仪"}, {29, "赛必达XT-16KJ2"}, {32, "多功能检测仪"},
+        {30, "SAFTDAXT16KJ2"}, {37, "37"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InstrumentName(c.indicator), QString::fromUtf8(c.name)) << c.indicator;
 }
 
 TEST(DeviceOptionsRules, AChoiceReplacesAKeptValue)
@@ -552,4 +569,38 @@ TEST_F(DeviceOptionsTest, KHBSettingsShowTheStoredValuesAndStoreTheChosenOnes)
     EXPECT_EQ(khb("Interval"), "00:00:10");
     EXPECT_EQ(khb("Delay"), "00:01:30");
     EXPECT_EQ(khb("Whole"), "01:02:03");
+}
+
+TEST_F(DeviceOptionsTest, TabEntersTheInstrumentsAtTheCheckedOneAndReturnInThePortConfirms)
+{
+    store("DeviceIndicator", "4");   // 液晶型检测仪, the fifth of the group
+    TFrmDeviceOptions dialog(nullptr, facts());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QRadioButton *checked = dialog.radio(Radio::LiquidCrystal);
+    ASSERT_TRUE(checked->isChecked());
+    // Into the group from either side: at the checked instrument, not at the first one that can be chosen.
+    dialog.btnCancel->setFocus();
+    Keyboard::press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), checked);
+    dialog.chkOther->setFocus();
+    Keyboard::press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), checked);
+    // The arrow keys choose within the group; Tab then enters it at the new choice.
+    Keyboard::press(Qt::Key_Up);   // two columns: 四通道检测仪 stands above
+    EXPECT_TRUE(dialog.radio(Radio::FourChannels)->isChecked());
+    EXPECT_FALSE(checked->isChecked());
+    dialog.btnCancel->setFocus();
+    Keyboard::press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.radio(Radio::FourChannels));
+
+    // A port typed into 串口, then Return: the dialog confirms as 确定 does.
+    dialog.cbComport->setFocus();
+    dialog.cbComport->lineEdit()->selectAll();
+    Keyboard::type(QStringLiteral("/dev/ttyUSB1"));
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(system("DeviceIndicator"), "2");
+    EXPECT_EQ(system("Comport"), "/dev/ttyUSB1");
 }

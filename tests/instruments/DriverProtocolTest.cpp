@@ -52,6 +52,7 @@ TEST(OuterProtocol, PollsTheOpenChannelsInRounds)
         driver.receiveBlock(host, bytesOf(junk));
     EXPECT_EQ(polledChannels(host.sent), QList<int>({2, 3, 5, 2, 3, 5}));
     EXPECT_TRUE(host.readings.isEmpty());
+    EXPECT_EQ(host.refused.size(), 9);  // none of the blocks was a frame
 }
 
 TEST(OuterProtocol, PollsBeforeItReports)
@@ -67,6 +68,7 @@ TEST(OuterProtocol, PollsBeforeItReports)
     ASSERT_EQ(host.sent.size(), 2);
     ASSERT_EQ(host.readings.size(), 1);
     EXPECT_EQ(host.readings[0], std::pair(1, 200.0));
+    EXPECT_TRUE(host.refused.isEmpty());
 }
 
 TEST(FourChannelsProtocol, LearnsTheAddressThenPollsBeforeParsing)
@@ -98,6 +100,13 @@ TEST(FourChannelsProtocol, LearnsTheAddressThenPollsBeforeParsing)
     EXPECT_EQ(host.sent.size(), 5);
     EXPECT_EQ(host.readings.size(), 2);
     EXPECT_EQ(host.retryResets, 5);  // every block counts as a sign of the tester
+
+    // An eight-channel tester's frame is none of the four-channel driver's frames. The blocks that are not (the data
+    // before the address, the foreign, short and eight-channel frames) are counted as refused; the address reply and
+    // the frame that was read are not.
+    driver.receiveBlock(host, bytesOf(rows(0x03, 12, 24, 1000)));
+    EXPECT_EQ(host.readings.size(), 2);
+    EXPECT_EQ(host.refused, QList<int>({102, 102, 101, 294}));
 }
 
 TEST(FourChannelsProtocol, FinishedResultComesFirstAndSendsNothing)
@@ -157,8 +166,10 @@ TEST(SeriesProtocol, PollsTheTestersInTurnAndReadsByAddress)
     EXPECT_EQ(host.closed, QList<int>({5, 6, 7, 8}));
     EXPECT_FALSE(driver.present(2));
     host.readings.clear();
+    EXPECT_TRUE(host.refused.isEmpty());
     driver.receiveBlock(host, bytesOf(rows(0x01, 5, 8, 800)));
     EXPECT_TRUE(host.readings.isEmpty());
+    EXPECT_EQ(host.refused, QList<int>{46});  // counted as refused
 }
 
 TEST(SeriesProtocol, DropWithHandlerDecidingOrUnassigned)

@@ -137,6 +137,7 @@ public:
             deferred.takeFirst()();
     }
     void reportReading(int channel, double value) override { readings << std::pair(channel, value); }
+    void refuseBlock(std::span<const uint8_t> block) override { refused << int(block.size()); }
     const TDATACheckerEvents &events() const override { return events_; }
     QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(8, 0)); }
     void reportError(const QString &text) override { errors << text; }
@@ -157,6 +158,7 @@ public:
     bool trainRunning = false;
     int hidLength = 0;
     QList<std::pair<int, double>> readings;
+    QList<int> refused;  // the length of each refused block
     QList<int> closed;
     QStringList errors;
     int reopens = 0;

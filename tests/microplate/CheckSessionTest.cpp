@@ -213,18 +213,19 @@ TEST_F(CheckSessionTest, AValidAnInvalidAndARepeatedReadingInTheCells)
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200\r0.200 阴性"));
     EXPECT_EQ(at("D1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("D1").Text(), QStringLiteral("2\r0.800\r0.800 阳性"));
-    EXPECT_EQ(at("E1").Type, TGridCell::JudgedPositive);
+    // A well without a sample number has no verdict to show.
+    EXPECT_EQ(at("E1").Type, TGridCell::Sample);
     EXPECT_EQ(at("E1").Text(), QStringLiteral("\r0.700"));
     EXPECT_EQ(at("A1").Text(), QStringLiteral("阴性\r0.100"));
     EXPECT_EQ(at("F1").Text(), QString());  // free wells take nothing
     EXPECT_EQ(model.Samples[2][0].Verdict, 1);
     EXPECT_EQ(model.Samples[3][0].Verdict, 2);
 
-    // Again without a new test: a further line, the colours kept.
+    // Again without a new test: a further line, and the colour of the new verdict that the last line names.
     ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.9}})), MBYCheckSession::Outcome::Valid);
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.200\r0.200 阴性\r0.900\r0.900 阳性"));
-    EXPECT_EQ(at("C1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(model.Samples[2][0].Verdict, 2);  // the model judges the reading, and its last line says so
+    EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(model.Samples[2][0].Verdict, 2);
 
     // An invalid test: readings shown, nothing judged, the samples undecided.
     session.ResetForScheme();
@@ -237,7 +238,7 @@ TEST_F(CheckSessionTest, AValidAnInvalidAndARepeatedReadingInTheCells)
     EXPECT_EQ(model.Samples[2][0].ODs, QStringLiteral("0.2"));
 }
 
-TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
+TEST_F(CheckSessionTest, SeveralWellsPerSampleTakeTheSamplesVerdict)
 {
     stSysSolution &s = model.Solution;
     s.RowSNum = 6;
@@ -249,7 +250,7 @@ TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600 阳性"));
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
     EXPECT_EQ(at("C2").Text(), QStringLiteral("1\r0.800"));
-    EXPECT_EQ(at("C2").Type, TGridCell::Sample);
+    EXPECT_EQ(at("C2").Type, TGridCell::JudgedPositive);  // not negative by its own OD
 
     // A sample neither rule judges is doubtful, and shown so.
     s.PCExpression = QStringLiteral(" S >= 0.7");
@@ -258,9 +259,10 @@ TEST_F(CheckSessionTest, SeveralWellsPerSampleColourTheFirstWithTheSamplesValue)
     ASSERT_EQ(session.TakeReading(plate(0.1, {{"C1", 0.4}, {"C2", 0.8}})), MBYCheckSession::Outcome::Valid);
     EXPECT_EQ(at("C1").Text(), QStringLiteral("1\r0.400\r0.600 可疑"));
     EXPECT_EQ(at("C1").Type, TGridCell::JudgedDoubtful);
+    EXPECT_EQ(at("C2").Type, TGridCell::JudgedDoubtful);
 }
 
-TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
+TEST_F(CheckSessionTest, ConcentrationModeColoursEveryWellOfASampleByItsVerdict)
 {
     stSysSolution &s = model.Solution;
     s.ConCheck = 1;
@@ -268,16 +270,50 @@ TEST_F(CheckSessionTest, ConcentrationModeJudgesEachWellAgainstTheBlanks)
     s.ConList = QStringLiteral("A1:2,B1:4,C1:8,D1:16,E1:32,F1:64,G1:128,H1:256");
     s.ABSList = QStringLiteral("H12");
     s.AvgClass = 1;
+    s.NCExpression = QStringLiteral(" S < 10");
+    s.PCExpression = QStringLiteral(" S >= 10");
     session.ResetForScheme();
     assign(0, 0, QStringLiteral("1"));  // A1 to H1
     ASSERT_EQ(session.TakeReading(plate(0.3, {{"A1", 0.8}, {"B1", 0.8}, {"H12", 0.5}})),
               MBYCheckSession::Outcome::Valid);
-    EXPECT_EQ(at("A1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(at("B1").Type, TGridCell::JudgedNegative);
-    EXPECT_EQ(at("C1").Type, TGridCell::JudgedPositive);
-    EXPECT_EQ(at("H1").Text(), QStringLiteral("1\r0.300"));
     EXPECT_EQ(model.Samples[0][0].Value, 4);  // the last row at or above the blanks
-    EXPECT_EQ(at("A1").Text(), QStringLiteral("1\r0.800\r4.000 可疑"));  // the sample's line on its first well
+    EXPECT_EQ(at("A1").Text(), QStringLiteral("1\r0.800\r4.000 阴性"));  // the sample's line on its first well
+    EXPECT_EQ(at("H1").Text(), QStringLiteral("1\r0.300"));
+    // Wells below the blanks too: the colour is the sample's verdict, not a well's OD against vB.
+    for (const char *well : {"A1", "B1", "C1", "H1"})
+        EXPECT_EQ(at(well).Type, TGridCell::JudgedNegative) << well;
+}
+
+TEST_F(CheckSessionTest, TheMemoAndTheBoxSayWhyAResultIsABound)
+{
+    // The line through the standards (slope -0.068, intercept 1.88) misses both end standards: it puts 1.95, inside
+    // the standards' ODs, at -1.03 and 0.45 at 21.03. A threshold of 3 lies inside "<5".
+    stSysSolution &s = model.Solution;
+    s.RowSNum = 12;
+    s.DataFitting = 2;
+    s.StdList = QStringLiteral("0:A12|5:B12|15:C12|20:D12");
+    s.NCExpression = QStringLiteral(" S < 3");
+    s.PCExpression = QStringLiteral(" S >= 3");
+    session.ResetForScheme();
+    for (int row = 2; row < 6; ++row)
+        assign(row, 0, QString::number(row - 1));
+    ASSERT_EQ(session.TakeReading(plate(1.0, {{"A12", 2.0}, {"B12", 1.3}, {"C12", 1.1}, {"D12", 0.4}, {"C1", 1.95},
+                                              {"D1", 0.45}, {"E1", 2.2}, {"F1", 0.3}})),
+              MBYCheckSession::Outcome::Valid);
+    EXPECT_EQ(session.NoValueReport(),
+              QStringLiteral("以下样品的结果是界限值，其范围跨越判定阈值，不作判定：\n"
+                             "样品1（C1）：<5 未判定（标准曲线换算的浓度不大于0）\n"
+                             "样品3（E1）：<5 未判定（吸光度超出标准品范围）"));
+    EXPECT_TRUE(session.InformationText().endsWith(
+        QStringLiteral("样品结果：\r\n"
+                       "样品1（C1）：<5 未判定（标准曲线换算的浓度不大于0，范围跨越判定阈值）\r\n"
+                       "样品2（D1）：>20 阳性（标准曲线换算的浓度超出标准品浓度范围）\r\n"
+                       "样品3（E1）：<5 未判定（吸光度超出标准品范围，范围跨越判定阈值）\r\n"
+                       "样品4（F1）：>20 阳性（吸光度超出标准品范围）")))
+        << session.InformationText().toStdString();
+    EXPECT_EQ(at("D1").Lines.last(), QStringLiteral(">20 阳性"));
+    EXPECT_EQ(at("D1").Type, TGridCell::JudgedPositive);
+    EXPECT_EQ(at("C1").Type, TGridCell::NoVerdict);
 }
 
 TEST_F(CheckSessionTest, UndecidedSamplesShowThatTheyHaveNoVerdict)

@@ -213,7 +213,7 @@ TEST_F(CurveFittingTest, CubicThroughFourPointsAndOnlyTheFirstTwenty)
     }
     EXPECT_NEAR(fit.SSE, 0, 1e-18);
     EXPECT_NEAR(fit.R2, 1, 1e-15);
-    EXPECT_EQ(fit.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1"));
+    EXPECT_EQ(fit.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1+150.284"));
     EXPECT_EQ(fit.Note, QStringLiteral("X=OD,Y=浓度"));
     EXPECT_EQ(fit.XTitle, QStringLiteral("X(OD)"));
     EXPECT_EQ(fit.YTitle, QStringLiteral("Y(浓度)"));

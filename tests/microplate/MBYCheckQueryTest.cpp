@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -296,6 +297,31 @@ TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMis
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
 
+TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
+{
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheckItem set StandardA = "
+                                            "'0:1.912,5:1.523,10:1.214,20:0.8325,40:0.5015', Dilute = '2'"),
+                             false));
+    TFrmMBYCheckQuery &w = open();
+    w.resize(1366, 700);
+    w.show();
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
+    const QHeaderView *header = w.cxGrid2->horizontalHeader();
+    for (const char *field : {"StandardA", "Dilute", "SampleA", "BillNo"}) {
+        const int column = w.qryCheckRecord->columnOfField(QLatin1String(field));
+        ASSERT_GE(column, 0) << field;
+        const QString caption = w.qryCheckRecord->headerData(column, Qt::Horizontal).toString();
+        const QString value = w.qryCheckRecord->text(0, QLatin1String(field));
+        // Each text whole, with the margins the header and the cells keep around it.
+        const int needed = std::max(header->fontMetrics().horizontalAdvance(caption),
+                                    w.cxGrid2->fontMetrics().horizontalAdvance(value));
+        EXPECT_GT(w.cxGrid2->columnWidth(column), needed) << field;
+        EXPECT_GE(w.cxGrid2->columnWidth(column), header->sectionSizeHint(column)) << field;
+    }
+}
+
 TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
 {
     ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject, Unit) values "
@@ -439,6 +465,8 @@ TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
     addRecord(QStringLiteral("{F3}"), QVariant(), 1);                  // another rapid method, unsent
     addRecord(QStringLiteral("{F4}"), QVariant(), 1, 1);               // sent before
     addRecord(QStringLiteral("{F5}"), QStringLiteral("{T9}"), 2);     // a test not listed
+    addRecord(QStringLiteral("{F6}"), QVariant(), 2);                  // a qualitative/quantitative record
+    addRecord(QStringLiteral("{F7}"), QStringLiteral("{T0}"), 2, 0);   // the key of no stored test
     TFrmMBYCheckQuery &w = open();
     ASSERT_EQ(listed(w), QStringList{"{T1}"});
 
@@ -462,14 +490,25 @@ TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
     EXPECT_EQ(w.gauge->value(), 0);
     EXPECT_EQ(w.gauge->maximum(), 100);
 
-    // Every unsent record of the other rapid methods: {F3} only ({F5} is the enzyme window's).
+    // Every unsent sample of a stored plate test, as the enzyme window stores them (CheckType 2 with a test's key),
+    // and nothing else: {F5} only; not the other methods' {F3}, nor the qualitative/quantitative {F6}, nor {F7}.
     Clock::setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 0, 0)));
     w.miSendAll->trigger();
     waitForUpload();
-    EXPECT_EQ(sentRecords(), (QStringList{"{F1}", "{F2}", "{F3}", "{F4}"}));
-    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck where FoodCheckID = '{F3}'")),
-              QStringLiteral("2024-05-10 10:00:00"));
-    EXPECT_TRUE(db().Scalar(QStringLiteral("select IsSend from T_FoodCheck where FoodCheckID = '{F5}'")).isEmpty());
+    EXPECT_EQ(sentRecords(), (QStringList{"{F1}", "{F2}", "{F4}", "{F5}"}));
+    EXPECT_EQ(db().GetValueList(QStringLiteral("select FoodCheckID from T_FoodCheck where UploadDate = "
+                                               "'2024-05-10 10:00:00' order by FoodCheckID"),
+                                QStringLiteral("FoodCheckID")),
+              QStringList{"{F5}"});
+    const auto second = server.calls(QStringLiteral("GetFileIndex"));
+    ASSERT_EQ(second.size(), 2);
+    const QStringList lines = QString::fromLatin1(server.assembled(second[1].params.value(QStringLiteral("FileGUID"))))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[2], QStringLiteral("v1MBYCheck"));
+    EXPECT_EQ(lines[3].section(QLatin1Char('\x14'), 0, 0), QStringLiteral("{F5}"));
+    EXPECT_EQ(lines[4], QStringLiteral("[Items]"));
+    EXPECT_EQ(lines[5].section(QLatin1Char('\x14'), 0, 1), QStringLiteral("I-{F5}\x14{F5}"));
 }
 
 TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)

@@ -3,14 +3,17 @@
 // an unsaved read goes, menus, charts of every curve and the print.
 #include "tests/microplate/MicroplateWindowFixture.h"
 
+#include "foundation/settings/Clock.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/text/NumberText.h"
 #include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/PlateGridView.h"
 #include "pesticide/PesticideSettings.h"
+#include "tests/support/Keyboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QValueAxis>
 #include <cmath>
@@ -403,6 +407,170 @@ TEST_F(MBYCheckWindowTest, AStoredTestIsShownAsItWasSaved)
     EXPECT_FALSE(w.HasUnsavedRead());
 }
 
+TEST_F(MBYCheckWindowTest, TheLivePlateAndTheStoredTestShowOneVerdictInWordsAndColours)
+{
+    // A line through the standards in A12 to C12 (OD = 2 − 0.05c); below 1 negative, from 1 positive, from 1 to 2
+    // doubtful. Each sample's OD alone would pass " S < 1" as negative or fail it: only its concentration counts.
+    loadScheme(QStringLiteral("verdicts"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.DataFitting = 2;
+        s.StdList = QStringLiteral("0:A12|10:B12|20:C12");
+        s.NCExpression = QStringLiteral(" S < 1");
+        s.PCExpression = QStringLiteral(" S >= 1");
+        s.DistrustfulExpression = QStringLiteral(" S >= 1 And S < 2");
+        s.PSColor = 255;
+        s.NSColor = 65280;
+        s.DSColor = 33023;
+        s.USColor = 16711680;
+    });
+    TfrmMBYCheck &w = openWindow();
+    for (int row = 2; row < 6; ++row)
+        assign(w, row, 0, QString::number(row - 1));
+    // 0.5, 15 and 1.5 on the line; 2.1 beyond the zero standard: "<10", which spans every verdict.
+    w.ReceivePlateData(windowPlate(0.5, {{"A12", 2.0}, {"B12", 1.5}, {"C12", 1.0}, {"C1", 1.975}, {"D1", 1.25},
+                                         {"E1", 1.925}, {"F1", 2.1}}),
+                       96);
+    EXPECT_EQ(presenter.texts().size(), 1);  // the box about the bound that straddles
+    const auto background = [&](const char *well) {
+        const auto at = Plate::ParseWell(QString::fromLatin1(well));
+        return w.session()
+            .Cells()
+            .index(MBYPlateCells::GridRow(at->Row), MBYPlateCells::GridColumn(at->Column))
+            .data(Qt::BackgroundRole)
+            .value<QBrush>()
+            .color();
+    };
+    const struct {
+        const char *well, *line;
+        quint8 type;
+        QColor color;
+    } expected[] = {
+        {"C1", "0.500 阴性", TGridCell::JudgedNegative, QColor(0, 255, 0)},
+        {"D1", "15.000 阳性", TGridCell::JudgedPositive, QColor(255, 0, 0)},
+        {"E1", "1.500 可疑", TGridCell::JudgedDoubtful, QColor(255, 128, 0)},
+        {"F1", "<10 未判定", TGridCell::NoVerdict, QColor(0, 0, 255)},
+    };
+    for (const auto &e : expected) {
+        EXPECT_EQ(cell(w, e.well).Lines.last(), QString::fromUtf8(e.line)) << e.well;
+        EXPECT_EQ(cell(w, e.well).Type, e.type) << e.well;
+        EXPECT_EQ(background(e.well), e.color) << e.well;
+    }
+    EXPECT_EQ(w.LegendColor(6), QColor(255, 128, 0));  // "可疑样品"
+
+    // Saved and shown again: the same words in the same colours.
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    const auto stored = MBYRecordQuery::LoadStoredTest(db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord")));
+    ASSERT_TRUE(stored);
+    w.ShowStoredTest(*stored);
+    for (const auto &e : expected) {
+        EXPECT_EQ(cell(w, e.well).Lines.last(), QString::fromUtf8(e.line)) << e.well << " (查看)";
+        EXPECT_EQ(cell(w, e.well).Type, e.type) << e.well << " (查看)";
+        EXPECT_EQ(background(e.well), e.color) << e.well << " (查看)";
+    }
+}
+
+TEST_F(MBYCheckWindowTest, AStoredTestIsLookedAtAndAReadOverItStartsANewTest)
+{
+    // Standards in A1 to D2, blanks in E1 and E2, two wells a sample; the stored test has samples 1 to 4.
+    db().ExecSQL(QStringLiteral("insert into T_CheckProject (CheckProjectID, CheckProject) values ('P01', '项目')"),
+                 false);
+    loadScheme(QStringLiteral("std"), [](stSysSolution &s) {
+        s.RowSNum = 6;
+        s.DataFitting = 2;
+        s.StdList = QStringLiteral("0:A1,A2|5:B1,B2|10:C1,C2|20:D1,D2");
+        s.ABSList = QStringLiteral("E1,E2");
+        s.NCExpression = QStringLiteral(" S < 8");
+        s.PCExpression = QStringLiteral(" S >= 8");
+        s.CheckProjectID = QStringLiteral("P01");
+    });
+    const QVector<double> plate = windowPlate(1.2, {{"A1", 2.0}, {"A2", 2.0}, {"B1", 1.75}, {"B2", 1.75},
+                                                    {"C1", 1.5}, {"C2", 1.5}, {"D1", 1.0}, {"D2", 1.0}});
+    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(7, 18, 59)));
+    TfrmMBYCheck &w = openWindow();
+    for (int row = 5; row < 8; ++row)
+        assign(w, row, 0, QString::number(row - 4));
+    assign(w, 0, 1, QStringLiteral("4"));  // A3, A4
+    w.ReceivePlateData(plate, 96);
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    const QString storedID = db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord"));
+
+    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(7, 38, 48)));
+    const auto stored = MBYRecordQuery::LoadStoredTest(storedID);
+    ASSERT_TRUE(stored);
+    w.ShowStoredTest(*stored);
+    // The print of the stored test carries its own date and time.
+    const QString printed = w.PlateReport().allText();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2026年12月15日 07:18:59"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("07:38:48")));
+    const auto view = w.session().Cells().snapshot();
+
+    // A plate the reader sends, "指定样品" and "读取数据" each ask first; no leaves the stored test as it is.
+    presenter.clear();
+    const QString question = QStringLiteral("当前显示的是已保存的试验，不能在其上指定样品或读取数据，要按方案开始新试验吗");
+    TfrmInputSample::beforeExec = [](TfrmInputSample &) { ADD_FAILURE() << "no dialog expected"; };
+    presenter.answer(false);
+    w.ReceivePlateData(plate, 96);
+    presenter.answer(false);
+    w.ToolButton6->click();
+    presenter.answer(false);
+    w.ToolButton2->click();
+    EXPECT_EQ(presenter.texts(), (QStringList{question, question, question}));
+    w.GridMouseUp(1, 2, Qt::LeftButton);  // its wells are only looked at
+    w.GridMouseUp(1, 2, Qt::RightButton);
+    EXPECT_EQ(w.session().Cells().snapshot(), view);
+    EXPECT_TRUE(reader.calls.isEmpty());
+    EXPECT_FALSE(w.ToolButton3->isEnabled());
+
+    // Yes: the scheme's grid, and the walk passes over the standards and the blanks.
+    presenter.clear();
+    presenter.answer(true);
+    presenter.answerInput(QStringLiteral("2"));
+    whenShown<TfrmInputSample>([](TfrmInputSample &d) {
+        // The first sample is typed; the second comes prefilled with the next number and the same kit.
+        if (d.edtSampleNo->text().isEmpty()) {
+            QTest::keyClicks(d.edtSampleNo, "56");
+            QTest::keyClicks(d.edtReagent, "ELISA kit");
+            QTest::keyClicks(d.edtRgtPoduce, "ACME");
+            QTest::keyClicks(d.edtRgtBatch, "B1");
+        }
+        d.btnOK->click();
+    });
+    w.ToolButton6->click();
+    EXPECT_EQ(presenter.texts().value(0), question);
+    EXPECT_EQ(cell(w, "A1").Type, TGridCell::Standard);
+    EXPECT_EQ(cell(w, "A1").Label, QStringLiteral("标准0"));
+    EXPECT_EQ(cell(w, "A1").Lines, QStringList());
+    EXPECT_EQ(cell(w, "F1").Label, QStringLiteral("56"));  // the first free position: F1, F2
+    EXPECT_EQ(cell(w, "F1").Lines, QStringList());  // nothing of the stored test's lines
+    EXPECT_EQ(cell(w, "A3").Type, TGridCell::Free);
+    EXPECT_EQ(cell(w, "A3").Label, QString());
+    EXPECT_EQ(cell(w, "G1").Label, QStringLiteral("57"));
+
+    // The new test is read and saved beside the stored one, which keeps its samples.
+    reader.calls.clear();
+    w.ToolButton2->click();
+    EXPECT_EQ(reader.calls, QStringList{"StartInstrumentRead"});
+    w.ReceivePlateData(plate, 96);
+    EXPECT_EQ(cell(w, "A1").Lines, QStringList{"2.000"});
+    EXPECT_EQ(cell(w, "F1").Lines, (QStringList{"1.200", "16.000 阳性"}));  // OD = 2 − 0.05c
+    EXPECT_EQ(cell(w, "H1").Lines, QStringList());  // a free well
+    EXPECT_EQ(cell(w, "H1").Type, TGridCell::Free);
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_CheckRecord")), QStringLiteral("2"));
+    const auto samples = [&](const char *test) {
+        return db().GetValueList(QStringLiteral("select fc.BillNo || ':' || s.Wells as sample from T_FoodCheck fc join "
+                                                "T_CheckRecordSample s on s.FoodCheckID = fc.FoodCheckID where "
+                                                "fc.CheckRecordID %1 ? order by fc.BillNo")
+                                     .arg(QLatin1String(test)),
+                                 QStringLiteral("sample"), {storedID});
+    };
+    EXPECT_EQ(samples("<>"), (QStringList{"56:F1,F2", "57:G1,G2"}));
+    EXPECT_EQ(samples("="), (QStringList{"1:F1,F2", "2:G1,G2", "3:H1,H2", "4:A3,A4"}));
+}
+
 TEST_F(MBYCheckWindowTest, AnUnsavedReadGoesOnlyWhenTheUserLetsIt)
 {
     const QString question = QStringLiteral("请确认数据已经保存，要关闭吗");
@@ -461,8 +629,8 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
     assign(w, 3, 0, QStringLiteral("2"));
     assign(w, 4, 0, QStringLiteral("3"));
     w.ReceivePlateData(plate, 96);
-    EXPECT_EQ(presenter.texts(), QStringList{"以下样品超出标准品范围，其结果的范围跨越判定阈值，不作判定：\n"
-                                             "样品2（D1）：<0.05 μg/kg 未判定"});
+    EXPECT_EQ(presenter.texts(), QStringList{"以下样品的结果是界限值，其范围跨越判定阈值，不作判定：\n"
+                                             "样品2（D1）：<0.05 μg/kg 未判定（吸光度超出标准品范围）"});
     EXPECT_EQ(cell(w, "C1").Lines.last(), QStringLiteral("2.000 阳性"));
     EXPECT_EQ(cell(w, "D1").Lines, (QStringList{"1.950", "<0.05 未判定"}));
     EXPECT_EQ(cell(w, "D1").Type, TGridCell::NoVerdict);
@@ -481,8 +649,8 @@ TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
     EXPECT_EQ(w.LegendColor(7), QColor(0, 0, 255));
     // The memo lists every sample's result in the project's unit.
     EXPECT_TRUE(w.memoCalInfo->toPlainText().endsWith(QStringLiteral(
-        "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（范围跨越判定阈值）\n"
-        "样品3（E1）：>4.05 阳性")))
+        "样品结果（μg/kg）：\n样品1（C1）：2.000 阳性\n样品2（D1）：<0.05 未判定（吸光度超出标准品范围，范围跨越判定阈值）\n"
+        "样品3（E1）：>4.05 阳性（吸光度超出标准品范围）")))
         << w.memoCalInfo->toPlainText().toStdString();
     // The print: the cells' lines, the unit at the top, the memo's results under the plate.
     const QString printed = w.PlateReport().allText();
@@ -518,16 +686,27 @@ TEST_F(MBYCheckWindowTest, TheSchemeMenuLoadsAndImports)
     saveScheme(QStringLiteral("bad"), [](stSysSolution &) {});
     MyReg::WriteIniString(QStringLiteral("Calculate"), QStringLiteral("DataFitting"), QStringLiteral("Solutions/bad.ini"),
                           QStringLiteral("x"));
+    saveScheme(QStringLiteral("猪肉10"), windowRowMode);
+    saveScheme(QStringLiteral("猪肉9"), windowRowMode);
+    saveScheme(QStringLiteral("克伦特罗"), windowRowMode);
     TfrmMBYCheck &w = openWindow();
-    QStringList captions, names;
-    for (QAction *a : w.mnuLoadSolution->actions()) {
-        captions << a->text();
-        names << a->data().toString();
-    }
-    captions.sort();
-    names.sort();
-    EXPECT_EQ(captions, QStringList({"a&&b", "bad"}));
-    EXPECT_EQ(names, QStringList({"a&b", "bad"}));
+    const auto listed = [&w] {
+        QStringList captions, names;
+        for (QAction *a : w.mnuLoadSolution->actions()) {
+            captions << a->text();
+            names << a->data().toString();
+        }
+        return std::pair{captions, names};
+    };
+    // Sorted as an operator looks for them: Chinese names by pinyin (ke before zhu) and first, numbers by their
+    // value, letters without regard to case.
+    EXPECT_EQ(listed().first, QStringList({"克伦特罗", "猪肉9", "猪肉10", "a&&b", "bad"}));
+    EXPECT_EQ(listed().second, QStringList({"克伦特罗", "猪肉9", "猪肉10", "a&b", "bad"}));
+    // A scheme file copied into the folder is offered when the menu opens next.
+    saveScheme(QStringLiteral("Beef"), windowRowMode);
+    w.mnuLoadSolution->popup(QPoint());
+    w.mnuLoadSolution->hide();
+    EXPECT_EQ(listed().second, QStringList({"克伦特罗", "猪肉9", "猪肉10", "a&b", "bad", "Beef"}));
 
     presenter.answer(true);
     w.LoadSchemeClick(QStringLiteral("a&b"));
@@ -550,7 +729,7 @@ TEST_F(MBYCheckWindowTest, TheSchemeMenuLoadsAndImports)
     EXPECT_EQ(presenter.fileRequests.last().title, QStringLiteral("导入方案"));
     EXPECT_EQ(presenter.fileRequests.last().filter, QStringLiteral("方案(*.ini)|*.ini"));
     EXPECT_EQ(readFile(QStringLiteral("Solutions/new.ini")), QByteArray("[Cell]\r\nRowSNum=6\r\n"));
-    EXPECT_EQ(w.mnuLoadSolution->actions().size(), 3);
+    EXPECT_EQ(w.mnuLoadSolution->actions().size(), 7);
     writeFile(QStringLiteral("new.ini"), "[Cell]\r\nRowSNum=4\r\n");
     presenter.answerFile(path(QStringLiteral("new.ini")));
     w.ImportSchemeClick();
@@ -599,13 +778,28 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     EXPECT_TRUE(report.allText().contains(QStringLiteral("标准曲线：Y=0.04000X+0.10000")));
     EXPECT_TRUE(presenter.texts().isEmpty());
 
-    // Another scheme takes the test's memo, charts and print along.
+    const auto axes = [](QChartView *chart) {
+        QStringList texts;
+        for (QAbstractAxis *axis : chart->chart()->axes()) {
+            const auto *values = qobject_cast<QValueAxis *>(axis);
+            texts << QStringLiteral("%1 %2-%3").arg(axis->titleText()).arg(values->min()).arg(values->max());
+        }
+        return texts;
+    };
+    EXPECT_EQ(axes(w.FittingChart), (QStringList{"X(浓度) 0-21", "Y(OD) 0.06-0.94"}));
+
+    // Another scheme takes the test's memo, charts (their axes too) and print along.
     saveScheme(QStringLiteral("other"), windowRowMode);
     presenter.answer(true);
     w.LoadSchemeClick(QStringLiteral("other"));
     EXPECT_EQ(presenter.lastText(), QStringLiteral("方案载入成功"));
     EXPECT_TRUE(w.memoCalInfo->toPlainText().isEmpty());
     EXPECT_EQ(w.FittingSeries->count(), 0);
+    for (QChartView *chart : {w.OrigenChart, w.FittingChart})
+        EXPECT_EQ(axes(chart), (QStringList{" 0-1", " 0-1"}));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);  // no curve of the new scheme yet
+    w.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
     EXPECT_FALSE(w.PlateReport().allText().contains(QStringLiteral("标准曲线")));
 
     // Without a curve a chart page turns back to the data.
@@ -689,4 +883,28 @@ TEST_F(MBYCheckWindowTest, TheWindowIsOneInstanceAndShowsTheModelsScheme)
     EXPECT_EQ(cell(w, "C1").Type, TGridCell::Free);
     delete &w;
     EXPECT_EQ(TfrmMBYCheck::Instance(), nullptr);
+}
+
+TEST_F(MBYCheckWindowTest, ItsMenusAnswerTheirKeys)
+{
+    TfrmMBYCheck &w = openWindow();
+    QApplication::setActiveWindow(&w);
+    w.ToolButton8->setFocus();
+    ASSERT_TRUE(w.isAncestorOf(QApplication::focusWidget()));
+    // Alt+F drops 检测方案 down; its entries are walked with the arrow keys.
+    Keyboard::press(Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), w.mnuSolutions);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.mnuSolutions->activeAction(), w.mnuLoadSolution->menuAction());
+    Keyboard::press(Qt::Key_Escape);
+    Keyboard::press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Alt+J asks for the record query.
+    int asked = 0;
+    WindowRegistry::instance().registerShow(WindowKind::MBYCheckQuery, [&asked](QObject *, const QVariantList &) {
+        ++asked;
+        return QVariant();
+    });
+    Keyboard::press(Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(asked, 1);
 }

@@ -1,7 +1,9 @@
 // Samples beyond the standards for every curve model: the concentration of a sample on the curve, the bound of a
 // sample beyond each end ("<" the lowest standard above 0, ">" the highest, in the scale of the model's results)
 // and the verdict the scheme's threshold gives over the bound's range, or none where the range straddles it. The
-// expected values are computed by hand from standards that lie exactly on each model's curve.
+// expected values are computed by hand from standards that lie exactly on each model's curve. A curve that misses
+// its end standards puts some ODs inside the standards' ODs beyond their concentrations: those get the bound too,
+// and say why.
 #include "foundation/text/NumberText.h"
 #include "microplate/MBYVerdict.h"
 #include "tests/microplate/MicroplateFixture.h"
@@ -123,6 +125,97 @@ TEST_F(PlateBoundsTest, EveryLogFormOfTheLineBoundsTheSameStandards)
         EXPECT_EQ(above.Verdict, 2);
         EXPECT_TRUE(above.HasVerdict());
     }
+}
+
+TEST_F(PlateBoundsTest, AnODInsideTheStandardsThatTheCurvePutsBeyondThemGetsTheBound)
+{
+    // Falling standards that no curve of these models passes through exactly. The values in the comments are each
+    // curve's concentration at the sample's OD, worked out by hand from the least-squares line (or cubic) through
+    // the standards; the four-parameter curves' are checked below from their fitted parameters.
+    using Standards = QVector<std::pair<double, double>>;
+    const Standards a{{0, 2.0}, {1, 1.6}, {5, 1.1}, {20, 0.42}};
+    const Standards b{{0, 2.0}, {5, 1.95}, {10, 1.8}, {20, 0.4}};
+    const Standards noZero{{1, 1.8}, {5, 1.5}, {20, 0.5}};
+    const auto logistic = [](double c) { return 1.85 - 1.7 / (1 + std::exp(-2 * (c - 1))); };
+    const auto fourPL = [](double c) { return (1.85 - 0.12) / (1 + std::pow(c / 0.6, 1.1)) + 0.12; };
+    // The top standard read 0.1 low: the fitted curve passes above it.
+    Standards logistic4, fourPL4;
+    for (double c : {0.0, 0.25, 0.5, 1.0, 2.0, 4.0})
+        logistic4.append({c, logistic(c) - (c == 4 ? 0.1 : 0)});
+    for (double c : {0.0, 0.05, 0.15, 0.45, 1.35, 4.05})
+        fourPL4.append({c, fourPL(c) - (c == 4.05 ? 0.1 : 0)});
+    const QString concentrations = QStringLiteral("标准曲线换算的浓度超出标准品浓度范围");
+    const QString notPositive = QStringLiteral("标准曲线换算的浓度不大于0");
+    const struct Case {
+        const char *name;
+        int model, logFormat;
+        double dilute;
+        Standards standards;
+        double threshold, od;
+        const char *line;
+        QString cause;
+    } cases[] = {
+        // Slope -0.0826, intercept 2.26: 21.92.
+        {"无, above", 2, 0, 1, b, 10, 0.45, ">20 阳性", concentrations},
+        // Slope -0.0692, intercept 1.730: -3.18.
+        {"无, at or below 0", 2, 0, 1, a, 10, 1.95, "<1 阴性", notPositive},
+        // Without a zero standard the lowest one is the end: slope -0.0679, intercept 1.855: 0.964.
+        {"无, below the lowest", 2, 0, 1, noZero, 10, 1.79, "<1 阴性", concentrations},
+        // lg c = (OD − 1.2021)/−0.31147 (the zero at lg 0.001): 241.4, twice that with the dilution.
+        {"lgX", 2, 1, 2, a, 20, 0.46, ">40 阳性", concentrations},
+        // lg OD = −0.036020 c + 0.42727: 21.49.
+        {"lgY, above", 2, 2, 1, b, 10, 0.45, ">20 阳性", concentrations},
+        // lg OD = −0.032014 c + 0.25054: -1.23.
+        {"lgY, at or below 0", 2, 2, 1, a, 10, 1.95, "<1 阴性", notPositive},
+        // lg OD = −0.12093 lg c + 0.012216: 776.0 for an OD between the top standard's and the next one's.
+        {"lgXY", 2, 3, 1, a, 10, 0.46, ">20 阳性", concentrations},
+        {"lnX", 2, 4, 1, a, 10, 0.46, ">20 阳性", concentrations},     // 241.4
+        {"lnY, above", 2, 5, 1, b, 10, 0.45, ">20 阳性", concentrations},  // 21.49
+        {"lnY, at or below 0", 2, 5, 1, a, 10, 1.95, "<1 阴性", notPositive},  // -1.23
+        {"lnXY", 2, 6, 1, a, 10, 0.46, ">20 阳性", concentrations},    // 776.0
+        {"lgXlnY", 2, 7, 1, a, 10, 0.46, ">20 阳性", concentrations},  // 776.0
+        {"lnXlgY", 2, 8, 1, a, 10, 0.46, ">20 阳性", concentrations},  // 776.0
+        // ln(OD·100/B0) = −0.44078 ln c + 4.4879 over the standards after the zero: 21.5, a thousandth: 0.0215.
+        {"lnXYOD0", 2, 9, 1, a, 0.01, 0.46, ">0.02 阳性", concentrations},
+        // c = 29.0081 OD³ − 110.2983 OD² + 108.4799 OD − 6.8811: 20.72, no dilution factor.
+        {"cubic, above", 3, 0, 10, {{0, 1.94}, {1, 1.78}, {2.5, 1.62}, {5, 1.5}, {10, 1.36}, {20, 0.38}}, 10, 0.40,
+         ">20 阳性", concentrations},
+        // c = −25.1180 OD³ + 112.0748 OD² − 165.4414 OD + 83.4161: -0.0195.
+        {"cubic, at or below 0", 3, 0, 1, {{0, 2.0}, {2, 1.5}, {5, 1.1}, {10, 0.75}, {20, 0.6}}, 10, 1.995,
+         "<2 阴性", notPositive},
+        // ln(OD/(2 − OD)) = −2.0736 lg c + 1.4697: 21.54.
+        {"logit-log", 4, 0, 1, a, 10, 0.43, ">20 阳性", concentrations},
+        {"four-parameter 1", 5, 0, 1, logistic4, 1, 0.055, ">4 阳性", concentrations},
+        {"four-parameter 2", 6, 0, 1, fourPL4, 1, 0.211, ">4.05 阳性", concentrations},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme(c.model, c.logFormat, c.dilute, c.standards, c.threshold);
+        double lowOD = c.standards[0].second, highOD = lowOD;
+        for (const auto &[concentration, od] : c.standards) {
+            lowOD = std::min(lowOD, od);
+            highOD = std::max(highOD, od);
+        }
+        ASSERT_TRUE(c.od > lowOD && c.od < highOD);  // the OD lies inside the standards' ODs
+        setWell(QStringLiteral("C1"), c.od);
+        ASSERT_TRUE(runPlate());
+        ASSERT_TRUE(model.CurveFlag) << presenter.texts().join(',').toStdString();
+        const sample &s = model.Samples[2][0];
+        EXPECT_EQ(line(QStringLiteral("C1")), QString::fromUtf8(c.line));
+        EXPECT_EQ(MBYVerdict::BoundCauseText(s.Cause), c.cause);
+        EXPECT_FALSE(s.Straddles);
+        if (c.model == 5 || c.model == 6) {
+            // The fitted curve passes above the top standard: the OD lies between the two, beyond the top's
+            // concentration on the curve.
+            const arrayd &k = model.Coefficients;
+            ASSERT_EQ(k.size(), 4);
+            const double top = c.standards.last().first;
+            const double atTop = c.model == 5 ? k[0] + k[2] / (1 + std::exp(-k[1] * (top - k[3])))
+                                              : (k[0] - k[3]) / (1 + std::pow(top / k[2], k[1])) + k[3];
+            EXPECT_GT(atTop, c.od);
+        }
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
 }
 
 TEST_F(PlateBoundsTest, ABoundIsJudgedOverItsWholeRange)

@@ -210,7 +210,9 @@ TEST_F(PlateCalculationTest, CubicCurveTakesNoDilutionFactor)
     ASSERT_EQ(model.Coefficients.size(), 4);
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(model.Coefficients[k], reference(k), 1e-9 * CoefficientScale(reference)) << "a" << k;
-    EXPECT_EQ(calc.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1"));
+    // The whole cubic, its constant 64472/429 included.
+    EXPECT_EQ(calc.Equation, QStringLiteral("Y=-40.349X^3+187.235X^2-286.820X^1+150.284"));
+    EXPECT_TRUE(calc.Information.contains(QStringLiteral("标准曲线：Y=-40.349X^3+187.235X^2-286.820X^1+150.284\r\n")));
     EXPECT_NEAR(model.ODMatrix[4][6], 0.98, 1e-12);
     EXPECT_NEAR(at(QStringLiteral("E7")).Value, 11.045146853146854, 1e-9);
     EXPECT_NEAR(at(QStringLiteral("C1")).Value, 20, 1e-9);

@@ -83,6 +83,28 @@ TEST(SolutionRules, ChecksInTheirOrder)
     EXPECT_FALSE(SolutionRules::CheckForSave(s));
 }
 
+TEST(SolutionRules, ALineIsSavedOnlyWithAnAxisTransformThatIsFitted)
+{
+    // The list offers "lgXD0" (10) beside the ten transforms; nothing fits a line with it.
+    for (int logFormat = 0; logFormat <= 10; ++logFormat) {
+        stSysSolution s = savableSolution();
+        s.DataFitting = 2;
+        s.LogFormat = qint16(logFormat);
+        const auto refusal = SolutionRules::CheckForSave(s);
+        EXPECT_EQ(bool(refusal), logFormat == 10) << logFormat;
+        if (refusal) {
+            EXPECT_EQ(refusal->message, QStringLiteral("对数变换“lgXD0”没有拟合方法，不能计算浓度，请选择其它对数变换"));
+            EXPECT_EQ(refusal->page, SolutionRules::Page::Calculate);
+            EXPECT_EQ(refusal->field, SolutionRules::Field::LogFormat);
+        }
+    }
+    // The other models do not use the transform.
+    stSysSolution s = savableSolution();
+    s.DataFitting = 3;
+    s.LogFormat = 10;
+    EXPECT_FALSE(SolutionRules::CheckForSave(s));
+}
+
 TEST(SolutionRules, ASaveStoresEightPerColumnInRowModeAndTheProjectAsDisease)
 {
     stSysSolution s = savableSolution();

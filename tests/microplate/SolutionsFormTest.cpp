@@ -149,6 +149,57 @@ TEST_F(SolutionsFormTest, SaveChecksTurnToTheirPageAndARowModeSaveStoresEightPer
     EXPECT_EQ(saved.DiseaseID, QStringLiteral("P01"));
 }
 
+TEST_F(SolutionsFormTest, ALineWithTheTransformLgXD0IsNotSaved)
+{
+    saveScheme(QStringLiteral("s1"), [](stSysSolution &s) { s.DataFitting = 2; });
+    const QByteArray before = readFile(QStringLiteral("Solutions/s1.ini"));
+    TfrmSolutions d;
+    d.show();
+    fillSavable(d);
+    // The last transform of the list, picked by key.
+    d.cmbLogFormat->setFocus();
+    QTest::keyClick(d.cmbLogFormat, Qt::Key_End);
+    ASSERT_EQ(d.cmbLogFormat->currentText(), QStringLiteral("lgXD0"));
+    d.PageControl1->setCurrentIndex(3);
+    d.btnSave->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("对数变换“lgXD0”没有拟合方法，不能计算浓度，请选择其它对数变换"));
+    EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(d.focusWidget(), d.cmbLogFormat);
+    EXPECT_EQ(readFile(QStringLiteral("Solutions/s1.ini")), before);
+    // The one above it, "lnXYOD0", is fitted.
+    QTest::keyClick(d.cmbLogFormat, Qt::Key_Up);
+    ASSERT_EQ(d.cmbLogFormat->currentText(), QStringLiteral("lnXYOD0"));
+    d.btnSave->click();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("此方案保存成功"));
+    stSysSolution saved;
+    ASSERT_TRUE(stSysSolution::LoadMBYSolution(saved, QStringLiteral("s1")));
+    EXPECT_EQ(saved.LogFormat, 9);
+}
+
+TEST_F(SolutionsFormTest, TheSchemeListIsSortedAndTakesInSchemesCopiedMeanwhile)
+{
+    for (const char *name : {"猪肉10", "b", "猪肉9", "A"})
+        saveScheme(QString::fromUtf8(name), [](stSysSolution &) {});
+    TfrmSolutions d;
+    d.show();
+    const auto items = [&d] {
+        QStringList names;
+        for (int i = 0; i < d.cbxSolutions->count(); ++i)
+            names << d.cbxSolutions->itemText(i);
+        return names;
+    };
+    EXPECT_EQ(items(), (QStringList{"猪肉9", "猪肉10", "A", "b"}));
+    d.cbxSolutions->setFocus();
+    QTest::keyClick(d.cbxSolutions, Qt::Key_Down);
+    ASSERT_EQ(d.chosenName(), QStringLiteral("猪肉10"));
+    // A file copied into the folder is in the list when it is opened; the choice stays.
+    writeFile(QStringLiteral("Solutions/克伦特罗.ini"), "[Cell]\r\nRowSNum=6\r\n");
+    QTest::keyClick(d.cbxSolutions, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(items(), (QStringList{"克伦特罗", "猪肉9", "猪肉10", "A", "b"}));
+    EXPECT_EQ(d.chosenName(), QStringLiteral("猪肉10"));
+    d.cbxSolutions->hidePopup();
+}
+
 TEST_F(SolutionsFormTest, TheFormulaPanelBuildsAFormulaFromTokens)
 {
     saveScheme(QStringLiteral("s1"), [](stSysSolution &s) { s.CutOffExpression = QStringLiteral("vN"); });

@@ -517,6 +517,79 @@ TEST_F(ChannelWindowTest, ChannelThatCannotBeOpened)
     }
 }
 
+// The boxes of a channel window open over that window, also when another window is the one the user works in (the
+// main window's actions run a channel's analysis whichever window is active).
+TEST_F(ChannelWindowTest, TheBoxesOfAChannelOpenOverItsOwnWindow)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto *mdi = new QMdiArea(&main);
+    main.setCentralWidget(mdi);
+    MdiHost::setArea(mdi);
+    main.show();
+    TFrmCheckPesticideChild *first = open(1, &main);
+    TFrmCheckPesticideChild *fifth = open(5, &main);
+    ASSERT_TRUE(first && fifth);
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+
+    // The driver's text first, then what it means.
+    instrument.failure = "Current DriverType Can't Operate channel number: 5 !";
+    fifth->BeginContrast();
+    EXPECT_EQ(presenter.texts(), QStringList({QStringLiteral("Current DriverType Can't Operate channel number: 5 !"),
+                                              QStringLiteral("当前设置的设备不支持此通道操作！")}));
+    // A channel whose calibration cannot serve.
+    instrument.failure.clear();
+    setCalibration(5, 100, 103);
+    fifth->BeginContrast();
+    fifth->StopAnalysis();
+    ASSERT_EQ(presenter.shown().size(), 3);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("您的残留农药检测系统矫正有误，请您重新调整0值和调整100值！"));
+    for (const ScriptedPresenter::Shown &box : presenter.shown())
+        EXPECT_EQ(box.owner.data(), fifth) << box.text.toStdString();
+    MdiHost::setArea(nullptr);
+}
+
+// A phase that runs its time without a single reading is not done: the channel says so and names the instrument
+// set, in its status line and the main window's status bar and in the log, without a box; an empty sample opens no
+// result entry and the control it ran against stays.
+TEST_F(ChannelWindowTest, APhaseWithoutReadingsEndsNotDoneAndSaysWhy)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto *panel3 = new QLabel(&main);
+    panel3->setObjectName(QStringLiteral("StatusBar1Panel3"));
+    TFrmCheckPesticideChild *w = open(1);
+    w->BeginContrast();
+    runPhase(w, 95, -0.2);
+    ASSERT_TRUE(w->ControlDone());
+
+    w->BeginSample();
+    Clock::advance(180300);
+    w->StatusTimerTimer();
+    EXPECT_FALSE(w->IsAnalysing());
+    EXPECT_FALSE(w->SampleDone());
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_FALSE(instrument.opened.count(1));
+    const QString text = QStringLiteral("第1通道：样品分析在检测时间内没有收到仪器读数，没有检测结果。请检查仪器是否已连接并"
+                                        "在检测，以及“设备设置”中所选仪器（四通道检测仪）是否与串口上连接的仪器相符");
+    EXPECT_EQ(w->StopNotice(), QStringLiteral("09:06:00 ") + text);
+    EXPECT_EQ(panel3->text(), w->StopNotice());
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).category, ChannelReadings::EmptyPhaseCategory());
+    EXPECT_EQ(Mylog::ReadLast(0).value(0).message,
+              text + QStringLiteral("（仪器类型 FourChannels；驱动拒收的数据块 0 个）"));
+    EXPECT_TRUE(w->action(QStringLiteral("actBeginSample"))->isEnabled());
+    EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.texts().join('|').toStdString();
+    w->action(QStringLiteral("actCheckResult"))->trigger();
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("第1通道的样品分析还没有完成，还没有检测结果！"));
+
+    // The next sample with readings gives its rate against the same control.
+    w->BeginSample();
+    EXPECT_TRUE(w->StopNotice().isEmpty());
+    runPhase(w, 90, -0.05);
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_NEAR(handedOver[0].value(2).toDouble(), 75, 1e-6);
+}
+
 TEST_F(ChannelWindowTest, Adjustment)
 {
     TFrmCheckPesticideChild *w = open(1);

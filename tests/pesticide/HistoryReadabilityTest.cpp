@@ -10,6 +10,8 @@
 #include "pesticide/forms/StatisticsWindows.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiArea>

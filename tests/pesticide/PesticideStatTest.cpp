@@ -6,6 +6,7 @@
 #include "pesticide/HistoryExports.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
+#include "foundation/settings/AppError.h"
 
 namespace {
 
@@ -173,8 +174,9 @@ TEST_F(PesticideStatTest, HistoryWordFillsTheVariablesAndTheList)
     const ResultHistory::WordNumbers n = ResultHistory::CountPassed(ResultHistory::RowsOf(c), 50);
     EXPECT_EQ((std::tuple{n.total, n.ok, n.okRate}), (std::tuple{3, 2, QStringLiteral("66.67")}));
     const QStringList params = ResultHistory::StatParameters(f.begin, f.end, {}, {}, {}, {}, {});
-    const QString doc = HistoryExports::ExportWord(
-        list, ResultHistory::WordVariables(50, params, QStringLiteral(" 城东市场 "), {}, {}, {}, n));
+    const QString doc = HistoryExports::WriteWord(
+        ListStatement::Of(list), ResultHistory::WordVariables(50, params, QStringLiteral(" 城东市场 "), {}, {}, {}, n),
+        50, nullptr);
     ASSERT_FALSE(doc.isEmpty());
     EXPECT_TRUE(QFileInfo(doc).fileName() == QStringLiteral("result090807.rtf"));
     const QString text = RtfReader::ReadFile(doc);
@@ -183,8 +185,7 @@ TEST_F(PesticideStatTest, HistoryWordFillsTheVariablesAndTheList)
     EXPECT_TRUE(text.contains(QStringLiteral("\t菠菜\t49.99\t"))) << text.toStdString();
     EXPECT_EQ(ResultHistory::CountPassed(QueryCondition().add(QStringLiteral("1=0")), 50).okRate, QStringLiteral("100"));
 
-    // A missing template: "转存失败！".
+    // A missing template: no document.
     QFile::remove(path(QStringLiteral("result.rtf")));
-    EXPECT_TRUE(HistoryExports::ExportWord(list, {}).isEmpty());
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("转存失败！"));
+    EXPECT_THROW(HistoryExports::WriteWord(ListStatement::Of(list), {}, 50, nullptr), AppError);
 }

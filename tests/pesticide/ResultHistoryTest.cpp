@@ -216,5 +216,5 @@ TEST_F(ResultHistoryTest, TextExportWritesGbkLinesWithTwoTrailingTabs)
     const QString b = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'B'"));
     const QString expected = a + QStringLiteral("\t49.99\t20260304 10:00\t白菜\t城东市场\t\t\r\n") + b +
                              QStringLiteral("\t50\t20260303 11:00\t菠菜\tO'Neil's 菜店\t\t\r\n");
-    EXPECT_EQ(ResultHistory::TextExport(list), Gbk::encode(expected));
+    EXPECT_EQ(ResultHistory::TextExport(ListStatement::Of(list)), Gbk::encode(expected));
 }

@@ -15,11 +15,18 @@
 #include "pesticide/forms/Stat.h"
 #include "pesticide/forms/Statistics.h"
 #include "pesticide/forms/StatisticsWindows.h"
+#include "pesticide/HistoryExports.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
 #include "platform/SpreadsheetReader.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/QueryWindowKeys.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -28,8 +35,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -326,6 +337,7 @@ TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsP
     const QueryCondition rows = ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1")));
     TfrmStat stat(nullptr, ResultHistory::StatParameters(QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}, {}, {}, {}), 50,
                   rows);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(stat.pcStat->currentIndex(), 0);
     EXPECT_EQ(stat.companies().rowCount(), 4);
     EXPECT_TRUE(stat.lblTotalFooter->text().startsWith(QStringLiteral("合计：")));
@@ -333,11 +345,14 @@ TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsP
     EXPECT_EQ(stat.detail().rowCount(), 0);
     stat.pcStat->setCurrentIndex(1);
     stat.CompanyClicked(0);  // the group without a company
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(stat.detailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("(未知单位)详细检测统计"));
     EXPECT_EQ(stat.detail().textRows().value(0), QStringList({"黄瓜", "0", "1", "1", "0", "100"}));
     stat.PrintClick();
     ASSERT_EQ(viewer.reports.size(), 1);
     EXPECT_TRUE(viewer.reports[0].allText().contains(QStringLiteral("合计：")));
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(stat.companies().rowCount(), 4);
 }
 
 TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
@@ -346,6 +361,7 @@ TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
     MyReg::WriteSystemString(QStringLiteral("UnitName"), QStringLiteral("城东检测站"), true);
     {
         TfrmAllVreStat summary;
+        ASSERT_TRUE(Tasks::WaitAll());
         EXPECT_EQ(summary.dtpBegin->date(), QDate(2026, 2, 25));
         EXPECT_EQ(summary.dtpEnd->date(), QDate(2026, 3, 28));
         EXPECT_EQ(summary.edtUnitName->text(), QStringLiteral("城东检测站"));
@@ -368,6 +384,7 @@ TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)
     EXPECT_EQ(dialog.cmbReportUnit->currentText(), QStringLiteral("甲站"));
     dialog.cmbType->setCurrentIndex(1);
     dialog.btnWord->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(reportCalls.size(), 1);
     const TfrmRptCheckStat::ReportCall &c = reportCalls[0];
     EXPECT_EQ((std::tuple{c.type, c.word, c.checkUnit, c.reportUnit, c.rate}),
@@ -384,6 +401,7 @@ TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
     TFrmStatistics &w = open();
     presenter.answerFile(path(QStringLiteral("history.tav")));
     w.TAV1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("保存完成!"));
     {
         QSqlDatabase tav = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("historytav"));
@@ -401,6 +419,7 @@ TEST_F(StatisticsFormTest, SavesTheListAsExportFileAndText)
     presenter.answer(true);
     presenter.answerFile(path(QStringLiteral("out")));
     w.TXT1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_TRUE(presenter.texts().contains(QStringLiteral("导出完毕")));
     EXPECT_TRUE(readFile(QStringLiteral("out.txt")).endsWith("\t\t\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("out.txt")).count("\r\n"), 3);
@@ -416,6 +435,7 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
     });
     TFrmStatistics &w = open();
     w.EXECL1->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     ShellOpen::SetOpener({});
     ASSERT_FALSE(opened.isEmpty());
     QString error;
@@ -439,6 +459,81 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
     EXPECT_EQ(summary.cell(1, 0).text, QStringLiteral("白菜"));
     EXPECT_EQ(summary.cell(1, 8).text, QStringLiteral("100.00"));
     EXPECT_EQ(summary.cell(1, 4).text, QStringLiteral("0"));
+
+    // A real consumer reads the same: the sheets, the listed rows newest first, the checker by name on both.
+    QString why;
+    const auto consumed = OpenpyxlReader::Read(QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened, &why);
+    ASSERT_TRUE(consumed) << why.toStdString();
+    ASSERT_EQ(consumed->size(), 3);
+    const OpenpyxlReader::Sheet &data = (*consumed)[0];
+    EXPECT_EQ(data.name, QStringLiteral("检测数据"));
+    EXPECT_EQ(data.rows.value(0), HistoryExports::CheckDataLabels());
+    ASSERT_EQ(data.rows.size(), 4);
+    EXPECT_EQ(data.rows[1].mid(1, 5), QStringList({"010101", "张三", "城东站", "49.99", "2026-03-04 10:00:00"}));
+    EXPECT_EQ(data.rows[2].value(2), QStringLiteral("李四"));
+    const OpenpyxlReader::Sheet &results = (*consumed)[1];
+    EXPECT_EQ(results.rows.value(0), HistoryExports::CheckResultLabels());
+    EXPECT_EQ(results.rows.value(1).mid(0, 4), QStringList({"白菜", "49.99", "2026-03-04 10:00:00", "城东市场"}));
+    EXPECT_EQ(results.rows.value(1).value(9), QStringLiteral("张三"));
+    EXPECT_EQ((*consumed)[2].rows.value(0), header);
+}
+
+// An export runs beside the window: held at its first row, the window's thread goes on (its timers fire, the task
+// panel shows the work, the save button waits); Escape in the window cancels it, after which nothing lies under the
+// file's name, no temporary beside it, and the window exports again.
+TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
+{
+    const struct {
+        const char *name;
+        std::function<void(TFrmStatistics &)> start;
+        std::function<QStringList()> files;  // what lies where the export writes
+        QString done;  // what the finished export says
+    } cases[] = {
+        {"result export file",
+         [this](TFrmStatistics &w) {
+             presenter.answerFile(path(QStringLiteral("chosen.tav")));
+             w.TAV1->trigger();
+         },
+         [this] { return QDir(folder()).entryList({QStringLiteral("*chosen*")}, QDir::Files | QDir::Hidden); },
+         QStringLiteral("保存完成!")},
+        {"workbook",
+         [](TFrmStatistics &w) { w.EXECL1->trigger(); },
+         [this] { return QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files | QDir::Hidden); }, QString()},
+    };
+    ShellOpen::SetOpener([](const QString &) { return true; });
+    const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
+    TFrmStatistics &w = open();
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    for (const auto &c : cases) {
+        presenter.clear();
+        {
+            Tasks::HeldStep hold;
+            c.start(w);
+            ASSERT_TRUE(hold.waitHeld()) << c.name;
+            bool fired = false;
+            QTimer::singleShot(0, &w, [&fired] { fired = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; })) << c.name;
+            EXPECT_TRUE(w.IsTaskRunning()) << c.name;
+            EXPECT_TRUE(w.pnlTask->isVisible()) << c.name;
+            EXPECT_FALSE(w.tbSaveto->isEnabled()) << c.name;
+            EXPECT_FALSE(w.tbStat->isEnabled()) << c.name;
+            // The operator cancels by key where he works, in the grid.
+            QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+            EXPECT_FALSE(w.pnlTask->btnTaskCancel->isEnabled()) << c.name;
+        }
+        ASSERT_TRUE(Tasks::WaitAll()) << c.name;
+        EXPECT_EQ(c.files(), QStringList()) << c.name;
+        EXPECT_EQ(presenter.texts(), QStringList()) << c.name;
+        EXPECT_FALSE(w.pnlTask->isVisible()) << c.name;
+        EXPECT_TRUE(w.tbSaveto->isEnabled()) << c.name;
+
+        // The window is itself again: the same export runs to its end.
+        c.start(w);
+        ASSERT_TRUE(Tasks::WaitAll()) << c.name;
+        EXPECT_EQ(c.files().size(), 1) << c.name;
+        EXPECT_EQ(presenter.texts(), c.done.isEmpty() ? QStringList() : QStringList{c.done}) << c.name;
+    }
 }
 
 TEST_F(StatisticsFormTest, ClosingShowsTheChannelPanelAgainOnlyForTheKRVZ517H)
@@ -468,3 +563,37 @@ TEST_F(StatisticsFormTest, PlacedInsideAPanelItFillsItWithTheQueryPanelCollapsed
 }
 
 #include "StatisticsFormTest.moc"
+
+TEST_F(StatisticsFormTest, TheHistoryIsQueriedOpenedPrintedAndLeftAtTheKeyboard)
+{
+    TFrmStatistics &w = open();
+    QueryWindowKeys::ExpectScreenOrder(w);
+    // Return on a row opens it as a double click does.
+    QueryWindowKeys::OpenRowByReturn(w, 1);   // A, then B
+    const QString idOfB = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'B'"));
+    ASSERT_EQ(entryCalls.size(), 1);
+    EXPECT_EQ(entryCalls[0], QVariantList({0, true, 50.0, idOfB.toLongLong(), 1, 0}));
+
+    // Return in a date queries; so does Ctrl+F anywhere in the window.
+    insert({"E", "010101", "P1", "U1", "城南", "TAVONT", 30, "2026-03-05 08:00:00"});
+    w.deEnd->setFocus();
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList({"E", "A", "B", "C"}));
+    insert({"F", "010101", "P1", "U1", "城南", "TAVONT", 30, "2026-03-05 08:30:00"});
+    w.cxGrid1->setFocus();
+    Keyboard::press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shown(), QStringList({"F", "E", "A", "B", "C"}));
+
+    // Ctrl+P prints the current row, Ctrl+N adds a quick card.
+    w.setCurrentRow(rowOf("B"));
+    Keyboard::press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].quickCard);
+    Keyboard::press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(entryCalls.value(1), QVariantList({1, false, 0.0, 0, 1, 0}));
+
+    // Esc leaves the window as 退出 does.
+    Keyboard::press(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}

@@ -11,6 +11,7 @@
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "tests/support/RtfReader.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <cmath>
@@ -344,4 +345,41 @@ TEST_F(CheckStatTest, AWordDocumentThatCannotBeWrittenLeavesNoFile)
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("导出文件已经存在并被打开，请重试！")});
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_FALSE(QDir(path(QStringLiteral("TMP"))).exists());
+}
+
+// The summary-report dialog asks the library from its worker: the library reads on its own connection there, its
+// preview opens on the main thread once the call has ended, its boxes are shown by the main thread, and a cancelled
+// report shows nothing.
+TEST_F(CheckStatTest, FromAWorkerThePreviewAndTheBoxesReachTheMainThread)
+{
+    addResults();
+    const auto onWorker = [](std::function<void()> report, bool cancel = false) {
+        Tasks::HeldStep hold;
+        BackgroundTask *task = BackgroundTask::Start(
+            nullptr,
+            [report](TaskControl &control) {
+                control.progress(-1, 0);
+                report();
+            },
+            {});
+        EXPECT_TRUE(hold.waitHeld());
+        if (cancel)
+            task->cancel();
+        hold.release();
+        return Tasks::WaitAll();
+    };
+    ASSERT_TRUE(onWorker([] {
+        TShowReport::ShowCheckStat(QStringLiteral("全部"), QStringLiteral("农检站"), NoBound, NoBound, 50);
+    }));
+    ASSERT_EQ(viewer.reports.size(), 1);
+    EXPECT_EQ(viewer.last().name, QStringLiteral("rptCheckStat"));
+    EXPECT_TRUE(presenter.shown().isEmpty());
+
+    ASSERT_TRUE(onWorker([] { TShowReport::ShowCheckStat(QStringLiteral("全部"), QString(), std::nan(""), NoBound, 50); }));
+    ASSERT_EQ(presenter.shown().size(), 1);
+    EXPECT_EQ(viewer.reports.size(), 1);
+
+    ASSERT_TRUE(onWorker(
+        [] { TShowReport::ShowCheckStat(QStringLiteral("全部"), QStringLiteral("农检站"), NoBound, NoBound, 50); }, true));
+    EXPECT_EQ(viewer.reports.size(), 1);
 }

@@ -2,7 +2,13 @@
 
 #include "foundation/settings/Clock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -180,6 +186,60 @@ LoopbackSoapServer::LoopbackSoapServer(QObject *parent)
     connect(server_, &QTcpServer::newConnection, this, &LoopbackSoapServer::onConnection);
 }
 
+LoopbackSoapServer::LoopbackSoapServer(const Tls &tls, QObject *parent)
+    : QObject(parent)
+    , tls_(true)
+{
+    auto *secure = new QSslServer(this);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(tls.certificate, QSsl::Pem));
+    config.setPrivateKey(QSslKey(tls.key, QSsl::Ec, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    secure->setSslConfiguration(config);
+    server_ = secure;
+    server_->listen(QHostAddress::LocalHost, 0);
+    // The connection is handed on once its handshake is done; one the client refuses never is.
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, &LoopbackSoapServer::onConnection);
+}
+
+LoopbackSoapServer::Tls LoopbackSoapServer::Tls::SelfSigned(const QString &folder, const QString &host, bool expired)
+{
+    QDir().mkpath(folder);
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString certificate = folder + QStringLiteral("/certificate.pem");
+    const bool ip = !QHostAddress(host).isNull();
+    const QString name = (ip ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + host;
+    const auto openssl = [](const QStringList &arguments) {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), arguments);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QStringList newKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                             QStringLiteral("-keyout"), key, QStringLiteral("-subj"), QStringLiteral("/CN=") + host};
+    bool made = false;
+    if (!expired) {
+        made = openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                       QStringList{QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + name,
+                                   QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-out"), certificate});
+    } else {
+        // A certificate that ended the day before it began, signed by its own key.
+        const QString request = folder + QStringLiteral("/request.csr");
+        made = openssl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + newKey +
+                       QStringList{QStringLiteral("-out"), request}) &&
+               openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request,
+                        QStringLiteral("-signkey"), key, QStringLiteral("-days"), QStringLiteral("-1"),
+                        QStringLiteral("-out"), certificate});
+    }
+    Tls tls;
+    QFile k(key), c(certificate);
+    if (made && k.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly)) {
+        tls.key = k.readAll();
+        tls.certificate = c.readAll();
+    }
+    return tls;
+}
+
 LoopbackSoapServer::~LoopbackSoapServer() = default;
 
 quint16 LoopbackSoapServer::port() const
@@ -189,17 +249,21 @@ quint16 LoopbackSoapServer::port() const
 
 QString LoopbackSoapServer::hostAndPort() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(port());
+    return (tls_ ? QStringLiteral("https://") : QString()) + QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
 QString LoopbackSoapServer::fileServiceUrl() const
 {
-    return QStringLiteral("http://%1/FileService/FileService.asmx?wsdl").arg(hostAndPort());
+    return QStringLiteral("%1://127.0.0.1:%2/FileService/FileService.asmx?wsdl")
+        .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 QString LoopbackSoapServer::drtServiceUrl() const
 {
-    return QStringLiteral("http://%1/FileService/drTservice/DrTService.asmx?wsdl").arg(hostAndPort());
+    return QStringLiteral("%1://127.0.0.1:%2/FileService/drTservice/DrTService.asmx?wsdl")
+        .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void LoopbackSoapServer::on(const QString &operation, Script script)
@@ -244,6 +308,8 @@ void LoopbackSoapServer::onConnection()
             buffers_.remove(socket);
             socket->deleteLater();
         });
+        if (socket->bytesAvailable() > 0)  // a request that came with the end of the handshake
+            onReadable(socket);
     }
 }
 
@@ -298,7 +364,8 @@ void LoopbackSoapServer::onReadable(QTcpSocket *socket)
                 }
             }
         }
-        calls_.append(call);
+        if (recording)
+            calls_.append(call);
         handle(socket, call);
     }
 }
@@ -441,10 +508,22 @@ void LoopbackSoapServer::send(QTcpSocket *socket, const Call &call, const Reply 
                 "\r\nConnection: keep-alive\r\n\r\n";
         guard->write(head + body);
     };
-    if (reply.delayMs > 0)
+    if (reply.ready) {
+        auto *poll = new QTimer(this);
+        poll->setInterval(2);
+        connect(poll, &QTimer::timeout, this, [poll, ready = reply.ready, write] {
+            if (!ready())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            write();
+        });
+        poll->start();
+    } else if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, write);
-    else
+    } else {
         write();
+    }
 }
 
 QByteArray LoopbackSoapServer::description(bool drt) const

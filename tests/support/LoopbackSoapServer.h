@@ -4,7 +4,7 @@
 // operation from a script or a default, and records every call. The file service's chunked upload is emulated:
 // announced chip tables, received chips, the state answers, chips asked for again, and the reassembled file.
 // It runs on the thread that created it (the test's main thread), so the test must spin the event loop while a
-// worker thread talks to it.
+// worker thread talks to it. Given a certificate and its key it speaks https instead.
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -70,14 +70,32 @@ public:
             r.delayMs = ms;
             return r;
         }
+        // Held until `ready` holds (checked as the event loop runs): an answer ordered after other events.
+        std::function<bool()> ready;
+        Reply when(std::function<bool()> condition) const
+        {
+            Reply r = *this;
+            r.ready = std::move(condition);
+            return r;
+        }
+    };
+
+    // A certificate and its private key (PEM) for an https server.
+    struct Tls {
+        QByteArray certificate;
+        QByteArray key;
+        // Made by the openssl program in `folder`: a self-signed certificate for `host` (an IP address or a host
+        // name), valid for 30 days from now, or expired since yesterday.
+        static Tls SelfSigned(const QString &folder, const QString &host, bool expired = false);
     };
     using Script = std::function<Reply(const Call &)>;
 
     explicit LoopbackSoapServer(QObject *parent = nullptr);
+    explicit LoopbackSoapServer(const Tls &tls, QObject *parent = nullptr);
     ~LoopbackSoapServer() override;
 
     quint16 port() const;
-    // "127.0.0.1:port", the form stored as a server address in the settings.
+    // "127.0.0.1:port", the form stored as a server address in the settings ("https://127.0.0.1:port" over https).
     QString hostAndPort() const;
     QString fileServiceUrl() const;  // the description address of the file service
     QString drtServiceUrl() const;
@@ -93,6 +111,8 @@ public:
     QList<Call> calls(const QString &operation) const;
     int descriptionFetches() const { return descriptionFetches_; }
     void clearCalls() { calls_.clear(); }
+    // Calls are kept (with their bodies) while this holds; a benchmark of many calls turns it off.
+    bool recording = true;
 
     // Emulated file store of the chunked upload.
     QString serverTime;           // answer of GetServerDateTime; empty: the Clock's time, unpadded ("2024-5-1 8:3:4")
@@ -127,6 +147,7 @@ private:
     QByteArray description(bool drt) const;
 
     QTcpServer *server_;
+    bool tls_ = false;
     QHash<QTcpSocket *, QByteArray> buffers_;
     QHash<QString, Script> scripts_;
     QHash<QString, Script> getRoutes_;

@@ -38,6 +38,8 @@ void ScriptedPresenter::clear()
 bool ScriptedPresenter::message(const MessageRequest &request)
 {
     shown_.append({request.caption, request.text, request.buttons, request.icon, DialogOwner::Of(request.owner)});
+    if (whileShown)
+        whileShown(shown_.last());
     if (request.buttons == MessageButtons::Ok)
         return true;
     return take<bool>(request.caption + QStringLiteral(": ") + request.text).value_or(false);

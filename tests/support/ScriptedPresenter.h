@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <variant>
 
 class ScriptedPresenter : public Presenter
@@ -27,6 +28,9 @@ public:
     void answerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
     // The colour dialog's answer: a colour number, or nullopt for a cancel.
     void answerColor(std::optional<int> color) { answers_.push_back(ColorAnswer{color}); }
+
+    // Runs as each message box comes up, before it is answered: what a test checks while the box is open.
+    std::function<void(const Shown &)> whileShown;
 
     const QList<Shown> &shown() const { return shown_; }
     QStringList texts() const;

@@ -1,5 +1,6 @@
 #include "tests/support/ShownScripts.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 QStringList ShownScripts::takeNotRun()
@@ -16,4 +17,9 @@ QString ShownScripts::describe(const std::source_location &where)
 {
     return QFileInfo(QString::fromUtf8(where.file_name())).fileName() + QLatin1Char(':')
            + QString::number(where.line());
+}
+
+void ShownScripts::activate(QWidget *window)
+{
+    QApplication::setActiveWindow(window);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -35,11 +37,25 @@ public:
             QTimer::singleShot(0, &form, [&form, script] { script(form); });
         };
     }
+    // As whenShown, with the dialog made the active window first, as a window manager makes it (keys and window
+    // shortcuts go to the active window).
+    template <typename Form>
+    void whenActive(std::function<void(Form &)> script,
+                    const std::source_location &where = std::source_location::current())
+    {
+        whenShown<Form>(
+            [script = std::move(script)](Form &form) {
+                activate(&form);
+                script(form);
+            },
+            where);
+    }
     // Where the scripts that have not run were handed over; forgets every script.
     QStringList takeNotRun();
 
 private:
     static QString describe(const std::source_location &where);
+    static void activate(QWidget *window);
 
     struct Script {
         std::shared_ptr<bool> ran;

@@ -29,6 +29,7 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
     cxGridPrjlv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridPrjlv->horizontalHeader()->setStretchLastSection(true);
     cxGridPrjlv->setMaximumHeight(160);
+    cxGridPrjlv->setTabKeyNavigation(false);   // Tab goes on past the list, which would keep it going round
     HideDataSetColumns(cxGridPrjlv, &templates_.allItems(), TemplateKeyColumns);
     tsBrowse->layout()->addWidget(cxGridPrjlv);
 
@@ -42,6 +43,9 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
     cxGridPrj = new QTableView(block);
     cxGridPrj->setObjectName(QStringLiteral("cxGridPrj"));
     BindDataSetGrid(cxGridPrj, &templates_.items());
+    // Tab goes on past the items to their buttons (the arrow keys move among the cells); a grid that took Tab
+    // would keep it going round its cells for ever.
+    cxGridPrj->setTabKeyNavigation(false);
     HideDataSetColumns(cxGridPrj, &templates_.items(), TemplateKeyColumns);
     itemEditors_ = new TButtonCellDelegate(this);
     cxGridPrj->setItemDelegate(itemEditors_);

@@ -4,6 +4,7 @@
 #include "foundation/dictionaries/forms/BaseClient.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/widgets/HeaderSort.h"
+#include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/ToolBarButton.h"
 
 #include <QApplication>
@@ -31,6 +32,38 @@ std::function<void(TFrmPublicEdit &)> TFrmPublicEdit::beforeExec;
 namespace {
 const char *TagProperty = "tag";
 
+// The window's Ctrl keys act wherever the focus is in it, as the window sees its keys first: also in a text field,
+// which would take Ctrl+A (select all) or, under X, Ctrl+E and Ctrl+B (cursor moves) for itself.
+class WindowKeysFirst : public QObject
+{
+public:
+    WindowKeysFirst(QWidget *window, QList<std::pair<QKeySequence, QToolButton *>> keys)
+        : QObject(window)
+        , window_(window)
+        , keys_(std::move(keys))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !window_->isAncestorOf(w))
+            return false;
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const auto &[key, button] : keys_)
+            if (key == pressed && button->isEnabled())
+                return true;   // the field does not claim the key, so the window's shortcut gets it
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    QList<std::pair<QKeySequence, QToolButton *>> keys_;
+};
+
 // A button on a tool bar is shown and hidden through its action.
 void setButtonVisible(QToolBar *bar, QToolButton *button, bool on)
 {
@@ -41,6 +74,14 @@ void setButtonVisible(QToolBar *bar, QToolButton *button, bool on)
 }  // namespace
 
 // ---- browse grid
+
+QVariant TPublicEditList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // Rows are numbered as the list shows them, a search's rows from 1.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
 
 QVariant TPublicEditList::data(const QModelIndex &index, int role) const
 {
@@ -142,11 +183,15 @@ TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
         syncGridToDataSet();
     });
     connect(&qryMain(), &TDataSet::currentRowChanged, this, &TFrmPublicEdit::syncGridToDataSet);
-    // A row added or deleted in the picker counts at once.
-    connect(&qryMain(), &QAbstractItemModel::rowsInserted, this, &TFrmPublicEdit::updateStatus);
-    connect(&qryMain(), &QAbstractItemModel::rowsRemoved, this, &TFrmPublicEdit::updateStatus);
+    // The count tells the rows the list shows: a row added or deleted, and the rows a search leaves, count at once.
+    connect(&proxy_, &QAbstractItemModel::rowsInserted, this, &TFrmPublicEdit::updateStatus);
+    connect(&proxy_, &QAbstractItemModel::rowsRemoved, this, &TFrmPublicEdit::updateStatus);
+    connect(&proxy_, &QAbstractItemModel::modelReset, this, &TFrmPublicEdit::updateStatus);
+    connect(&proxy_, &QAbstractItemModel::layoutChanged, this, &TFrmPublicEdit::updateStatus);
     connect(&dict_, &TDictionary::afterSave, this, &TFrmPublicEdit::refillChoiceLists);
-    dict_.editorsCheck = [this] { return listTextsKnown(); };
+    dict_.editorsCheck = [this] { return editorsHoldTheirTexts(); };
+    // After a refusal the focus is in the field its message names.
+    connect(&dict_, &TDictionary::refused, this, &TFrmPublicEdit::focusRefusedField);
 }
 
 TFrmPublicEdit::~TFrmPublicEdit()
@@ -214,12 +259,17 @@ void TFrmPublicEdit::buildWindow()
     HeaderSort::Enable(cxGrid1DBTableView1);
     cxGrid1DBTableView1->installEventFilter(this);
     cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(20);
+    // Rows are chosen whole: Tab goes on to the next control instead of walking the cells.
+    cxGrid1DBTableView1->setTabKeyNavigation(false);
     bv->addWidget(pnlQuery);
     bv->addWidget(pnlQueryChoose);
     bv->addWidget(cxGrid1DBTableView1, 1);
     connect(cxGrid1DBTableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid())
+                // While a row is edited the list is hidden and only the model moves its current row: a row added
+                // and given up is taken out of the list before the data set has left its insert, and moving the
+                // data set then would save the row the user has just given up.
+                if (current.isValid() && !qryMain().isEditing())
                     qryMain().setCurrentRow(proxy_.mapToSource(current).row());
             });
     connect(cxGrid1DBTableView1, &QTableView::doubleClicked, this, [this] {
@@ -242,6 +292,7 @@ void TFrmPublicEdit::buildWindow()
     ev->setContentsMargins(0, 0, 0, 0);
     cxDBVerticalGrid1 = new TcxVerticalGrid(this);
     cxDBVerticalGrid1->setObjectName(QStringLiteral("cxDBVerticalGrid1"));
+    cxDBVerticalGrid1->setFocusPolicy(Qt::NoFocus);   // its fields are the stops
     ev->addWidget(cxDBVerticalGrid1, 1);
     auto *nav = new QHBoxLayout;
     const QList<std::pair<QString, std::function<void()>>> moves = {
@@ -272,6 +323,7 @@ void TFrmPublicEdit::buildWindow()
     // Ctrl shortcuts click their button only when it is enabled (a hidden, disabled tool bar disables them all).
     const QList<std::pair<const char *, QToolButton *>> keys = {
         {"Ctrl+A", tbAdd}, {"Ctrl+B", tbBrowse}, {"Ctrl+D", tbDelete}, {"Ctrl+E", tbEdit}, {"Ctrl+S", tbSave}};
+    QList<std::pair<QKeySequence, QToolButton *>> sequences;
     for (const auto &[key, button] : keys) {
         auto *s = new QShortcut(QKeySequence(QLatin1String(key)), this);
         QToolButton *b = button;
@@ -279,7 +331,9 @@ void TFrmPublicEdit::buildWindow()
             if (b->isEnabled())
                 b->click();
         });
+        sequences.append({s->key(), b});
     }
+    keysFirst_ = new WindowKeysFirst(this, sequences);
 
     // Pop-up menus of the two pages.
     auto *pmAdd = new QMenu(this);
@@ -370,6 +424,8 @@ void TFrmPublicEdit::buildEditPage()
         case DictEditor::ReadOnly:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
             e->setReadOnly(true);
+            // Shown to be read (and copied with the mouse), never typed into: Tab passes it by.
+            e->widget()->setFocusPolicy(Qt::ClickFocus);
             break;
         default:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
@@ -402,24 +458,78 @@ void TFrmPublicEdit::refillChoiceLists()
     cxDBVerticalGrid1->loadRecord();
 }
 
-bool TFrmPublicEdit::listTextsKnown()
+bool TFrmPublicEdit::editorsHoldTheirTexts()
 {
     for (const DictField &f : dict_.descriptor().fields) {
         TcxRowEditor *e = editors_.value(f.name.toLower());
-        if (f.editor != DictEditor::Lookup || !e)
+        if (!e)
             continue;
-        // A text the operator typed that names no item would be dropped; a stored key that names none (a row
-        // written by an import) is shown as it is and kept.
         const QString shown = e->displayText().trimmed();
-        auto *combo = qobject_cast<QComboBox *>(e->widget());
-        if (shown.isEmpty() || !combo || combo->findText(shown) >= 0 ||
-            shown.compare(qryMain().fieldText(f.name).trimmed(), Qt::CaseInsensitive) == 0)
+        if (shown.isEmpty())
             continue;
-        MyApp::ShowWarning(TDictionary::ChooseFromListText(f));
-        e->widget()->setFocus();
+        QString refusal;
+        if (f.editor == DictEditor::Number || f.editor == DictEditor::Date || f.editor == DictEditor::DateTime) {
+            // A text the field cannot read would be stored as nothing.
+            if (e->value().isNull())
+                refusal = TDictionary::UnreadableText(f);
+        } else if (f.editor == DictEditor::Lookup) {
+            // A text the operator typed that names no item would be dropped; a stored key that names none (a row
+            // written by an import) is shown as it is and kept.
+            auto *combo = qobject_cast<QComboBox *>(e->widget());
+            if (combo && combo->findText(shown) < 0 &&
+                shown.compare(qryMain().fieldText(f.name).trimmed(), Qt::CaseInsensitive) != 0)
+                refusal = TDictionary::ChooseFromListText(f);
+        }
+        if (refusal.isEmpty())
+            continue;
+        dict_.RefusedField = f.name;
+        MyApp::ShowWarning(refusal);
         return false;
     }
     return true;
+}
+
+QWidget *TFrmPublicEdit::fieldStop(const QString &field) const
+{
+    const TcxRowEditor *e = editors_.value(field.toLower());
+    if (!e)
+        return nullptr;
+    // A text with buttons is a box of its own: its line is the stop. A read-only field takes no Tab.
+    QWidget *w = e->widget()->focusPolicy() == Qt::NoFocus ? e->lineEdit() : e->widget();
+    return w && (w->focusPolicy() & Qt::TabFocus) ? w : nullptr;
+}
+
+void TFrmPublicEdit::focusField(QWidget *stop)
+{
+    if (!stop)
+        return;
+    stop->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(stop))
+        line->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(stop); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+void TFrmPublicEdit::focusFirstField()
+{
+    // The first field that takes typing: a read-only key is shown, not a stop.
+    for (const DictField &f : dict_.descriptor().fields) {
+        QWidget *stop = fieldStop(f.name);
+        if (stop && stop->isEnabled() && stop->isVisibleTo(this)) {
+            focusField(stop);
+            return;
+        }
+    }
+    cxDBVerticalGrid1->setFocus();
+}
+
+void TFrmPublicEdit::focusRefusedField()
+{
+    if (dict_.RefusedField.isEmpty() || PageControl1->currentWidget() != tsEdit)
+        return;
+    QWidget *stop = fieldStop(dict_.RefusedField);
+    if (stop && stop->isEnabled() && stop->isVisibleTo(this))
+        focusField(stop);
 }
 
 void TFrmPublicEdit::SetMode(int mode)
@@ -440,7 +550,9 @@ void TFrmPublicEdit::SetEditMode(int mode)
         tbBrowse->setText(QStringLiteral("浏览"));
         tbBrowse->setProperty(TagProperty, 1);
         tbSave->setEnabled(true);
-        cxDBVerticalGrid1->setFocus();
+        // A new or edited row starts in its first field (saving keeps the focus where it is).
+        if (mode != 3)
+            focusFirstField();
     }
     SetMode(mode);
 }
@@ -482,6 +594,7 @@ void TFrmPublicEdit::tbBrowseClick()
         qryMain().cancel();
     }
     SetEditMode(0);
+    cxGrid1DBTableView1->setFocus();
 }
 
 void TFrmPublicEdit::tbDeleteClick()
@@ -503,15 +616,18 @@ void TFrmPublicEdit::FormShow()
     const DictionaryDescriptor &d = dict_.descriptor();
     const bool choosing = GetMode() == 9;
     setButtonVisible(ToolBar1, tbChoose, choosing);
-    pnlQueryChoose->setVisible(choosing && !d.hideChooseBar);
+    pnlQueryChoose->setVisible(choosing);
     setButtonVisible(ToolBar1, tbClose, !choosing);
     pnlQuery->setVisible(!choosing && d.searchPanel);
     if (choosing || d.openOnShow)
         dict_.Open();
     if (!choosing && d.repairOnShow && dict_.NeedsSortRepair())
         dict_.RepairSort();
-    if (choosing)
+    // The list opens with the focus on its rows; a picker in its search box.
+    if (choosing && pnlQueryChoose->isVisibleTo(this))
         cxEditPY->setFocus();
+    else
+        cxGrid1DBTableView1->setFocus();
 }
 
 void TFrmPublicEdit::applyChooseColumns()
@@ -544,7 +660,7 @@ void TFrmPublicEdit::applyChooseColumns()
         }
         // The initials only where they are searched.
         if (name.compare(QLatin1String("PYIndex"), Qt::CaseInsensitive) == 0)
-            shown = choosing && !dict_.NameField.isEmpty() && !d.hideChooseBar;
+            shown = choosing && !dict_.NameField.isEmpty();
         if (choosing)
             for (const QString &hidden : d.chooseHidden)
                 if (hidden.compare(name, Qt::CaseInsensitive) == 0)
@@ -606,7 +722,7 @@ void TFrmPublicEdit::fitWindow()
 void TFrmPublicEdit::updateStatus()
 {
     if (GetMode() == 9)
-        statusText_->setText(QStringLiteral("总共有") + QString::number(qryMain().recordCount()) +
+        statusText_->setText(QStringLiteral("总共有") + QString::number(proxy_.rowCount()) +
                              QStringLiteral("条数据"));
 }
 
@@ -645,11 +761,22 @@ void TFrmPublicEdit::choose()
     accept();
 }
 
+void TFrmPublicEdit::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(keysFirst_);
+    QDialog::hideEvent(event);
+}
+
 void TFrmPublicEdit::showEvent(QShowEvent *event)
 {
+    // The Ctrl keys of maintenance (a picker keeps Ctrl+A for its search box).
+    if (GetMode() != 9)
+        qApp->installEventFilter(keysFirst_);
     // The list opens before the window takes its place, so that the window is placed at the width of its list.
     if (!shown_) {
         shown_ = true;
+        // Descendants and the search controls add to the panels after the window was built.
+        TabOrder::FollowLayout(this);
         FormShow();
         if (anchor_)
             placeUnderAnchor();
@@ -690,19 +817,27 @@ void TFrmPublicEdit::closeEvent(QCloseEvent *event)
 void TFrmPublicEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // A picker leaves without a choice; a maintenance window closes as its button closes it, asking to save a
+        // row being edited.
         if (GetMode() == 9)
             reject();
-        return;   // maintenance windows are closed with their button
+        else
+            close();
+        return;
     }
     QDialog::keyPressEvent(event);
 }
 
 bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::KeyPress && GetMode() == 9) {
+    if (watched == cxGrid1DBTableView1 && event->type() == QEvent::KeyPress) {
+        // Return on a row does what a double click does: a picker takes the row, a maintenance list edits it.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
+            if (GetMode() == 9)
+                choose();
+            else if (qryMain().recordCount() > 0 && tbEdit->isEnabled())
+                tbEdit->click();
             return true;
         }
     }
@@ -722,7 +857,9 @@ bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!first && qryMain().recordCount() > 0)
+            // Return takes the highlighted row, with or without a search typed. Only a Return held down in the
+            // field that opened the picker, repeating into it as its first key, is not taken for a choice.
+            if (!(first && k->isAutoRepeat()) && proxy_.rowCount() > 0)
                 choose();
             return true;
         case Qt::Key_Up:

@@ -47,6 +47,7 @@ class TPublicEditList : public QSortFilterProxyModel
 public:
     void setSwitchColumns(QSet<int> columns) { switches_ = std::move(columns); }
     bool isSwitchColumn(int column) const { return switches_.contains(column); }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
@@ -107,6 +108,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -129,7 +131,12 @@ private:
     void fitColumns();
     void fitWindow();
     void placeUnderAnchor();
-    bool listTextsKnown();
+    bool editorsHoldTheirTexts();
+    // The control Tab stops at for a field of the edit page (nullptr for a field without an editor).
+    QWidget *fieldStop(const QString &field) const;
+    void focusField(QWidget *stop);
+    void focusFirstField();
+    void focusRefusedField();
 
     TDictionary dict_;
     TPublicEditList proxy_;
@@ -140,6 +147,7 @@ private:
     bool closingWithOk_ = false;
     QHash<QString, TcxRowEditor *> editors_;
     QLabel *statusText_ = nullptr;
+    QObject *keysFirst_ = nullptr;   // gives the window's Ctrl keys precedence over its fields while it is shown
 };
 
 // The maintenance show routine of each dictionary (the main window's dictionary actions call these).

@@ -7,8 +7,11 @@
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/MdiHost.h"
+#include "foundation/widgets/TabOrder.h"
+#include "foundation/widgets/TaskPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -16,6 +19,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -132,6 +137,9 @@ void TFrmQueryForm::buildWindow()
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->verticalHeader()->setDefaultSectionSize(20);
+    // Rows are taken whole: Tab leaves the list (both ways) instead of walking its cells, and Return opens the row.
+    cxGrid1->setTabKeyNavigation(false);
+    cxGrid1->installEventFilter(this);
     connect(cxGrid1, &QTableView::doubleClicked, this,
             [this] { guarded(QStringLiteral("cxGrid1DblClick"), [this] { GridDoubleClick(); }); });
     lv->addWidget(cxGrid1);
@@ -151,6 +159,7 @@ void TFrmQueryForm::buildWindow()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);   // the filters are the stops; Tab scrolls to them
     pnlQueryContents = new QWidget(scroll);
     pnlQueryContents->setObjectName(QStringLiteral("pnlQueryContents"));
     scroll->setWidget(pnlQueryContents);
@@ -176,10 +185,82 @@ void TFrmQueryForm::buildWindow()
     gauge->setObjectName(QStringLiteral("gauge"));
     gauge->setRange(0, 100);
     gauge->setValue(0);
+    pnlTask = new TTaskPanel(pnlStatus, this);
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) { TaskBusy(busy); });
     sh->addWidget(lblRecordNum);
     sh->addStretch(1);
+    sh->addWidget(pnlTask);
     sh->addWidget(gauge);
     v->addWidget(pnlStatus);
+
+    // The commonest actions have keys: query, print the current row, add. A hidden or disabled button leaves its
+    // key without effect.
+    const auto key = [this](const char *sequence, const std::function<void()> &run) {
+        auto *s = new QShortcut(QKeySequence(QLatin1String(sequence)), this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, run);
+    };
+    key("Ctrl+F", [this] {
+        if (btnQuery->isEnabled())
+            btnQuery->click();
+    });
+    for (const auto &[sequence, button] : {std::pair{"Ctrl+P", tbPrint}, std::pair{"Ctrl+N", tbAdd}}) {
+        QToolButton *b = button;
+        key(sequence, [this, b] {
+            if (IsToolButtonVisible(b) && b->isEnabled())
+                b->click();
+        });
+        b->setToolTip(QStringLiteral("%1 (%2)").arg(b->text(), QLatin1String(sequence)));
+    }
+    btnQuery->setToolTip(QStringLiteral("查询 (Ctrl+F)"));
+}
+
+void TFrmQueryForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (tabOrdered_)
+        return;
+    tabOrdered_ = true;
+    // Descendants add their filters after the query button was made: Tab follows the screen (tool bar, list, the
+    // filters from the top, 查询), and the window opens with the focus on its list.
+    TabOrder::FollowLayout(this);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        cxGrid1->setFocus();
+}
+
+bool TFrmQueryForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Return opens the row as a double click does.
+            if (cxGrid1->currentIndex().isValid())
+                guarded(QStringLiteral("cxGrid1DblClick"), [this] { GridDoubleClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmQueryForm::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the focused control left alone: Return in a filter (a date, a text, a list, 查询 itself) queries, Esc
+    // leaves the window as 退出 does.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        pnlQuery->isAncestorOf(QApplication::focusWidget())) {
+        if (btnQuery->isEnabled())
+            RunQuery();
+        return;
+    }
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (IsToolButtonVisible(tbExit) && tbExit->isEnabled())
+            tbExit->click();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFrmQueryForm::guarded(const QString &name, const std::function<void()> &handler)
@@ -577,6 +658,33 @@ void TFrmQueryForm::SetQueryPanelShown(bool shown)
         cxSplitter1->setToolTip(shown ? HideHint : ShowHint);
         cxSplitter1->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
     }
+}
+
+bool TFrmQueryForm::RunTask(const QString &caption, BackgroundTask::Work work, BackgroundTask::Done done)
+{
+    if (pnlTask->isBusy())
+        return false;
+    pnlTask->follow(BackgroundTask::Start(this, std::move(work), std::move(done)), caption);
+    return true;
+}
+
+bool TFrmQueryForm::IsTaskRunning() const
+{
+    return pnlTask->isBusy();
+}
+
+TaskRunner TFrmQueryForm::Runner()
+{
+    return [window = QPointer<TFrmQueryForm>(this)](const QString &caption, BackgroundTask::Work work,
+                                                     BackgroundTask::Done done) {
+        return window && window->RunTask(caption, std::move(work), std::move(done));
+    };
+}
+
+void TFrmQueryForm::TaskBusy(bool busy)
+{
+    for (QToolButton *b : {tbSaveto, tbPrint, tbPrintAll})
+        b->setEnabled(!busy);
 }
 
 void TFrmQueryForm::tbExitClick()

@@ -9,6 +9,7 @@
 // thread; ProgressHandler() and ResultHandler() give the worker callbacks that do nothing once the window is gone.
 // Every end of an upload, the early ones too (no rows, a refusal, an exception), must reach UploadFinished: while
 // the flag is set the window refuses to close.
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/query/QueryListModel.h"
 
 #include <QFont>
@@ -29,6 +30,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TTaskPanel;
 class TcxButtonEdit;
 class TcxDateEdit;
 
@@ -73,6 +75,14 @@ public:
     // UploadFinished followed by `then`; both do nothing once the window is gone.
     std::function<void(int done, int total)> ProgressHandler();
     std::function<void(int code)> ResultHandler(std::function<void(int code)> then = {});
+
+    // Starts long work on a worker (BackgroundTask) with `caption` and its progress in the status line; `done`
+    // runs on the main thread when it has ended, unless the window is gone (which cancels it). One at a time:
+    // false, and nothing started, while another runs; the save and print buttons wait meanwhile (TaskBusy).
+    bool RunTask(const QString &caption, BackgroundTask::Work work, BackgroundTask::Done done);
+    bool IsTaskRunning() const;
+    // RunTask as a runner for the exports of the core (which know no windows).
+    TaskRunner Runner();
 
     // The send menu of windows with two send modes: tbSend drops down pmSend, whose items start sending in their
     // mode, pmiSendUnSendedData "发送所有未发送的数据" (0, every unsent row) and pmiSendQueryData "发送查询的数据"
@@ -119,6 +129,7 @@ public:
     QFrame *pnlStatus = nullptr;
     QLabel *lblRecordNum = nullptr;
     QProgressBar *gauge = nullptr;
+    TTaskPanel *pnlTask = nullptr;
     QToolButton *cxSplitter1 = nullptr;
     QueryListModel *ADOQuery1 = nullptr;
     QMenu *pmSend = nullptr;
@@ -140,8 +151,14 @@ protected:
     // Builds the condition and (re)opens the list.
     virtual void btnQueryClick() {}
     virtual void GridDoubleClick() {}
+    // A long work started (busy) or ended: the buttons that start one are disabled meanwhile. Descendants with
+    // buttons of their own add them.
+    virtual void TaskBusy(bool busy);
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
@@ -157,6 +174,7 @@ private:
     int sendMode_ = 0;
     bool queryPanelShown_ = true;
     bool listOpened_ = false;
+    bool tabOrdered_ = false;
     QHBoxLayout *bodyLayout_ = nullptr;
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;

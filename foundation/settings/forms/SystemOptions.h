@@ -29,6 +29,11 @@ public:
     void LoadSettings(const SystemOptionsSettings &settings);
     SystemOptionsSettings Values() const;
     void SetSecondServerShown(bool shown);
+    // The groups no higher than the screen leaves beside a title bar and the buttons (they scroll beyond that).
+    void FitToScreen();
+    // The dialog, and room for a title bar above it, within the screen.
+    void KeepOnScreen();
+    int TitleBarRoom() const;
 
     QCheckBox *ckb_Noneedpass = nullptr, *ckb_Autoload = nullptr, *ckb_notifyNoUpload = nullptr,
               *ckbSaveAndClose = nullptr, *ckbFinishSave = nullptr, *ckbAutoFixCheckrate = nullptr,
@@ -40,8 +45,12 @@ public:
     QGroupBox *gbSecondServer = nullptr, *gbStartFace = nullptr;
     QPushButton *btn_OK = nullptr, *btn_Cancel = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void btn_OKClick();
+    QWidget *groupsArea_ = nullptr;
     QButtonGroup *faces_ = nullptr;
 };
 

@@ -3,12 +3,16 @@
 #include "foundation/settings/Mylog.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 TfrmViewLog *instance = nullptr;
+// The columns' widths of the original list: the date and category columns grow to their longest text.
+constexpr int ColumnWidths[3] = {125, 100, 309};
 }
 
 TfrmViewLog::TfrmViewLog(QWidget *parent)
@@ -20,9 +24,10 @@ TfrmViewLog::TfrmViewLog(QWidget *parent)
     lv1_->setObjectName(QStringLiteral("lv1"));
     lv1_->setColumnCount(3);
     lv1_->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("信息")});
-    lv1_->setColumnWidth(0, 125);
-    lv1_->setColumnWidth(1, 100);
-    lv1_->setColumnWidth(2, 309);
+    for (int column = 0; column < 3; ++column)
+        lv1_->setColumnWidth(column, ColumnWidths[column]);
+    // The date and category columns are fitted to every record loaded, not only those in view.
+    lv1_->header()->setResizeContentsPrecision(-1);
     lv1_->setRootIsDecorated(false);
     lv1_->setUniformRowHeights(true);
     lv1_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -47,6 +52,28 @@ void TfrmViewLog::LoadLog()
     for (const LogRecord &r : records)
         items << new QTreeWidgetItem(QStringList{r.time, r.category, r.message});
     lv1_->addTopLevelItems(items);
+    fitColumns();
+}
+
+void TfrmViewLog::fitColumns()
+{
+    // The date and the category are shown whole (a long category such as a routine's name is wider than the
+    // original 100 pixels); the message keeps at least its width, and the window grows to hold the three.
+    for (const int column : {0, 1}) {
+        lv1_->resizeColumnToContents(column);
+        lv1_->setColumnWidth(column, std::max(ColumnWidths[column], lv1_->columnWidth(column)));
+    }
+    const int wanted = lv1_->columnWidth(0) + lv1_->columnWidth(1) + ColumnWidths[2] + 2 * lv1_->frameWidth() +
+                       lv1_->verticalScrollBar()->sizeHint().width();
+    // The list fills the window without margins.
+    int grow = wanted - width();
+    if (const QScreen *screen = this->screen())
+        grow = std::min(grow, screen->availableGeometry().width() - width());
+    if (grow <= 0)
+        return;
+    // Centred as before: the window grows to both sides.
+    move(pos() - QPoint(grow / 2, 0));
+    resize(width() + grow, height());
 }
 
 void TfrmViewLog::showEvent(QShowEvent *event)

@@ -17,6 +17,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitColumns();
+
     QTreeWidget *lv1_;
 };
 

@@ -22,7 +22,8 @@ namespace {
 
 // A message box that keeps at least the width its caption needs (Qt sizes the box for its text and buttons, with
 // a caption allowance too small for the title bars of window managers), shows each line of its text whole where
-// the screen has room (Qt would break a path such as /dev/ttyUSB0 at its slashes), and opens over its owner,
+// the screen has room (Qt would break a path such as /dev/ttyUSB0 at its slashes, and cut a line wider than 1000
+// pixels), and opens over its owner,
 // also when that is an MDI child.
 class CaptionedMessageBox : public QMessageBox
 {
@@ -42,10 +43,10 @@ public:
         int longest = 0;
         for (const QString &line : text().split(QLatin1Char('\n')))
             longest = qMax(longest, label->fontMetrics().horizontalAdvance(line));
-        // The widest box Qt makes (beyond it Qt breaks lines anywhere), less the room of the icon and margins.
-        const int screen = s->geometry().width();
-        const int widest = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 100;
-        label->setMinimumWidth(qMin(longest + 1, widest));
+        // As wide as the screen allows, less the room of the icon and margins: a path told to the operator is read
+        // whole, also beyond the width Qt would give the box on its own (where it breaks lines anywhere).
+        const int widest = s->availableGeometry().width() - 100;
+        label->setMinimumWidth(qMax(0, qMin(longest + 1, widest)));
     }
 
 protected:
@@ -65,7 +66,8 @@ protected:
 private:
     void fitCaption()
     {
-        const int wanted = CaptionWidth::Of(windowTitle());
+        // The caption's width, and the text's where Qt made the box narrower than its lines.
+        const int wanted = qMax(CaptionWidth::Of(windowTitle()), layout() ? layout()->minimumSize().width() : 0);
         if (width() < wanted)
             setFixedWidth(wanted);
     }

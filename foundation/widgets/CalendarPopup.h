@@ -1,0 +1,13 @@
+#pragma once
+// The calendar of a date field typed as text: dropped below the field by the drop-down keys (DropDownKeys) or its
+// button in the field, on the day the field holds (today when it holds none). Return or a click takes the day,
+// which the field then shows as "yyyy-MM-dd" as if it had been typed; Esc leaves the field as it was. Either way
+// the focus is back in the field.
+class QCalendarWidget;
+class QLineEdit;
+
+namespace CalendarPopup {
+void Attach(QLineEdit *field);
+// The calendar open now (one at a time); nullptr when none is.
+QCalendarWidget *Open();
+}  // namespace CalendarPopup

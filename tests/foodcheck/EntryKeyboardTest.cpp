@@ -1,0 +1,367 @@
+// The food-check entry windows at the keyboard alone, a key at a time as an operator types: each window's Tab chain
+// holds no stop that cannot be seen and follows the screen; a whole record is entered, its pickers and calendars
+// opened by key, its date and time typed in either order without one part writing into the other, its items added
+// and named by typing, saved by Alt+S or Ctrl+S, and what is stored is what was typed; after a refusal the keys go
+// into the field the message names.
+#include "tests/foodcheck/EntryFixture.h"
+#include "tests/support/FocusChain.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/EntryKeys.h"
+
+#include "foodcheck/forms/CheckGCResult.h"
+#include "foodcheck/forms/CheckMeatResult.h"
+#include "foodcheck/forms/CheckOthersResult.h"
+#include "foodcheck/forms/CheckProxy.h"
+#include "foodcheck/forms/StatDaily.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/CalendarPopup.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+using Keyboard::press;
+using Keyboard::holds;
+using Keyboard::tabTo;
+using Keyboard::type;
+
+// The window's Tab chain, walked from `first` (its first control on the screen): every stop seen and in
+// screen order.
+void expectScreenOrder(QWidget &window, QWidget *first, const QList<QWidget *> &blocks = {})
+{
+    FocusChain chain(&window);
+    for (QWidget *b : blocks)
+        chain.block(b);
+    chain.walk(first);
+    EXPECT_TRUE(chain.problems().isEmpty())
+        << chain.problems().join(QLatin1Char('\n')).toStdString() << "\n" << chain.describe().toStdString();
+}
+
+// The day after the one shown, taken from the calendar the drop-down key opens: Right moves a day on, Return takes
+// it.
+void calendarNextDay(Qt::Key key = Qt::Key_Down, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
+{
+    press(key, modifiers);
+    ASSERT_NE(CalendarPopup::Open(), nullptr) << "no calendar";
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    EXPECT_EQ(CalendarPopup::Open(), nullptr);
+}
+
+}  // namespace
+
+class EntryKeyboardTest : public FoodCheckEntryTest
+{
+protected:
+    void SetUp() override
+    {
+        FoodCheckEntryTest::SetUp();
+        exec(QStringLiteral("INSERT INTO T_CheckProject (CheckProjectID, CheckProject, CheckProjectType, CheckStandard, "
+                            "StandardValue, Unit, IsLock) VALUES "
+                            "('100001', '铅', '重金属', 'GB 5009.12', '≤0.1', 'mg/kg', 0), "
+                            "('100002', '氯霉素', '兽药', 'GB/T 22338', '不得检出', 'μg/kg', 0), "
+                            "('100003', '铬', '重金属', 'GB 5009.123', '≤0.5', 'mg/kg', 1)"));
+        exec(QStringLiteral("INSERT INTO T_ProducePlace (ProducePlaceID, ProducePlace, ProducePlaceType, PlaceSort, "
+                            "IsLock) VALUES ('10001', '山东省', 1, 1, 0), ('10002', '河北省', 1, 2, 0)"));
+    }
+    void TearDown() override
+    {
+        TFrmCheckOthersResult::beforeExec = {};
+        TfrmGCCheck::beforeExec = {};
+        TFrmCheckMeatResult::beforeExec = {};
+        TfrmStatDaily::beforeExec = {};
+        TFrmCheckProxy::beforeExec = {};
+        TFrmPublicEdit::beforeExec = {};
+        FoodCheckEntryTest::TearDown();
+    }
+    template <typename Form>
+    void whenUp(std::function<void(Form &)> steps, const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenActive<Form>(std::move(steps), where);
+    }
+    void pickNextByInitials(const char *initials, const std::source_location &where = std::source_location::current())
+    {
+        PickNextByInitials(shownScripts, initials, where);
+    }
+    QString record(const QString &columns, const QString &table = QStringLiteral("T_FoodCheck"))
+    {
+        return scalar(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table);
+    }
+};
+
+TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
+{
+    whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        // The window opens in its first field.
+        EXPECT_TRUE(holds(row("cxDBVGResultMERFoodKind")->widget()));
+        type(QStringLiteral("饮料"));
+        TabToRow(row("cxDBVGResultMERFoodKind", 1));
+        type(QStringLiteral("果汁"));
+        // The sample by its picker on Alt+Down, the origin by its picker on F4.
+        TabToRow(row("cxDBVGResultMERSample"));
+        pickNextByInitials("cz");
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(row("cxDBVGResultMERSample")->displayText(), QStringLiteral("橙汁"));
+        TabToRow(row("cxDBVGResultHabitatName"));
+        pickNextByInitials("sds");
+        press(Qt::Key_F4);
+        EXPECT_EQ(row("cxDBVGResultHabitatName")->displayText(), QStringLiteral("山东省"));
+
+        // The time typed first, then the date typed anew: neither part touches the other.
+        TcxRowEditor *date = row("cxDBVGResultMERTimeDo", 0);
+        TcxRowEditor *time = row("cxDBVGResultMERTimeDo", 1);
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("09:35:12"), date);
+        TabToRow(date, Qt::ShiftModifier);
+        RetypeKeeping(QStringLiteral("2026-12-14"), time);
+        EXPECT_EQ(form.entry().text(QStringLiteral("CheckDate")), QStringLiteral("2026-12-14 09:35:12"));
+        // The submission date from the calendar: a day on from the one shown.
+        TabToRow(row("cxDBVGResultMERSongJian"));
+        calendarNextDay();
+        EXPECT_EQ(row("cxDBVGResultMERSongJian")->displayText(), QStringLiteral("2026-03-06"));
+
+        // 增加 puts the keys into the new item's project: a name takes the project's standard, value and unit.
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("铅"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("StandardValue")), QStringLiteral("≤0.1"));
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("Unit")), QStringLiteral("mg/kg"));
+        // 检测依据 emptied, then chosen again in its picker on F4, among the standards of the project.
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        pickNextByInitials("q");
+        press(Qt::Key_F4);
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("CheckStandard")), QStringLiteral("GB 5009.12"));
+        tabTo(form.cxGrid1);
+        press(Qt::Key_Tab);  // 标准值
+        press(Qt::Key_Tab);  // 实测值
+        type(QStringLiteral("0.5"));
+        // The second item by its pinyin initials.
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("lms"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(form.entry().itemText(1, QStringLiteral("CheckProject")), QStringLiteral("氯霉素"));
+        EXPECT_EQ(form.entry().itemText(1, QStringLiteral("CheckStandard")), QStringLiteral("GB/T 22338"));
+        // The template button, captioned with the save's letter, is reached by Tab; Alt+S saves.
+        tabTo(form.btnSelModel);
+        press(Qt::Key_S, Qt::AltModifier);
+    });
+    EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(record(QStringLiteral("GreatKind || '|' || LittleKind || '|' || SampleName || '|' || HabitatName || '|' || "
+                                    "CheckDate || '|' || SONGJIANDATE || '|' || VerdictID")),
+              QStringLiteral("饮料|果汁|橙汁|山东省|2026-12-14 09:35:12|2026-03-06 00:00:00|2"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(x, ';') from (select CheckProject || ',' || CheckStandard "
+                                    "|| ',' || StandardValue || ',' || Unit || ',' || ResultValue || ',' || VerdictID as x "
+                                    "from T_FoodCheckItem order by OrderNo)")),
+              QStringLiteral("铅,GB 5009.12,≤0.1,mg/kg,0.5,2;氯霉素,GB/T 22338,不得检出,μg/kg,未检出,1"));
+}
+
+TEST_F(EntryKeyboardTest, GCRecordIsEnteredAtTheKeyboardAndEachRefusalLeavesTheKeysInItsField)
+{
+    whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        EXPECT_TRUE(holds(row("cxDBVerticalGrid1BillNo")->widget()));
+        TabToRow(row("cxDBVerticalGrid1GreatKind"));
+        type(QStringLiteral("饮"));  // a fixed list: the first letter chooses
+        TabToRow(row("cxDBVerticalGrid1SampleName"));
+        type(QStringLiteral("橙汁"));
+        // The date typed first, then the time typed anew: the date row shows no state of the time typed.
+        TcxRowEditor *date = row("cxDBVerticalGrid1CheckDate");
+        TcxRowEditor *time = row("cxDBVerticalGrid2CheckTime");
+        TabToRow(date);
+        RetypeKeeping(QStringLiteral("2026-12-15"), time);
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("06:30:15"), date);
+        EXPECT_EQ(form.entry().text(QStringLiteral("CheckDate")), QStringLiteral("2026-12-15 06:30:15"));
+        TabToRow(row("cxDBVerticalGrid1SampleAdress"));
+        type(QStringLiteral("城东"));
+        TabToRow(row("cxDBVerticalGrid2LittleKind"));
+        type(QStringLiteral("果"));
+
+        // Each refusal puts the keys into the field its message names.
+        presenter.clear();
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写被检单位！"));
+        type(QStringLiteral("城东市场"));
+        EXPECT_EQ(row("cxDBVerticalGrid1Company")->displayText(), QStringLiteral("城东市场"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写产地！"));
+        pickNextByInitials("hbs");
+        press(Qt::Key_F4);
+        EXPECT_EQ(row("cxDBVerticalGrid2HabitatName")->displayText(), QStringLiteral("河北省"));
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请填写检测明细项目！"));
+        EXPECT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckItems);
+
+        // On the item page: 增加 opens the new item's project; the template button is passed by Alt+S.
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("lms"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("CheckProjectType")), QStringLiteral("兽药"));
+        EXPECT_EQ(form.entry().itemText(0, QStringLiteral("Unit")), QStringLiteral("μg/kg"));
+        press(Qt::Key_S, Qt::AltModifier);
+    });
+    EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(record(QStringLiteral("GreatKind || '|' || LittleKind || '|' || SampleName || '|' || CheckDate || '|' || "
+                                    "Company || '|' || HabitatName || '|' || CheckProject")),
+              QStringLiteral("饮料|果汁|橙汁|2026-12-15 06:30:15|城东市场|河北省|氯霉素"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || StandardValue || '|' || CheckProjectType"),
+                     QStringLiteral("T_FoodCheckItem")),
+              QStringLiteral("氯霉素|不得检出|兽药"));
+}
+
+TEST_F(EntryKeyboardTest, ClenbuterolRecordIsEnteredAtTheKeyboard)
+{
+    whenUp<TFrmCheckMeatResult>([&](TFrmCheckMeatResult &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        EXPECT_TRUE(holds(row("cxvgCheckMeatMERSampleKind")->widget()));
+        TcxRowEditor *date = row("cxvgCheckMeatMERTimeDo", 0);
+        TcxRowEditor *time = row("cxvgCheckMeatMERTimeDo", 1);
+        TabToRow(time);
+        RetypeKeeping(QStringLiteral("14:05:09"), date);
+        TabToRow(date, Qt::ShiftModifier);
+        RetypeKeeping(QStringLiteral("2026-02-28"), time);
+        TabToRow(row("cxvgCheckMeatHabitAndType", 1));
+        pickNextByInitials("sds");
+        press(Qt::Key_Down, Qt::AltModifier);
+        TabToRow(row("cxvgCheckMeatMERCompany"));
+        type(QStringLiteral("城东市场"));
+        // The date emptied and saved: the keys go back into the date the message asks for.
+        TabToRow(date, Qt::ShiftModifier);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写检测日期！"));
+        type(QStringLiteral("2026-02-28"));
+        // Ctrl+S saves; the next record is not wanted.
+        presenter.answer(false);
+        press(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(TFrmCheckMeatResult::ShowCheckMeatResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(record(QStringLiteral("CheckDate || '|' || HabitatName || '|' || Company || '|' || SampleName")),
+              QStringLiteral("2026-02-28 14:05:09|山东省|城东市场|猪肉"));
+}
+
+TEST_F(EntryKeyboardTest, DailyReportIsEnteredAtTheKeyboard)
+{
+    whenUp<TfrmStatDaily>([&](TfrmStatDaily &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        EXPECT_TRUE(holds(row("cxDBVGResultMERFoodKind")->widget()));
+        type(QStringLiteral("饮"));
+        TabToRow(row("cxDBVGResultMERFoodKind", 1));
+        type(QStringLiteral("果"));
+        TabToRow(row("cxDBVGResultSampleName"));
+        pickNextByInitials("pgz");
+        press(Qt::Key_F4);
+        EXPECT_EQ(row("cxDBVGResultSampleName")->displayText(), QStringLiteral("苹果汁"));
+        TabToRow(row("cxDBVGResultCheckDate"));
+        calendarNextDay(Qt::Key_F4, Qt::NoModifier);
+        // Saved too early: the keys go into the amount the message asks for.
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写抽检样品数量！"));
+        type(QStringLiteral("12"));
+        EXPECT_EQ(row("cxDBVGResultMERNum")->displayText(), QStringLiteral("12"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("公"));
+        TabToRow(row("cxDBVGResultVerdictID"));
+        type(QStringLiteral("合"));
+        TabToRow(row("cxDBVGResultResult"));
+        type(QStringLiteral("销"));
+        press(Qt::Key_S, Qt::AltModifier);
+    });
+    EXPECT_TRUE(TfrmStatDaily::ShowStatDailyForm(nullptr, false, {}));
+    EXPECT_EQ(record(QStringLiteral("GreatKind || '|' || LittleKind || '|' || SampleName || '|' || substr(CheckDate, 1, 10) "
+                                    "|| '|' || Amount || '|' || Result"),
+                     QStringLiteral("T_StatDaily")),
+              QStringLiteral("饮料|果汁|苹果汁|2026-03-06|12.0|销毁"));
+}
+
+TEST_F(EntryKeyboardTest, EntrustmentIsEnteredAtTheKeyboardAndEscKeepsIt)
+{
+    whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+        EXPECT_TRUE(holds(form.editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget()));
+        type(QStringLiteral("城东市场"));
+        TabToRow(form.editor(QStringLiteral("cxvgMainGetDate")));
+        calendarNextDay();
+        // An item: 增加 by Tab and Space, the project named by its initials.
+        tabTo(form.btnAddItem);
+        press(Qt::Key_Space);
+        type(QStringLiteral("lms"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(form.entry().qryProxyDetails.fieldText(QStringLiteral("Unit")), QStringLiteral("μg/kg"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        // Esc leaves as 关闭 does: what is pending is saved first.
+        press(Qt::Key_Escape);
+    });
+    TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+    EXPECT_EQ(record(QStringLiteral("ProxyCompany || '|' || substr(GetDate, 1, 10)"), QStringLiteral("T_CheckProxy")),
+              QStringLiteral("城东市场|2026-03-06"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || CheckStandard || '|' || StandardValue || '|' || Unit"),
+                     QStringLiteral("T_CheckProxyDetails")),
+              QStringLiteral("氯霉素|GB/T 22338|不得检出|μg/kg"));
+}
+
+TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
+{
+    whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        // Entering the items checks the record first: a record that may be posted.
+        type(QStringLiteral("饮料"));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
+        type(QStringLiteral("果汁"));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERSample")));
+        type(QStringLiteral("橙汁"));
+        expectScreenOrder(form, form.editor(QStringLiteral("cxDBVGResultMERFoodKind"))->widget());
+        form.done(QDialog::Rejected);
+    });
+    TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true);
+
+    whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
+        // The page tabs first, then the left column, the right one, the remark and the buttons.
+        expectScreenOrder(form, form.cxPageControl1->tabBar());
+        // The item page, entered with a record that may be posted: the items, their buttons, the memo (Tab leaves
+        // it) and the window's buttons.
+        for (const auto &[name, text] : std::initializer_list<std::pair<const char *, const char *>>{
+                 {"cxDBVerticalGrid1GreatKind", "饮"}, {"cxDBVerticalGrid1SampleName", "橙汁"},
+                 {"cxDBVerticalGrid1Company", "城东市场"}, {"cxDBVerticalGrid1SampleAdress", "城东"},
+                 {"cxDBVerticalGrid2LittleKind", "果"}, {"cxDBVerticalGrid2HabitatName", "山东省"}}) {
+            TabToRow(form.editor(QLatin1String(name)));
+            type(QString::fromUtf8(text));
+        }
+        form.cxPageControl1->tabBar()->setFocus();
+        press(Qt::Key_Right);
+        ASSERT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckItems);
+        expectScreenOrder(form, form.cxPageControl1->tabBar());
+        EXPECT_EQ(presenter.texts(), QStringList());
+        form.done(QDialog::Rejected);
+    });
+    TfrmGCCheck::ShowGCCheckForm(nullptr, false, {});
+
+    whenUp<TFrmCheckMeatResult>([&](TFrmCheckMeatResult &form) {
+        expectScreenOrder(form, form.editor(QStringLiteral("cxvgCheckMeatMERSampleKind"))->widget());
+        form.done(QDialog::Rejected);
+    });
+    TFrmCheckMeatResult::ShowCheckMeatResultForm(nullptr, false, {}, true);
+
+    whenUp<TfrmStatDaily>([&](TfrmStatDaily &form) {
+        expectScreenOrder(form, form.editor(QStringLiteral("cxDBVGResultMERFoodKind"))->widget());
+        form.done(QDialog::Rejected);
+    });
+    TfrmStatDaily::ShowStatDailyForm(nullptr, false, {});
+
+    whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+        // The samples and the items stand side by side, each a block of its grid and buttons.
+        expectScreenOrder(form, form.editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget(),
+                          {form.cxGridSample->parentWidget(), form.cxGridProject->parentWidget()});
+        form.done(QDialog::Rejected);
+    });
+    TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+}

@@ -1,0 +1,233 @@
+// The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after
+// it and passes read-only editors; a date editor's calendar and a button editor's picker open on Alt+Down and F4;
+// a grid edited in place is entered at its current row and left by Tab past its last cell, either way; a window's save key is Alt+S also where another caption
+// carries S; the wheel over a list or number box without the focus scrolls the form and changes nothing.
+#include "tests/support/FocusChain.h"
+#include "tests/support/Keyboard.h"
+
+#include "foundation/settings/Clock.h"
+#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/GridView.h"
+#include "foundation/widgets/VerticalGrid.h"
+#include "foundation/widgets/WindowKeys.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Keyboard::press;
+using Keyboard::type;
+
+// A form of one vertical grid, shown and active.
+struct GridForm : QWidget {
+    TcxVerticalGrid *grid = new TcxVerticalGrid(this);
+    GridForm()
+    {
+        auto *v = new QVBoxLayout(this);
+        v->addWidget(grid);
+        resize(500, 400);
+    }
+    void up()
+    {
+        show();
+        QApplication::setActiveWindow(this);
+    }
+    QWidget *line(TcxCustomRow *row, int index = 0) { return row->editor(index)->lineEdit(); }
+};
+
+}  // namespace
+
+TEST(KeyboardWidgetsTest, GridTabsThroughRowsEachEditorBeforeItsButtonsAndPassesReadOnlyOnes)
+{
+    GridForm form;
+    TcxVerticalGrid *g = form.grid;
+    auto *kind = g->addEditorRow(QStringLiteral("rowKind"), QStringLiteral("大类"), TcxEditorKind::PickList);
+    auto *sample = g->addEditorRow(QStringLiteral("rowSample"), QStringLiteral("样品"), TcxEditorKind::ButtonEdit);
+    sample->editor()->setButtonCount(2);
+    auto *station = g->addEditorRow(QStringLiteral("rowStation"), QStringLiteral("检测单位"), TcxEditorKind::Text);
+    station->editor()->setReadOnly(true);
+    auto *date = g->addEditorRow(QStringLiteral("rowDate"), QStringLiteral("日期"), TcxEditorKind::Date);
+    // A button added after the rows stands beside its list and comes right after it.
+    AddEditorButton(kind->editor(), QStringLiteral("维护"));
+    form.up();
+    FocusChain chain(&form);
+    chain.walk(kind->editor()->widget());
+    EXPECT_EQ(chain.names(), QStringList({"rowKind0", "rowKind0Button", "rowSample0/QLineEdit", "button0", "button1", "rowDate0"}))
+        << chain.describe().toStdString();
+    EXPECT_TRUE(chain.problems().isEmpty()) << chain.describe().toStdString();
+    // The focus given to a button editor goes to its text, and a read-only editor still takes a click's focus.
+    sample->editor()->widget()->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), form.line(sample));
+    EXPECT_EQ(station->editor()->lineEdit()->focusPolicy(), Qt::ClickFocus);
+    Q_UNUSED(date)
+}
+
+TEST(KeyboardWidgetsTest, DateCalendarAndButtonPickerOpenOnTheDropDownKeys)
+{
+    Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    GridForm form;
+    auto *date = form.grid->addEditorRow(QStringLiteral("rowDate"), QStringLiteral("日期"), TcxEditorKind::Date);
+    auto *picked = form.grid->addEditorRow(QStringLiteral("rowPick"), QStringLiteral("产地"), TcxEditorKind::ButtonEdit);
+    form.up();
+    QSignalSpy edited(date->editor(), &TcxRowEditor::edited);
+
+    // Empty: the calendar opens on today; Right and Return take the next day, as if typed.
+    form.line(date)->setFocus();
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(CalendarPopup::Open(), nullptr);
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    EXPECT_EQ(CalendarPopup::Open(), nullptr);
+    EXPECT_EQ(date->editor()->displayText(), QStringLiteral("2026-03-06"));
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form.line(date));
+    // F4 opens it on the day shown; Esc leaves the field as it was.
+    press(Qt::Key_F4);
+    ASSERT_NE(CalendarPopup::Open(), nullptr);
+    EXPECT_EQ(CalendarPopup::Open()->selectedDate(), QDate(2026, 3, 6));
+    press(Qt::Key_Left);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(CalendarPopup::Open(), nullptr);
+    EXPECT_EQ(date->editor()->displayText(), QStringLiteral("2026-03-06"));
+    EXPECT_EQ(edited.count(), 1);
+    // A read-only date keeps its day.
+    date->editor()->setReadOnly(true);
+    form.line(date)->setFocus();
+    press(Qt::Key_F4);
+    EXPECT_EQ(CalendarPopup::Open(), nullptr);
+
+    QSignalSpy clicked(picked->editor(), &TcxRowEditor::buttonClicked);
+    form.line(picked)->setFocus();
+    press(Qt::Key_Down, Qt::AltModifier);
+    press(Qt::Key_F4);
+    press(Qt::Key_Down);  // the arrow alone moves nowhere
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked[0][0].toInt(), 0);
+}
+
+TEST(KeyboardWidgetsTest, EditedGridIsLeftByTabPastItsLastCellEitherWay)
+{
+    QWidget form;
+    auto *v = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    before->setObjectName(QStringLiteral("before"));
+    auto *grid = new TcxGridView(&form);
+    QStandardItemModel cells(2, 2);
+    grid->setModel(&cells);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    auto *after = new QLineEdit(&form);
+    after->setObjectName(QStringLiteral("after"));
+    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid), static_cast<QWidget *>(after)})
+        v->addWidget(w);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    before->setFocus();
+    auto tabs = [&](Qt::KeyboardModifiers modifiers, std::initializer_list<QPair<int, int>> cellsOnTheWay) {
+        for (const auto &[row, column] : cellsOnTheWay) {
+            press(Qt::Key_Tab, modifiers);
+            EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << row << "," << column;
+            EXPECT_EQ(grid->currentIndex(), cells.index(row, column));
+        }
+        press(Qt::Key_Tab, modifiers);
+    };
+    // Into the grid at its first cell, cell by cell, then out to the next field.
+    tabs(Qt::NoModifier, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    // Back into its current row at the last cell, and out before the first.
+    tabs(Qt::ShiftModifier, {{1, 1}, {1, 0}, {0, 1}, {0, 0}});
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    // Tab in again: the current row's first cell.
+    grid->setCurrentIndex(cells.index(1, 1));
+    before->setFocus();
+    tabs(Qt::NoModifier, {{1, 0}, {1, 1}});
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+TEST(KeyboardWidgetsTest, AltSSavesWhereAnotherCaptionCarriesS)
+{
+    QWidget form;
+    auto *v = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    auto *model = new QPushButton(QStringLiteral("模板(&S)"), &form);
+    auto *save = new QPushButton(QStringLiteral("保存(&S)"), &form);
+    auto *add = new QPushButton(QStringLiteral("增加(&A)"), &form);
+    for (QWidget *w : std::initializer_list<QWidget *>{field, model, save, add})
+        v->addWidget(w);
+    WindowKeys::BindSave(save, {model});
+    WindowKeys::BindLetters({add});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QSignalSpy saved(save, &QPushButton::clicked), modelled(model, &QPushButton::clicked),
+        added(add, &QPushButton::clicked);
+    field->setFocus();
+    // Each key presses at once, and the focus leaves the field being typed, so that what it holds counts.
+    press(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(saved.count(), 2);
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(modelled.count(), 0);
+    // The captions stay as they were; a disabled save is not pressed.
+    EXPECT_EQ(model->text(), QStringLiteral("模板(&S)"));
+    save->setEnabled(false);
+    press(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(saved.count(), 2);
+}
+
+TEST(KeyboardWidgetsTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing)
+{
+    QWidget form;
+    auto *v = new QVBoxLayout(&form);
+    auto *area = new QScrollArea(&form);
+    area->setWidgetResizable(true);
+    auto *body = new QWidget;
+    auto *rows = new QVBoxLayout(body);
+    auto *list = new QComboBox(body);
+    list->addItems({QStringLiteral("销毁"), QStringLiteral("退货"), QStringLiteral("暂扣")});
+    auto *number = new QSpinBox(body);
+    auto *other = new QLineEdit(body);
+    rows->addWidget(other);
+    rows->addWidget(list);
+    rows->addWidget(number);
+    for (int i = 0; i < 30; ++i)
+        rows->addWidget(new QLineEdit(body));
+    area->setWidget(body);
+    v->addWidget(area);
+    form.resize(300, 200);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QScrollBar *bar = area->verticalScrollBar();
+    auto turn = [](QWidget *w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &down);
+    };
+    other->setFocus();
+    for (QWidget *box : {static_cast<QWidget *>(list), static_cast<QWidget *>(number)}) {
+        const int top = bar->value();
+        turn(box);
+        EXPECT_GT(bar->value(), top) << box->metaObject()->className();
+    }
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(number->value(), 0);
+    // With the focus the box takes the wheel, as Qt's boxes do.
+    list->setFocus();
+    turn(list);
+    EXPECT_EQ(list->currentIndex(), 1);
+}

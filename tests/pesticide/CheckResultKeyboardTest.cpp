@@ -1,0 +1,164 @@
+// The pesticide result window at the keyboard alone, a key at a time: it opens with the focus shown in its first
+// field, Tab goes through the fields before the buttons and passes the test time an instrument gave, each refused
+// save leaves the keys in the field its message names, the pickers open by key, the date and time are typed in
+// either order without one writing into the other, Alt+S saves, Ctrl+P prints and Esc leaves; a wheel turned over
+// a list that has no focus scrolls the form and leaves the list's value alone.
+#include "tests/pesticide/CheckResultFixture.h"
+#include "tests/support/FocusChain.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/EntryKeys.h"
+
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/VerticalGrid.h"
+#include "pesticide/forms/CheckResult.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+using Keyboard::press;
+using Keyboard::holds;
+using Keyboard::tabTo;
+using Keyboard::type;
+
+}  // namespace
+
+class CheckResultKeyboardTest : public CheckResultTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckResultTest::SetUp();
+        // Nothing remembered from a last result: the window asks for each value.
+        for (const char *name : {"Specials", "Habitat", "InspectedCompany"})
+            remember(name, QString());
+    }
+    void TearDown() override
+    {
+        TFrmCheckResult::beforeExec = {};
+        TFrmPublicEdit::beforeExec = {};
+        CheckResultTest::TearDown();
+    }
+    void whenUp(std::function<void(TFrmCheckResult &)> steps,
+                const std::source_location &where = std::source_location::current())
+    {
+        shownScripts.whenActive<TFrmCheckResult>(std::move(steps), where);
+    }
+    void pickNextByInitials(const char *initials, const std::source_location &where = std::source_location::current())
+    {
+        PickNextByInitials(shownScripts, initials, where);
+    }
+};
+
+TEST_F(CheckResultKeyboardTest, TypedResultIsEnteredSavedPrintedAndLeftAtTheKeyboard)
+{
+    whenUp([&](TFrmCheckResult &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        // The rate, typed in, is the first field and shows the focus.
+        EXPECT_TRUE(holds(row("cxVGResultMERRate")->widget()));
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("62.5"));
+        EXPECT_EQ(row("cxVGResultResult")->displayText(), QStringLiteral("不合格"));
+
+        // Each refusal leaves the keys in the field it asks for; the pickers open there by key.
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请选择检测样品的品种！"));
+        EXPECT_TRUE(holds(row("cxVGResultSpecials")->widget()));
+        pickNextByInitials("bc");
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(row("cxVGResultSpecials")->displayText(), QStringLiteral("白菜"));
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请选择检测样品的产地！"));
+        EXPECT_TRUE(holds(row("cxVGResultHabitat")->widget()));
+        pickNextByInitials("bd");
+        press(Qt::Key_F4);
+        EXPECT_EQ(row("cxVGResultHabitat")->displayText(), QStringLiteral("本地"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请先填写被检测单位"));
+        type(QStringLiteral("城东市场"));
+        EXPECT_EQ(row("cxVGResultInspectedCompany")->displayText(), QStringLiteral("城东市场"));
+
+        // The time, the date, the time again: each typed a key at a time, the other part kept.
+        TcxRowEditor *date = row("cxVGResultMERTimeDo", 0);
+        TcxRowEditor *time = row("cxVGResultMERTimeDo", 1);
+        TabToRow(date, Qt::ShiftModifier);
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(holds(time->widget()));
+        RetypeKeeping(QStringLiteral("09:35:12"), date);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        RetypeKeeping(QStringLiteral("2026-12-14"), time);
+        press(Qt::Key_Tab);
+        RetypeKeeping(QStringLiteral("10:00:01"), date);
+
+        presenter.clear();
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("检测数据保存成功！")});
+        // No report library in the test folder: the bridge's own message shows that Ctrl+P printed.
+        press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("不能装载动态连接库!"));
+        // A typed result may be left: Esc as 退出.
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select s.Specials || '|' || p.ProducePlace || '|' || v.COMPANY || '|' || v.RATE || "
+                                    "'|' || v.TIMEDO || '|' || v.DealWithResult || '|' || v.PROVIDERTYPE from T_VRESULT v "
+                                    "join T_SPECIALS s on s.SpecialsID = v.SpecialsID join T_PRODUCEPLACE p on "
+                                    "p.ProducePlaceID = v.ProducePlaceID")),
+              QStringLiteral("白菜|本地|城东市场|62.5|2026-12-14 10:00:01|销毁|OTHERS"));
+}
+
+TEST_F(CheckResultKeyboardTest, TabChainIsSeenAndPutsTheFieldsBeforeTheButtons)
+{
+    // An instrument's result (its test time is the instrument's and not typed) and a typed one.
+    for (const int kind : {0, 2}) {
+        whenUp([&](TFrmCheckResult &form) {
+            QWidget *first = QApplication::focusWidget();
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(qobject_cast<QLineEdit *>(first)) << first->metaObject()->className();
+            FocusChain chain(&form);
+            chain.walk(first);
+            EXPECT_TRUE(chain.problems().isEmpty()) << kind << "\n" << chain.describe().toStdString();
+            const QStringList stops = chain.names();
+            const bool instrument = kind == 0;
+            for (int i : {0, 1})
+                EXPECT_EQ(stops.contains(form.editor(QStringLiteral("cxVGResultMERTimeDo"), i)->widget()->objectName()),
+                          !instrument)
+                    << kind;
+            EXPECT_EQ(stops.value(stops.size() - (instrument ? 2 : 3)), QStringLiteral("btnSave")) << kind;
+            form.entry().MayClose = true;
+            press(Qt::Key_Escape);
+        });
+        TFrmCheckResult::ShowInstrumentResult(1, kind, 40, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
+    }
+}
+
+TEST_F(CheckResultKeyboardTest, WheelOverAnUnfocusedListScrollsTheFormAndChangesNothing)
+{
+    whenUp([&](TFrmCheckResult &form) {
+        auto *deal = qobject_cast<QComboBox *>(form.editor(QStringLiteral("cxVGResultDealResult"))->widget());
+        ASSERT_NE(deal, nullptr);
+        const QString before = deal->currentText();
+        ASSERT_FALSE(deal->hasFocus());
+        // A short window: the form has somewhere to scroll.
+        form.resize(form.width(), 300);
+        QScrollBar *bar = form.cxVGResult->verticalScrollBar();
+        bar->setValue(bar->minimum());
+        const int top = bar->value();
+        const QPointF at(deal->width() / 2.0, deal->height() / 2.0);
+        QWheelEvent down(at, deal->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(deal, &down);
+        EXPECT_EQ(deal->currentText(), before);
+        EXPECT_GT(bar->value(), top);
+        form.entry().MayClose = true;
+        form.reject();
+    });
+    TFrmCheckResult::ShowCheckResultForm(1, false, 75, -1, 0, 0);
+}

@@ -1,21 +1,47 @@
-// The query lists on a station after ten years: each window's path from the click to the drawn rows, beside the
-// plain SQLite statement reading the same rows (the count the window shows and the rows on its first screen).
+// The query lists on a station after ten years, each window's path beside the plain SQLite statements reading the
+// same rows:
+//  - the first screen for a range (the window's default, a month, a year, everything): the click on "查询" (the
+//    list's statement, its count, the window's count and column widths) and the cells of the rows the grid shows,
+//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs;
+//    beside the count and the first screen's rows of the same statements;
+//  - a click on a column's caption (ascending, then the next click descending): the sorted list's first screen,
+//    beside the same statement with that order (its count does not change);
+//  - scrolling to the end: the grid's scroll bar from top to bottom in 100 steps, as dragging its thumb goes, each
+//    step a turn of the event loop that asks for the cells then shown, then Ctrl+End; beside one pass of the
+//    statement over every row that reads the rows of those screens. It reports the longest stall of the event loop
+//    (stall_ms) and how much resident memory grew from the opened list to its peak (rss_growth_mb);
+//  - the microplate record query: opening it (window, tests of 30 days and the first test's records) and a click on
+//    another test (its records).
 #include "bench/DecadeStation.h"
 
-#include "foundation/data/BulkStatement.h"
-#include "foundation/data/PublicDM.h"
+#include "foodcheck/forms/QueryCheckGC.h"
+#include "foodcheck/forms/QueryCheckOthers.h"
+#include "foodcheck/forms/QueryStatDaily.h"
+#include "foodcheck/queries/GCCheckQuery.h"
+#include "foodcheck/queries/OthersCheckQuery.h"
+#include "foodcheck/queries/StatDailyQuery.h"
+#include "foundation/widgets/DateEdit.h"
+#include "microplate/MBYRecordQuery.h"
+#include "microplate/forms/MBYCheckQuery.h"
 #include "pesticide/ResultHistory.h"
 #include "pesticide/forms/Statistics.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
-
-#include "foundation/widgets/DateEdit.h"
+#include <stdexcept>
 
 namespace {
 
@@ -40,7 +66,8 @@ std::pair<QDate, QDate> rangeDays(int range, int defaultDays)
     }
 }
 
-// A plain SQLite connection to the station, for the bare loops.
+// ---- the bare side: plain SQLite on a connection of its own
+
 sqlite3 *bareConnection()
 {
     static sqlite3 *db = [] {
@@ -48,116 +75,183 @@ sqlite3 *bareConnection()
         if (sqlite3_open_v2(QFile::encodeName(DecadeStation::DatabaseFile()).constData(), &opened,
                             SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the station");
+        DecadeStation::AtClose([opened] { sqlite3_close_v2(opened); });
         return opened;
     }();
     return db;
 }
 
-// Runs a statement with its values bound, reading up to `rows` rows with every column as SQLite holds it; the rows
-// read.
-int bareRead(const QString &sql, const QVariantList &values, int rows)
+// A statement prepared with its values bound, as a plain program would run it.
+class BareStatement
 {
-    sqlite3 *db = bareConnection();
-    sqlite3_stmt *s = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    std::vector<QByteArray> kept;
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values[i];
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(s, i + 1, v.toLongLong());
-        else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(s, i + 1, v.toDouble());
-        else {
-            kept.push_back(v.toString().toUtf8());
-            sqlite3_bind_text(s, i + 1, kept.back().constData(), int(kept.back().size()), SQLITE_STATIC);
+public:
+    BareStatement(const QString &sql, const QVariantList &values)
+    {
+        sqlite3 *db = bareConnection();
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(s_, i + 1, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(s_, i + 1, v.toDouble());
+            } else {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(s_, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
         }
     }
-    int read = 0;
-    const int columns = sqlite3_column_count(s);
-    while (read < rows && sqlite3_step(s) == SQLITE_ROW) {
+    ~BareStatement() { sqlite3_finalize(s_); }
+    bool step() { return sqlite3_step(s_) == SQLITE_ROW; }
+    // Every column of the current row as SQLite holds it.
+    void readRow()
+    {
+        const int columns = sqlite3_column_count(s_);
         for (int c = 0; c < columns; ++c)
-            switch (sqlite3_column_type(s, c)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(s, c)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(s, c)); break;
+            switch (sqlite3_column_type(s_, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(s_, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(s_, c)); break;
             case SQLITE_NULL: break;
-            default: benchmark::DoNotOptimize(sqlite3_column_text(s, c)); break;
+            default: benchmark::DoNotOptimize(sqlite3_column_text(s_, c)); break;
             }
+    }
+    int integer(int column) { return sqlite3_column_int(s_, column); }
+    QString text(int column) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s_, column))); }
+
+private:
+    sqlite3_stmt *s_ = nullptr;
+};
+
+// Up to `rows` rows of a statement with every column; the rows read.
+int bareRead(const QString &sql, const QVariantList &values, int rows)
+{
+    BareStatement s(sql, values);
+    int read = 0;
+    while (read < rows && s.step()) {
+        s.readRow();
         ++read;
     }
-    sqlite3_finalize(s);
     return read;
 }
 
 int bareCount(const QString &sql, const QVariantList &values)
 {
-    sqlite3 *db = bareConnection();
-    sqlite3_stmt *s = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    std::vector<QByteArray> kept;
-    for (int i = 0; i < values.size(); ++i) {
-        kept.push_back(values[i].toString().toUtf8());
-        sqlite3_bind_text(s, i + 1, kept.back().constData(), int(kept.back().size()), SQLITE_STATIC);
-    }
-    const int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
-    sqlite3_finalize(s);
-    return count;
+    BareStatement s(sql, values);
+    return s.step() ? s.integer(0) : -1;
 }
 
-// ---- the result history
-
-TFrmStatistics &historyWindow()
+QString countOf(const QString &select)
 {
-    static TFrmStatistics *w = [] {
+    return QStringLiteral("select count(*) from (") + QueryListModel::CountedPart(select) + QLatin1Char(')');
+}
+
+// ---- the program's side
+
+// The rows a grid shows at once.
+int screenRows(const QTableView &grid)
+{
+    return grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize() + 1;
+}
+
+// The cells of the rows the grid shows from `top` on, asked for with the roles its delegate reads to draw them.
+int askScreen(const QTableView &grid, int top = 0)
+{
+    static const int roles[] = {Qt::FontRole,     Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
+                                Qt::DecorationRole, Qt::DisplayRole,     Qt::BackgroundRole};
+    const QAbstractItemModel *m = grid.model();
+    const int last = qMin(m->rowCount(), top + screenRows(grid));
+    int asked = 0;
+    for (int row = top; row < last; ++row)
+        for (int column = 0; column < m->columnCount(); ++column) {
+            if (grid.isColumnHidden(column))
+                continue;
+            const QModelIndex cell = m->index(row, column);
+            for (const int role : roles)
+                benchmark::DoNotOptimize(cell.data(role));
+            ++asked;
+        }
+    return asked;
+}
+
+// A window made once, shown at a station's screen size, kept until the station closes.
+template <class Window, class... Args>
+Window &keptWindow(Args... args)
+{
+    static Window *w = [&] {
         DecadeStation::Open();
-        auto *made = new TFrmStatistics;
+        auto *made = new Window(args...);
         made->setAttribute(Qt::WA_DeleteOnClose, false);
         made->resize(1280, 800);
         made->show();
+        QCoreApplication::processEvents();
         DecadeStation::AtClose([made] { delete made; });
         return made;
     }();
     return *w;
 }
 
-// The rows the history's grid shows at once.
-int historyScreenRows()
+void setRange(TcxDateEdit *begin, TcxDateEdit *end, const std::pair<QDate, QDate> &days)
 {
-    QTableView *grid = historyWindow().cxGrid1;
-    return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 1;
+    begin->setValue(days.first);
+    end->setValue(days.second);
 }
 
-ResultHistory::Filter historyFilter(int range)
+// Runs a window's query for a range and asks for its first screen.
+template <class Window>
+void firstScreen(benchmark::State &state, Window &w, const std::pair<QDate, QDate> &days)
 {
-    ResultHistory::Filter f;
-    std::tie(f.begin, f.end) = rangeDays(range, 60);
-    return f;
-}
-
-void BM_HistoryFirstScreen(benchmark::State &state)
-{
-    TFrmStatistics &w = historyWindow();
-    const auto [begin, end] = rangeDays(int(state.range(0)), 60);
-    w.deBegin->setValue(begin);
-    w.deEnd->setValue(end);
+    setRange(w.deBegin, w.deEnd, days);
     for (auto _ : state) {
         w.btnQuery->click();
-        benchmark::DoNotOptimize(w.cxGrid1->viewport()->grab());
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
     }
     state.counters["rows"] = w.RecordCount();
     state.SetLabel(rangeName(int(state.range(0))));
 }
 
+// A click on the caption of the list's column of `field`.
+void clickCaption(QTableView &grid, int column)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
+// ---- the result history
+
+TFrmStatistics &historyWindow()
+{
+    return keptWindow<TFrmStatistics>();
+}
+
+QueryCondition historyCondition(int range)
+{
+    ResultHistory::Filter f;
+    std::tie(f.begin, f.end) = rangeDays(range, 60);
+    return ResultHistory::Condition(f, 50);
+}
+
+void queryHistory(int range)
+{
+    TFrmStatistics &w = historyWindow();
+    setRange(w.deBegin, w.deEnd, rangeDays(range, 60));
+    w.btnQuery->click();
+}
+
+void BM_HistoryFirstScreen(benchmark::State &state)
+{
+    firstScreen(state, historyWindow(), rangeDays(int(state.range(0)), 60));
+}
+
 void BM_BareHistoryFirstScreen(benchmark::State &state)
 {
-    DecadeStation::Open();
-    const QueryCondition c = ResultHistory::Condition(historyFilter(int(state.range(0))), 50);
+    const QueryCondition c = historyCondition(int(state.range(0)));
     const QString count = ResultHistory::Count(c);
     const QString select = ResultHistory::Select(c);
-    const int screen = historyScreenRows();
+    const int screen = screenRows(*historyWindow().cxGrid1);
     int rows = 0;
     for (auto _ : state) {
         rows = bareCount(count, c.values());
@@ -167,7 +261,288 @@ void BM_BareHistoryFirstScreen(benchmark::State &state)
     state.SetLabel(rangeName(int(state.range(0))));
 }
 
+// The column sorted by: the inspected company, a text of no index.
+const QString SortedField = QStringLiteral("COMPANY");
+
+void BM_HistorySortByColumn(benchmark::State &state)
+{
+    TFrmStatistics &w = historyWindow();
+    queryHistory(int(state.range(0)));
+    const int column = w.ADOQuery1->columnOfField(SortedField);
+    for (auto _ : state) {
+        clickCaption(*w.cxGrid1, column);  // ascending, then descending, by turns
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
+    }
+    state.counters["rows"] = w.RecordCount();
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
+void BM_BareHistorySortByColumn(benchmark::State &state)
+{
+    const QueryCondition c = historyCondition(int(state.range(0)));
+    const QString select = ResultHistory::Select(c);
+    const int index = historyWindow().ADOQuery1->fieldIndex(SortedField);
+    const QString sorted[] = {QueryListModel::OrderedBy(select, index, Qt::AscendingOrder),
+                              QueryListModel::OrderedBy(select, index, Qt::DescendingOrder)};
+    const int screen = screenRows(*historyWindow().cxGrid1);
+    int turn = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareRead(sorted[turn++ % 2], c.values(), screen));
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
+constexpr int ScrollSteps = 100;
+
+// Runs `step` for 0 .. steps - 1, each in a turn of the event loop of its own, and returns when all have run.
+void runSteps(int steps, const std::function<void(int)> &step)
+{
+    QEventLoop loop;
+    int next = 0;
+    std::function<void()> post;
+    post = [&] {
+        QTimer::singleShot(0, &loop, [&] {
+            step(next++);
+            if (next < steps)
+                post();
+            else
+                loop.quit();
+        });
+    };
+    post();
+    loop.exec();
+}
+
+void BM_HistoryScrollToEnd(benchmark::State &state)
+{
+    TFrmStatistics &w = historyWindow();
+    QTableView &grid = *w.cxGrid1;
+    double stall = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        queryHistory(int(state.range(0)));
+        grid.setFocus();
+        QCoreApplication::processEvents();
+        RssMeter memory;
+        memory.start();
+        StallMeter meter;
+        meter.start();
+        state.ResumeTiming();
+        QScrollBar *bar = grid.verticalScrollBar();
+        runSteps(ScrollSteps + 1, [&](int step) {
+            if (step < ScrollSteps) {
+                bar->setValue(int(qint64(bar->maximum()) * (step + 1) / ScrollSteps));
+                benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+            } else {
+                QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+                benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+            }
+        });
+        meter.stop();
+        stall = std::max(stall, meter.stallMs());
+        growth = std::max(growth, memory.peakGrowthMb());
+        if (w.currentRow() != w.RecordCount() - 1)
+            state.SkipWithError("Ctrl+End did not reach the last row");
+    }
+    state.counters["rows"] = w.RecordCount();
+    state.counters["stall_ms"] = stall;
+    state.counters["rss_growth_mb"] = growth;
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
+// One pass over every row of the statement, reading the rows the 100 screens show.
+void BM_BareHistoryScrollToEnd(benchmark::State &state)
+{
+    const QueryCondition c = historyCondition(int(state.range(0)));
+    const QString select = ResultHistory::Select(c);
+    const int rows = bareCount(ResultHistory::Count(c), c.values());
+    const int screen = screenRows(*historyWindow().cxGrid1);
+    for (auto _ : state) {
+        BareStatement s(select, c.values());
+        int step = 1;
+        for (int row = 0; row < rows && s.step(); ++row) {
+            const int top = int(qint64(rows - screen) * step / ScrollSteps);
+            if (row >= top && row < top + screen) {
+                s.readRow();
+                if (row + 1 == top + screen && step < ScrollSteps)
+                    ++step;
+            }
+        }
+    }
+    state.counters["rows"] = rows;
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
 BENCHMARK(BM_HistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareHistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareHistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+
+// ---- the food-check record queries and the daily reports
+
+void bareFirstScreen(benchmark::State &state, const QString &select, const QString &count, const QVariantList &values,
+                     const QTableView &grid)
+{
+    const int screen = screenRows(grid);
+    int rows = 0;
+    for (auto _ : state) {
+        rows = bareCount(count, values);
+        benchmark::DoNotOptimize(bareRead(select, values, screen));
+    }
+    state.counters["rows"] = rows;
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
+void BM_OthersQueryAll(benchmark::State &state)
+{
+    firstScreen(state, keptWindow<TFrmQueryCheckOthers>(false), rangeDays(int(state.range(0)), 3));
+}
+
+void BM_BareOthersQueryAll(benchmark::State &state)
+{
+    OthersCheckQuery::Filter f;
+    std::tie(f.begin, f.end) = rangeDays(int(state.range(0)), 3);
+    const QueryCondition c = OthersCheckQuery::Condition(f);
+    const QString select = OthersCheckQuery::ListSelect(c);
+    bareFirstScreen(state, select, countOf(select), c.values(), *keptWindow<TFrmQueryCheckOthers>(false).cxGrid1);
+}
+
+void BM_GCQueryAll(benchmark::State &state)
+{
+    firstScreen(state, keptWindow<TFrmQueryGCCheck>(), rangeDays(int(state.range(0)), 3));
+}
+
+void BM_BareGCQueryAll(benchmark::State &state)
+{
+    GCCheckQuery::Filter f;
+    std::tie(f.begin, f.end) = rangeDays(int(state.range(0)), 3);
+    const QueryCondition c = GCCheckQuery::Condition(f);
+    const QString select = GCCheckQuery::ListSelect(c);
+    bareFirstScreen(state, select, countOf(select), c.values(), *keptWindow<TFrmQueryGCCheck>().cxGrid1);
+}
+
+// The daily reports' window always has both dates: everything is from the station's first day.
+std::pair<QDate, QDate> dailyDays(int range)
+{
+    auto days = rangeDays(range, 3);
+    if (range == EverythingRange)
+        days = {DecadeStation::LastDay().addYears(-10), DecadeStation::LastDay()};
+    return days;
+}
+
+void BM_DailyQueryAll(benchmark::State &state)
+{
+    firstScreen(state, keptWindow<TfrmQueryStatDaily>(), dailyDays(int(state.range(0))));
+}
+
+void BM_BareDailyQueryAll(benchmark::State &state)
+{
+    StatDailyQuery::Filter f;
+    std::tie(f.begin, f.end) = dailyDays(int(state.range(0)));
+    const QueryCondition c = StatDailyQuery::Condition(f);
+    const QString select = StatDailyQuery::ListSelect(c);
+    bareFirstScreen(state, select, countOf(select), c.values(), *keptWindow<TfrmQueryStatDaily>().cxGrid1);
+}
+
+BENCHMARK(BM_OthersQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOthersQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GCQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGCQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDailyQueryAll)->Arg(DefaultRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+
+// ---- the microplate record query
+
+std::pair<QDate, QDate> microplateDays()
+{
+    return {DecadeStation::LastDay().addDays(-30), DecadeStation::LastDay()};
+}
+
+MBYRecordQuery::Filter microplateFilter()
+{
+    MBYRecordQuery::Filter f;
+    std::tie(f.begin, f.end) = microplateDays();
+    return f;
+}
+
+TFrmMBYCheckQuery &microplateWindow();
+
+// What its show routine runs once the window is made: the tests of the last 30 days and the first test's records.
+// (Making the window's widgets, a few milliseconds, reads nothing.)
+void BM_MicroplateRecordOpen(benchmark::State &state)
+{
+    TFrmMBYCheckQuery &w = microplateWindow();
+    for (auto _ : state) {
+        w.btnQuery->click();
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid2));
+    }
+    state.counters["tests"] = w.RecordCount();
+    state.counters["records"] = w.qryCheckRecord->recordCount();
+}
+
+void BM_BareMicroplateRecordOpen(benchmark::State &state)
+{
+    const QueryCondition c = MBYRecordQuery::MasterCondition(microplateFilter());
+    const QString master = MBYRecordQuery::MasterSelect(c);
+    const int screen = screenRows(*microplateWindow().cxGrid1);
+    int tests = 0;
+    int records = 0;
+    for (auto _ : state) {
+        tests = bareCount(countOf(master), c.values());
+        BareStatement s(master, c.values());
+        QString first;
+        for (int row = 0; row < screen && s.step(); ++row) {
+            s.readRow();
+            if (row == 0)
+                first = s.text(0);  // CheckRecordID
+        }
+        records = bareRead(MBYRecordQuery::DetailSelect(), {first}, 1000);
+    }
+    state.counters["tests"] = tests;
+    state.counters["records"] = records;
+}
+
+TFrmMBYCheckQuery &microplateWindow()
+{
+    static TFrmMBYCheckQuery *w = [] {
+        TFrmMBYCheckQuery &made = keptWindow<TFrmMBYCheckQuery>();
+        setRange(made.deBegin, made.deEnd, microplateDays());
+        made.btnQuery->click();
+        return &made;
+    }();
+    return *w;
+}
+
+// A click on another test: its records follow.
+void BM_MicroplateRecordDetail(benchmark::State &state)
+{
+    TFrmMBYCheckQuery &w = microplateWindow();
+    int turn = 0;
+    for (auto _ : state) {
+        w.setCurrentRow(1 + turn++ % 2);
+        benchmark::DoNotOptimize(askScreen(*w.cxGrid2));
+    }
+    state.counters["records"] = w.qryCheckRecord->recordCount();
+}
+
+void BM_BareMicroplateRecordDetail(benchmark::State &state)
+{
+    TFrmMBYCheckQuery &w = microplateWindow();
+    const QVariant tests[] = {w.ADOQuery1->value(1, QStringLiteral("CheckRecordID")),
+                              w.ADOQuery1->value(2, QStringLiteral("CheckRecordID"))};
+    int turn = 0;
+    int records = 0;
+    for (auto _ : state)
+        records = bareRead(MBYRecordQuery::DetailSelect(), {tests[turn++ % 2]}, 1000);
+    state.counters["records"] = records;
+}
+
+BENCHMARK(BM_MicroplateRecordOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMicroplateRecordOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MicroplateRecordDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMicroplateRecordDetail)->Unit(benchmark::kMillisecond);
 
 }  // namespace

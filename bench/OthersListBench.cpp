@@ -130,9 +130,9 @@ void BM_OthersList(benchmark::State &state)
             state.SkipWithError("the list did not open");
             break;
         }
-        list.fetchAll();
-        rows = list.fetchedCount();
-        benchmark::DoNotOptimize(rows);
+        rows = list.rowCount();
+        for (int row = 0; row < rows; ++row)
+            benchmark::DoNotOptimize(list.valueAt(row, 0));
     }
     state.counters["rows"] = rows;
 }

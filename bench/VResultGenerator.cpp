@@ -22,6 +22,16 @@ void check(int rc, sqlite3 *db, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+// The columns whose texts a Result gives.
+const std::pair<const char *, std::string VResultGenerator::Result::*> ResultTexts[] = {
+    {"SPECIALSID", &VResultGenerator::Result::specialsId}, {"PRODUCEPLACEID", &VResultGenerator::Result::placeId},
+    {"USERID", &VResultGenerator::Result::userId},         {"PROVIDERTYPE", &VResultGenerator::Result::provider},
+    {"COMPANY", &VResultGenerator::Result::company},       {"CHANNEL", &VResultGenerator::Result::channel},
+    {"CHECKUNIT", &VResultGenerator::Result::checkUnit},   {"ICTNAMES", &VResultGenerator::Result::companyType},
+    {"VRESULTGUID", &VResultGenerator::Result::guid},      {"SAMPLENO", &VResultGenerator::Result::sampleNo},
+    {"UPLOADDATE", &VResultGenerator::Result::uploadDate},
+};
+
 std::string upper(std::string s)
 {
     for (char &c : s)
@@ -98,28 +108,9 @@ void VResultGenerator::Fill(const QString &databaseFile, int rows, const std::fu
             const std::string name = upper(columns[i].name);
             const std::string &type = columns[i].type;
             const std::string *given = nullptr;
-            if (name == "SPECIALSID")
-                given = &v.specialsId;
-            else if (name == "PRODUCEPLACEID")
-                given = &v.placeId;
-            else if (name == "USERID")
-                given = &v.userId;
-            else if (name == "PROVIDERTYPE")
-                given = &v.provider;
-            else if (name == "COMPANY")
-                given = &v.company;
-            else if (name == "CHANNEL")
-                given = &v.channel;
-            else if (name == "CHECKUNIT")
-                given = &v.checkUnit;
-            else if (name == "ICTNAMES")
-                given = &v.companyType;
-            else if (name == "VRESULTGUID")
-                given = &v.guid;
-            else if (name == "SAMPLENO")
-                given = &v.sampleNo;
-            else if (name == "UPLOADDATE")
-                given = &v.uploadDate;
+            for (const auto &[column, member] : ResultTexts)
+                if (name == column)
+                    given = &(v.*member);
             if (name == "UPLOADDATE" && v.noUploadDate) {
                 sqlite3_bind_null(insert, p);
                 continue;

@@ -145,6 +145,10 @@ CREATE INDEX IX_FOODCHECK_CHECKDATE ON T_FoodCheck (CheckDate);
 CREATE INDEX IX_FOODCHECK_TYPE_SEND ON T_FoodCheck (CheckType, IsSend);
 CREATE INDEX IX_FOODCHECK_BILLNO ON T_FoodCheck (BillNo);
 CREATE INDEX IX_FOODCHECK_CHECKRECORD ON T_FoodCheck (CheckRecordID);
+-- The record queries' lists: one family's records of a period, newest first, read in the index's order instead of
+-- sorting the family's every record (a station has hundreds of thousands); their count, with the records' items,
+-- from the index alone.
+CREATE INDEX IX_FOODCHECK_TYPE_DATE ON T_FoodCheck (CheckType, CheckDate, FoodCheckID);
 -- A record's items in entry order.
 CREATE INDEX IX_FOODCHECKITEM_RECORD ON T_FoodCheckItem (FoodCheckID, OrderNo);
 

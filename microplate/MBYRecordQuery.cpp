@@ -31,13 +31,15 @@ QString MasterSelect(const QueryCondition &condition)
 
 QString DetailSelect()
 {
-    // A right join: the items are listed even where their record is missing.
+    // The records of the test (by their test's key), then their items (by the record's key): two indexed reads.
+    // An item without its record could never meet the condition on the record's test, so an inner join lists the
+    // same rows as a right join would, without reading every item of the station to find them.
     return QStringLiteral(
         "select fc.FoodCheckID, fc.CheckRecordID, fc.FarmID, fc.BillNo, fci.FoodCheckItemID, fci.VerdictID, "
         "fci.CheckProject, fci.CheckStandard, fci.StandardValue, fci.ResultValue, fci.Reagent, fci.RgtPoduce, "
         "fci.RgtBatch, fci.StandardA, fci.Dilute, fci.SampleA, fci.FZ, fci.FK, "
         "a.CheckKindName || '-' || b.CheckKindName as DiseaseName, fci.Unit, s.Wells, s.NoValue "
-        "from ((T_FoodCheck fc right join T_FoodCheckItem fci on fc.FoodCheckID = fci.FoodCheckID) "
+        "from ((T_FoodCheck fc join T_FoodCheckItem fci on fc.FoodCheckID = fci.FoodCheckID) "
         "left join CheckKind as a on fci.CheckKindNo = a.CheckKindNo) "
         "left join CheckKind as b on fci.DiseaseID = b.CheckKindNo "
         "left join T_CheckRecordSample as s on s.FoodCheckID = fc.FoodCheckID "

@@ -112,7 +112,8 @@ QString Select(const QueryCondition &condition)
 {
     return QStringLiteral("SELECT T_VRESULT.*, s.Specials, sk.LittleKind AS specialskind, p.ProducePlace, "
                           "p.ProducePlaceType, u.UserName, uu.UseUnitName AS UseUnitName FROM ") +
-           Joins() + condition.where() + QStringLiteral(" ORDER BY T_VRESULT.TIMEDO DESC, T_VRESULT.Channel");
+           Joins() + condition.where() +
+           QStringLiteral(" ORDER BY T_VRESULT.TIMEDO DESC, T_VRESULT.Channel, T_VRESULT.VRESULTID");
 }
 
 namespace {

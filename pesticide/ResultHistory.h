@@ -60,7 +60,8 @@ QueryCondition Condition(const Filter &filter, double threshold);
 QString Joins();
 // The rows the list reads when it opens: more than the window's grid shows at once (it reads on as it scrolls).
 inline constexpr int OpeningRows = 64;
-// The list's select over a condition, newest first.
+// The list's select over a condition, newest first; results of one moment by channel, then by their key, so that
+// every row has its place.
 QString Select(const QueryCondition &condition);
 // The statement that counts the list's rows (same values): on T_VRESULT alone when the condition names only its
 // columns, as every join of the list is a left join on a unique key and never changes the number of rows; empty

@@ -149,6 +149,7 @@ void TFoodCheckQueryForm::tbDeleteClick()
 void TFoodCheckQueryForm::btnQueryClick()
 {
     const QueryCondition c = CurrentCondition();
+    ADOQuery1->setUniqueOrder(true);
     ADOQuery1->open(family_.listSelect(c), c.values());
 }
 

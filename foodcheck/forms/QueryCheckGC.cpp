@@ -119,15 +119,12 @@ int TFrmQueryGCCheck::SendColor() const
 
 void TFrmQueryGCCheck::reopenList(const QString &key)
 {
+    const int was = currentRow();
     ReopenList();
     if (key.isEmpty())
         return;
-    for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
-        if (ADOQuery1->text(row, QStringLiteral("FoodCheckID")) == key) {
-            setCurrentRow(row);
-            return;
-        }
-    }
+    if (const int row = ADOQuery1->findRow(QStringLiteral("FoodCheckID"), key, was); row >= 0)
+        setCurrentRow(row);
 }
 
 void TFrmQueryGCCheck::tbAddClick()

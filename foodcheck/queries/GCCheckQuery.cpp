@@ -22,7 +22,10 @@ QueryCondition Condition(const Filter &f)
 
 QString ListSelect(const QueryCondition &condition)
 {
-    return QStringLiteral("select * from T_FoodCheck") + condition.where() + QStringLiteral(" order by CheckDate DESC");
+    // Records of one moment by their key, as the index of the family's dates holds them: every record has its
+    // place, read from either end.
+    return QStringLiteral("select * from T_FoodCheck") + condition.where() +
+           QStringLiteral(" order by CheckDate DESC, FoodCheckID DESC");
 }
 
 QString WorkbookSelect(const QueryCondition &condition)

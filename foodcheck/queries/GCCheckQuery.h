@@ -24,7 +24,7 @@ struct Filter : FoodCheckFilters::RecordFilter {
 // The records' condition: family, dates, the five pickers, sent flag, project, entrustment and sample numbers,
 // verdict, company type, the detected filter, farmer.
 QueryCondition Condition(const Filter &filter);
-// The list, newest first.
+// The list, newest first (records of one moment by their key), one place for every record.
 QString ListSelect(const QueryCondition &condition);
 // The list as the workbook export reopens it, by sample number.
 QString WorkbookSelect(const QueryCondition &condition);

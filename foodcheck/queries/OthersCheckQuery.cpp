@@ -42,7 +42,8 @@ QString ListSelect(const QueryCondition &condition)
                           "iif(T_FoodCheck.VerdictID = 1, '合格', '不合格') as Verdict, "
                           "T_FoodCheckItem.CheckProject as CheckProjecti from T_FoodCheck left join T_FoodCheckItem "
                           "on T_FoodCheck.FoodCheckID = T_FoodCheckItem.FoodCheckID") +
-           condition.where() + QStringLiteral(" order by T_FoodCheck.CheckDate DESC, T_FoodCheckItem.OrderNo");
+           condition.where() +
+           QStringLiteral(" order by T_FoodCheck.CheckDate DESC, T_FoodCheckItem.OrderNo, T_FoodCheck.FoodCheckID");
 }
 
 QString WorkbookSelect(const QueryCondition &condition)

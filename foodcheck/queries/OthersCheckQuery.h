@@ -27,7 +27,8 @@ struct Filter : FoodCheckFilters::RecordFilter {
 // clenbuterol mode then the clenbuterol records only, ear tag, certificate and method (matched as typed, skipped
 // when blank or "全部"). Columns that the items share carry the record's table.
 QueryCondition Condition(const Filter &filter);
-// The list: one row per item (a record without items once), newest first, with the item's result and project.
+// The list: one row per item (a record without items once), newest first, with the item's result and project; an
+// item by its entry number, a record without items by its key, so that every row has its place.
 QString ListSelect(const QueryCondition &condition);
 // The workbook's records, one row each, by sample number.
 QString WorkbookSelect(const QueryCondition &condition);

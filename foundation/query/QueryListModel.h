@@ -1,11 +1,16 @@
 #pragma once
 // The read-only list of a query window: the rows of one select (values bound) as a table model. The number of rows
-// comes from a count of the same select, so a window can show "共n条记录" for a month of a million results while the
-// grid reads rows only as it scrolls to them. Printing and exports read the whole list with fetchAll() or
-// value(row, field), which fetch what is missing.
+// comes from a count of the same select, so a window shows "共n条记录" and a grid of that many rows for a month or a
+// decade of results, while the list holds only a window of them: pages of FetchSize rows read as the grid reaches
+// them, at most MaxPages at a time (the least recently used page goes first). A page is read by the select's
+// statement running on from where the last page ended; one far off is reached by stepping over the rows before it
+// without reading them, from the start or, when the select's order tells every row apart (setUniqueOrder), from
+// the end with the order reversed, so that the last row is there at once. Printing and exports read any row by
+// value(row, field) or every row in order with forEachRow().
 //
 // Columns are the select's fields by name: captions and hidden fields are set by name, calculated fields are
-// computed from the row, and a style hook gives colours, fonts, alignment (or a display text) per cell.
+// computed from the row, and a style hook gives colours, fonts, alignment (or a display text) per cell. sort() (a
+// grid's header click) orders the rows by a column in SQL: by that column first, then by the select's own order.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSet>
@@ -29,56 +34,73 @@ public:
     // Any role of a cell (field is the column's field name); an invalid QVariant leaves the default.
     using StyleHook = std::function<QVariant(const QueryListModel &, int row, const QString &field, int role)>;
 
+    // Rows of a page, and the pages held at most.
     static constexpr int FetchSize = 256;
+    static constexpr int MaxPages = 16;
+    // Rows read when the list opens unless setOpeningRows() says otherwise: more than a window's grid shows at once.
+    static constexpr int OpeningRows = 64;
 
     explicit QueryListModel(QObject *parent = nullptr);
     ~QueryListModel() override;
 
-    // Rows read when the list opens (FetchSize unless set): a window whose grid shows fewer reads only its first
-    // screen, and the grid reads on as it scrolls. Code that needs every row reads them with fetchAll().
-    void setOpeningRows(int rows) { openingRows_ = qMax(1, rows); }
+    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page is read
+    // whole, so that its statement does not stay reading.
+    void setOpeningRows(int rows) { openingRows_ = qBound(1, rows, FetchSize); }
 
     // A connection of its own; by default the data module's connection of the calling thread. Whoever closes a
     // connection of its own releases the lists' statements first (BulkStatement::ReleaseAll), as the data module does.
     void setConnection(const QSqlDatabase &db) { db_ = db; hasDb_ = true; }
     QSqlDatabase database() const;
 
+    // The select's ORDER BY ends with a key that tells every row apart (a select of many rows should), so that its
+    // rows keep one order read from either end: the list then reads far rows near the end from the end.
+    void setUniqueOrder(bool unique) { uniqueOrder_ = unique; }
+
     // The part of a select that its count needs: without a final ORDER BY (sorting every row only to count them
     // costs more than the count), unless a LIMIT follows it.
     static QString CountedPart(const QString &select);
+    // The select ordered by its result column `column` (from 0) first, then by its own order.
+    static QString OrderedBy(const QString &select, int column, Qt::SortOrder order);
+    // The select with its final order reversed; empty when it has none or a LIMIT follows it.
+    static QString Reversed(const QString &select);
 
     // Runs the select (text of our own code, values bound) and its count. False when either fails: the list is
     // then empty, the failure logged under "ExecSQLQueryError" and lastError() says why. A caller that can count the
     // same rows more cheaply than the select itself (without joins that never change the number of rows) passes
-    // that count statement, which takes the same values.
+    // that count statement, which takes the same values. A new select comes in its own order (sort() undone).
     bool open(const QString &select, const QVariantList &values = {}, const QString &countStatement = {});
-    // The same select, values and count again.
+    // The same select, values, count and sort again.
     bool reopen();
     void close();
     bool isOpen() const { return open_; }
-    const QString &statement() const { return select_; }
+    // The select as the list runs it (sorted when sort() said so) and its values.
+    const QString &statement() const { return ordered_; }
     const QVariantList &values() const { return values_; }
     QSqlError lastError() const { return lastError_; }
 
-    // The rows of the select (the count taken when it was opened, corrected once every row has been read).
+    // The rows of the select, counted when it was opened (with the rows read on the same snapshot of the file).
     int recordCount() const { return count_; }
-    bool isEmpty() const { return rows_.isEmpty(); }
-    // Rows read so far; rowCount() of the model.
-    int fetchedCount() const { return int(rows_.size()); }
-    void fetchAll();
-    // Every row in list order, for an export that copies thousands of them: the rows read so far as the list holds
-    // them (`live` null: read them by valueAt()), then the rest with the list's statement on each (`live`: read the
-    // select's fields by their index) without keeping them, so that the select is read once and no row becomes a
-    // QVariant a value; the list reads them again, from its select, when the grid scrolls to them. `visit` may
-    // throw; it must not read the list itself beyond the rows held. False, with lastError(), when reading fails.
+    bool isEmpty() const { return count_ == 0; }
+    // Every row can be read by value(); these are kept for callers that read a whole list in a loop.
+    int fetchedCount() const { return count_; }
+    void fetchAll() {}
+    // Rows held now (at most MaxPages * FetchSize).
+    int heldCount() const;
+    // Every row in list order, each read on a statement of its own (`live`, read the select's fields by their
+    // index) without keeping it, so that the select is read once and no row becomes a QVariant a value. `visit` may
+    // throw. False, with lastError(), when reading fails.
     bool forEachRow(const std::function<void(int row, const BulkStatement *live)> &visit);
+
+    // The row whose field holds the value, looked for around `near` (the row it was at before a reopen) and in the
+    // whole list only when it is short; -1 when not found.
+    int findRow(const QString &field, const QVariant &value, int near = 0);
 
     // Fields: those of the select in its order, then the calculated ones.
     QStringList fieldNames() const;
     int fieldIndex(const QString &name) const;  // case-insensitive; -1 when unknown
     bool isCalculated(int field) const { return field >= fields_.size(); }
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
-    // A field's value in a row (reading up to that row when needed); invalid beyond the last row.
+    // A field's value in a row (read when the list does not hold it); invalid beyond the last row.
     QVariant value(int row, const QString &field) const;
     // The same by the field's index (fieldIndex()), for loops over many rows.
     QVariant valueAt(int row, int field) const { return fieldValue(row, field); }
@@ -91,6 +113,8 @@ public:
     // Shows only these fields, in this order (unknown names are left out); an empty list shows every field.
     void setVisibleFields(const QStringList &fields);
     void addCalculatedField(const QString &name, Calculator calculator);
+    // A calculated field sorts by a field of the select (the verdict by the rate); without one it does not sort.
+    void setSortField(const QString &calculated, const QString &field);
     void setDisplayText(const QString &field, std::function<QString(const QVariant &)> fn);
     void setStyleHook(StyleHook hook) { style_ = std::move(hook); }
 
@@ -98,52 +122,85 @@ public:
     QString fieldOfColumn(int column) const;
     int columnOfField(const QString &field) const;
 
+    // The column the rows are sorted by (-1: the select's own order) and how.
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool canFetchMore(const QModelIndex &parent = {}) const override;
-    void fetchMore(const QModelIndex &parent = {}) override;
+    // Orders the rows by a shown column (-1: the select's own order); the count stays.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:
     // After every open (also a failed one, with an empty list) and reopen.
     void opened();
+    // After sort() changed the order.
+    void sorted();
     void recordCountChanged(int count);
+    // Rows read into the list (a page, or the opening rows), for a grid that fits its columns to what it shows.
+    void rowsRead(int first, int last);
 
 private:
-    bool execSelect(QString *error);
-    // Runs the select again and steps over the rows before `skip`; false at the end or when it fails.
-    bool resumeAfter(int skip);
-    // Reads up to `wanted` more rows; a statement that fails and cannot be resumed ends the list there.
-    void readMore(int wanted);
-    void finishReading();
+    struct Page {
+        QVector<QVector<QVariant>> rows;  // from the page's first row on
+        quint64 used = 0;
+    };
+    struct Cursor;
+    bool start(Cursor &cursor, bool reverse);
+    bool startChecked(Cursor &cursor, bool reverse);
+    // The list's rows are another number now: taken at once, told to the grid once the current call has returned.
+    void countChanged(int count);
+    bool openOrdered(const QString &select, const QVariantList &values, const QString &countStatement,
+                     const QString &sortField, int sortIndex, Qt::SortOrder order);
+    int readOpeningRows();
+    bool countRows(int *count);
+    // The row's values, reading its page when it is not held; null beyond the last row or when reading fails.
+    const QVector<QVariant> *heldRow(int row) const;
+    bool readPage(int page);
+    bool readForward(Page &page, int from, int to);
+    bool readBackward(Page &page, int from, int to);
+    void keepPagesWithin();
+    void dropRows();
+    void listChanged();
     void updateColumns();
+    int sortFieldIndex(int column) const;
     QVariant fieldValue(int row, int fieldIdx) const;
 
     QSqlDatabase db_;
     bool hasDb_ = false;
-    QString select_;
+    QString select_;   // as the caller gave it
+    QString ordered_;  // as it runs: select_, or sorted
     QVariantList values_;
     QString countStatement_;
     QSqlError lastError_;
-    std::unique_ptr<BulkStatement> query_;  // the select while rows remain to be read
     bool open_ = false;
-    int openingRows_ = FetchSize;
-    bool atEnd_ = true;
-    bool resetting_ = false;
+    bool uniqueOrder_ = false;
+    int openingRows_ = OpeningRows;
     int count_ = 0;
+    QString sortField_;  // empty: the select's own order
+    int sortIndex_ = -1;  // the field of the select sorted by
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+
+    QHash<int, Page> pages_;  // by page number
+    quint64 tick_ = 0;         // for the least recently used page
+    std::unique_ptr<Cursor> forward_, backward_;
+    bool changePending_ = false;
 
     QStringList fields_;  // of the select
     QStringList names_;   // fields_, then the calculated fields
-    QHash<QString, int> fieldIndex_;
-    QVector<QVector<QVariant>> rows_;
+    QHash<QString, int> fieldIndex_;            // by the lower-case name
+    mutable QHash<QString, int> askedIndex_;    // by the name as asked
     QList<QPair<QString, Calculator>> calculated_;
+    QHash<QString, QString> sortFields_;  // calculated field -> field of the select (lower case)
     QVector<int> columns_;  // field index of each shown column
     QHash<QString, QString> captions_;
     QSet<QString> hidden_;
     QStringList visible_;
     QHash<QString, std::function<QString(const QVariant &)>> displays_;
+    QVector<std::function<QString(const QVariant &)>> columnDisplays_;  // of each shown column
     StyleHook style_;
 };

@@ -6,6 +6,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/HeaderSort.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/PlateWordDocument.h"
@@ -100,6 +101,8 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
     qryCheckRecord->addCalculatedField(QStringLiteral("VerdictName"), [](const QueryListModel &list, int row) {
         return QVariant(mbyVerdictText(list, row));
     });
+    qryCheckRecord->setSortField(QStringLiteral("ResultText"), QStringLiteral("ResultValue"));
+    qryCheckRecord->setSortField(QStringLiteral("VerdictName"), QStringLiteral("VerdictID"));
     QStringList shown;
     for (const auto &[field, caption] : mbyDetailColumns()) {
         shown << QLatin1String(field);
@@ -109,6 +112,7 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
     cxGrid2 = new QTableView(pnlList);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2->setModel(qryCheckRecord);
+    HeaderSort::Enable(cxGrid2);
     cxGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -275,26 +275,51 @@ void TFrmStatistics::setUpList()
     }
     ADOQuery1->setVisibleFields(fields);
     ADOQuery1->setOpeningRows(ResultHistory::OpeningRows);
+    ADOQuery1->setUniqueOrder(true);
     ADOQuery1->addCalculatedField(QStringLiteral("calcCheckResult"), [this](const QueryListModel &list, int row) {
         return QVariant(ResultHistory::VerdictText(list.value(row, QStringLiteral("RATE")).toDouble(), verdictThreshold_));
     });
+    // The verdict follows the rate.
+    ADOQuery1->setSortField(QStringLiteral("calcCheckResult"), QStringLiteral("RATE"));
     ADOQuery1->setDisplayText(QStringLiteral("ISSEND"), [](const QVariant &v) {
         return v.toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
     });
     ADOQuery1->setDisplayText(QStringLiteral("PROVIDERTYPE"),
-                              [](const QVariant &v) { return ResultHistory::ProviderDisplay(v.toString()); });
+                              [this](const QVariant &v) { return providerName(v.toString()); });
     ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &field, int role) {
         return cellStyle(list, row, field, role);
     });
+    // Rows read anew (a query, a sort, another count) are looked at anew.
+    connect(ADOQuery1, &QAbstractItemModel::modelReset, this, [this] { lookedRow_ = -1; });
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateDeleteCurrent(); });
 }
 
+const QString &TFrmStatistics::providerName(const QString &code) const
+{
+    auto it = providerNames_.constFind(code);
+    if (it == providerNames_.constEnd())
+        it = providerNames_.insert(code, ResultHistory::ProviderDisplay(code));
+    return *it;
+}
+
 QVariant TFrmStatistics::cellStyle(const QueryListModel &list, int row, const QString &field, int role) const
 {
-    const bool quickCard =
-        ResultHistory::IsQuickCardName(ResultHistory::ProviderDisplay(list.text(row, QStringLiteral("PROVIDERTYPE"))));
     const bool isRate = field.compare(QLatin1String("RATE"), Qt::CaseInsensitive) == 0;
+    // The roles styled below, and of the display and the alignment only the rate's.
+    if (role != Qt::ForegroundRole && role != Qt::BackgroundRole &&
+        ((role != Qt::DisplayRole && role != Qt::TextAlignmentRole) || !isRate))
+        return {};
+    // A row's cells are drawn one after another: what decides its look is read once for them.
+    if (row != lookedRow_) {
+        lookedRow_ = row;
+        look_.quickCard =
+            ResultHistory::IsQuickCardName(providerName(list.text(row, QStringLiteral("PROVIDERTYPE"))));
+        const QVariant rate = list.value(row, QStringLiteral("RATE"));
+        look_.failed = !rate.isNull() && rate.toDouble() >= threshold_;
+        look_.sent = list.value(row, QStringLiteral("ISSEND")).toInt() == 1;
+    }
+    const bool quickCard = look_.quickCard;
     switch (role) {
     case Qt::DisplayRole:
         if (quickCard && isRate)
@@ -305,13 +330,13 @@ QVariant TFrmStatistics::cellStyle(const QueryListModel &list, int row, const QS
             return int(Qt::AlignCenter);
         break;
     case Qt::ForegroundRole:
-        if (list.value(row, QStringLiteral("RATE")).toDouble() >= threshold_ && !list.value(row, QStringLiteral("RATE")).isNull())
+        if (look_.failed)
             return WinColor::ToColor(disqColor_);
         if (quickCard)
             return QColor(Qt::darkGreen);
         break;
     case Qt::BackgroundRole:
-        if (list.value(row, QStringLiteral("ISSEND")).toInt() == 1)
+        if (look_.sent)
             return WinColor::ToColor(sendColor_);
         if (quickCard)
             return QColor(238, 238, 238);
@@ -459,15 +484,13 @@ bool TFrmStatistics::hasRows() const
 
 void TFrmStatistics::reopenList(qint64 id)
 {
+    const int was = currentRow();
     cxGrid1->setUpdatesEnabled(false);
     ADOQuery1->reopen();
     cxGrid1->setUpdatesEnabled(true);
     if (id >= 0)
-        for (int row = 0; row < ADOQuery1->recordCount(); ++row)
-            if (ADOQuery1->value(row, QStringLiteral("VRESULTID")).toLongLong() == id) {
-                setCurrentRow(row);
-                break;
-            }
+        if (const int row = ADOQuery1->findRow(QStringLiteral("VRESULTID"), id, was); row >= 0)
+            setCurrentRow(row);
     updateDeleteCurrent();
 }
 

@@ -7,6 +7,8 @@
 #include "foundation/query/forms/QueryForm.h"
 #include "pesticide/ResultHistory.h"
 
+#include <QHash>
+
 #include <functional>
 
 struct UploadKind;
@@ -101,6 +103,8 @@ private:
     void pick(TcxButtonEdit *edit);
     void paintColors();
     QVariant cellStyle(const QueryListModel &list, int row, const QString &field, int role) const;
+    // The display name of an instrument's code, looked up once per code: every drawn cell asks for it.
+    const QString &providerName(const QString &code) const;
     // Reopens the list (the grid detached meanwhile) and returns to `id` when it is still listed.
     void reopenList(qint64 id = -1);
     qint64 currentId() const;
@@ -112,4 +116,13 @@ private:
     int sendColor_ = 0;
     int disqColor_ = 0;
     QueryCondition remembered_;
+    mutable QHash<QString, QString> providerNames_;
+    // The look of the row drawn last.
+    struct RowLook {
+        bool quickCard = false;
+        bool failed = false;  // a rate at or above the window's threshold
+        bool sent = false;
+    };
+    mutable int lookedRow_ = -1;
+    mutable RowLook look_;
 };

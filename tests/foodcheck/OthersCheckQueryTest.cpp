@@ -7,6 +7,8 @@
 #include "foundation/query/QueryListModel.h"
 #include "platform/RtfText.h"
 #include "platform/ReportViewer.h"
+#include "foodcheck/queries/GCCheckQuery.h"
+#include "tests/support/QueryPlan.h"
 #include "tests/support/Tasks.h"
 
 #include <QDir>
@@ -172,6 +174,30 @@ TEST_F(OthersCheckQueryTest, ListAndWorkbookStatements)
     EXPECT_EQ(OthersCheckQuery::VerdictText(QVariant(), false), QStringLiteral("合格"));
     EXPECT_EQ(OthersCheckQuery::VerdictText(2, true), QStringLiteral("阳性"));
     EXPECT_EQ(OthersCheckQuery::VerdictText(7, true), QStringLiteral("阴性"));
+}
+
+// The record lists of a period are read by the index of their family's dates, newest first as the index holds them:
+// no family's every record is read to find the period's, nor sorted (the qualitative/quantitative list's rows are
+// in the index's order; the other-methods list sorts only the items of records of one moment).
+TEST_F(OthersCheckQueryTest, ListsReadAPeriodInTheOrderOfAnIndex)
+{
+    OthersCheckQuery::Filter others;
+    others.begin = QDate(2024, 5, 1);
+    others.end = QDate(2024, 5, 3);
+    const QueryCondition o = OthersCheckQuery::Condition(others);
+    const QStringList othersPlan = QueryPlan(db().adoConn(), OthersCheckQuery::ListSelect(o), o.values());
+    EXPECT_FALSE(ScansWhole(othersPlan)) << othersPlan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(othersPlan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")))
+        << othersPlan.join(QLatin1Char('\n')).toStdString();
+
+    GCCheckQuery::Filter gc;
+    gc.begin = others.begin;
+    gc.end = others.end;
+    const QueryCondition g = GCCheckQuery::Condition(gc);
+    const QStringList gcPlan = QueryPlan(db().adoConn(), GCCheckQuery::ListSelect(g), g.values());
+    EXPECT_FALSE(ScansWhole(gcPlan)) << gcPlan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(gcPlan.join(QLatin1Char('\n')).contains(QStringLiteral("TEMP B-TREE")))
+        << gcPlan.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OthersCheckQueryTest, WordDocumentCarriesTheVariablesAndTheItemRows)

@@ -135,7 +135,7 @@ TEST_F(BulkStatementTest, ListsReadOnAfterTheConnectionWasClosedUnderThem)
         false));
     QueryListModel list;
     ASSERT_TRUE(list.open(QStringLiteral("select ID, V from T_Bulk order by ID")));
-    ASSERT_EQ(list.fetchedCount(), QueryListModel::FetchSize);
+    ASSERT_EQ(list.heldCount(), QueryListModel::OpeningRows);
     BulkStatement pending(dmPublic->Database(), QStringLiteral("select ID from T_Bulk"));
     ASSERT_TRUE(pending.exec({}));
 
@@ -145,14 +145,13 @@ TEST_F(BulkStatementTest, ListsReadOnAfterTheConnectionWasClosedUnderThem)
     EXPECT_TRUE(pending.lastError().isValid());
     ASSERT_TRUE(dmPublic->Reopen());
 
-    list.fetchAll();
-    ASSERT_EQ(list.fetchedCount(), 600);
+    ASSERT_EQ(list.rowCount(), 600);
     for (int row = 0; row < 600; ++row)
         ASSERT_EQ(list.valueAt(row, 0).toInt(), row + 1);
     EXPECT_EQ(list.recordCount(), 600);
 }
 
-// A window that shows a screen of rows reads only those when it opens and the rest as its grid scrolls.
+// A window that shows a screen of rows reads only those when it opens, and the page of a row as its grid reaches it.
 TEST_F(BulkStatementTest, ListsReadTheirOpeningRowsFirst)
 {
     ASSERT_TRUE(dmPublic->ExecSQL(
@@ -163,9 +162,8 @@ TEST_F(BulkStatementTest, ListsReadTheirOpeningRowsFirst)
     list.setOpeningRows(40);
     ASSERT_TRUE(list.open(QStringLiteral("select ID from T_Bulk order by ID desc")));
     EXPECT_EQ(list.recordCount(), 300);
-    EXPECT_EQ(list.rowCount(), 40);
-    ASSERT_TRUE(list.canFetchMore());
-    list.fetchMore();
-    EXPECT_EQ(list.rowCount(), 40 + QueryListModel::FetchSize);
+    EXPECT_EQ(list.rowCount(), 300);
+    EXPECT_EQ(list.heldCount(), 40);
     EXPECT_EQ(list.value(299, QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(list.heldCount(), 40 + 300 - QueryListModel::FetchSize);  // the last page, rows 256 to 299
 }

@@ -560,6 +560,36 @@ TEST_F(PublicEditFormTest, UserPasswordsAreHashedAndNeverShown)
     EXPECT_NE(PasswordHash::Verify(stored, QStringLiteral("s3cret")), PasswordHash::Verdict::Wrong);
 }
 
+// A click on a caption sorts the dictionary's rows by that column, a second one the other way round.
+TEST_F(PublicEditFormTest, CaptionClicksSortTheRows)
+{
+    db().ExecSQL(QStringLiteral("insert into T_GreatKind (GreatKindID, GreatKind, SortNumber, IsLock) values "
+                                "('100000', '蔬菜', 0, 0), ('100001', '水果', 1, 0), ('100002', '茶叶', 2, 0)"),
+                 false);
+    whenShown([](TFrmPublicEdit &form) {
+        const int column = form.qryMain().fieldIndex(QStringLiteral("GreatKind"));
+        QHeaderView *header = form.cxGrid1DBTableView1->horizontalHeader();
+        const auto names = [&] {
+            QStringList out;
+            for (int row = 0; row < form.list().rowCount(); ++row)
+                out << form.list().index(row, column).data().toString();
+            return out;
+        };
+        const auto clickCaption = [&] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+        };
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("蔬菜"), QStringLiteral("水果"), QStringLiteral("茶叶")}));
+        clickCaption();
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("水果"), QStringLiteral("茶叶"), QStringLiteral("蔬菜")}));
+        clickCaption();
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("蔬菜"), QStringLiteral("茶叶"), QStringLiteral("水果")}));
+        form.close();
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::GreatKind);
+}
+
 TEST_F(PublicEditFormTest, RefreshReopensTheLittleKindsOfTheChosenGreatKind)
 {
     db().ExecSQL(QStringLiteral("insert into T_GreatKind (GreatKindID, GreatKind, SortNumber, IsLock) values "

@@ -7,11 +7,14 @@
 #include "foundation/text/WinColor.h"
 #include "foundation/query/forms/QueryForm.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/SqliteShell.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
@@ -22,6 +25,7 @@
 #include <QStyle>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -34,7 +38,11 @@ public:
     QStringList clicks;
 
 protected:
-    void btnQueryClick() override { ADOQuery1->open(QStringLiteral("select * from T_Fixture order by ID")); }
+    void btnQueryClick() override
+    {
+        ADOQuery1->setUniqueOrder(true);
+        ADOQuery1->open(QStringLiteral("select * from T_Fixture order by ID"));
+    }
     void tbSendClick() override
     {
         if (onSend)
@@ -165,9 +173,8 @@ TEST_F(QueryFormTest, ListCountsFromTheSelectAndReadsRowsAsNeeded)
     });
     ASSERT_TRUE(list.open("select * from T_Fixture where ID > ? order by ID", {1}));
     EXPECT_EQ(list.recordCount(), 599);
-    EXPECT_EQ(list.fetchedCount(), QueryListModel::FetchSize);
-    EXPECT_EQ(list.rowCount(), QueryListModel::FetchSize);
-    EXPECT_TRUE(list.canFetchMore());
+    EXPECT_EQ(list.rowCount(), 599);
+    EXPECT_EQ(list.heldCount(), QueryListModel::OpeningRows);
 
     EXPECT_EQ(list.columnCount(), 5);  // ID, Name, Kind, Rate, Double
     EXPECT_EQ(list.headerData(1, Qt::Horizontal).toString(), "名称");
@@ -181,12 +188,9 @@ TEST_F(QueryFormTest, ListCountsFromTheSelectAndReadsRowsAsNeeded)
     EXPECT_FALSE(list.data(list.index(0, 2), Qt::ForegroundRole).isValid());
     EXPECT_EQ(list.text(0, "CheckDate"), "2010-06-01 08:00:00");  // hidden fields are read by name
 
-    // Reading a far row reads up to it; the whole list for printing.
+    // A far row is read with its page; nothing beyond the last row.
     EXPECT_EQ(list.value(400, "ID").toInt(), 402);
-    EXPECT_GT(list.fetchedCount(), 400);
-    list.fetchAll();
-    EXPECT_EQ(list.rowCount(), 599);
-    EXPECT_FALSE(list.canFetchMore());
+    EXPECT_EQ(list.heldCount(), QueryListModel::OpeningRows + QueryListModel::FetchSize);
     EXPECT_FALSE(list.value(599, "ID").isValid());
 
     // Only some fields, in their order.
@@ -209,6 +213,179 @@ TEST(QueryListCount, CountsWithoutTheFinalOrderUnlessALimitFollowsIt)
     };
     for (const auto &c : cases)
         EXPECT_EQ(QueryListModel::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
+}
+
+TEST(QueryListOrder, SortsByAColumnFirstAndReversesTermByTerm)
+{
+    const struct {
+        const char *select;
+        int column;
+        Qt::SortOrder order;
+        const char *sorted;
+        const char *reversed;  // empty: cannot be read from the end
+    } cases[] = {
+        {"select * from T where a = ? order by b desc, c", 2, Qt::AscendingOrder,
+         "select * from T where a = ? ORDER BY 3, b desc, c", "select * from T where a = ? ORDER BY b ASC, c DESC"},
+        {"select * from T", 0, Qt::DescendingOrder, "select * from T ORDER BY 1 DESC", ""},
+        {"select * from T order by b limit 10", 1, Qt::AscendingOrder,
+         "SELECT * FROM (select * from T order by b limit 10) ORDER BY 2", ""},
+        // Commas and parentheses inside texts and calls, NULLs placed explicitly.
+        {"select iif(v = 1, 'a,b) order by', 'c') as w from T order by T.d DESC, x nulls first", 0,
+         Qt::DescendingOrder,
+         "select iif(v = 1, 'a,b) order by', 'c') as w from T ORDER BY 1 DESC, T.d DESC, x nulls first",
+         "select iif(v = 1, 'a,b) order by', 'c') as w from T ORDER BY T.d ASC, x DESC NULLS LAST"},
+        {"select x from T where id in (select id from U order by y) order by x, coalesce(y, 0)", 0,
+         Qt::AscendingOrder,
+         "select x from T where id in (select id from U order by y) ORDER BY 1, x, coalesce(y, 0)",
+         "select x from T where id in (select id from U order by y) ORDER BY x DESC, coalesce(y, 0) DESC"},
+    };
+    for (const auto &c : cases) {
+        const QString select = QString::fromUtf8(c.select);
+        EXPECT_EQ(QueryListModel::OrderedBy(select, c.column, c.order), QString::fromUtf8(c.sorted)) << c.select;
+        EXPECT_EQ(QueryListModel::Reversed(select), QString::fromUtf8(c.reversed)) << c.select;
+    }
+}
+
+// A list of more rows than it holds gives every row right, read from either end and in any order, in its own
+// order or sorted by a column, and holds no more than its pages.
+TEST_F(QueryFormTest, LongListReadsEveryRowRightWithinItsPages)
+{
+    constexpr int held = QueryListModel::MaxPages * QueryListModel::FetchSize;
+    constexpr int n = held + 700;
+    addRows(n);  // ID i + 1 is named 名称i, kind "a" for odd i, rate i + 0.5
+    QList<int> byKind;
+    for (int id = 2; id <= n; id += 2)
+        byKind << id;
+    for (int id = 1; id <= n; id += 2)
+        byKind << id;
+    QList<int> newestFirst;
+    for (int id = n; id >= 1; --id)
+        newestFirst << id;
+    const struct {
+        const char *name;
+        const char *select;
+        bool unique;
+        const char *sortBy;  // a caption's click on this field, the second one
+        QList<int> ids;
+    } cases[] = {
+        {"its own order, read from both ends", "select * from T_Fixture order by Kind, ID", true, nullptr, byKind},
+        {"sorted by a column", "select * from T_Fixture order by Kind, ID", true, "Rate", newestFirst},
+        {"an order that may tie, read from its start", "select * from T_Fixture order by ID desc", false, nullptr,
+         newestFirst},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryListModel list;
+        list.setUniqueOrder(c.unique);
+        ASSERT_TRUE(list.open(QString::fromUtf8(c.select)));
+        if (c.sortBy) {
+            list.sort(list.columnOfField(QString::fromUtf8(c.sortBy)), Qt::AscendingOrder);
+            list.sort(list.columnOfField(QString::fromUtf8(c.sortBy)), Qt::DescendingOrder);
+        }
+        ASSERT_EQ(list.rowCount(), n);
+        EXPECT_EQ(list.recordCount(), n);
+        const int id = list.fieldIndex(QStringLiteral("ID"));
+        const auto right = [&](int row) { return list.valueAt(row, id).toInt() == c.ids[row]; };
+        EXPECT_TRUE(right(n - 1));
+        for (int row = 0; row < n; ++row)
+            ASSERT_TRUE(right(row)) << row;
+        EXPECT_LE(list.heldCount(), held);
+        for (int row = n - 1; row >= 0; --row)
+            ASSERT_TRUE(right(row)) << row;
+        for (const int row : {n / 2, 17, n - 300, 2 * QueryListModel::FetchSize + 5, n / 3, n - 1, 0})
+            ASSERT_TRUE(right(row)) << row;
+        EXPECT_LE(list.heldCount(), held);
+        EXPECT_FALSE(list.valueAt(n, id).isValid());
+    }
+}
+
+// The rows the select gives changed under a list that reads no more: the next page it reads finds their new number
+// on its snapshot of the file, and the grid is told once the call has returned.
+TEST_F(QueryFormTest, ListTakesTheNewCountWhenItsRowsChangedUnderIt)
+{
+    addRows(600);
+    QueryListModel list;
+    ASSERT_TRUE(list.open("select ID from T_Fixture order by ID"));
+    EXPECT_EQ(list.value(599, "ID").toInt(), 600);  // read to its end: the list holds no statement any more
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("delete from T_Fixture where ID > 500"), false));
+    QSignalSpy counted(&list, &QueryListModel::recordCountChanged);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    EXPECT_EQ(list.value(300, "ID").toInt(), 301);
+    EXPECT_EQ(list.recordCount(), 500);
+    EXPECT_FALSE(list.value(550, "ID").isValid());
+    EXPECT_EQ(counted.count(), 0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(counted.count(), 1);
+    EXPECT_EQ(counted.at(0).at(0).toInt(), 500);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(list.rowCount(), 500);
+}
+
+// A list of one page is read whole as it opens, so that its statement ends: its connection then sees what another
+// program writes, and writes after it (a statement left reading keeps the connection on its snapshot of the file).
+TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
+{
+    addRows(100);
+    QueryListModel list;
+    ASSERT_TRUE(list.open("select * from T_Fixture order by ID"));
+    EXPECT_EQ(list.heldCount(), 100);
+    SqliteShell other(TdmPublic::DatabasePath());
+    other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_Fixture")), QStringLiteral("101"));
+    EXPECT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name) values ('本程序')"), false));
+    EXPECT_EQ(list.recordCount(), 100);
+}
+
+// A click on a caption sorts the window's list by that column, a second one the other way round: the count stays,
+// the first row is current and no column is selected. A reopened list keeps the order, a new query comes in its
+// select's own; Ctrl+End and Ctrl+Home go to the last and first row.
+TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
+{
+    addRows(300);
+    FixtureQuery w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(800, 400);
+    w.show();
+    w.btnQuery->click();
+    QHeaderView *header = w.cxGrid1->horizontalHeader();
+    const int nameColumn = w.ADOQuery1->columnOfField("Name");
+    const auto clickCaption = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
+                                 header->height() / 2));
+    };
+    const auto names = [&](int first, int rows) {
+        QStringList out;
+        for (int r = first; r < first + rows; ++r)
+            out << w.cxGrid1->model()->index(r, nameColumn).data().toString();
+        return out;
+    };
+    clickCaption();
+    EXPECT_EQ(names(0, 3), QStringList({"名称0", "名称1", "名称10"}));
+    EXPECT_EQ(header->sortIndicatorSection(), nameColumn);
+    EXPECT_EQ(w.lblRecordNum->text(), "共300条记录");
+    EXPECT_EQ(w.currentRow(), 0);
+    for (const QModelIndex &selected : w.cxGrid1->selectionModel()->selectedIndexes())
+        EXPECT_EQ(selected.row(), 0);
+
+    clickCaption();
+    EXPECT_EQ(names(0, 3), QStringList({"名称99", "名称98", "名称97"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(w.lblRecordNum->text(), "共300条记录");
+
+    w.ReopenList();
+    EXPECT_EQ(names(0, 1), QStringList({"名称99"}));
+    EXPECT_EQ(header->sortIndicatorSection(), nameColumn);
+
+    QTest::keyClick(w.cxGrid1, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.currentRow(), 299);
+    EXPECT_EQ(names(298, 2), QStringList({"名称1", "名称0"}));
+    QTest::keyClick(w.cxGrid1, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(w.currentRow(), 0);
+
+    w.btnQuery->click();
+    EXPECT_EQ(names(0, 2), QStringList({"名称0", "名称1"}));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 }
 
 TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelect)
@@ -235,8 +412,8 @@ TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelec
     EXPECT_TRUE(list.lastError().isValid());
 }
 
-// An export walks every row: those the list holds, then the rest on the list's statement without keeping them. The
-// list reads them again afterwards, also when the walk ended with an exception or its statement had been aborted.
+// An export walks every row in list order on a statement of its own, without keeping them. The list reads on
+// afterwards, also when the walk ended with an exception or its statement had been aborted.
 TEST_F(QueryFormTest, ListWalksItsRowsOnceAndReadsOnAfterwards)
 {
     addRows(600);
@@ -244,25 +421,21 @@ TEST_F(QueryFormTest, ListWalksItsRowsOnceAndReadsOnAfterwards)
     ASSERT_TRUE(list.open("select ID, Name from T_Fixture order by ID"));
     const auto walk = [&list](int stopAt = -1) {
         QList<int> ids;
-        int held = 0;
         const bool read = list.forEachRow([&](int row, const BulkStatement *live) {
             if (row == stopAt)
                 throw AppError(QStringLiteral("stop"));
-            held += live ? 0 : 1;
             ids << (live ? live->value(0) : list.valueAt(row, 0)).toInt();
             EXPECT_EQ(ids.size(), row + 1);
         });
         EXPECT_TRUE(read);
-        return std::make_pair(held, ids);
+        return ids;
     };
     QList<int> all;
     for (int id = 1; id <= 600; ++id)
         all << id;
 
-    const auto [held, ids] = walk();
-    EXPECT_EQ(held, QueryListModel::FetchSize);
-    EXPECT_EQ(ids, all);
-    EXPECT_EQ(list.fetchedCount(), QueryListModel::FetchSize);
+    EXPECT_EQ(walk(), all);
+    EXPECT_EQ(list.heldCount(), QueryListModel::OpeningRows);
     EXPECT_EQ(list.value(400, "Name").toString(), "名称400");
 
     EXPECT_THROW(walk(500), AppError);
@@ -273,11 +446,10 @@ TEST_F(QueryFormTest, ListWalksItsRowsOnceAndReadsOnAfterwards)
     ASSERT_TRUE(c.transaction());
     QSqlQuery(c).exec("create table T_Scratch (x)");
     ASSERT_TRUE(c.rollback());
-    EXPECT_EQ(walk().second, all);
-    list.fetchAll();
+    EXPECT_EQ(walk(), all);
     ASSERT_EQ(list.rowCount(), 600);
     EXPECT_EQ(list.value(599, "ID").toInt(), 600);
-    EXPECT_EQ(walk(), std::make_pair(600, all));
+    EXPECT_EQ(walk(), all);
 }
 
 TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)
@@ -340,10 +512,12 @@ TEST_F(QueryFormTest, ColumnsFitTheirTextsAndWidenForRowsReadLater)
         return metrics.horizontalAdvance(text) + 2 * margin <= w.cxGrid1->columnWidth(w.ADOQuery1->columnOfField(field));
     };
     EXPECT_TRUE(fits("CheckDate", QStringLiteral("2010-06-01 08:00:00")));
-    EXPECT_TRUE(fits("Name", QStringLiteral("名称255")));
+    EXPECT_TRUE(fits("Name", QStringLiteral("名称63")));
     ASSERT_FALSE(fits("Name", late));  // not read yet
-    while (w.ADOQuery1->fetchedCount() < 500)
-        w.ADOQuery1->fetchMore();
+    // The grid reaches the row: its page is read, and the column widens once the grid is done with it.
+    EXPECT_EQ(w.ADOQuery1->data(w.ADOQuery1->index(499, w.ADOQuery1->columnOfField("Name"))).toString(), late);
+    EXPECT_FALSE(fits("Name", late));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(fits("Name", late));
 }
 

@@ -11,6 +11,7 @@
 #include "microplate/forms/RegisterMicroplateWindows.h"
 #include "platform/ShellOpen.h"
 #include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/QueryPlan.h"
 #include "tests/support/RtfReader.h"
 
 #include <QAction>
@@ -234,6 +235,14 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
     QFile::remove(path(QStringLiteral("MBYCheckRpt.RTF")));
     w.tbPrint->click();
     EXPECT_EQ(presenter.lastText(), QStringLiteral("转存失败！"));
+}
+
+// A test's details are read through its records' index and their items' index, never by reading every record or
+// item of the station.
+TEST_F(MBYCheckQueryTest, DetailsAreReadByIndexOnly)
+{
+    const QStringList plan = QueryPlan(db().adoConn(), MBYRecordQuery::DetailSelect(), {QStringLiteral("{T1}")});
+    EXPECT_FALSE(ScansWhole(plan)) << plan.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMissing)

@@ -3,6 +3,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/dictionaries/forms/BaseClient.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
+#include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/ToolBarButton.h"
 
@@ -113,15 +114,21 @@ TPublicEditGrid::TPublicEditGrid(QWidget *parent)
     setDropIndicatorShown(true);
 }
 
+bool TPublicEditGrid::movable() const
+{
+    // Rows move in the dictionary's own order only, not while a caption's click has sorted them by a column.
+    return onMoveRow && horizontalHeader()->sortIndicatorSection() < 0;
+}
+
 bool TPublicEditGrid::acceptable(const QPoint &pos) const
 {
     const QModelIndex target = indexAt(pos);
-    return onMoveRow && target.isValid() && target.row() != currentIndex().row();
+    return movable() && target.isValid() && target.row() != currentIndex().row();
 }
 
 void TPublicEditGrid::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this && onMoveRow)
+    if (event->source() == this && movable())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -247,6 +254,9 @@ void TFrmPublicEdit::buildWindow()
     cxGrid1DBTableView1 = new TPublicEditGrid(tsBrowse);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setModel(&proxy_);
+    // A click on a caption sorts the rows by that column's stored values, a second one the other way round.
+    proxy_.setSortRole(Qt::EditRole);
+    HeaderSort::Enable(cxGrid1DBTableView1);
     cxGrid1DBTableView1->installEventFilter(this);
     cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(20);
     // Rows are chosen whole: Tab goes on to the next control instead of walking the cells.

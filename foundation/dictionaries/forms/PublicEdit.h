@@ -22,7 +22,7 @@ class QToolBar;
 class QToolButton;
 class QFrame;
 
-// The browse grid: drag a row onto another to move it in the sort order.
+// The browse grid: drag a row onto another to move it in the sort order (while the rows are in that order).
 class TPublicEditGrid : public QTableView
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool movable() const;
     bool acceptable(const QPoint &pos) const;
 };
 

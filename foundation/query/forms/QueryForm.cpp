@@ -5,6 +5,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/widgets/ButtonEdit.h"
 #include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/MdiHost.h"
 #include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/TaskPanel.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -27,10 +29,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -283,6 +287,7 @@ void TFrmQueryForm::setListModel(QAbstractItemModel *model)
     for (const auto &c : modelConnections_)
         disconnect(c);
     modelConnections_.clear();
+    cxGrid1->setSortingEnabled(false);
     model_ = model;
     cxGrid1->setModel(model);
     if (!model)
@@ -299,18 +304,35 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
     const auto widen = [this](const QModelIndex &, int first, int last) { widenColumns(first, last); };
     if (auto *list = qobject_cast<QueryListModel *>(model)) {
         // The count of a SQL list comes from its select, not from the rows the grid has read so far.
-        modelConnections_ << connect(list, &QueryListModel::opened, this, [this, refilled] {
+        modelConnections_ << connect(list, &QueryListModel::opened, this, [this, list, refilled] {
             listOpened_ = true;
+            // A new select comes in its own order; a reopened one keeps the order the caption shows.
+            cxGrid1->horizontalHeader()->setSortIndicator(list->sortColumn(), list->sortOrder());
             refilled();
             fitColumns();
         });
-        // The count is corrected once every row has been read; before the first opening the design text stays.
+        modelConnections_ << connect(list, &QueryListModel::sorted, this, [this] {
+            cxGrid1->scrollToTop();
+            selectFirstRowIfNone();
+        });
+        HeaderSort::Enable(cxGrid1);
+        // A column the list cannot sort by (a calculated one) leaves the caption's arrow where the order is.
+        modelConnections_ << connect(cxGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                                     [this, list](int section) {
+                                         if (list->sortColumn() != section)
+                                             cxGrid1->horizontalHeader()->setSortIndicator(list->sortColumn(),
+                                                                                           list->sortOrder());
+                                     });
+        // The count changes when the rows the select gives changed under it; before the first opening the design
+        // text stays.
         modelConnections_ << connect(list, &QueryListModel::recordCountChanged, this, [this] {
             if (listOpened_)
                 ShowRecordCount();
         });
-        // Rows read as the grid scrolls.
-        modelConnections_ << connect(list, &QAbstractItemModel::rowsInserted, this, widen);
+        // Rows read as the grid scrolls, once the grid has painted them.
+        modelConnections_ << connect(
+            list, &QueryListModel::rowsRead, this, [this](int first, int last) { widenColumns(first, last); },
+            Qt::QueuedConnection);
         return;
     }
     modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this, refilled] {
@@ -329,20 +351,70 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
 void TFrmQueryForm::fitColumns()
 {
     // Sample numbers, dates and names show whole: every column as wide as its caption and the texts of the rows
-    // read so far.
-    cxGrid1->resizeColumnsToContents();
+    // of its first screen (of a SQL list, read as it opened: a grid's own fitting would read every row of the list).
+    auto *list = qobject_cast<QueryListModel *>(model_);
+    if (!list) {
+        cxGrid1->resizeColumnsToContents();
+        return;
+    }
+    QHeaderView *header = cxGrid1->horizontalHeader();
+    for (int column = 0; column < list->columnCount(); ++column) {
+        if (cxGrid1->isColumnHidden(column))
+            continue;
+        // A caption's width is measured once (it is laid out as a whole item: costly for every query).
+        const QString caption = list->headerData(column, Qt::Horizontal).toString();
+        auto it = captionWidths_.constFind(caption);
+        if (it == captionWidths_.constEnd())
+            it = captionWidths_.insert(caption, header->sectionSizeHint(column));
+        cxGrid1->setColumnWidth(column, *it);
+    }
+    // A grid not laid out yet does not know its screen: then every row the list opened with.
+    const int held = qMin(list->rowCount(), list->heldCount());
+    const int rows = cxGrid1->isVisible() ? qMin(held, ScreenRows()) : held;
+    if (rows > 0)
+        widenColumns(0, rows - 1);
 }
 
 void TFrmQueryForm::widenColumns(int first, int last)
 {
-    // Rows read later widen the columns their texts outgrow; no column narrows while the list scrolls.
+    // Rows read later widen the columns their texts outgrow; no column narrows while the list scrolls. A cell of a
+    // list is a line of text between the item's margins (measured as the style draws it, without laying the text
+    // out as a whole item would: that cost more than the list's reading).
+    if (!model_ || first > last || last >= model_->rowCount())
+        return;
     const int grid = cxGrid1->showGrid() ? 1 : 0;
+    const int margins = 2 * (cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cxGrid1) + 1);
+    if (charWidthsFont_ != cxGrid1->font()) {
+        charWidthsFont_ = cxGrid1->font();
+        charWidths_.clear();
+        captionWidths_.clear();
+    }
+    const QFontMetricsF metrics(charWidthsFont_);
     for (int column = 0; column < model_->columnCount(); ++column) {
         if (cxGrid1->isColumnHidden(column))
             continue;
         int wanted = cxGrid1->columnWidth(column);
-        for (int row = first; row <= last; ++row)
-            wanted = qMax(wanted, cxGrid1->sizeHintForIndex(model_->index(row, column)).width() + grid);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex cell = model_->index(row, column);
+            const QVariant font = cell.data(Qt::FontRole);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            int width = 0;
+            if (font.isValid()) {
+                width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+            } else {
+                // By the characters' advances, each measured once: never narrower than the text (its pairs only
+                // kern closer), and without shaping every cell's text anew.
+                qreal advance = 0;
+                for (const QChar c : text) {
+                    auto it = charWidths_.constFind(c.unicode());
+                    if (it == charWidths_.constEnd())
+                        it = charWidths_.insert(c.unicode(), metrics.horizontalAdvance(c));
+                    advance += *it;
+                }
+                width = int(std::ceil(advance));
+            }
+            wanted = qMax(wanted, width + margins + grid);
+        }
         if (wanted > cxGrid1->columnWidth(column))
             cxGrid1->setColumnWidth(column, wanted);
     }
@@ -389,8 +461,16 @@ void TFrmQueryForm::ShowRecordCount()
     lblRecordNum->setText(QStringLiteral("共") + QString::number(RecordCount()) + QStringLiteral("条记录"));
 }
 
+int TFrmQueryForm::ScreenRows() const
+{
+    return qMax(1, cxGrid1->viewport()->height() / cxGrid1->verticalHeader()->defaultSectionSize() + 1);
+}
+
 void TFrmQueryForm::RunQuery()
 {
+    // A shown grid's list opens with the rows its screen shows, and reads on as the grid scrolls.
+    if (cxGrid1->isVisible())
+        ADOQuery1->setOpeningRows(ScreenRows());
     guarded(QStringLiteral("btnQueryClick"), [this] { btnQueryClick(); });
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/query/QueryListModel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,8 @@ public:
 
     // Runs the query as the query button does (the show routines call it).
     void RunQuery();
+    // The rows the grid shows at once.
+    int ScreenRows() const;
     // Starts sending as tbSend does: sets the flag, disables tbSend and calls tbSendClick. Descendants with a send
     // menu call it from the menu's items. Nothing happens while a send is running.
     void Send();
@@ -175,5 +178,8 @@ private:
     QHBoxLayout *bodyLayout_ = nullptr;
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;
+    QFont charWidthsFont_;
+    QHash<char16_t, qreal> charWidths_;  // advance of each character drawn in the grid's font
+    QHash<QString, int> captionWidths_;
     QList<QMetaObject::Connection> modelConnections_;
 };

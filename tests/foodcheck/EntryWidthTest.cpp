@@ -67,7 +67,8 @@ QStringList cutShort(QWidget &window)
     return cut;
 }
 
-// The project editor of the item grid's current item: its text line and buttons inside the cell.
+// The project editor of the item grid's current item: its text line and buttons inside the cell. The editor is
+// laid out in its cell by events of its own, which a loaded machine delivers later: waited for, not for a while.
 QStringList projectEditorCut(QTableView *items)
 {
     const QModelIndex project =
@@ -75,21 +76,25 @@ QStringList projectEditorCut(QTableView *items)
     items->setCurrentIndex(project);  // opens the editor, as a click does
     if (!items->viewport()->findChild<QLineEdit *>())
         items->edit(project);
+    const auto cutNow = [items, project] {
+        auto *line = items->viewport()->findChild<QLineEdit *>();
+        if (!line)
+            return QStringList{QStringLiteral("no project editor")};
+        QStringList cut;
+        if (line->width() - 8 < line->fontMetrics().horizontalAdvance(ProjectName))
+            cut << QStringLiteral("project editor %1 px").arg(line->width());
+        const QRect cell = items->visualRect(project);
+        const auto buttons = line->parentWidget()->findChildren<QToolButton *>();
+        if (buttons.size() != 2)
+            cut << QStringLiteral("%1 project buttons").arg(buttons.size());
+        for (QToolButton *button : buttons)
+            if (!cell.contains(QRect(button->mapTo(items->viewport(), QPoint()), button->size())))
+                cut << QStringLiteral("project button outside its cell");
+        return cut;
+    };
     QTest::qWait(20);
-    auto *line = items->viewport()->findChild<QLineEdit *>();
-    if (!line)
-        return {QStringLiteral("no project editor")};
-    QStringList cut;
-    if (line->width() - 8 < line->fontMetrics().horizontalAdvance(ProjectName))
-        cut << QStringLiteral("project editor %1 px").arg(line->width());
-    const QRect cell = items->visualRect(project);
-    const auto buttons = line->parentWidget()->findChildren<QToolButton *>();
-    if (buttons.size() != 2)
-        cut << QStringLiteral("%1 project buttons").arg(buttons.size());
-    for (QToolButton *button : buttons)
-        if (!cell.contains(QRect(button->mapTo(items->viewport(), QPoint()), button->size())))
-            cut << QStringLiteral("project button outside its cell");
-    return cut;
+    QTest::qWaitFor([&] { return cutNow().isEmpty(); });
+    return cutNow();
 }
 
 void setItemText(TFoodCheckItemModel &model, int row, const char *column, const QString &value)
@@ -121,10 +126,13 @@ protected:
         TfrmStatDaily::beforeExec = {};
         FoodCheckEntryTest::TearDown();
     }
-    // What is cut short once the window has laid itself out.
+    // What is cut short once the window has laid itself out. Layouts and the fitting of rows to their texts run
+    // from posted events and zero timers, which a loaded machine delivers later: the check waits until nothing is
+    // cut or the wait gives up, and then tells what is cut.
     static QStringList check(QWidget &form)
     {
         QTest::qWait(20);
+        QTest::qWaitFor([&form] { return cutShort(form).isEmpty(); });
         return cutShort(form);
     }
     static void typeIn(TcxRowEditor *editor, const QString &text) { typeInto(editor, text); }

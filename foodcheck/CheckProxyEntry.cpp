@@ -216,24 +216,25 @@ TCheckProxyEntry::TCheckProxyEntry(QObject *parent)
                          CheckProxyRules::NextSampleNo(qryCheckProxy.fieldText(QStringLiteral("CheckProxyNo")),
                                                        Clock::now().date()));
     };
-    qrySampleInfo.beforePost = [](TDataSet &ds) {
-        if (ds.fieldText(QStringLiteral("SampleName")).trimmed().isEmpty()) {
-            MyApp::ShowWarning(QStringLiteral("样品名称不能为空！"));
-            return false;
-        }
-        if (ds.fieldText(QStringLiteral("SampleNo")).trimmed().isEmpty()) {
-            MyApp::ShowWarning(QStringLiteral("样品编号不能为空！"));
-            return false;
-        }
+    qrySampleInfo.beforePost = [this](TDataSet &ds) {
+        using Required = std::pair<QString, QString>;   // a field and the message that asks for it
+        for (const auto &[field, message] : {Required{QStringLiteral("SampleName"), QStringLiteral("样品名称不能为空！")},
+                                             Required{QStringLiteral("SampleNo"), QStringLiteral("样品编号不能为空！")}})
+            if (ds.fieldText(field).trimmed().isEmpty()) {
+                MyApp::ShowWarning(message);
+                emit refused(&ds, field);
+                return false;
+            }
         return true;
     };
     qryProxyDetails.afterInsert = [this](TDataSet &ds) {
         ds.setFieldValue(QStringLiteral("ProxyDetailsID"), MyApp::NewGuidString());
         ds.setFieldValue(ProxyKeyField, ProxyID());
     };
-    qryProxyDetails.beforePost = [](TDataSet &ds) {
+    qryProxyDetails.beforePost = [this](TDataSet &ds) {
         if (ds.fieldText(QStringLiteral("CheckProject")).trimmed().isEmpty()) {
             MyApp::ShowWarning(QStringLiteral("检测项目不能为空！"));
+            emit refused(&ds, QStringLiteral("CheckProject"));
             return false;
         }
         return true;

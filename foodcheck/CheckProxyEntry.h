@@ -109,6 +109,10 @@ public:
     bool PrintDocument();
     bool PrintNotice();
 
+signals:
+    // A sample or item was refused (after its message) for the field it lacks.
+    void refused(TDataSet *dataSet, const QString &field);
+
 private:
     void openDetails();
     void cancelAll();

@@ -5,9 +5,8 @@
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/PublicDM.h"
-#include "foundation/text/Pinyin.h"
+#include "foundation/dictionaries/Dictionary.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace EntryLists {
@@ -189,37 +188,14 @@ std::optional<QMap<QString, QString>> CheckProjectNamed(const QString &typed)
     static const QStringList fields{QStringLiteral("CheckProject"), QStringLiteral("CheckStandard"),
                                     QStringLiteral("StandardValue"), QStringLiteral("Unit"),
                                     QStringLiteral("CheckProjectType")};
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
+    const auto row = TDictionary::RowNamed({DictionaryKind::CheckProject, QStringLiteral("CheckProject"), fields},
+                                           typed);
+    if (!row)
         return std::nullopt;
-    // Initials are letters and digits only; a text with anything else can only be a name.
-    static const QRegularExpression initials(QStringLiteral("^[A-Za-z0-9]+$"));
-    const bool mayBeInitials = initials.match(text).hasMatch();
-    QSqlQuery q;
-    if (!dmPublic->OpenQuery(q, QStringLiteral("select CheckProject, CheckStandard, StandardValue, Unit, "
-                                               "CheckProjectType from T_CheckProject "
-                                               "where IsLock is null or IsLock = 0 order by CheckProjectID"),
-                             true))
-        return std::nullopt;
-    auto row = [&q] {
-        QMap<QString, QString> r;
-        for (int i = 0; i < fields.size(); ++i)
-            r.insert(fields[i], q.value(i).toString());
-        return r;
-    };
-    std::optional<QMap<QString, QString>> byInitials;
-    int initialsMatches = 0;
-    while (q.next()) {
-        const QString name = q.value(0).toString();
-        if (name.trimmed().compare(text, Qt::CaseInsensitive) == 0)
-            return row();
-        if (mayBeInitials && TPYFunc::PinyinInitials(name).compare(text, Qt::CaseInsensitive) == 0 &&
-            ++initialsMatches == 1)
-            byInitials = row();
-    }
-    if (initialsMatches == 1)
-        return byInitials;
-    return std::nullopt;
+    QMap<QString, QString> project;
+    for (int i = 0; i < fields.size(); ++i)
+        project.insert(fields[i], row->value(i));
+    return project;
 }
 
 QStringList CheckModes()

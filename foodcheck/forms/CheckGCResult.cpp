@@ -3,6 +3,7 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
+#include "foodcheck/forms/EntryPickers.h"
 
 #include "foundation/settings/MyApp.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -106,6 +107,19 @@ const EntryRowBinding Bindings[] = {
     {"cxDBVerticalGrid3Remark", 0, "Remark", Shown::Text},
 };
 
+const EntryPicker GCPickers[] = {
+    NamePicker("cxDBVerticalGrid1SampleName", 0, DictionaryKind::Specials, "SampleName", true),
+    NamePicker("cxDBVerticalGrid2HabitatName", 0, DictionaryKind::ProducePlace, "HabitatName"),
+    NamePicker("cxDBVerticalGrid1Company", 0, DictionaryKind::InspectedCompany, "Company"),
+    // The farmer's land names both the inspected unit and the sampling place.
+    {"cxDBVerticalGrid1farmer", 0,
+     {DictionaryKind::Farmer, QStringLiteral("FarmerName"),
+      {QStringLiteral("FarmerName"), QStringLiteral("GlebeInfo"), QStringLiteral("GlebeInfo")}},
+     {QStringLiteral("farmer"), QStringLiteral("Company"), QStringLiteral("SampleAdress")}},
+    NamePicker("cxDBVerticalGrid1Producer", 0, DictionaryKind::Producer, "Producer"),
+    NamePicker("cxDBVerticalGrid2CheckUser", 0, DictionaryKind::UserInfo, "CheckUser"),
+};
+
 const char *const HiddenRows[] = {"cxDBVerticalGrid2CheckProxyNo", "cxDBVerticalGrid2RecheckNo",
                                   "cxDBVerticalGrid2Dev",          "cxDBVerticalGrid2GiveProject",
                                   "cxDBVerticalGrid2Uncertain",    "cxDBVerticalGrid2NotStd",
@@ -118,6 +132,9 @@ const QSize PictureSize(640, 400);
 TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     : QDialog(owner)
     , rows_(entry_, Bindings)
+    , pickers_(
+          this, GCPickers, [this](const QString &column) { return entry_.text(column); },
+          [this](const QString &column, const QString &text) { entry_.setText(column, text); }, [this] { WriteRows(); })
 {
     setObjectName(QStringLiteral("frmGCCheck"));
     setWindowTitle(QStringLiteral("定性定量检测"));
@@ -285,6 +302,7 @@ void TfrmGCCheck::buildRows()
                          [this](const QString &rowName, int editorIndex, int button) {
                              rowButtonClick(rowName, editorIndex, button);
                          });
+    pickers_.bindTyped([this](const QString &rowName, int index) { return editor(rowName, index); });
 }
 
 void TfrmGCCheck::buildItems()
@@ -612,55 +630,23 @@ bool TfrmGCCheck::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmGCCheck::rowButtonClick(const QString &rowName, int editorIndex, int button)
 {
-    QWidget *anchor = editor(rowName, editorIndex)->widget();
-    QStringList got;
-    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields,
-                      const QString &filter = {}, const QVariantList &params = {}) {
-        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, anchor, filter, false, params);
-    };
     auto maintain = [this](DictionaryKind kind) {
         TFrmPublicEdit::ShowDictionaryForm(kind, this);
         entry_.greatKinds = EntryLists::GreatKinds();
         entry_.FillLists();
         fillLists();
+        WriteRows();
     };
-    const QString sample = QStringLiteral("cxDBVerticalGrid1SampleName");
-    const QString origin = QStringLiteral("cxDBVerticalGrid2HabitatName");
-    if (rowName == QLatin1String("cxDBVerticalGrid1GreatKind")) {
+    if (rowName == QLatin1String("cxDBVerticalGrid1GreatKind"))
         maintain(DictionaryKind::GreatKind);
-    } else if (rowName == QLatin1String("cxDBVerticalGrid2LittleKind")) {
+    else if (rowName == QLatin1String("cxDBVerticalGrid2LittleKind"))
         maintain(DictionaryKind::LittleKind);
-    } else if (rowName == sample && button == 1) {
+    else if (rowName == QLatin1String("cxDBVerticalGrid1SampleName") && button == 1)
         maintain(DictionaryKind::Specials);
-    } else if (rowName == sample) {
-        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
-        if (choose(DictionaryKind::Specials, QStringLiteral("Specials"), {QStringLiteral("Specials")},
-                   QStringLiteral("LittleKindID = ?"), {littleKindID}))
-            entry_.setText(QStringLiteral("SampleName"), got.value(0));
-    } else if (rowName == origin && button == 1) {
+    else if (rowName == QLatin1String("cxDBVerticalGrid2HabitatName") && button == 1)
         maintain(DictionaryKind::ProducePlace);
-    } else if (rowName == origin) {
-        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"), {QStringLiteral("ProducePlace")}))
-            entry_.setText(QStringLiteral("HabitatName"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVerticalGrid1Company")) {
-        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"), {QStringLiteral("CompanyName")}))
-            entry_.setText(QStringLiteral("Company"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVerticalGrid1farmer")) {
-        // The farmer's land names both the inspected unit and the sampling place.
-        if (choose(DictionaryKind::Farmer, QStringLiteral("FarmerName"),
-                   {QStringLiteral("FarmerName"), QStringLiteral("GlebeInfo")})) {
-            entry_.setText(QStringLiteral("farmer"), got.value(0));
-            entry_.setText(QStringLiteral("Company"), got.value(1));
-            entry_.setText(QStringLiteral("SampleAdress"), got.value(1));
-        }
-    } else if (rowName == QLatin1String("cxDBVerticalGrid1Producer")) {
-        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames"), {QStringLiteral("ProducerNames")}))
-            entry_.setText(QStringLiteral("Producer"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVerticalGrid2CheckUser")) {
-        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName"), {QStringLiteral("UserName")}))
-            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
-    }
-    WriteRows();
+    else
+        pickers_.choose(rowName, editorIndex, editor(rowName, editorIndex)->widget());
 }
 
 void TfrmGCCheck::checkProjectButtonClick(int button)

@@ -4,6 +4,7 @@
 // grid and picture show TGCCheckEntry (foodcheck/GCCheckEntry.h), which holds the rules and the save.
 #include "foodcheck/GCCheckEntry.h"
 #include "foodcheck/forms/EntryItemGrid.h"
+#include "foodcheck/forms/EntryPickers.h"
 #include "foodcheck/forms/EntryRows.h"
 
 #include <QDialog>
@@ -106,6 +107,7 @@ private:
 
     TGCCheckEntry entry_;
     EntryRows rows_;
+    EntryPickers pickers_;
     EntryItemGrid *items_ = nullptr;
     QImage canvas_;
 };

@@ -3,9 +3,9 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
+#include "foodcheck/forms/EntryPickers.h"
 
 #include "foundation/widgets/EnvironmentSave.h"
-#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -50,6 +50,18 @@ const TcxTextBinding<CheckMeatValues> MeatBindings[] = {
     {"cxvgCheckMeatDescript", 0, &CheckMeatValues::remark},
 };
 
+// The picker rows: each takes the name of the row chosen, or typed, into the record's column.
+const EntryPicker MeatPickers[] = {
+    NamePicker("cxvgCheckMeatHabitAndType", 1, DictionaryKind::ProducePlace, "HabitatName"),
+    NamePicker("cxvgCheckMeatMERCompany", 0, DictionaryKind::InspectedCompany, "Company"),
+    NamePicker("cxvgCheckMeatMERProducer", 0, DictionaryKind::Producer, "Producer"),
+};
+const std::pair<const char *, QString CheckMeatValues::*> MeatPickedColumns[] = {
+    {"HabitatName", &CheckMeatValues::habitat},
+    {"Company", &CheckMeatValues::company},
+    {"Producer", &CheckMeatValues::producer},
+};
+
 // The rows of the record's columns that a save asks for or refuses (required, or a date that is none).
 struct MeatColumnRow {
     const char *column;
@@ -66,6 +78,15 @@ const MeatColumnRow MeatRefusedRows[] = {
 
 TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
     : QDialog(owner)
+    , pickers_(
+          this, MeatPickers, [](const QString &) { return QString(); },
+          [this](const QString &column, const QString &text) {
+              ReadRows();
+              for (const auto &[name, field] : MeatPickedColumns)
+                  if (column == QLatin1String(name))
+                      entry_.values.*field = text;
+          },
+          [this] { WriteRows(); })
 {
     setObjectName(QStringLiteral("FrmCheckMeatResult"));
     setWindowTitle(QStringLiteral("瘦肉精检测"));
@@ -167,14 +188,14 @@ void TFrmCheckMeatResult::buildRows()
         editor(QStringLiteral("cxvgCheckMeatMERSampleKind"), 1)->setItems(entry_.littleKinds);
         WriteRows();
     });
-    for (const auto &[name, index] : {qMakePair("cxvgCheckMeatHabitAndType", 1),
-                                      qMakePair("cxvgCheckMeatMERCompany", 0),
-                                      qMakePair("cxvgCheckMeatMERProducer", 0)}) {
-        const QString rowName = QLatin1String(name);
-        const int editorIndex = index;
-        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
-                [this, rowName, editorIndex] { pick(rowName, editorIndex); });
+    for (const EntryPicker &p : MeatPickers) {
+        const QString rowName = QLatin1String(p.row);
+        const int editorIndex = p.index;
+        connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this, [this, rowName, editorIndex] {
+            pickers_.choose(rowName, editorIndex, editor(rowName, editorIndex)->widget());
+        });
     }
+    pickers_.bindTyped([this](const QString &rowName, int index) { return editor(rowName, index); });
 }
 
 TcxCustomRow *TFrmCheckMeatResult::row(const QString &name) const
@@ -287,25 +308,4 @@ void TFrmCheckMeatResult::reject()
     const bool entered = EntryFormParts::BoundTexts(MeatBindings, entry_.values) != marked_;
     if (EntryFormParts::MayLeaveUnsaved(entered))
         QDialog::reject();
-}
-
-void TFrmCheckMeatResult::pick(const QString &rowName, int editorIndex)
-{
-    ReadRows();
-    QStringList got;
-    QWidget *anchor = editor(rowName, editorIndex)->widget();
-    auto choose = [&](DictionaryKind kind, const QString &nameField) {
-        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, {nameField}, got, anchor);
-    };
-    if (rowName == QLatin1String("cxvgCheckMeatHabitAndType")) {
-        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace")))
-            entry_.values.habitat = got.value(0);
-    } else if (rowName == QLatin1String("cxvgCheckMeatMERCompany")) {
-        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName")))
-            entry_.values.company = got.value(0);
-    } else if (rowName == QLatin1String("cxvgCheckMeatMERProducer")) {
-        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames")))
-            entry_.values.producer = got.value(0);
-    }
-    WriteRows();
 }

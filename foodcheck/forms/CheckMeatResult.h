@@ -3,6 +3,7 @@
 // Its unbound rows show the texts of TCheckMeatEntry (foodcheck/CheckMeatEntry.h), which holds the rules, the data
 // module and the save.
 #include "foodcheck/CheckMeatEntry.h"
+#include "foodcheck/forms/EntryPickers.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -49,10 +50,10 @@ private:
     void buildRows();
     void fillUnitLists();
     void newRecord();
-    void pick(const QString &rowName, int editorIndex);
     // What the rows show now counts as nothing entered.
     void markUnchanged();
 
     TCheckMeatEntry entry_;
+    EntryPickers pickers_;
     QStringList marked_;
 };

@@ -3,6 +3,7 @@
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/forms/ChoiceRows.h"
 #include "foodcheck/forms/EntryFormParts.h"
+#include "foodcheck/forms/EntryPickers.h"
 
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
@@ -59,11 +60,22 @@ const EntryRowBinding OthersBindings[] = {
     {"cxDBVGResultRemark", 0, "Remark", EntryShown::Text},
 };
 
+const EntryPicker OthersPickers[] = {
+    NamePicker("cxDBVGResultMERSample", 0, DictionaryKind::Specials, "SampleName", true),
+    NamePicker("cxDBVGResultHabitatName", 0, DictionaryKind::ProducePlace, "HabitatName"),
+    NamePicker("cxDBVGResultMERInspected", 0, DictionaryKind::InspectedCompany, "Company"),
+    NamePicker("cxDBVGResultMERProduce", 0, DictionaryKind::Producer, "Producer"),
+    NamePicker("cxDBVGResultMERChecker", 1, DictionaryKind::UserInfo, "CheckUser"),
+};
+
 }  // namespace
 
 TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     : QDialog(owner)
     , rows_(entry_, OthersBindings)
+    , pickers_(
+          this, OthersPickers, [this](const QString &column) { return entry_.text(column); },
+          [this](const QString &column, const QString &text) { entry_.setText(column, text); }, [this] { WriteRows(); })
 {
     setObjectName(QStringLiteral("FrmCheckOthersResult"));
     setWindowTitle(QStringLiteral("其它速测法检测项目"));
@@ -162,6 +174,7 @@ void TFrmCheckOthersResult::buildRows()
                          [this](const QString &rowName, int editorIndex, int button) {
                              rowButtonClick(rowName, editorIndex, button);
                          });
+    pickers_.bindTyped([this](const QString &rowName, int index) { return editor(rowName, index); });
 }
 
 void TFrmCheckOthersResult::buildItems()
@@ -352,13 +365,6 @@ void TFrmCheckOthersResult::cxGrid1Enter()
 void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorIndex, int button)
 {
     Q_UNUSED(button)
-    QWidget *anchor = editor(rowName, editorIndex)->widget();
-    QStringList got;
-    auto choose = [&](DictionaryKind kind, const QString &nameField, const QString &filter = {},
-                      const QVariantList &params = {}) {
-        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, {nameField}, got, anchor, filter, false,
-                                                    params);
-    };
     if (rowName == QLatin1String("cxDBVGResultMERFoodKind")) {
         TFrmPublicEdit::ShowDictionaryForm(editorIndex == 0 ? DictionaryKind::GreatKind : DictionaryKind::LittleKind,
                                            this);
@@ -368,25 +374,7 @@ void TFrmCheckOthersResult::rowButtonClick(const QString &rowName, int editorInd
         WriteRows();
         return;
     }
-    if (rowName == QLatin1String("cxDBVGResultMERSample")) {
-        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
-        if (choose(DictionaryKind::Specials, QStringLiteral("Specials"), QStringLiteral("LittleKindID = ?"),
-                   {littleKindID}))
-            entry_.setText(QStringLiteral("SampleName"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVGResultHabitatName")) {
-        if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace")))
-            entry_.setText(QStringLiteral("HabitatName"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVGResultMERInspected")) {
-        if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName")))
-            entry_.setText(QStringLiteral("Company"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVGResultMERProduce")) {
-        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames")))
-            entry_.setText(QStringLiteral("Producer"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVGResultMERChecker")) {
-        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName")))
-            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
-    }
-    WriteRows();
+    pickers_.choose(rowName, editorIndex, editor(rowName, editorIndex)->widget());
 }
 
 void TFrmCheckOthersResult::cxGridDBDetailsCheckProjectPropertiesButtonClick(int button)

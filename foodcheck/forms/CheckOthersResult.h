@@ -4,6 +4,7 @@
 // (foodcheck/CheckOthersEntry.h), which holds the rules and the save.
 #include "foodcheck/CheckOthersEntry.h"
 #include "foodcheck/forms/EntryItemGrid.h"
+#include "foodcheck/forms/EntryPickers.h"
 #include "foodcheck/forms/EntryRows.h"
 
 #include <QDialog>
@@ -85,5 +86,6 @@ private:
 
     TCheckOthersEntry entry_;
     EntryRows rows_;
+    EntryPickers pickers_;
     EntryItemGrid *items_ = nullptr;
 };

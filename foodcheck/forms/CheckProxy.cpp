@@ -47,6 +47,9 @@ TcxRowEditor *addProxyEditor(TcxCustomRow *row, ProxyEditor kind, const QString 
     return e;
 }
 
+// The species picker of a sample's name.
+const DictionaryPick SamplePicker{DictionaryKind::Specials, QStringLiteral("Specials"), {QStringLiteral("Specials")}};
+
 QPushButton *proxyButton(QWidget *parent, QHBoxLayout *layout, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -158,6 +161,12 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     connect(btnNoticeBill, &QPushButton::clicked, this, [this] { print([this] { return entry_.PrintNotice(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     WindowKeys::BindSave(btnSave);
+    // After a sample or item is refused the keys are in the cell its message names, once the message is gone.
+    connect(&entry_, &TCheckProxyEntry::refused, this, [this](TDataSet *dataSet, const QString &field) {
+        QTableView *grid = dataSet == &entry_.qrySampleInfo ? cxGridSample : cxGridProject;
+        QMetaObject::invokeMethod(
+            this, [grid, dataSet, field] { EditDataSetCell(grid, dataSet, field); }, Qt::QueuedConnection);
+    });
 
     TDataSet &proxy = entry_.qryCheckProxy;
     for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
@@ -252,9 +261,15 @@ void TFrmCheckProxy::buildRows()
     connect(fee->lineEdit(), &QLineEdit::editingFinished, this,
             [this, fee] { entry_.SetCheckFee(fee->lineEdit()->text()); });
 
-    // A client chosen from the list brings the particulars of his former entrustments.
-    auto *company = qobject_cast<QComboBox *>(editor(QStringLiteral("cxvgProxy1ProxyCompany"))->widget());
+    // A client chosen from the list, or typed as the list names him, brings the particulars of his former
+    // entrustments.
+    TcxRowEditor *client = editor(QStringLiteral("cxvgProxy1ProxyCompany"));
+    auto *company = qobject_cast<QComboBox *>(client->widget());
     connect(company, &QComboBox::activated, this, [this, company] { entry_.ClientChosen(company->currentText()); });
+    connect(client, &TcxRowEditor::typed, this, [this, company] {
+        if (const int listed = company->findText(company->currentText().trimmed(), Qt::MatchFixedString); listed >= 0)
+            entry_.ClientChosen(company->itemText(listed));
+    });
 }
 
 void TFrmCheckProxy::buildGrids()
@@ -274,6 +289,14 @@ void TFrmCheckProxy::buildGrids()
     connect(sampleEditors_, &TButtonCellDelegate::buttonClicked, this, [this](int row, const QString &, int) {
         if (entry_.qrySampleInfo.setCurrentRow(row))
             SampleNameButtonClick();
+    });
+    // A species typed by its name or pinyin initials is taken as its picker takes it.
+    connect(sampleEditors_, &TButtonCellDelegate::typed, this, [this](int row, const QString &field) {
+        if (field != QLatin1String("samplename") || !entry_.qrySampleInfo.setCurrentRow(row))
+            return;
+        if (const auto species =
+                TDictionary::RowNamed(SamplePicker, entry_.qrySampleInfo.fieldText(QStringLiteral("SampleName"))))
+            entry_.TakeSpecies(species->value(0));
     });
 
     cxGridProject = new TcxGridView(this);
@@ -355,8 +378,7 @@ void TFrmCheckProxy::reject()
 void TFrmCheckProxy::SampleNameButtonClick()
 {
     QStringList values;
-    TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, this, QStringLiteral("Specials"),
-                                         {QStringLiteral("Specials")}, values, nullptr, {}, true);
+    TFrmPublicEdit::ChooseFromDictionary(SamplePicker, this, values, nullptr, true);
     entry_.TakeSpecies(values.value(0));
 }
 

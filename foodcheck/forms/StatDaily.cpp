@@ -2,6 +2,7 @@
 
 #include "foodcheck/EntryLists.h"
 #include "foodcheck/forms/EntryFormParts.h"
+#include "foodcheck/forms/EntryPickers.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
@@ -36,10 +37,18 @@ const DailyBinding DailyBindings[] = {
     {"cxDBVGResultSource", 0, "Source"},
 };
 
+const EntryPicker DailyPickers[] = {
+    NamePicker("cxDBVGResultSampleName", 0, DictionaryKind::Specials, "SampleName", true),
+    NamePicker("cxDBVGResultCheckUser", 0, DictionaryKind::UserInfo, "CheckUser"),
+};
+
 }  // namespace
 
 TfrmStatDaily::TfrmStatDaily(QWidget *owner)
     : QDialog(owner)
+    , pickers_(
+          this, DailyPickers, [this](const QString &column) { return entry_.text(column); },
+          [this](const QString &column, const QString &text) { entry_.setText(column, text); }, [this] { WriteRows(); })
 {
     setObjectName(QStringLiteral("frmStatDaily"));
     setWindowTitle(QStringLiteral("统计日报"));
@@ -113,6 +122,7 @@ void TfrmStatDaily::buildRows()
         connect(editor(rowName, editorIndex), &TcxRowEditor::buttonClicked, this,
                 [this, rowName, editorIndex](int button) { rowButtonClick(rowName, editorIndex, button); });
     }
+    pickers_.bindTyped([this](const QString &rowName, int index) { return editor(rowName, index); });
 }
 
 TcxCustomRow *TfrmStatDaily::row(const QString &name) const
@@ -261,18 +271,5 @@ void TfrmStatDaily::rowButtonClick(const QString &rowName, int editorIndex, int 
         TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Specials, this);
         return;
     }
-    QWidget *anchor = editor(rowName, editorIndex)->widget();
-    QStringList got;
-    if (rowName == QLatin1String("cxDBVGResultSampleName")) {
-        const QString littleKindID = EntryLists::LittleKindID(entry_.text(QStringLiteral("LittleKind")));
-        if (TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, this, QStringLiteral("Specials"),
-                                                 {QStringLiteral("Specials")}, got, anchor,
-                                                 QStringLiteral("LittleKindID = ?"), false, {littleKindID}))
-            entry_.setText(QStringLiteral("SampleName"), got.value(0));
-    } else if (rowName == QLatin1String("cxDBVGResultCheckUser")) {
-        if (TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::UserInfo, this, QStringLiteral("UserName"),
-                                                 {QStringLiteral("UserName")}, got, anchor))
-            entry_.setText(QStringLiteral("CheckUser"), got.value(0));
-    }
-    WriteRows();
+    pickers_.choose(rowName, editorIndex, editor(rowName, editorIndex)->widget());
 }

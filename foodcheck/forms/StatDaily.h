@@ -3,6 +3,7 @@
 // TStatDailyEntry (foodcheck/StatDailyEntry.h), which holds the checks and the save; the rows with tag 9 (kinds,
 // sample, disposal) are remembered for the next new report.
 #include "foodcheck/StatDailyEntry.h"
+#include "foodcheck/forms/EntryPickers.h"
 
 #include <QDialog>
 #include <functional>
@@ -51,4 +52,5 @@ private:
     void readKeptRows();
 
     TStatDailyEntry entry_;
+    EntryPickers pickers_;
 };

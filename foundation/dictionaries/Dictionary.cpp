@@ -11,6 +11,7 @@
 #include "foundation/text/Pinyin.h"
 #include "foundation/data/PublicDM.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -637,6 +638,40 @@ QString TDictionary::PYIndex(int row) const
     if (Mode != 9 || NameField.isEmpty())
         return {};
     return GetPinYinLeader(ds_.text(row, NameField));
+}
+
+std::optional<QStringList> TDictionary::RowNamed(const DictionaryPick &pick, const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    TDictionary dict(pick.kind);
+    dict.Mode = 9;
+    dict.NameField = pick.nameField;
+    dict.SetFilter(pick.filter, pick.params);
+    if (!dict.Open())
+        return std::nullopt;
+    // Initials are letters and digits only; a text with anything else can only be a name.
+    static const QRegularExpression initials(QStringLiteral("^[A-Za-z0-9]+$"));
+    const bool mayBeInitials = initials.match(text).hasMatch();
+    const TDataSet &ds = dict.qryMain();
+    auto fieldsOf = [&](int row) {
+        QStringList values;
+        for (const QString &field : pick.fields)
+            values << ds.text(row, field);
+        return values;
+    };
+    int byInitials = -1;
+    int initialsMatches = 0;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        if (ds.text(row, pick.nameField).trimmed().compare(text, Qt::CaseInsensitive) == 0)
+            return fieldsOf(row);
+        if (mayBeInitials && dict.PYIndex(row).compare(text, Qt::CaseInsensitive) == 0 && ++initialsMatches == 1)
+            byInitials = row;
+    }
+    if (initialsMatches == 1)
+        return fieldsOf(byInitials);
+    return std::nullopt;
 }
 
 QString TDictionary::FormatKey(qint64 number, int digits)

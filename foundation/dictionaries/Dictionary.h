@@ -104,6 +104,16 @@ struct DictionaryDescriptor {
 const QList<DictionaryDescriptor> &AllDictionaries();
 const DictionaryDescriptor &Dictionary(DictionaryKind kind);
 
+// What a field's picker offers and hands back: the dictionary, the field its search goes by (the name), the fields
+// of the chosen row in the order the field takes them, and a condition of our own code with its values bound.
+struct DictionaryPick {
+    DictionaryKind kind;
+    QString nameField;
+    QStringList fields;
+    QString filter = {};
+    QVariantList params = {};
+};
+
 class TDictionary : public QObject
 {
     Q_OBJECT
@@ -149,6 +159,10 @@ public:
     bool Open();
     // Counts of the status bar and the pinyin search.
     QString PYIndex(int row) const;
+    // The row of the picker's list that a text typed into its field names: the row of that name (letters in any
+    // case), else the only one whose pinyin initials are the text. The fields the picker would hand back; nothing
+    // when the text names no row, or several by their initials.
+    static std::optional<QStringList> RowNamed(const DictionaryPick &pick, const QString &typed);
 
     QString NewKey();
     void ApplyDefaults();

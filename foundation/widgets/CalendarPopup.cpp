@@ -6,12 +6,14 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -21,10 +23,9 @@ QPointer<QCalendarWidget> &openCalendar()
     return calendar;
 }
 
-void dropDown(QLineEdit *field)
+// The calendar under `field` on the day `shown`; a day taken goes to `write`.
+void dropDown(QWidget *field, const QDate &shown, const std::function<void(const QDate &)> &write)
 {
-    if (field->isReadOnly() || !field->isEnabled())
-        return;
     auto *popup = new QFrame(field, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
@@ -34,18 +35,13 @@ void dropDown(QLineEdit *field)
     calendar->setObjectName(QStringLiteral("calendarPopup"));
     calendar->setGridVisible(true);
     layout->addWidget(calendar);
-    const auto typed = DateText::Parse(field->text());
-    calendar->setSelectedDate(typed ? typed->date() : Clock::now().date());
-    const QPointer<QLineEdit> target(field);
-    auto take = [popup, target](const QDate &day) {
+    calendar->setSelectedDate(shown);
+    const QPointer<QWidget> target(field);
+    auto take = [popup, target, write](const QDate &day) {
         popup->close();
         if (!target)
             return;
-        const QString text = DateText::FormatDate(day);
-        if (target->text() != text) {
-            target->setText(text);
-            emit target->textEdited(text);
-        }
+        write(day);
         target->setFocus(Qt::PopupFocusReason);
     };
     QObject::connect(calendar, &QCalendarWidget::activated, popup, take);
@@ -69,6 +65,31 @@ void dropDown(QLineEdit *field)
     calendar->setFocus(Qt::PopupFocusReason);
 }
 
+void dropDown(QLineEdit *field)
+{
+    if (field->isReadOnly() || !field->isEnabled())
+        return;
+    const auto typed = DateText::Parse(field->text());
+    const QPointer<QLineEdit> target(field);
+    dropDown(field, typed ? typed->date() : Clock::now().date(), [target](const QDate &day) {
+        const QString text = DateText::FormatDate(day);
+        if (target->text() != text) {
+            target->setText(text);
+            emit target->textEdited(text);
+        }
+    });
+}
+
+void dropDown(QDateEdit *field)
+{
+    if (field->isReadOnly() || !field->isEnabled())
+        return;
+    // A date box left blank (at its lowest date) shows today.
+    const QDate shown = field->date() > field->minimumDate() ? field->date() : Clock::now().date();
+    const QPointer<QDateEdit> target(field);
+    dropDown(field, shown, [target](const QDate &day) { target->setDate(day); });
+}
+
 }  // namespace
 
 namespace CalendarPopup {
@@ -78,6 +99,11 @@ void Attach(QLineEdit *field)
     QAction *button = field->addAction(field->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     button->setToolTip(QStringLiteral("日历 (Alt+↓)"));
     QObject::connect(button, &QAction::triggered, field, [field] { dropDown(field); });
+    DropDownKeys::Bind(field, [field] { dropDown(field); });
+}
+
+void Attach(QDateEdit *field)
+{
     DropDownKeys::Bind(field, [field] { dropDown(field); });
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/widgets/DateEdit.h"
 
+#include "foundation/widgets/CalendarPopup.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -16,6 +18,7 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
     setMinimumDate(Blank);
     setSpecialValueText(QStringLiteral(" "));
     setDate(Blank);
+    CalendarPopup::Attach(this);
 }
 
 QDate TcxDateEdit::value() const

@@ -1,6 +1,7 @@
 #pragma once
 // A date field that may be blank, as the query windows' date filters are ("when the date is set"). value() is the
 // date or a null QDate; setValue(QDate()) and clear() blank it, and so do Delete or Backspace over the whole text.
+// Alt+Down (and F4 where the window gives it no other use) drops a calendar down.
 #include <QDate>
 #include <QDateEdit>
 

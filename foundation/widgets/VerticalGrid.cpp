@@ -9,6 +9,7 @@
 #include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/DropDownKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -89,6 +90,7 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
             cutToMaxBytes(line, text);
             emitEdited();
         });
+        watchTyping(line);
         widget_ = c;
         break;
     }
@@ -112,6 +114,7 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
             cutToMaxBytes(e, text);
             emitEdited();
         });
+        watchTyping(e);
         widget_ = box;
         setButtonCount(1);
         // The first button (the picker) opens from the keyboard too.
@@ -129,6 +132,7 @@ TcxRowEditor::TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget)
         });
         if (kind == TcxEditorKind::Date || kind == TcxEditorKind::DateTime)
             CalendarPopup::Attach(e);
+        watchTyping(e);
         widget_ = e;
         break;
     }
@@ -148,6 +152,19 @@ void TcxRowEditor::emitEdited()
 {
     if (!loading_)
         emit edited();
+}
+
+void TcxRowEditor::watchTyping(QLineEdit *line)
+{
+    connect(line, &QLineEdit::textEdited, this, [this] { typing_ = true; });
+    connect(line, &QLineEdit::editingFinished, this, [this, line] {
+        // The focus taken by another window (a picker, a message) leaves the typing open until the operator
+        // leaves the field in this one.
+        if (!typing_ || (QApplication::activeWindow() && QApplication::activeWindow() != line->window()))
+            return;
+        typing_ = false;
+        emit typed();
+    });
 }
 
 void TcxRowEditor::setButtonCount(int count)
@@ -284,6 +301,8 @@ bool TcxRowEditor::setValue(const QVariant &v)
     if (kind_ == TcxEditorKind::PickList) {
         auto *c = static_cast<QComboBox *>(widget_);
         if (c->isEditable()) {
+            if (c->currentText() != text)
+                typing_ = false;   // what shows now was not typed
             c->setEditText(text);
             return true;
         }
@@ -294,6 +313,8 @@ bool TcxRowEditor::setValue(const QVariant &v)
         c->setCurrentIndex(index);
         return true;
     }
+    if (lineOf(widget_)->text() != text)
+        typing_ = false;   // what shows now was not typed
     lineOf(widget_)->setText(text);
     return true;
 }
@@ -330,6 +351,8 @@ QString TcxRowEditor::displayText() const
 
 void TcxRowEditor::setDisplayText(const QString &text)
 {
+    if (displayText() != text)
+        typing_ = false;   // what shows now was not typed
     auto *combo = qobject_cast<QComboBox *>(widget_);
     if (kind_ == TcxEditorKind::ImagePickList) {
         setValue(text);

@@ -79,15 +79,21 @@ public:
 signals:
     // The user changed the value (not a change made by code).
     void edited();
+    // The user typed a text into the editor's line and left it for another control of the window, or pressed
+    // Return: a picker field then takes the dictionary row the text names. A text set by code, and a window left
+    // for another one (a picker opening, say), do not count.
+    void typed();
     void buttonClicked(int index);
 
 private:
     void emitEdited();
+    void watchTyping(QLineEdit *line);
     void cutToMaxBytes(QLineEdit *line, const QString &text);
     TcxEditorKind kind_;
     QWidget *widget_ = nullptr;
     int maxBytes_ = 0;
     bool loading_ = false;
+    bool typing_ = false;   // typed into since the last `typed`
     friend class TcxCustomRow;
     friend class TcxVerticalGrid;
 };

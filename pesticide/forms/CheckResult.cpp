@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,17 +286,38 @@ void TFrmCheckResult::buildRows()
                                "cxVGResultPRODUCERCODE"})
         g->addEditorRow(QLatin1String(hidden), QString(), K::Text)->setVisible(false);
 
-    // Species, place and checker come with their keys from the pickers only, so name and key cannot part.
-    for (const char *picked : {"cxVGResultSpecials", "cxVGResultHabitat", "cxVGResultChecker", "cxVGResultRecheckNo"})
-        editor(QLatin1String(picked))->widget()->findChild<QLineEdit *>()->setReadOnly(true);
-    editor(QStringLiteral("cxVGResultMERMeasure"))->widget()->findChild<QLineEdit *>()->setReadOnly(true);
+    // The rechecked result is a key: it comes from its picker only.
+    editor(QStringLiteral("cxVGResultRecheckNo"))->widget()->findChild<QLineEdit *>()->setReadOnly(true);
+    // A name typed takes its key from the dictionary row it names; until then (and when it names none) it has no
+    // key, so that name and key never part: the save asks for the row.
+    for (const auto &[name, key] : {std::pair{"cxVGResultSpecials", "cxVGResultSpecialsID"},
+                                    std::pair{"cxVGResultHabitat", "cxVGResultHabitatID"},
+                                    std::pair{"cxVGResultChecker", "cxVGResultUserID"},
+                                    std::pair{"cxVGResultProducer", "cxVGResultPRODUCERCODE"}}) {
+        TcxRowEditor *keyEditor = editor(QLatin1String(key));
+        connect(editor(QLatin1String(name)), &TcxRowEditor::edited, this, [keyEditor] { setText(keyEditor, {}); });
+    }
 
     for (const char *name : {"cxVGResultMERMeasure", "cxVGResultSpecials", "cxVGResultHabitat", "cxVGResultProducer",
                              "cxVGResultInspectedCompany", "cxVGResultCheckUnit", "cxVGResultChecker",
                              "cxVGResultRecheckNo"}) {
         const QString rowName = QLatin1String(name);
         connect(editor(rowName), &TcxRowEditor::buttonClicked, this, [this, rowName](int b) { pick(rowName, b); });
+        if (!pickerOf(rowName))
+            continue;
+        TakeTypedRow(editor(rowName), [this, rowName] { return *pickerOf(rowName); },
+                     [this, rowName](const QStringList &fields) {
+                         ReadRows();
+                         takePicked(rowName, fields);
+                         WriteRows();
+                     });
     }
+    // A reference pesticide typed has an estimate only when it names one.
+    connect(editor(QStringLiteral("cxVGResultMERMeasure")), &TcxRowEditor::typed, this, [this] {
+        ReadRows();
+        entry_.ShowPesticideConcentration();
+        WriteRows();
+    });
     connect(editor(QStringLiteral("cxVGResultMERRate")), &TcxRowEditor::edited, this, [this] {
         ReadRows();
         entry_.RateChanged();
@@ -415,6 +437,11 @@ void TFrmCheckResult::PrepareAutoSaved(int channel, const QString &userID, doubl
     entry_.values.testDate = DateText::FormatDate(checkTime.date());
     entry_.values.testTime = checkTime.toString(QStringLiteral("hh:mm:ss"));
     setTestTimeEditable(false);
+    // The result is saved for the handed-over checker whatever the row shows: it is shown, not chosen.
+    TcxRowEditor *checker = editor(QStringLiteral("cxVGResultChecker"));
+    checker->setReadOnly(true);
+    for (QWidget *button : checker->widget()->findChildren<QToolButton *>())
+        button->setEnabled(false);
     btnPrint->setVisible(true);
     finishPrepare();
 }
@@ -497,68 +524,84 @@ void TFrmCheckResult::btnPrintClick()
     }
 }
 
+std::optional<DictionaryPick> TFrmCheckResult::pickerOf(const QString &rowName) const
+{
+    using D = DictionaryKind;
+    struct Picker {
+        const char *row;
+        DictionaryPick pick;
+    };
+    // Each picker hands back the row's key (or code) and name, the company its address and type too.
+    auto keyAndName = [](D kind, const char *key, const char *name, QStringList more = {}) {
+        return DictionaryPick{kind, QLatin1String(name), QStringList{QLatin1String(key), QLatin1String(name)} + more};
+    };
+    static const Picker pickers[] = {
+        {"cxVGResultSpecials", keyAndName(D::Specials, "SpecialsID", "Specials")},
+        {"cxVGResultHabitat", keyAndName(D::ProducePlace, "ProducePlaceID", "ProducePlace")},
+        {"cxVGResultProducer", keyAndName(D::Producer, "ProducerID", "ProducerNames")},
+        {"cxVGResultInspectedCompany", keyAndName(D::InspectedCompany, "InspectedCompanyID", "CompanyName",
+                                                  {QStringLiteral("ADDRESS"), QStringLiteral("CompanyType")})},
+        {"cxVGResultCheckUnit", keyAndName(D::CheckUnit, "CheckUnitID", "CheckUnit")},
+        {"cxVGResultChecker", keyAndName(D::UserInfo, "UserID", "UserName")},
+        {"cxVGResultMERMeasure", keyAndName(D::PesticideMeasure, "PesticideMeasureNo", "PesticideName")},
+    };
+    for (const Picker &p : pickers)
+        if (rowName == QLatin1String(p.row))
+            return p.pick;
+    return std::nullopt;
+}
+
+void TFrmCheckResult::takePicked(const QString &rowName, const QStringList &got)
+{
+    CheckResultValues &v = entry_.values;
+    if (rowName == QLatin1String("cxVGResultSpecials")) {
+        v.specialsID = got.value(0);
+        v.specials = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultHabitat")) {
+        v.habitatID = got.value(0);
+        v.habitat = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultProducer")) {
+        v.producerCode = got.value(0);
+        v.producer = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultInspectedCompany")) {
+        v.companyNo = got.value(0);
+        v.company = got.value(1);
+        v.companyAddr = got.value(2);
+        v.companyType = got.value(3);
+    } else if (rowName == QLatin1String("cxVGResultCheckUnit")) {
+        v.checkUnit = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultChecker")) {
+        v.userID = got.value(0);
+        v.checker = got.value(1);
+    } else if (rowName == QLatin1String("cxVGResultMERMeasure")) {
+        v.measureName = got.value(1);
+        entry_.ShowPesticideConcentration();
+    }
+}
+
 void TFrmCheckResult::pick(const QString &rowName, int button)
 {
     ReadRows();
-    CheckResultValues &v = entry_.values;
     QWidget *anchor = editor(rowName)->widget();
-    QStringList got;
-    auto choose = [&](DictionaryKind kind, const QString &nameField, const QStringList &fields) {
-        return TFrmPublicEdit::ChooseFromDictionary(kind, this, nameField, fields, got, anchor);
-    };
-    if (rowName == QLatin1String("cxVGResultSpecials")) {
-        if (button == 1)
-            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::Specials, this);
-        else if (choose(DictionaryKind::Specials, QStringLiteral("Specials"),
-                        {QStringLiteral("SpecialsID"), QStringLiteral("Specials")})) {
-            v.specialsID = got.value(0);
-            v.specials = got.value(1);
+    // The second button of these rows maintains the dictionary.
+    const std::pair<const char *, DictionaryKind> maintained[] = {
+        {"cxVGResultSpecials", DictionaryKind::Specials},
+        {"cxVGResultHabitat", DictionaryKind::ProducePlace},
+        {"cxVGResultInspectedCompany", DictionaryKind::InspectedCompany}};
+    for (const auto &[row, kind] : maintained)
+        if (button == 1 && rowName == QLatin1String(row)) {
+            TFrmPublicEdit::ShowDictionaryForm(kind, this);
+            WriteRows();
+            return;
         }
-    } else if (rowName == QLatin1String("cxVGResultHabitat")) {
-        if (button == 1)
-            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::ProducePlace, this);
-        else if (choose(DictionaryKind::ProducePlace, QStringLiteral("ProducePlace"),
-                        {QStringLiteral("ProducePlaceID"), QStringLiteral("ProducePlace")})) {
-            v.habitatID = got.value(0);
-            v.habitat = got.value(1);
-        }
-    } else if (rowName == QLatin1String("cxVGResultProducer")) {
-        if (choose(DictionaryKind::Producer, QStringLiteral("ProducerNames"),
-                   {QStringLiteral("ProducerID"), QStringLiteral("ProducerNames")})) {
-            v.producerCode = got.value(0);
-            v.producer = got.value(1);
-        }
-    } else if (rowName == QLatin1String("cxVGResultInspectedCompany")) {
-        if (button == 1)
-            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompany, this);
-        else if (choose(DictionaryKind::InspectedCompany, QStringLiteral("CompanyName"),
-                        {QStringLiteral("InspectedCompanyID"), QStringLiteral("CompanyName"),
-                         QStringLiteral("ADDRESS"), QStringLiteral("CompanyType")})) {
-            v.companyNo = got.value(0);
-            v.company = got.value(1);
-            v.companyAddr = got.value(2);
-            v.companyType = got.value(3);
-        }
-    } else if (rowName == QLatin1String("cxVGResultCheckUnit")) {
-        if (choose(DictionaryKind::CheckUnit, QStringLiteral("CheckUnit"),
-                   {QStringLiteral("CheckUnitID"), QStringLiteral("CheckUnit")}))
-            v.checkUnit = got.value(1);
-    } else if (rowName == QLatin1String("cxVGResultChecker")) {
-        if (choose(DictionaryKind::UserInfo, QStringLiteral("UserName"),
-                   {QStringLiteral("UserID"), QStringLiteral("UserName")})) {
-            v.userID = got.value(0);
-            v.checker = got.value(1);
-        }
-    } else if (rowName == QLatin1String("cxVGResultMERMeasure")) {
-        if (choose(DictionaryKind::PesticideMeasure, QStringLiteral("PesticideName"),
-                   {QStringLiteral("PesticideMeasureNo"), QStringLiteral("PesticideName")})) {
-            v.measureName = got.value(1);
-            entry_.ShowPesticideConcentration();
-        }
-    } else if (rowName == QLatin1String("cxVGResultRecheckNo")) {
+    if (rowName == QLatin1String("cxVGResultRecheckNo")) {
         QString guid;
-        if (TfrmCheckDataSel::ChooseRecheck(this, guid))
-            v.recheckNo = guid;
+        if (TfrmCheckDataSel::ChooseRecheck(this, guid, anchor))
+            entry_.values.recheckNo = guid;
+    } else if (const auto picker = pickerOf(rowName)) {
+        QStringList got;
+        if (TFrmPublicEdit::ChooseFromDictionary(*picker, this, got, anchor))
+            takePicked(rowName, got);
     }
     WriteRows();
 }

@@ -3,9 +3,12 @@
 // values of TCheckResultEntry (pesticide/CheckResultEntry.h), which holds the rules and the save.
 #include "pesticide/CheckResultEntry.h"
 
+#include "foundation/dictionaries/Dictionary.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -75,6 +78,9 @@ private:
     void applyLayout();
     void setTestTimeEditable(bool on);
     void pick(const QString &rowName, int button);
+    // The dictionary a picker row chooses from, and the chosen (or typed) row's fields into the values.
+    std::optional<DictionaryPick> pickerOf(const QString &rowName) const;
+    void takePicked(const QString &rowName, const QStringList &fields);
     bool closeAllowed();
 
     TCheckResultEntry entry_;

@@ -12,6 +12,7 @@
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/CheckProxy.h"
+#include "foodcheck/CheckProxyEntry.h"
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/CalendarPopup.h"
@@ -364,4 +365,135 @@ TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
         form.done(QDialog::Rejected);
     });
     TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+}
+
+TEST_F(EntryKeyboardTest, PickerRowsTakeATypedNameOrInitialsWithTheirFields)
+{
+    exec(QStringLiteral("INSERT INTO T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName, IsLock) VALUES "
+                        "('C1', '城东市场', 0)"));
+    // Two producers of one set of initials: their initials name neither.
+    exec(QStringLiteral("INSERT INTO T_PRODUCER (PRODUCERID, PRODUCERNAMES, IsLock) VALUES ('P7', '红星农场', 0), "
+                        "('P8', '鸿兴农场', 0)"));
+    exec(QStringLiteral("INSERT INTO T_USERINFO (UserID, UserName, UserCode) VALUES ('U2', '李四', 'ls')"));
+    exec(QStringLiteral("INSERT INTO t_farmer (farmername, glebeinfo, islock) VALUES ('王五', '北村三组', 0)"));
+
+    // Each picker row typed anew a key at a time and left by Tab, and what the rows show then: the row it names
+    // with every field its picker fills, or the text as typed where it names none.
+    struct Shown {
+        const char *row;
+        int index;
+        const char *text;
+    };
+    struct Typed {
+        const char *row;
+        int index;
+        const char *text;
+        std::vector<Shown> shown;
+    };
+    auto typeEach = [](auto &form, const std::vector<Typed> &table) {
+        for (const Typed &t : table) {
+            tabTo(form.editor(QLatin1String(t.row), t.index)->lineEdit());  // its text, not its buttons
+            Keyboard::retype(QString::fromUtf8(t.text));
+            press(Qt::Key_Tab);
+            for (const Shown &s : t.shown)
+                EXPECT_EQ(form.editor(QLatin1String(s.row), s.index)->displayText(), QString::fromUtf8(s.text))
+                    << form.windowTitle().toStdString() << ": " << t.row << " " << t.text << " -> " << s.row;
+        }
+        form.done(QDialog::Rejected);
+    };
+
+    // The species pickers list the species of the little kind: the kinds come first.
+    whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        type(QStringLiteral("饮料"));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
+        type(QStringLiteral("果汁"));
+        typeEach(form, {{"cxDBVGResultMERSample", 0, "pgz", {{"cxDBVGResultMERSample", 0, "苹果汁"}}},
+                        {"cxDBVGResultHabitatName", 0, "HBS", {{"cxDBVGResultHabitatName", 0, "河北省"}}},
+                        {"cxDBVGResultMERInspected", 0, "cdsc", {{"cxDBVGResultMERInspected", 0, "城东市场"}}},
+                        {"cxDBVGResultMERProduce", 0, "红星农场", {{"cxDBVGResultMERProduce", 0, "红星农场"}}},
+                        {"cxDBVGResultMERChecker", 1, "ls", {{"cxDBVGResultMERChecker", 1, "李四"}}}});
+    });
+    TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true);
+
+    whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
+        TabToRow(form.editor(QStringLiteral("cxDBVerticalGrid1GreatKind")));
+        type(QStringLiteral("饮"));
+        TabToRow(form.editor(QStringLiteral("cxDBVerticalGrid2LittleKind")));
+        type(QStringLiteral("果"));
+        typeEach(form, {{"cxDBVerticalGrid1SampleName", 0, "cz", {{"cxDBVerticalGrid1SampleName", 0, "橙汁"}}},
+                        {"cxDBVerticalGrid1Company", 0, "城南新店", {{"cxDBVerticalGrid1Company", 0, "城南新店"}}},
+                        // The farmer's land is the inspected unit and the sampling place.
+                        {"cxDBVerticalGrid1farmer",
+                         0,
+                         "ww",
+                         {{"cxDBVerticalGrid1farmer", 0, "王五"},
+                          {"cxDBVerticalGrid1Company", 0, "北村三组"},
+                          {"cxDBVerticalGrid1SampleAdress", 0, "北村三组"}}},
+                        {"cxDBVerticalGrid1Producer", 0, "hxnc", {{"cxDBVerticalGrid1Producer", 0, "hxnc"}}},
+                        {"cxDBVerticalGrid2HabitatName", 0, "sds", {{"cxDBVerticalGrid2HabitatName", 0, "山东省"}}},
+                        {"cxDBVerticalGrid2CheckUser", 0, "LS", {{"cxDBVerticalGrid2CheckUser", 0, "李四"}}}});
+    });
+    TfrmGCCheck::ShowGCCheckForm(nullptr, false, {});
+
+    whenUp<TFrmCheckMeatResult>([&](TFrmCheckMeatResult &form) {
+        typeEach(form, {{"cxvgCheckMeatHabitAndType", 1, "sds", {{"cxvgCheckMeatHabitAndType", 1, "山东省"}}},
+                        {"cxvgCheckMeatMERCompany", 0, "cdsc", {{"cxvgCheckMeatMERCompany", 0, "城东市场"}}},
+                        {"cxvgCheckMeatMERProducer", 0, "鸿兴农场", {{"cxvgCheckMeatMERProducer", 0, "鸿兴农场"}}}});
+    });
+    TFrmCheckMeatResult::ShowCheckMeatResultForm(nullptr, false, {}, true);
+
+    whenUp<TfrmStatDaily>([&](TfrmStatDaily &form) {
+        type(QStringLiteral("饮"));
+        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
+        type(QStringLiteral("果"));
+        typeEach(form, {{"cxDBVGResultSampleName", 0, "cz", {{"cxDBVGResultSampleName", 0, "橙汁"}}},
+                        // 杂项 is a species of another little kind: not offered here.
+                        {"cxDBVGResultSampleName", 0, "zx", {{"cxDBVGResultSampleName", 0, "zx"}}},
+                        {"cxDBVGResultCheckUser", 0, "ls", {{"cxDBVGResultCheckUser", 0, "李四"}}}});
+    });
+    TfrmStatDaily::ShowStatDailyForm(nullptr, false, {});
+}
+
+TEST_F(EntryKeyboardTest, EntrustmentTakesTypedNamesAndARefusalLeavesTheKeysInTheCellItNames)
+{
+    exec(QStringLiteral("INSERT INTO T_CheckProxy (CheckProxyID, CheckProxyNo, ProxyCompany, ProxyAddr, ProxyTel) "
+                        "VALUES ('{prev}', '26A001', '城东市场', '东路1号', '0571-1')"));
+    whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+        TCheckProxyEntry &entry = form.entry();
+        // A client typed as the list names him brings his particulars, as choosing him does.
+        type(QStringLiteral("城东市场"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(form.editor(QStringLiteral("cxvgProxy1ProxyAddr"))->displayText(), QStringLiteral("东路1号"));
+        EXPECT_EQ(form.editor(QStringLiteral("cxvgProxy2ProxyTel"))->displayText(), QStringLiteral("0571-1"));
+
+        // A sample saved without its name: the keys are in its name, where the species' initials take the species.
+        tabTo(form.btnAddSample);
+        press(Qt::Key_Space);
+        tabTo(form.btnSaveSample);
+        press(Qt::Key_Space);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("样品名称不能为空！"));
+        type(QStringLiteral("pgz"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(entry.qrySampleInfo.fieldText(QStringLiteral("SampleName")), QStringLiteral("苹果汁"));
+
+        // An item saved without its project: the keys are in the project.
+        tabTo(form.btnAddItem);
+        press(Qt::Key_Space);
+        tabTo(form.btnSaveProject);
+        press(Qt::Key_Space);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("检测项目不能为空！"));
+        type(QStringLiteral("q"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(entry.qryProxyDetails.fieldText(QStringLiteral("Unit")), QStringLiteral("mg/kg"));
+        // Esc saves what is pending and leaves.
+        presenter.clear();
+        press(Qt::Key_Escape);
+        EXPECT_EQ(presenter.texts(), QStringList());
+    });
+    TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+    EXPECT_EQ(scalar(QStringLiteral("select ProxyAddr from T_CheckProxy where CheckProxyID <> '{prev}'")),
+              QStringLiteral("东路1号"));
+    EXPECT_EQ(record(QStringLiteral("SampleName"), QStringLiteral("T_CheckProxySample")), QStringLiteral("苹果汁"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || StandardValue"), QStringLiteral("T_CheckProxyDetails")),
+              QStringLiteral("铅|≤0.1"));
 }

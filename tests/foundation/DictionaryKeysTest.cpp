@@ -256,12 +256,14 @@ TEST_F(DictionaryKeysTest, PickersTakeTheHighlightedRowByReturnAndCountTheRowsTh
     ASSERT_TRUE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, "Specials", fields, values));
     EXPECT_EQ(values, QStringList({"10002", "小黄瓜"}));
 
-    // The check units' picker searches too.
+    // The check units' picker searches too; Tab goes on from the search to the list, where Return takes the row.
     whenShown([](TFrmPublicEdit &form) {
         EXPECT_TRUE(form.cxEditPY->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), form.cxEditPY);
         Keyboard::type(QStringLiteral("scj"));
         EXPECT_EQ(form.visibleRowCount(), 1);
+        Keyboard::press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form.cxGrid1DBTableView1);
         Keyboard::press(Qt::Key_Return);
     });
     ASSERT_TRUE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckUnit, nullptr, "CheckUnit",

@@ -1,5 +1,6 @@
 // The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after
-// it and passes read-only editors; a date editor's calendar and a button editor's picker open on Alt+Down and F4;
+// it and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
+// Alt+Down and F4;
 // a grid edited in place is entered at its current row and left by Tab past its last cell, either way; a window's save key is Alt+S also where another caption
 // carries S; the wheel over a list or number box without the focus scrolls the form and changes nothing.
 #include "tests/support/FocusChain.h"
@@ -7,6 +8,7 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/GridView.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
@@ -108,6 +110,19 @@ TEST(KeyboardWidgetsTest, DateCalendarAndButtonPickerOpenOnTheDropDownKeys)
     form.line(date)->setFocus();
     press(Qt::Key_F4);
     EXPECT_EQ(CalendarPopup::Open(), nullptr);
+
+    // A date box of a filter, blank: the same calendar, on today.
+    auto *box = new TcxDateEdit(&form);
+    form.layout()->addWidget(box);
+    box->show();
+    box->setFocus();
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(CalendarPopup::Open(), nullptr);
+    EXPECT_EQ(CalendarPopup::Open()->selectedDate(), QDate(2026, 3, 5));
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    EXPECT_EQ(box->value(), QDate(2026, 3, 6));
+    EXPECT_TRUE(box->hasFocus());
 
     QSignalSpy clicked(picked->editor(), &TcxRowEditor::buttonClicked);
     form.line(picked)->setFocus();

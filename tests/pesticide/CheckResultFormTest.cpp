@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -181,6 +182,10 @@ TEST_F(CheckResultFormTest, AutoSavedReadingKeepsItsCheckerAndTime)
         EXPECT_EQ(text(form, "cxVGResultChecker"), QStringLiteral("李四"));
         EXPECT_EQ(text(form, "cxVGResultMERTimeDo", 1), QStringLiteral("07:06:05"));
         EXPECT_TRUE(qobject_cast<QLineEdit *>(form.editor(QStringLiteral("cxVGResultMERTimeDo"), 1)->widget())->isReadOnly());
+        // The checker is shown, not chosen: neither typed nor picked.
+        const TcxRowEditor *checker = form.editor(QStringLiteral("cxVGResultChecker"));
+        EXPECT_TRUE(checker->lineEdit()->isReadOnly());
+        EXPECT_FALSE(checker->widget()->findChild<QToolButton *>()->isEnabled());
         EXPECT_FALSE(form.btnPrint->isHidden());
         form.btnSave->click();   // closes: an auto-saved reading is completed once
     });

@@ -9,11 +9,16 @@
 #include "tests/support/EntryKeys.h"
 
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/VerticalGrid.h"
+#include "pesticide/forms/CheckDataSel.h"
 #include "pesticide/forms/CheckResult.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -42,6 +47,7 @@ protected:
     {
         TFrmCheckResult::beforeExec = {};
         TFrmPublicEdit::beforeExec = {};
+        TfrmCheckDataSel::beforeExec = {};
         CheckResultTest::TearDown();
     }
     void whenUp(std::function<void(TFrmCheckResult &)> steps,
@@ -161,4 +167,142 @@ TEST_F(CheckResultKeyboardTest, WheelOverAnUnfocusedListScrollsTheFormAndChanges
         form.reject();
     });
     TFrmCheckResult::ShowCheckResultForm(1, false, 75, -1, 0, 0);
+}
+
+TEST_F(CheckResultKeyboardTest, PickerRowsTakeATypedNameOrInitialsWithTheirFields)
+{
+    exec(QStringLiteral("INSERT INTO T_SPECIALS (SpecialsID, LittleKindID, Specials) VALUES ('010103', '0101', '芹菜')"));
+    exec(QStringLiteral("INSERT INTO T_INSPECTEDCOMPANY (INSPECTEDCOMPANYID, CompanyName, ADDRESS, CompanyType, "
+                        "IsLock) VALUES ('C9', '城南批发', '南路1号', '超市', 0)"));
+    exec(QStringLiteral("INSERT INTO T_PRODUCER (PRODUCERID, PRODUCERNAMES, IsLock) VALUES ('P7', '红星农场', 0)"));
+    exec(QStringLiteral("INSERT INTO T_CHECKUNIT (CheckUnitID, CheckUnit, IsLock) VALUES ('U9', '城东站', 0)"));
+    exec(QStringLiteral("INSERT INTO T_PesticideMeasure (PesticideName, Density, MeasureRate, MeasureTemperature) "
+                        "VALUES ('敌敌畏', 1, 50, 10)"));
+    // Each row typed a key at a time and left by Tab; what it must show then, its own and the rows it fills.
+    struct Typed {
+        const char *row;
+        const char *text;
+        std::vector<std::pair<const char *, const char *>> shown;
+    };
+    const Typed table[] = {
+        {"cxVGResultSpecials", "qc", {{"cxVGResultSpecials", "芹菜"}, {"cxVGResultSpecialsID", "010103"}}},
+        {"cxVGResultHabitat", "本地", {{"cxVGResultHabitat", "本地"}, {"cxVGResultHabitatID", "P1"}}},
+        {"cxVGResultProducer", "hxnc", {{"cxVGResultProducer", "红星农场"}, {"cxVGResultPRODUCERCODE", "P7"}}},
+        {"cxVGResultInspectedCompany",
+         "CNPF",
+         {{"cxVGResultInspectedCompany", "城南批发"},
+          {"cxVGResultInspectedCompanyNo", "C9"},
+          {"cxVGResultInspectedAddr", "南路1号"},
+          {"cxVGResultInspectedCompanyType", "超市"}}},
+        {"cxVGResultCheckUnit", "cdz", {{"cxVGResultCheckUnit", "城东站"}}},
+        {"cxVGResultChecker", "ls", {{"cxVGResultChecker", "李四"}, {"cxVGResultUserID", "U2"}}},
+        {"cxVGResultMERMeasure", "ddw", {{"cxVGResultMERMeasure", "敌敌畏"}}},
+        // A text that names no row stays as typed, and a name without its row has no key.
+        {"cxVGResultHabitat", "外地", {{"cxVGResultHabitat", "外地"}, {"cxVGResultHabitatID", ""}}},
+        {"cxVGResultChecker", "zs", {{"cxVGResultChecker", "张三"}, {"cxVGResultUserID", "U1"}}},
+    };
+    whenUp([&](TFrmCheckResult &form) {
+        for (const Typed &t : table) {
+            tabTo(form.editor(QLatin1String(t.row))->lineEdit());  // its text, not its buttons
+            Keyboard::retype(QString::fromUtf8(t.text));
+            press(Qt::Key_Tab);
+            for (const auto &[row, text] : t.shown)
+                EXPECT_EQ(form.editor(QLatin1String(row))->displayText(), QString::fromUtf8(text))
+                    << t.row << " " << t.text << ": " << row;
+        }
+        // The pesticide named has its estimate.
+        EXPECT_EQ(form.editor(QStringLiteral("cxVGResultMERMeasure"), 1)->displayText(),
+                  QStringLiteral("0.80000(ppm)"));
+        // The place typed without its row is asked for, and typed again as the dictionary names it.
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请选择检测样品的产地！"));
+        Keyboard::retype(QStringLiteral("bd"));
+        presenter.clear();
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("检测数据保存成功！")});
+        press(Qt::Key_Escape);
+    });
+    TFrmCheckResult::ShowCheckResultForm(1, false, 40, -1, 0, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select SpecialsID || '|' || ProducePlaceID || '|' || UserID || '|' || PRODUCER || "
+                                    "'|' || COMPANY || '|' || InspectedCompanyNo || '|' || InspectedAddr || '|' || "
+                                    "ICTNames || '|' || CHECKUNIT from T_VRESULT")),
+              QStringLiteral("010103|P1|U1|红星农场|城南批发|C9|南路1号|超市|城东站"));
+}
+
+TEST_F(CheckResultKeyboardTest, RecheckPickerIsWorkedAtTheKeyboardAsTheDictionaryPickersAre)
+{
+    exec(QStringLiteral("INSERT INTO T_SPECIALS (SpecialsID, LittleKindID, Specials) VALUES ('010103', '0101', '芹菜')"));
+    exec(QStringLiteral("INSERT INTO T_VRESULT (SpecialsID, RATE, TIMEDO, SampleNo, COMPANY, VResultGUID) VALUES "
+                        "('010101', 80, '2026-03-05 08:00:00', '26030007', '城东市场', '{A}'), "
+                        "('010103', 60, '2026-03-05 08:30:00', '26030008', '城东市场', '{B}'), "
+                        "('010101', 30, '2026-03-05 09:00:00', '26030009', '城东市场', '{C}'), "
+                        "('010103', 90, '2026-03-04 16:00:00', '26030001', '城东市场', '{D}')"));
+    auto whenPicker = [&](std::function<void(TfrmCheckDataSel &)> steps,
+                          const std::source_location &where = std::source_location::current()) {
+        shownScripts.whenActive<TfrmCheckDataSel>(std::move(steps), where);
+    };
+    whenUp([&](TFrmCheckResult &form) {
+        TcxRowEditor *recheck = form.editor(QStringLiteral("cxVGResultRecheckNo"));
+        TabToRow(recheck);
+        // Opened on Alt+Down, in its search box, on today's failed results; Return with nothing typed takes the
+        // highlighted row.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            EXPECT_TRUE(holds(picker.cxEditPY));
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有2条数据"));
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{A}"));
+
+        // On F4: the species' initials narrow the list, and the count tells the rows it shows.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            type(QStringLiteral("qc"));
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有1条数据"));
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
+
+        // Down moves the highlight; Esc clears the search first, then leaves without a choice.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            type(QStringLiteral("2603000"));
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有2条数据"));
+            press(Qt::Key_Down);
+            EXPECT_EQ(picker.cxGrid->currentIndex().row(), 1);
+            press(Qt::Key_Escape);
+            EXPECT_EQ(picker.cxEditPY->text(), QString());
+            EXPECT_TRUE(picker.isVisible());
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(picker.isVisible());
+        });
+        press(Qt::Key_F4);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
+
+        // The period and the verdict, from the keyboard: Return in them queries; Tab follows the screen; Return on
+        // a row of the list takes it.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            FocusChain chain(&picker);
+            chain.walk(picker.dtFrom);
+            EXPECT_TRUE(chain.problems().isEmpty()) << chain.describe().toStdString();
+            tabTo(picker.cbVerdict);
+            press(Qt::Key_End);  // 全部
+            press(Qt::Key_Return);
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有3条数据"));
+            tabTo(picker.dtFrom, Qt::ShiftModifier);
+            press(Qt::Key_Down, Qt::AltModifier);  // the calendar: a day back
+            ASSERT_NE(CalendarPopup::Open(), nullptr);
+            press(Qt::Key_Left);
+            press(Qt::Key_Return);
+            EXPECT_EQ(picker.dtFrom->date(), QDate(2026, 3, 4));
+            press(Qt::Key_Return);
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有4条数据"));
+            tabTo(picker.cxGrid);
+            press(Qt::Key_End, Qt::ControlModifier);
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{C}"));
+        press(Qt::Key_Escape);
+    });
+    TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
 }

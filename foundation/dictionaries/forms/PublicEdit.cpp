@@ -4,6 +4,7 @@
 #include "foundation/dictionaries/forms/BaseClient.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/widgets/HeaderSort.h"
+#include "foundation/widgets/PickerParts.h"
 #include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/ToolBarButton.h"
 
@@ -247,13 +248,15 @@ void TFrmPublicEdit::buildWindow()
     pnlLeftQry->setVisible(false);
     cxEditPY = new QLineEdit(pnlQueryChoose);
     cxEditPY->setObjectName(QStringLiteral("cxEditPY"));
-    cxEditPY->installEventFilter(this);
     ch->addWidget(pnlLeftQry);
     ch->addWidget(cxEditPY, 1);
     pnlQueryChoose->setVisible(false);
     cxGrid1DBTableView1 = new TPublicEditGrid(tsBrowse);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setModel(&proxy_);
+    PickerParts::AttachSearch(
+        cxEditPY, cxGrid1DBTableView1, [this](const QString &text) { applyPinyinFilter(text); },
+        [this] { choose(); });
     // A click on a caption sorts the rows by that column's stored values, a second one the other way round.
     proxy_.setSortRole(Qt::EditRole);
     HeaderSort::Enable(cxGrid1DBTableView1);
@@ -722,8 +725,7 @@ void TFrmPublicEdit::fitWindow()
 void TFrmPublicEdit::updateStatus()
 {
     if (GetMode() == 9)
-        statusText_->setText(QStringLiteral("总共有") + QString::number(proxy_.rowCount()) +
-                             QStringLiteral("条数据"));
+        statusText_->setText(PickerParts::CountText(proxy_.rowCount()));
 }
 
 void TFrmPublicEdit::syncGridToDataSet()
@@ -779,24 +781,9 @@ void TFrmPublicEdit::showEvent(QShowEvent *event)
         TabOrder::FollowLayout(this);
         FormShow();
         if (anchor_)
-            placeUnderAnchor();
+            PickerParts::PlaceUnder(this, anchor_);
     }
     QDialog::showEvent(event);
-}
-
-void TFrmPublicEdit::placeUnderAnchor()
-{
-    // Under the field, its left edge at the field's; right-aligned with the field where it would pass the screen's
-    // right edge, above the field where it would pass the bottom.
-    const QRect screen = anchor_->screen() ? anchor_->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QPoint topLeft = anchor_->mapToGlobal(QPoint(0, 0));
-    int x = topLeft.x();
-    if (x + width() > screen.right() + 1)
-        x = topLeft.x() + anchor_->width() - width();
-    int y = topLeft.y() + anchor_->height();
-    if (y + height() > screen.bottom() + 1)
-        y = topLeft.y() - height();
-    move(qMax(x, screen.left()), y);
 }
 
 void TFrmPublicEdit::closeEvent(QCloseEvent *event)
@@ -840,62 +827,6 @@ bool TFrmPublicEdit::eventFilter(QObject *watched, QEvent *event)
                 tbEdit->click();
             return true;
         }
-    }
-    if (watched != cxEditPY)
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool first = firstKey_;
-        firstKey_ = false;
-        switch (k->key()) {
-        case Qt::Key_Escape:
-            // Esc clears a search first; on an empty box it reaches the window, which leaves without a choice.
-            if (cxEditPY->text().isEmpty())
-                return false;
-            cxEditPY->clear();
-            applyPinyinFilter(QString());
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Return takes the highlighted row, with or without a search typed. Only a Return held down in the
-            // field that opened the picker, repeating into it as its first key, is not taken for a choice.
-            if (!(first && k->isAutoRepeat()) && proxy_.rowCount() > 0)
-                choose();
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            const int count = proxy_.rowCount();
-            if (count == 0)
-                return true;
-            int row = currentVisibleRow();
-            row = row < 0 ? 0 : qBound(0, row + (k->key() == Qt::Key_Up ? -1 : 1), count - 1);
-            cxGrid1DBTableView1->setCurrentIndex(proxy_.index(row, 0));
-            cxGrid1DBTableView1->selectRow(row);
-            return true;
-        }
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            return false;
-        default:
-            break;
-        }
-        const QString text = k->text();
-        if (text.isEmpty())
-            return false;
-        const QChar c = text.at(0);
-        const bool allowed = c == QLatin1Char('&') || c == QLatin1Char('(') || c == QLatin1Char('.') ||
-                             (c.unicode() < 128 && c.isLetterOrNumber());
-        return !allowed;
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-            (key >= Qt::Key_A && key <= Qt::Key_Z))
-            applyPinyinFilter(cxEditPY->text());
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -949,6 +880,15 @@ bool TFrmPublicEdit::ChooseFromDictionary(DictionaryKind kind, QWidget *owner, c
         chosen << form.qryMain().fieldText(field);
     values = chosen;
     return true;
+}
+
+void TakeTypedRow(TcxRowEditor *field, std::function<DictionaryPick()> pick,
+                  std::function<void(const QStringList &)> take)
+{
+    QObject::connect(field, &TcxRowEditor::typed, field, [field, pick = std::move(pick), take = std::move(take)] {
+        if (const auto row = TDictionary::RowNamed(pick(), field->displayText()))
+            take(*row);
+    });
 }
 
 void ShowGreatKindDicts(QWidget *owner) { TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::GreatKind, owner); }

@@ -69,6 +69,12 @@ public:
                                      const QStringList &fieldNames, QStringList &values, QWidget *anchor = nullptr,
                                      const QString &filter = {}, bool showLeftQueryPanel = false,
                                      const QVariantList &filterParams = {});
+    static bool ChooseFromDictionary(const DictionaryPick &pick, QWidget *owner, QStringList &values,
+                                     QWidget *anchor = nullptr, bool showLeftQueryPanel = false)
+    {
+        return ChooseFromDictionary(pick.kind, owner, pick.nameField, pick.fields, values, anchor, pick.filter,
+                                    showLeftQueryPanel, pick.params);
+    }
     // Runs before a form made by the two routines above is shown (tests drive the modal window through it).
     static std::function<void(TFrmPublicEdit &)> beforeExec;
     // The window of a dictionary: the descendant of the kinds that have one (check templates, market clients),
@@ -130,7 +136,6 @@ private:
     void applyChooseColumns();
     void fitColumns();
     void fitWindow();
-    void placeUnderAnchor();
     bool editorsHoldTheirTexts();
     // The control Tab stops at for a field of the edit page (nullptr for a field without an editor).
     QWidget *fieldStop(const QString &field) const;
@@ -142,7 +147,6 @@ private:
     TPublicEditList proxy_;
     QPointer<QWidget> anchor_;   // the picker's field, under which it opens
     bool fitted_ = false;        // the window took its list's width once
-    bool firstKey_ = true;
     bool shown_ = false;
     bool closingWithOk_ = false;
     QHash<QString, TcxRowEditor *> editors_;
@@ -167,6 +171,12 @@ void ShowCheckProjectKindDicts(QWidget *owner = nullptr);
 void ShowCheckProjectDicts(QWidget *owner = nullptr);
 void ShowCompanyKindDicts(QWidget *owner = nullptr);
 void ShowCompanyTypeDicts(QWidget *owner = nullptr);
+
+// A picker field that also takes a typed name or pinyin initials: a text typed into it and left (Tab, Return) that
+// names a row of its picker's list (TDictionary::RowNamed) takes that row as the picker would, `take` getting its
+// fields; a text that names none stays as typed.
+void TakeTypedRow(TcxRowEditor *field, std::function<DictionaryPick()> pick,
+                  std::function<void(const QStringList &)> take);
 
 // The search controls of the dictionaries that have them (little kinds, species, places, check items).
 void AddDictionarySearchControls(TFrmPublicEdit &form);

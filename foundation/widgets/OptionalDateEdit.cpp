@@ -1,5 +1,7 @@
 #include "foundation/widgets/OptionalDateEdit.h"
 
+#include "foundation/widgets/CalendarPopup.h"
+
 namespace {
 // The lowest date stands for "no date" and shows as an empty box.
 const QDate NoDate(1900, 1, 1);
@@ -17,6 +19,7 @@ OptionalDateEdit::OptionalDateEdit(const QDate &date, QWidget *parent)
     setSpecialValueText(QStringLiteral(" "));
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
+    CalendarPopup::Attach(this);  // also on Alt+Down, F4
     setValue(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
 }
 

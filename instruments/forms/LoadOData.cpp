@@ -9,6 +9,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/text/WinColor.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/Myform.h"
 #include "instruments/AccessTable.h"
 #include "instruments/ProviderTypes.h"
@@ -217,6 +218,7 @@ TfrmLoadOData::TfrmLoadOData(QWidget *owner, int kind, const QString &fileName, 
     for (QDateEdit *edit : {dtpBegin, dtpEnd}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
+        CalendarPopup::Attach(edit);  // also on Alt+Down, F4
     }
     BitBtn1 = new QPushButton(QStringLiteral("查询"), localBox);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

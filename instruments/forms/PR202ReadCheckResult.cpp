@@ -1,6 +1,7 @@
 #include "instruments/forms/PR202ReadCheckResult.h"
 
 #include "foundation/settings/Clock.h"
+#include "foundation/widgets/CalendarPopup.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,6 +35,7 @@ TfrmPR202ReadCheckResult::TfrmPR202ReadCheckResult(QWidget *parent)
     dtpSince = new QDateEdit(Clock::now().date(), this);
     dtpSince->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpSince->setCalendarPopup(true);
+    CalendarPopup::Attach(dtpSince);  // also on Alt+Down, F4
     lblSince = new QLabel(QStringLiteral("以来的数据"), this);
     rbAll = new QRadioButton(QStringLiteral("读取全部数据"), this);
     rbSince->setChecked(true);

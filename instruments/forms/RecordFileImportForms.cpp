@@ -4,6 +4,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/Myform.h"
 #include "instruments/RecordFiles.h"
 #include "platform/Presenter.h"
@@ -216,6 +217,7 @@ TfrmLoadTMFileData::TfrmLoadTMFileData(QWidget *parent) : QDialog(parent)
         edit->setObjectName(objectName);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
+        CalendarPopup::Attach(edit);  // also on Alt+Down, F4
         return edit;
     };
     dtpBegin = dateEdit(QStringLiteral("dtpBegin"));

@@ -6,6 +6,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/TaskPanel.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
@@ -31,6 +32,7 @@ TfrmAllVreStat::TfrmAllVreStat(QWidget *owner)
         auto *d = new QDateEdit;
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
+        CalendarPopup::Attach(d);  // also on Alt+Down, F4
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };

@@ -2,6 +2,7 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "pesticide/ContrastLibrary.h"
 
 #include <QComboBox>
@@ -41,6 +42,7 @@ TFrmSaveContrast::TFrmSaveContrast(int channel, QWidget *parent)
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     dtpDate->setCalendarPopup(true);
+    CalendarPopup::Attach(dtpDate);  // also on Alt+Down, F4
 
     cmbName = new QComboBox(this);
     cmbName->setObjectName(QStringLiteral("cmbName"));

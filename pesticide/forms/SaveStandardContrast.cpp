@@ -2,6 +2,7 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
+#include "foundation/widgets/CalendarPopup.h"
 #include "pesticide/PesticideSettings.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ TFrmSaveStandardContrast::TFrmSaveStandardContrast(int channel, int pointCount, 
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpDate->setCalendarPopup(true);
+    CalendarPopup::Attach(dtpDate);  // also on Alt+Down, F4
 
     btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

@@ -1,8 +1,8 @@
-// The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after
-// it and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
-// Alt+Down and F4;
-// a grid edited in place is entered at its current row and left by Tab past its last cell, either way; a window's save key is Alt+S also where another caption
-// carries S; the wheel over a list or number box without the focus scrolls the form and changes nothing.
+// The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after it
+// and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
+// Alt+Down and F4; a grid edited in place is entered at its current row and left by Tab past its last cell, either way;
+// a window's save key is Alt+S also where another caption carries S; the wheel over a list or number box without the
+// focus scrolls the form and changes nothing.
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
 
@@ -10,6 +10,7 @@
 #include "foundation/widgets/CalendarPopup.h"
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/GridView.h"
+#include "foundation/widgets/OptionalDateEdit.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -123,6 +124,16 @@ TEST(KeyboardWidgetsTest, DateCalendarAndButtonPickerOpenOnTheDropDownKeys)
     press(Qt::Key_Return);
     EXPECT_EQ(box->value(), QDate(2026, 3, 6));
     EXPECT_TRUE(box->hasFocus());
+    // A date box that may stay empty (the upload windows' periods) likewise.
+    auto *optional = new OptionalDateEdit(&form);
+    form.layout()->addWidget(optional);
+    optional->show();
+    optional->setFocus();
+    press(Qt::Key_F4);
+    ASSERT_NE(CalendarPopup::Open(), nullptr);
+    EXPECT_EQ(CalendarPopup::Open()->selectedDate(), QDate(2026, 3, 5));
+    press(Qt::Key_Return);
+    EXPECT_EQ(optional->value(), std::optional<QDate>(QDate(2026, 3, 5)));
 
     QSignalSpy clicked(picked->editor(), &TcxRowEditor::buttonClicked);
     form.line(picked)->setFocus();

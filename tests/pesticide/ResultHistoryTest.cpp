@@ -117,7 +117,7 @@ TEST_F(ResultHistoryTest, RatesAtTheThresholdFailInFilterVerdictAndPrints)
     const QueryCondition c = ResultHistory::Condition(f, 50);
     ASSERT_TRUE(list.open(ResultHistory::Select(c), c.values()));
     // A (49.99), B (50, quick card), F, C (50.01)
-    const ResultHistory::PrintRequest all = ResultHistory::PrintAll(list, 50);
+    const ResultHistory::PrintRequest all = ResultHistory::PrintAll(ListStatement::Of(list), 50);
     ASSERT_EQ(all.values.size(), 4);
     EXPECT_EQ(all.values[0][6], QStringLiteral("49.99"));
     EXPECT_EQ(all.values[0][7], QStringLiteral("合格"));

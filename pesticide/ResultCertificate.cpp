@@ -104,15 +104,17 @@ Request ForOne(const Facts &facts, double threshold)
     return r;
 }
 
-Request ForAll(const QList<Facts> &facts, double threshold)
+Batch::Batch(double threshold)
+    : threshold_(threshold)
+    , temperature_(optionText("Temperature", "25"))
+    , humidity_(optionText("Humidity", "40"))
 {
-    const QString temperature = optionText("Temperature", "25");
-    const QString humidity = optionText("Humidity", "40");
-    Request r;
-    r.names = BatchNames();
-    for (const Facts &f : facts)
-        r.values << Values(f, threshold, temperature, humidity, true);
-    return r;
+    request_.names = BatchNames();
+}
+
+void Batch::add(const Facts &facts)
+{
+    request_.values << Values(facts, threshold_, temperature_, humidity_, true);
 }
 
 void Print(const Request &request)

@@ -47,8 +47,21 @@ struct Request {
 };
 // The certificate of one result; Temperature and Humidity from the pesticide options.
 Request ForOne(const Facts &facts, double threshold);
-// The batch of several results in their order (never the single report).
-Request ForAll(const QList<Facts> &facts, double threshold);
+// The batch of several results in their order (never the single report), made a result at a time so that a long
+// list is not held twice on the way; Temperature and Humidity read once.
+class Batch
+{
+public:
+    explicit Batch(double threshold);
+    void reserve(qsizetype results) { request_.values.reserve(results); }
+    void add(const Facts &facts);
+    Request take() { return std::move(request_); }
+
+private:
+    double threshold_;
+    QString temperature_, humidity_;
+    Request request_;
+};
 // Hands a request to the report library.
 void Print(const Request &request);
 

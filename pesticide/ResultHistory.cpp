@@ -253,8 +253,8 @@ PrintRequest PrintRow(const QueryListModel &list, int row, double threshold)
 
 PrintRequest PrintAll(const ListStatement &list, double threshold, TaskControl *control)
 {
-    QList<ResultCertificate::Facts> rows;
-    rows.reserve(list.rows);
+    ResultCertificate::Batch batch(threshold);
+    batch.reserve(list.rows);
     int columns[std::size(CertificateFields)] = {};
     bool found = false;
     list.forEach(control ? control->database() : dmPublic->Database(), control, [&](const BulkStatement &row) {
@@ -263,9 +263,9 @@ PrintRequest PrintAll(const ListStatement &list, double threshold, TaskControl *
                 columns[f] = ListStatement::Column(row, CertificateFields[f]);
             found = true;
         }
-        rows << certificateFacts([&row, &columns](CertificateField f) { return row.value(columns[f]); });
+        batch.add(certificateFacts([&row, &columns](CertificateField f) { return row.value(columns[f]); }));
     });
-    return ResultCertificate::ForAll(rows, threshold);
+    return batch.take();
 }
 
 QStringList StatParameters(const QDate &begin, const QDate &end, const QString &specials, const QString &checkUnit,

@@ -33,8 +33,8 @@ Facts FromRecord(const ResultRecord &record, const QString &checker, bool quickC
     f.sampleNo = record.SampleNo;
     f.baseUnit = record.UseUnitName;
     f.rate = record.Rate;
-    f.timeDo = record.TimeDo;
-    f.songjianDate = record.SongJianDate;
+    f.timeDo = record.TimeDo.date();
+    f.songjianDate = record.SongJianDate.date();
     // The entry stores a blank amount as 0, and so it is printed.
     f.baseNum = record.SongJianBaseNum;
     f.quickCard = quickCard;
@@ -61,9 +61,9 @@ const QStringList &SingleNames()
     return names;
 }
 
-QString DateWords(const QDateTime &moment)
+QString DateWords(const QDate &day)
 {
-    return moment.isValid() ? moment.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
+    return day.isValid() ? day.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
 }
 
 QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,

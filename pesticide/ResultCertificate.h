@@ -16,8 +16,9 @@ namespace ResultCertificate {
 struct Facts {
     QString checkUnit, specials, producePlace, company, checker, sampleNo, baseUnit;
     double rate = 0;
-    QDateTime timeDo;
-    QDateTime songjianDate;       // invalid: none
+    // The days of the test and of the sample's handing in, as the certificate prints them (invalid: none).
+    QDate timeDo;
+    QDate songjianDate;
     std::optional<double> baseNum;  // none: a row stored without an amount
     bool quickCard = false;
     friend bool operator==(const Facts &, const Facts &) = default;
@@ -66,6 +67,6 @@ private:
 void Print(const Request &request);
 
 // "yyyy 年 MM 月 dd 日"; empty for none.
-QString DateWords(const QDateTime &moment);
+QString DateWords(const QDate &day);
 
 }  // namespace ResultCertificate

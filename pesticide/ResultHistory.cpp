@@ -203,8 +203,7 @@ bool DeleteRow(qint64 vresultId)
 
 QString PrintDate(const QVariant &stored)
 {
-    const std::optional<QDateTime> moment = DateText::Parse(stored.toString());
-    return moment ? ResultCertificate::DateWords(*moment) : QString();
+    return ResultCertificate::DateWords(DateText::ParseDay(stored.toString()).value_or(QDate()));
 }
 
 namespace {
@@ -231,8 +230,8 @@ template <typename Value> ResultCertificate::Facts certificateFacts(const Value 
     f.sampleNo = text(CfSampleNo);
     f.baseUnit = text(CfUnit);
     f.rate = value(CfRate).toDouble();
-    f.timeDo = DateText::Parse(text(CfDone)).value_or(QDateTime());
-    f.songjianDate = DateText::Parse(text(CfSongjian)).value_or(QDateTime());
+    f.timeDo = DateText::ParseDay(text(CfDone)).value_or(QDate());
+    f.songjianDate = DateText::ParseDay(text(CfSongjian)).value_or(QDate());
     const QVariant base = value(CfBase);
     if (!base.isNull())
         f.baseNum = base.toDouble();

@@ -66,8 +66,11 @@ QString DateWords(const QDate &day)
     return day.isValid() ? day.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
 }
 
-QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
-                   bool rateDash)
+namespace {
+// The values with the dates in words as `dayWords` gives them.
+template <typename DayWords>
+QStringList valuesWith(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
+                       bool rateDash, const DayWords &dayWords)
 {
     return {temperature,
             humidity,
@@ -78,11 +81,18 @@ QStringList Values(const Facts &f, double threshold, const QString &temperature,
             rateDash && f.quickCard ? QStringLiteral("——") : NumberText::fixed(f.rate, 2),
             verdictText(f.rate, threshold),
             f.checker.trimmed(),
-            DateWords(f.timeDo),
-            DateWords(f.songjianDate),
+            dayWords(f.timeDo),
+            dayWords(f.songjianDate),
             f.baseNum ? NumberText::general(*f.baseNum) : QString(),
             f.baseUnit.trimmed(),
             f.sampleNo.trimmed()};
+}
+}  // namespace
+
+QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
+                   bool rateDash)
+{
+    return valuesWith(f, threshold, temperature, humidity, rateDash, DateWords);
 }
 
 Request ForOne(const Facts &facts, double threshold)
@@ -114,7 +124,30 @@ Batch::Batch(double threshold)
 
 void Batch::add(const Facts &facts)
 {
-    request_.values << Values(facts, threshold_, temperature_, humidity_, true);
+    // A day's words are made once; a missing day (the same for all) gives the empty text.
+    const auto dayWords = [this](const QDate &day) {
+        auto held = days_.constFind(day.toJulianDay());
+        if (held == days_.constEnd())
+            held = days_.insert(day.toJulianDay(), DateWords(day));
+        return *held;
+    };
+    QStringList values = valuesWith(facts, threshold_, temperature_, humidity_, true, dayWords);
+    // The options, the verdict and the days are held once already, and the sample number (the last) is a result's
+    // own.
+    for (const int i : {2, 3, 4, 5, 6, 8, 11, 12}) {
+        auto held = texts_.constFind(values[i]);
+        if (held == texts_.constEnd())
+            held = texts_.insert(values[i]);
+        values[i] = *held;
+    }
+    request_.values << std::move(values);
+}
+
+Request Batch::take()
+{
+    texts_.clear();
+    days_.clear();
+    return std::move(request_);
 }
 
 void Print(const Request &request)

@@ -3,7 +3,9 @@
 // result history print through here, so that a result gives the same certificate wherever it is printed: its
 // sample number after "NO:", the rate with two decimals, the base amount with its unit, the dates in words.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -49,19 +51,23 @@ struct Request {
 // The certificate of one result; Temperature and Humidity from the pesticide options.
 Request ForOne(const Facts &facts, double threshold);
 // The batch of several results in their order (never the single report), made a result at a time so that a long
-// list is not held twice on the way; Temperature and Humidity read once.
+// list is not held twice on the way; Temperature and Humidity read once. A text that recurs in the batch (a unit, a
+// sample's name, a company, a day, a rate) is held once for all its results: a year's results name a few thousand
+// of each.
 class Batch
 {
 public:
     explicit Batch(double threshold);
     void reserve(qsizetype results) { request_.values.reserve(results); }
     void add(const Facts &facts);
-    Request take() { return std::move(request_); }
+    Request take();
 
 private:
     double threshold_;
     QString temperature_, humidity_;
     Request request_;
+    QSet<QString> texts_;
+    QHash<qint64, QString> days_;  // by Julian day
 };
 // Hands a request to the report library.
 void Print(const Request &request);

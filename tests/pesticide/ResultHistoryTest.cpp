@@ -125,6 +125,11 @@ TEST_F(ResultHistoryTest, RatesAtTheThresholdFailInFilterVerdictAndPrints)
     EXPECT_EQ(all.values[1][7], QStringLiteral("不合格"));
     EXPECT_EQ(all.values[3][6], QStringLiteral("50.01"));
     EXPECT_EQ(all.values[3][7], QStringLiteral("不合格"));
+    // Each other row as its own print gives it, its days and texts its own although the batch holds what its rows
+    // share once.
+    list.fetchAll();
+    for (const int row : {0, 2, 3})
+        EXPECT_EQ(all.values[row], ResultHistory::PrintRow(list, row, 50).values.value(0)) << row;
 }
 
 TEST_F(ResultHistoryTest, WindowThresholdIsReadAsAWholeNumberElseByTheTestWindowsRule)

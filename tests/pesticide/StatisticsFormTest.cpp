@@ -521,8 +521,8 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
 }
 
 // An export runs beside the window: held at its first row, the window's thread goes on (its timers fire, the task
-// panel shows the work, the save button waits); Escape in the window cancels it, after which nothing lies under the
-// file's name, no temporary beside it, and the window exports again.
+// panel shows the work, the save button waits); Escape in the window, or "取消" reached by Tab, cancels it, after
+// which nothing lies under the file's name, no temporary beside it, and the window exports again.
 TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
 {
     const struct {
@@ -530,6 +530,7 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
         std::function<void(TFrmStatistics &)> start;
         std::function<QStringList()> files;  // what lies where the export writes (what the library got)
         QString done;  // what the finished export says
+        bool byButton = false;  // cancelled by "取消" instead of Escape
     } cases[] = {
         {"result export file",
          [this](TFrmStatistics &w) {
@@ -543,7 +544,7 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
          [this] { return QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files | QDir::Hidden); }, QString()},
         {"打印所有: the rows the report library is handed", [](TFrmStatistics &w) { w.tbPrintAll->click(); },
          [this] { return printed.isEmpty() ? QStringList() : QStringList{printedSamples().join(QLatin1Char(','))}; },
-         QString()},
+         QString(), true},
     };
     ShellOpen::SetOpener([](const QString &) { return true; });
     const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
@@ -564,8 +565,16 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
             EXPECT_FALSE(w.tbSaveto->isEnabled()) << c.name;
             EXPECT_FALSE(w.tbPrintAll->isEnabled()) << c.name;
             EXPECT_FALSE(w.tbStat->isEnabled()) << c.name;
-            // The operator cancels by key where he works, in the grid.
-            QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+            if (c.byButton) {
+                // Tab from the grid to "取消", and Space.
+                for (int tab = 0; tab < 40 && QApplication::focusWidget() != w.pnlTask->btnTaskCancel; ++tab)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), w.pnlTask->btnTaskCancel) << c.name;
+                QTest::keyClick(w.pnlTask->btnTaskCancel, Qt::Key_Space);
+            } else {
+                // The operator cancels by key where he works, in the grid.
+                QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+            }
             EXPECT_FALSE(w.pnlTask->btnTaskCancel->isEnabled()) << c.name;
         }
         ASSERT_TRUE(Tasks::WaitAll()) << c.name;

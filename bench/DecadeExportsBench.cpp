@@ -1,5 +1,5 @@
-// The exports and statistics of the result history on a station after ten years: each from the click to the
-// delivered result (the workbook written, the file saved, the tables shown), with the longest stall of the window's
+// The exports, statistics and 打印所有 of the result history on a station after ten years: each from the click to the
+// delivered result (the workbook written, the file saved, the tables shown, the rows handed over), with the longest stall of the window's
 // event loop meanwhile and the growth of resident memory at its peak and once the work has ended; beside the plain
 // SQLite (and libxlsxwriter) loop doing the same reads and writes on the calling thread.
 #include "bench/DecadeStation.h"
@@ -20,10 +20,15 @@
 #include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <utility>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -101,8 +106,7 @@ void measureWork(benchmark::State &state, TFrmStatistics &w, const std::function
         rss.start();
         stallMeter.start();
         start();
-        while (running())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        DecadeStation::WaitWhile(running);
         stallMeter.stop();
         stall = std::max(stall, stallMeter.stallMs());
         peak = std::max(peak, rss.peakGrowthMb());
@@ -120,41 +124,6 @@ void measureWork(benchmark::State &state, TFrmStatistics &w, const std::function
 }
 
 // ---- the bare loops
-
-sqlite3 *bareStation()
-{
-    static sqlite3 *db = [] {
-        DecadeStation::Open();
-        sqlite3 *opened = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(DecadeStation::DatabaseFile()).constData(), &opened,
-                            SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the station");
-        return opened;
-    }();
-    return db;
-}
-
-// A prepared statement with the condition's values bound as the program binds them.
-sqlite3_stmt *barePrepare(const QString &sql, const QVariantList &values, std::vector<QByteArray> &kept)
-{
-    sqlite3 *db = bareStation();
-    sqlite3_stmt *s = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values[i];
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(s, i + 1, v.toLongLong());
-        else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(s, i + 1, v.toDouble());
-        else {
-            kept.push_back(v.toString().toUtf8());
-            sqlite3_bind_text(s, i + 1, kept.back().constData(), int(kept.back().size()), SQLITE_STATIC);
-        }
-    }
-    return s;
-}
 
 int bareColumn(sqlite3_stmt *s, const char *name)
 {
@@ -229,7 +198,7 @@ void BM_BareHistoryWorkbookYear(benchmark::State &state)
         lxw_worksheet *results = bareSheet(book, text, "检测结果", HistoryExports::CheckResultLabels());
 
         std::vector<QByteArray> kept;
-        sqlite3_stmt *list = barePrepare(ResultHistory::Select(c), c.values(), kept);
+        sqlite3_stmt *list = DecadeStation::BarePrepare(ResultHistory::Select(c), c.values(), kept);
         int from[11], to[11];
         for (int i = 0; i < 11; ++i) {
             from[i] = bareColumn(list, dataFields[i]);
@@ -249,7 +218,7 @@ void BM_BareHistoryWorkbookYear(benchmark::State &state)
         sqlite3_finalize(list);
 
         // The cross table: its companies, then the counts by species and company.
-        sqlite3_stmt *companies = barePrepare(QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
+        sqlite3_stmt *companies = DecadeStation::BarePrepare(QStringLiteral("SELECT DISTINCT ") + company + QStringLiteral(" AS com FROM ") +
                                                   ResultHistory::Joins() + c.where() + QStringLiteral(" ORDER BY com LIMIT 400"),
                                               c.values(), kept);
         QHash<QByteArray, int> columnOf;
@@ -263,7 +232,7 @@ void BM_BareHistoryWorkbookYear(benchmark::State &state)
         sqlite3_finalize(companies);
         QVariantList values{50.0, 50.0};
         values += c.values();
-        sqlite3_stmt *counts = barePrepare(
+        sqlite3_stmt *counts = DecadeStation::BarePrepare(
             QStringLiteral("SELECT coalesce(s.Specials, T_VRESULT.SpecialsID, '') AS sp, ") + company +
                 QStringLiteral(" AS com, sum(case when T_VRESULT.RATE < ? then 1 else 0 end), "
                                "sum(case when T_VRESULT.RATE >= ? then 1 else 0 end), count(*) FROM ") +
@@ -360,7 +329,7 @@ void BM_BareHistoryTavYear(benchmark::State &state)
                                .constData(),
                            -1, &insert, nullptr);
         std::vector<QByteArray> kept;
-        sqlite3_stmt *list = barePrepare(ResultHistory::Select(c), c.values(), kept);
+        sqlite3_stmt *list = DecadeStation::BarePrepare(ResultHistory::Select(c), c.values(), kept);
         int from[21];
         for (int i = 0; i < 21; ++i)
             from[i] = fields[i] ? bareColumn(list, fields[i]) : -1;
@@ -403,8 +372,7 @@ void BM_StatisticsAll(benchmark::State &state)
         rss.start();
         stallMeter.start();
         TfrmStat stat(nullptr, parameters, 50, everything);
-        while (stat.IsBusy())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        DecadeStation::WaitWhile([&stat] { return stat.IsBusy(); });
         stallMeter.stop();
         stall = std::max(stall, stallMeter.stallMs());
         peak = std::max(peak, rss.peakGrowthMb());
@@ -420,7 +388,7 @@ void BM_StatisticsAll(benchmark::State &state)
 // The same two grouped counts through SQLite.
 void BM_BareStatisticsAll(benchmark::State &state)
 {
-    sqlite3 *db = bareStation();
+    sqlite3 *db = DecadeStation::BareConnection();
     const char *const statements[] = {
         "SELECT nullif(T_VRESULT.COMPANY, ''), sum(case when T_VRESULT.RATE < 50 then 1 else 0 end), "
         "sum(case when T_VRESULT.RATE >= 50 then 1 else 0 end), count(*) FROM T_VRESULT WHERE (1=1) GROUP BY 1 "
@@ -451,11 +419,113 @@ void BM_BareStatisticsAll(benchmark::State &state)
     state.counters["species"] = groups;
 }
 
+// ---- 打印所有 of a year: from the click to the rows of values handed to the report library on the window's worker
+// (the library's own layout of the pages is not part of it: the benchmark takes the rows where the library would);
+// beside the plain SQLite loop reading the same columns of the same rows and making the same fourteen texts of each.
+
+void BM_HistoryPrintAllYear(benchmark::State &state)
+{
+    TFrmStatistics &w = yearWindow();
+    const auto library = std::exchange(TFrmStatistics::printReport, [](const ResultHistory::PrintRequest &) {});
+    measureWork(
+        state, w, [&w] { w.tbPrintAll->click(); }, [&w] { return w.IsTaskRunning(); });
+    TFrmStatistics::printReport = library;
+}
+
+std::string columnText(sqlite3_stmt *s, int column)
+{
+    const unsigned char *text = sqlite3_column_text(s, column);
+    return text ? std::string(reinterpret_cast<const char *>(text)) : std::string();
+}
+
+// "yyyy 年 MM 月 dd 日" of a stored "yyyy-MM-dd ..." text; empty for none.
+std::string dateWords(const std::string &stored)
+{
+    if (stored.size() < 10)
+        return {};
+    return stored.substr(0, 4) + " 年 " + stored.substr(5, 2) + " 月 " + stored.substr(8, 2) + " 日";
+}
+
+// The list's select of the year through SQLite, and per row the batch report's fourteen texts (the options, the
+// names, the rate with two decimals or "——" for a quick card, the verdict at 50, the dates in words, the amount, its
+// unit and the sample number), kept for the library as the program keeps them.
+void BM_BareHistoryPrintAllYear(benchmark::State &state)
+{
+    ResultHistory::Filter f;
+    std::tie(f.begin, f.end) = exportYear();
+    const QueryCondition c = ResultHistory::Condition(f, 50);
+    const QString sql = ResultHistory::Select(c);
+    const char *const fields[] = {"CHECKUNIT", "Specials", "ProducePlace", "COMPANY", "UserName", "SampleNo",
+                                  "UseUnitName", "RATE", "TIMEDO", "SONGJIANDATE", "SONGJIANBASENUM", "PROVIDERTYPE"};
+    // The count the window's list holds before the click, which the program's batch is reserved for.
+    std::size_t listed = 0;
+    {
+        std::vector<QByteArray> kept;
+        const QString count = QStringLiteral("select count(*) from (") + sql + QLatin1Char(')');
+        sqlite3_stmt *s = DecadeStation::BarePrepare(count, c.values(), kept);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            listed = std::size_t(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+    }
+    std::size_t rows = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        RssMeter rss;
+        rss.start();
+        std::vector<QByteArray> kept;
+        sqlite3_stmt *s = DecadeStation::BarePrepare(sql, c.values(), kept);
+        int at[std::size(fields)];
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            at[i] = -1;
+            for (int col = 0; col < sqlite3_column_count(s); ++col)
+                if (qstricmp(sqlite3_column_name(s, col), fields[i]) == 0)
+                    at[i] = col;
+        }
+        std::vector<std::array<std::string, 14>> batch;
+        batch.reserve(listed);
+        char number[32];
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::array<std::string, 14> v;
+            v[0] = "25";
+            v[1] = "40";
+            for (int i = 0; i < 4; ++i)
+                v[2 + i] = columnText(s, at[i]);
+            const double rate = sqlite3_column_double(s, at[7]);
+            if (columnText(s, at[11]) == "QCARD") {
+                v[6] = "——";
+            } else {
+                std::snprintf(number, sizeof number, "%.2f", rate);
+                v[6] = number;
+            }
+            v[7] = rate < 50 ? "合格" : "不合格";
+            v[8] = columnText(s, at[4]);
+            v[9] = dateWords(columnText(s, at[8]));
+            v[10] = dateWords(columnText(s, at[9]));
+            if (sqlite3_column_type(s, at[10]) != SQLITE_NULL) {
+                std::snprintf(number, sizeof number, "%g", sqlite3_column_double(s, at[10]));
+                v[11] = number;
+            }
+            v[12] = columnText(s, at[6]);
+            v[13] = columnText(s, at[5]);
+            batch.push_back(std::move(v));
+        }
+        sqlite3_finalize(s);
+        rows = batch.size();
+        peak = std::max(peak, rss.peakGrowthMb());
+        benchmark::DoNotOptimize(batch.data());
+    }
+    state.counters["stall_ms"] = 0;  // nothing of it runs through an event loop
+    state.counters["rss_growth_mb"] = peak;
+    state.counters["rows"] = double(rows);
+}
+
 BENCHMARK(BM_HistoryWorkbookYear)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareHistoryWorkbookYear)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_HistoryTavYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareHistoryTavYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StatisticsAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareStatisticsAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryPrintAllYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareHistoryPrintAllYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

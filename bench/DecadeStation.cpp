@@ -10,6 +10,7 @@
 #include "foundation/text/NumberText.h"
 #include "resources/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -790,6 +791,47 @@ QString Copy(const QString &folder)
     return target;
 }
 
+void WaitWhile(const std::function<bool()> &busy)
+{
+    while (busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+sqlite3 *BareConnection()
+{
+    static sqlite3 *db = [] {
+        Open();
+        sqlite3 *opened = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(DatabaseFile()).constData(), &opened, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error("cannot open the station");
+        AtClose([opened] { sqlite3_close_v2(opened); });
+        return opened;
+    }();
+    return db;
+}
+
+sqlite3_stmt *BarePrepare(const QString &sql, const QVariantList &values, std::vector<QByteArray> &kept)
+{
+    sqlite3 *db = BareConnection();
+    sqlite3_stmt *s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(s, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(s, i + 1, v.toDouble());
+        else {
+            kept.push_back(v.toString().toUtf8());
+            sqlite3_bind_text(s, i + 1, kept.back().constData(), int(kept.back().size()), SQLITE_STATIC);
+        }
+    }
+    return s;
+}
+
 }  // namespace DecadeStation
 
 // ---- meters
@@ -797,7 +839,8 @@ QString Copy(const QString &folder)
 StallMeter::StallMeter()
     : timer_(std::make_unique<QTimer>())
 {
-    timer_->setInterval(0);
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(1);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { mark(); });
 }
 

@@ -14,13 +14,18 @@
 // inspected companies drawn so that a few are common and most are rare.
 #include <QDate>
 #include <QElapsedTimer>
+#include <QByteArray>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 class TdmPublic;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace DecadeStation {
 
@@ -54,12 +59,20 @@ void Close();
 // A copy of the station's database in `folder` (a program folder laid out there first), for a benchmark that
 // writes; the folder is the caller's to remove. Returns the copy's database file.
 QString Copy(const QString &folder);
+// Runs the calling thread's event loop while `busy` holds, sleeping between events as a window's loop does (a loop
+// that spins takes the core from the work it waits for when both share one).
+void WaitWhile(const std::function<bool()> &busy);
+// The station's database opened read-only on a connection of its own, for the bare loops; closed with the station.
+sqlite3 *BareConnection();
+// A statement of BareConnection() with `values` bound as the program binds them; `kept` holds the bound texts.
+sqlite3_stmt *BarePrepare(const QString &sql, const QVariantList &values, std::vector<QByteArray> &kept);
 
 }  // namespace DecadeStation
 
-// The longest time the calling thread's event loop did not run, from start() to stop(): a zero-time timer marks
-// each turn of the loop, and the longest gap between two marks (the start and the stop count as marks) is the
-// stall. Work done outside the event loop between start() and stop() counts whole.
+// The longest time the calling thread's event loop did not run, from start() to stop(): a precise timer of 1 ms
+// marks the turns of the loop, and the longest gap between two marks (the start and the stop count as marks) is the
+// stall, to about a millisecond. The loop sleeps between the marks, so that it leaves the core to the work measured.
+// Work done outside the event loop between start() and stop() counts whole.
 class StallMeter
 {
 public:

@@ -33,8 +33,8 @@ Facts FromRecord(const ResultRecord &record, const QString &checker, bool quickC
     f.sampleNo = record.SampleNo;
     f.baseUnit = record.UseUnitName;
     f.rate = record.Rate;
-    f.timeDo = record.TimeDo;
-    f.songjianDate = record.SongJianDate;
+    f.timeDo = record.TimeDo.date();
+    f.songjianDate = record.SongJianDate.date();
     // The entry stores a blank amount as 0, and so it is printed.
     f.baseNum = record.SongJianBaseNum;
     f.quickCard = quickCard;
@@ -61,13 +61,16 @@ const QStringList &SingleNames()
     return names;
 }
 
-QString DateWords(const QDateTime &moment)
+QString DateWords(const QDate &day)
 {
-    return moment.isValid() ? moment.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
+    return day.isValid() ? day.toString(QStringLiteral("yyyy 年 MM 月 dd 日")) : QString();
 }
 
-QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
-                   bool rateDash)
+namespace {
+// The values with the dates in words as `dayWords` gives them.
+template <typename DayWords>
+QStringList valuesWith(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
+                       bool rateDash, const DayWords &dayWords)
 {
     return {temperature,
             humidity,
@@ -78,11 +81,18 @@ QStringList Values(const Facts &f, double threshold, const QString &temperature,
             rateDash && f.quickCard ? QStringLiteral("——") : NumberText::fixed(f.rate, 2),
             verdictText(f.rate, threshold),
             f.checker.trimmed(),
-            DateWords(f.timeDo),
-            DateWords(f.songjianDate),
+            dayWords(f.timeDo),
+            dayWords(f.songjianDate),
             f.baseNum ? NumberText::general(*f.baseNum) : QString(),
             f.baseUnit.trimmed(),
             f.sampleNo.trimmed()};
+}
+}  // namespace
+
+QStringList Values(const Facts &f, double threshold, const QString &temperature, const QString &humidity,
+                   bool rateDash)
+{
+    return valuesWith(f, threshold, temperature, humidity, rateDash, DateWords);
 }
 
 Request ForOne(const Facts &facts, double threshold)
@@ -104,15 +114,40 @@ Request ForOne(const Facts &facts, double threshold)
     return r;
 }
 
-Request ForAll(const QList<Facts> &facts, double threshold)
+Batch::Batch(double threshold)
+    : threshold_(threshold)
+    , temperature_(optionText("Temperature", "25"))
+    , humidity_(optionText("Humidity", "40"))
 {
-    const QString temperature = optionText("Temperature", "25");
-    const QString humidity = optionText("Humidity", "40");
-    Request r;
-    r.names = BatchNames();
-    for (const Facts &f : facts)
-        r.values << Values(f, threshold, temperature, humidity, true);
-    return r;
+    request_.names = BatchNames();
+}
+
+void Batch::add(const Facts &facts)
+{
+    // A day's words are made once; a missing day (the same for all) gives the empty text.
+    const auto dayWords = [this](const QDate &day) {
+        auto held = days_.constFind(day.toJulianDay());
+        if (held == days_.constEnd())
+            held = days_.insert(day.toJulianDay(), DateWords(day));
+        return *held;
+    };
+    QStringList values = valuesWith(facts, threshold_, temperature_, humidity_, true, dayWords);
+    // The options, the verdict and the days are held once already, and the sample number (the last) is a result's
+    // own.
+    for (const int i : {2, 3, 4, 5, 6, 8, 11, 12}) {
+        auto held = texts_.constFind(values[i]);
+        if (held == texts_.constEnd())
+            held = texts_.insert(values[i]);
+        values[i] = *held;
+    }
+    request_.values << std::move(values);
+}
+
+Request Batch::take()
+{
+    texts_.clear();
+    days_.clear();
+    return std::move(request_);
 }
 
 void Print(const Request &request)

@@ -3,7 +3,9 @@
 // result history print through here, so that a result gives the same certificate wherever it is printed: its
 // sample number after "NO:", the rate with two decimals, the base amount with its unit, the dates in words.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,8 +18,9 @@ namespace ResultCertificate {
 struct Facts {
     QString checkUnit, specials, producePlace, company, checker, sampleNo, baseUnit;
     double rate = 0;
-    QDateTime timeDo;
-    QDateTime songjianDate;       // invalid: none
+    // The days of the test and of the sample's handing in, as the certificate prints them (invalid: none).
+    QDate timeDo;
+    QDate songjianDate;
     std::optional<double> baseNum;  // none: a row stored without an amount
     bool quickCard = false;
     friend bool operator==(const Facts &, const Facts &) = default;
@@ -47,12 +50,29 @@ struct Request {
 };
 // The certificate of one result; Temperature and Humidity from the pesticide options.
 Request ForOne(const Facts &facts, double threshold);
-// The batch of several results in their order (never the single report).
-Request ForAll(const QList<Facts> &facts, double threshold);
+// The batch of several results in their order (never the single report), made a result at a time so that a long
+// list is not held twice on the way; Temperature and Humidity read once. A text that recurs in the batch (a unit, a
+// sample's name, a company, a day, a rate) is held once for all its results: a year's results name a few thousand
+// of each.
+class Batch
+{
+public:
+    explicit Batch(double threshold);
+    void reserve(qsizetype results) { request_.values.reserve(results); }
+    void add(const Facts &facts);
+    Request take();
+
+private:
+    double threshold_;
+    QString temperature_, humidity_;
+    Request request_;
+    QSet<QString> texts_;
+    QHash<qint64, QString> days_;  // by Julian day
+};
 // Hands a request to the report library.
 void Print(const Request &request);
 
 // "yyyy 年 MM 月 dd 日"; empty for none.
-QString DateWords(const QDateTime &moment);
+QString DateWords(const QDate &day);
 
 }  // namespace ResultCertificate

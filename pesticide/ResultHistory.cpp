@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 
 namespace ResultHistory {
 
@@ -202,28 +203,46 @@ bool DeleteRow(qint64 vresultId)
 
 QString PrintDate(const QVariant &stored)
 {
-    const std::optional<QDateTime> moment = DateText::Parse(stored.toString());
-    return moment ? ResultCertificate::DateWords(*moment) : QString();
+    return ResultCertificate::DateWords(DateText::ParseDay(stored.toString()).value_or(QDate()));
 }
+
+namespace {
+// The fields of a list row that a certificate reads, in the order of certificateFacts' lookups.
+const QString CertificateFields[] = {
+    QStringLiteral("CHECKUNIT"), QStringLiteral("Specials"),     QStringLiteral("ProducePlace"),
+    QStringLiteral("COMPANY"),   QStringLiteral("UserName"),     QStringLiteral("SampleNo"),
+    QStringLiteral("UseUnitName"), QStringLiteral("RATE"),       QStringLiteral("TIMEDO"),
+    QStringLiteral("SONGJIANDATE"), QStringLiteral("SONGJIANBASENUM"), QStringLiteral("PROVIDERTYPE")};
+enum CertificateField { CfCheckUnit, CfSpecials, CfPlace, CfCompany, CfChecker, CfSampleNo, CfUnit, CfRate,
+                        CfDone, CfSongjian, CfBase, CfProvider };
+
+// A row's certificate from its values (`value` gives the value of a field of CertificateFields by its place), so
+// that the window's list and the worker's reading of its statement give the same certificate.
+template <typename Value> ResultCertificate::Facts certificateFacts(const Value &value)
+{
+    const auto text = [&value](CertificateField f) { return TDataSet::ValueText(value(f)); };
+    ResultCertificate::Facts f;
+    f.checkUnit = text(CfCheckUnit);
+    f.specials = text(CfSpecials);
+    f.producePlace = text(CfPlace);
+    f.company = text(CfCompany);
+    f.checker = text(CfChecker);
+    f.sampleNo = text(CfSampleNo);
+    f.baseUnit = text(CfUnit);
+    f.rate = value(CfRate).toDouble();
+    f.timeDo = DateText::ParseDay(text(CfDone)).value_or(QDate());
+    f.songjianDate = DateText::ParseDay(text(CfSongjian)).value_or(QDate());
+    const QVariant base = value(CfBase);
+    if (!base.isNull())
+        f.baseNum = base.toDouble();
+    f.quickCard = text(CfProvider).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
+    return f;
+}
+}  // namespace
 
 ResultCertificate::Facts CertificateFacts(const QueryListModel &list, int row)
 {
-    ResultCertificate::Facts f;
-    f.checkUnit = list.text(row, QStringLiteral("CHECKUNIT"));
-    f.specials = list.text(row, QStringLiteral("Specials"));
-    f.producePlace = list.text(row, QStringLiteral("ProducePlace"));
-    f.company = list.text(row, QStringLiteral("COMPANY"));
-    f.checker = list.text(row, QStringLiteral("UserName"));
-    f.sampleNo = list.text(row, QStringLiteral("SampleNo"));
-    f.baseUnit = list.text(row, QStringLiteral("UseUnitName"));
-    f.rate = list.value(row, QStringLiteral("RATE")).toDouble();
-    f.timeDo = DateText::Parse(list.text(row, QStringLiteral("TIMEDO"))).value_or(QDateTime());
-    f.songjianDate = DateText::Parse(list.text(row, QStringLiteral("SONGJIANDATE"))).value_or(QDateTime());
-    const QVariant base = list.value(row, QStringLiteral("SONGJIANBASENUM"));
-    if (!base.isNull())
-        f.baseNum = base.toDouble();
-    f.quickCard = list.text(row, QStringLiteral("PROVIDERTYPE")).compare(QuickCardCode, Qt::CaseInsensitive) == 0;
-    return f;
+    return certificateFacts([&list, row](CertificateField f) { return list.value(row, CertificateFields[f]); });
 }
 
 PrintRequest PrintRow(const QueryListModel &list, int row, double threshold)
@@ -231,13 +250,21 @@ PrintRequest PrintRow(const QueryListModel &list, int row, double threshold)
     return ResultCertificate::ForOne(CertificateFacts(list, row), threshold);
 }
 
-PrintRequest PrintAll(QueryListModel &list, double threshold)
+PrintRequest PrintAll(const ListStatement &list, double threshold, TaskControl *control)
 {
-    list.fetchAll();
-    QList<ResultCertificate::Facts> rows;
-    for (int row = 0; row < list.fetchedCount(); ++row)
-        rows << CertificateFacts(list, row);
-    return ResultCertificate::ForAll(rows, threshold);
+    ResultCertificate::Batch batch(threshold);
+    batch.reserve(list.rows);
+    int columns[std::size(CertificateFields)] = {};
+    bool found = false;
+    list.forEach(control ? control->database() : dmPublic->Database(), control, [&](const BulkStatement &row) {
+        if (!found) {
+            for (std::size_t f = 0; f < std::size(CertificateFields); ++f)
+                columns[f] = ListStatement::Column(row, CertificateFields[f]);
+            found = true;
+        }
+        batch.add(certificateFacts([&row, &columns](CertificateField f) { return row.value(columns[f]); }));
+    });
+    return batch.take();
 }
 
 QStringList StatParameters(const QDate &begin, const QDate &end, const QString &specials, const QString &checkUnit,

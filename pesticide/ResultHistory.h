@@ -88,8 +88,9 @@ using PrintRequest = ResultCertificate::Request;
 ResultCertificate::Facts CertificateFacts(const QueryListModel &list, int row);
 // "打印": the current row.
 PrintRequest PrintRow(const QueryListModel &list, int row, double threshold);
-// "打印所有": every listed row in list order.
-PrintRequest PrintAll(QueryListModel &list, double threshold);
+// "打印所有": every row of the list's statement in list order, read on the calling thread's connection (the
+// worker's, with its progress and cancel). Throws AppError, or TaskCancelled.
+PrintRequest PrintAll(const ListStatement &list, double threshold, TaskControl *control = nullptr);
 // "yyyy 年 MM 月 dd 日" of a stored date-time; empty for none.
 QString PrintDate(const QVariant &stored);
 

@@ -4,6 +4,7 @@
 #include "foodcheck/FoodCheckRecord.h"
 #include "foodcheck/FoodCheckWorkbook.h"
 #include "foodcheck/forms/QueryUploadRun.h"
+#include "foundation/query/ListStatement.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/widgets/ButtonEdit.h"
@@ -126,13 +127,24 @@ void TFoodCheckQueryForm::SetUpList(const QStringList &shown, QString (*caption)
         });
 }
 
-QStringList TFoodCheckQueryForm::ListedKeys()
+void TFoodCheckQueryForm::PrintListedKeys(std::function<void(const QStringList &keys)> print)
 {
-    ADOQuery1->fetchAll();
-    QStringList keys;
-    for (int row = 0; row < ADOQuery1->fetchedCount(); ++row)
-        keys << ADOQuery1->text(row, QStringLiteral("FoodCheckID"));
-    return keys;
+    const ListStatement list = ListStatement::Of(*ADOQuery1);
+    if (list.isEmpty() || list.rows <= 0)
+        return;
+    RunTask(
+        QStringLiteral("正在生成报表……"),
+        [list, print = std::move(print)](TaskControl &control) {
+            const QStringList keys = list.texts(control.database(), &control, QStringLiteral("FoodCheckID"));
+            control.check();
+            control.progress(-1, 0);  // the library's own work has no measure
+            if (!keys.isEmpty())
+                print(keys);
+        },
+        [](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Failed)
+                MyApp::ShowError(error);
+        });
 }
 
 void TFoodCheckQueryForm::tbDeleteClick()

@@ -79,8 +79,10 @@ protected:
     void SetUpList(const QStringList &shown, QString (*caption)(const QString &),
                    std::function<QString(const QVariant &)> verdictText, bool failedInRed);
 
-    // The keys of every listed row in the grid's order (the whole list fetched).
-    QStringList ListedKeys();
+    // "打印所有": the keys of every listed row in the grid's order, read by the worker through the list's statement
+    // and handed to `print` there (the report library, whose preview opens on the main thread when it is made).
+    // Nothing without rows.
+    void PrintListedKeys(std::function<void(const QStringList &keys)> print);
     // Deletes the current record with its items once the user agrees, then reopens the list. A failed delete
     // leaves the record and its items as they were; it is only logged.
     void tbDeleteClick() override;

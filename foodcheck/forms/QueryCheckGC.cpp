@@ -153,9 +153,7 @@ void TFrmQueryGCCheck::tbPrintClick()
 
 void TFrmQueryGCCheck::tbPrintAllClick()
 {
-    const QStringList keys = ListedKeys();
-    if (!keys.isEmpty())
-        printReport(keys);
+    PrintListedKeys([](const QStringList &keys) { printReport(keys); });
 }
 
 void TFrmQueryGCCheck::TAV1Click()

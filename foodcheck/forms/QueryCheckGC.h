@@ -24,7 +24,8 @@ public:
     // Creates the window when none is open (the query runs once) and shows it maximised.
     static TFrmQueryGCCheck *ShowQueryGCCheckForm(QWidget *owner);
     static TFrmQueryGCCheck *Instance();
-    // The report of the printed records (default: TShowReport::ShowRpGCCheckResult); tests record it.
+    // The report of the printed records (default: TShowReport::ShowRpGCCheckResult): called on the main thread for
+    // "打印", on the worker for "打印所有"; tests record it.
     static std::function<void(const QStringList &ids)> printReport;
 
     // The query panel's values and the condition they give.

@@ -199,9 +199,8 @@ void TFrmQueryCheckOthers::tbPrintClick()
 void TFrmQueryCheckOthers::tbPrintAllClick()
 {
     // Every grid row in order: a record with several items is printed once per item.
-    const QStringList keys = ListedKeys();
-    if (!keys.isEmpty())
-        printReport(keys, clenbuterol_ ? QStringLiteral("瘦肉精检测结果报告") : QStringLiteral("食品检测结果报告"));
+    const QString title = clenbuterol_ ? QStringLiteral("瘦肉精检测结果报告") : QStringLiteral("食品检测结果报告");
+    PrintListedKeys([title](const QStringList &keys) { printReport(keys, title); });
 }
 
 void TFrmQueryCheckOthers::Word1Click()

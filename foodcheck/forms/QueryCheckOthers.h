@@ -35,7 +35,8 @@ public:
     // collapsed and the 2120 choice restored.
     static TFrmQueryCheckOthers *ShowOptizen2120Form(QWidget *owner);
     static TFrmQueryCheckOthers *Instance();
-    // The report of the printed records (default: TShowReport::ShowRpUniversalCheckResult); tests record it.
+    // The report of the printed records (default: TShowReport::ShowRpUniversalCheckResult): called on the main
+    // thread for "打印", on the worker for "打印所有"; tests record it.
     static std::function<void(const QStringList &ids, const QString &title)> printReport;
 
     // Reopens the list on another selection of this window's columns (the records just stored).

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QSet>
 #include <QThread>
 #include <QWaitCondition>
@@ -17,6 +18,9 @@
 namespace {
 
 std::atomic<BackgroundTask::Observer *> taskObserver{nullptr};
+// Read while an observer sees a step: a change of the observer waits for the steps it is seeing, so that one that
+// goes is never called once it has been removed.
+QReadWriteLock observerCalls;
 
 // Tasks not yet delivered; touched on the main thread only.
 QSet<BackgroundTask *> &runningTasks()
@@ -96,8 +100,11 @@ void TaskControl::check() const
 
 void TaskControl::progress(qint64 done, qint64 total)
 {
-    if (BackgroundTask::Observer *o = taskObserver.load())
-        o->stepped(done, total);
+    if (taskObserver.load()) {
+        QReadLocker seeing(&observerCalls);
+        if (BackgroundTask::Observer *o = taskObserver.load())
+            o->stepped(done, total);
+    }
     const int percent = total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : -1;
     if (lastPercent_.exchange(percent) == percent)
         return;
@@ -272,5 +279,6 @@ void BackgroundTask::CancelAndWaitAll()
 
 void BackgroundTask::SetObserver(Observer *observer)
 {
+    QWriteLocker changing(&observerCalls);
     taskObserver = observer;
 }

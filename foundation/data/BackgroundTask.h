@@ -95,7 +95,8 @@ public:
         virtual ~Observer() = default;
         virtual void stepped(qint64 done, qint64 total) = 0;
     };
-    // Null removes it.
+    // Null removes it. Returns once no work is in a step the observer it replaces is seeing (an observer that holds
+    // a step lets it go first).
     static void SetObserver(Observer *observer);
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/data/BulkStatement.h"
+#include "foundation/data/DataSet.h"
 #include "foundation/query/QueryListModel.h"
 #include "foundation/settings/AppError.h"
 
@@ -32,6 +33,19 @@ void ListStatement::forEach(const QSqlDatabase &db, TaskControl *control,
             control->check();  // an interrupted statement is a cancel, not a failure
         throw AppError(read.lastError().text());
     }
+}
+
+QStringList ListStatement::texts(const QSqlDatabase &db, TaskControl *control, const QString &field) const
+{
+    QStringList out;
+    out.reserve(rows);
+    int column = -1;
+    forEach(db, control, [&](const BulkStatement &row) {
+        if (column < 0)
+            column = Column(row, field);
+        out << TDataSet::ValueText(row.value(column));
+    });
+    return out;
 }
 
 int ListStatement::Column(const BulkStatement &statement, const QString &field)

@@ -3,6 +3,7 @@
 // so that an export of a year neither touches the window's list nor waits for it. The rows come in list order, each
 // as SQLite holds it (BulkStatement), and nothing of them is kept.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -25,6 +26,9 @@ struct ListStatement {
     // (TaskCancelled). Throws AppError with SQLite's text when the statement fails.
     void forEach(const QSqlDatabase &db, TaskControl *control,
                  const std::function<void(const BulkStatement &row)> &visit) const;
+    // The text of one field (as a grid shows it: TDataSet::ValueText) of every row in list order, read as forEach
+    // reads them.
+    QStringList texts(const QSqlDatabase &db, TaskControl *control, const QString &field) const;
     // The column of a field of the select; AppError naming the field when it has none.
     static int Column(const BulkStatement &statement, const QString &field);
 };

@@ -26,19 +26,27 @@ QString Write(const ListStatement &list, const QString &templateName, const QStr
     RtfDataSet set;
     set.name = dataSetName;
     int columns = -1;
+    QList<int> placeOf;  // the field each calculated one fills
     list.forEach(control ? control->database() : dmPublic->Database(), control, [&](const BulkStatement &row) {
         if (columns < 0) {
             columns = row.columnCount();
             set.fields = row.columnNames();
-            for (const Calculated &c : calculated)
-                set.fields << c.name;
+            for (const Calculated &c : calculated) {
+                int place = row.columnIndex(c.name);
+                if (place < 0) {
+                    place = int(set.fields.size());
+                    set.fields << c.name;
+                }
+                placeOf << place;
+            }
         }
         QStringList texts;
         texts.reserve(set.fields.size());
         for (int c = 0; c < columns; ++c)
             texts << TDataSet::ValueText(row.value(c));
-        for (const Calculated &c : calculated)
-            texts << c.text(row);
+        texts.resize(set.fields.size());
+        for (int i = 0; i < calculated.size(); ++i)
+            texts[placeOf[i]] = calculated[i].text(row);
         set.rows << texts;
     });
     filler.addDataSet(set);

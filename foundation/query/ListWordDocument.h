@@ -15,7 +15,8 @@ class TaskControl;
 
 namespace ListWordDocument {
 
-// A field the window calculates from a row of its list.
+// A field the window calculates from a row of its list; one named as a field of the list takes that field's place
+// (a number the window shows in words).
 struct Calculated {
     QString name;
     std::function<QString(const BulkStatement &row)> text;

@@ -163,6 +163,14 @@ std::optional<QDateTime> Parse(const QString &text)
     return QDateTime(date, time);
 }
 
+std::optional<QDate> ParseDay(const QString &text)
+{
+    if (const auto parts = storedParts(text))
+        return parts->first;
+    const auto moment = Parse(text);
+    return moment ? std::optional<QDate>(moment->date()) : std::nullopt;
+}
+
 QString NormalizeDateTime(const QString &text)
 {
     // A moment the local clock shows prints as the digits it was read from.

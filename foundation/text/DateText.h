@@ -17,6 +17,10 @@ QString FormatDisplay(const QDateTime &moment);
 // A stored date-time text printed that way; a text that is no date stays as it is.
 QString DisplayText(const QString &stored);
 std::optional<QDateTime> Parse(const QString &text);
+// The day of a date-time text as Parse() reads it, without placing the moment in the local time zone (which costs a
+// look at the zone file): for a path that prints the days of many rows. A time the local clock skips still names
+// its day.
+std::optional<QDate> ParseDay(const QString &text);
 // A text exactly in a stored form ("yyyy-MM-dd hh:mm:ss" or "yyyy-MM-dd") read without the general patterns and
 // without asking the time zone about every text: its date and time when the local clock shows that moment; nothing
 // for any other text, which Parse() reads (most texts are stored forms, and bulk paths read thousands).

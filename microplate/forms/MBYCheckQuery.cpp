@@ -9,8 +9,9 @@
 #include "foundation/widgets/HeaderSort.h"
 #include "microplate/MBYModel.h"
 #include "microplate/forms/MBYCheck.h"
-#include "microplate/PlateWordDocument.h"
-#include "platform/RtfTemplate.h"
+#include "foundation/data/SavedDocument.h"
+#include "foundation/query/ListWordDocument.h"
+#include "microplate/MBYCheckReport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -230,50 +231,30 @@ void TFrmMBYCheckQuery::tbAddClick()
 void TFrmMBYCheckQuery::tbPrintClick()
 {
     const int row = currentRow();
-    if (row < 0 || !qryCheckRecord->isOpen()) {
+    if (row < 0 || !qryCheckRecord->isOpen() || qryCheckRecord->recordCount() == 0) {
         MyApp::ShowWarning(QStringLiteral("没有可打印的记录"));
         return;
     }
-    qryCheckRecord->fetchAll();
-    const int count = qryCheckRecord->rowCount();
-    if (count == 0) {
-        MyApp::ShowWarning(QStringLiteral("没有可打印的记录"));
-        return;
-    }
-    const QDateTime now = Clock::now();
-    const QString checkDate = ADOQuery1->value(row, QStringLiteral("CheckDate")).toString().left(10);
-    RtfTemplate report;
-    report.addVariableLines(
-        {QStringLiteral("checkdate=") + checkDate,
-         QStringLiteral("solutions=") + ADOQuery1->value(row, QStringLiteral("Solutions")).toString(),
-         QStringLiteral("ckjudge=") + MBYRecordQuery::JudgeText(ADOQuery1->value(row, QStringLiteral("CKJudge")).toInt()),
-         QStringLiteral("CheckProject=") + qryCheckRecord->text(0, QStringLiteral("CheckProject")),
-         QStringLiteral("CheckStandard=") + qryCheckRecord->text(0, QStringLiteral("CheckStandard")),
-         QStringLiteral("StandardValue=") + qryCheckRecord->text(0, QStringLiteral("StandardValue"))});
-    RtfDataSet details;
-    details.name = QStringLiteral("qryCheckRecord");
-    details.fields = qryCheckRecord->fieldNames();
-    for (int r = 0; r < count; ++r) {
-        // The templates print VerdictID under "检测结论" and ResultValue under "检测结果": they get the verdict's
-        // name and the result with its unit (or why there is none).
-        const QString value = qryCheckRecord->text(r, QStringLiteral("ResultValue"));
-        const QString unit = qryCheckRecord->text(r, QStringLiteral("Unit"));
-        QString result = mbyResultText(*qryCheckRecord, r);
-        if (result == value && !value.isEmpty() && !unit.isEmpty())
-            result += QLatin1Char(' ') + unit;
-        QStringList line;
-        for (const QString &field : details.fields) {
-            if (field.compare(QLatin1String("VerdictID"), Qt::CaseInsensitive) == 0)
-                line << mbyVerdictText(*qryCheckRecord, r);
-            else if (field.compare(QLatin1String("ResultValue"), Qt::CaseInsensitive) == 0)
-                line << result;
-            else
-                line << qryCheckRecord->text(r, field);
-        }
-        details.rows << line;
-    }
-    report.addDataSet(details);
-    PlateWordDocument::Write(report, QStringLiteral("MBYCheckRpt.RTF"), QStringLiteral("result"), now);
+    // The heading comes from the test and its first record, which the lists hold; the records are read again by
+    // the worker through the detail list's statement.
+    const QStringList variables = MBYCheckReport::Variables(
+        ADOQuery1->text(row, QStringLiteral("CheckDate")), ADOQuery1->text(row, QStringLiteral("Solutions")),
+        ADOQuery1->value(row, QStringLiteral("CKJudge")).toInt(),
+        qryCheckRecord->text(0, QStringLiteral("CheckProject")), qryCheckRecord->text(0, QStringLiteral("CheckStandard")),
+        qryCheckRecord->text(0, QStringLiteral("StandardValue")));
+    const ListStatement details = ListStatement::Of(*qryCheckRecord);
+    auto document = std::make_shared<QString>();
+    RunTask(
+        QStringLiteral("正在生成Word文档……"),
+        [details, variables, document](TaskControl &control) {
+            *document = MBYCheckReport::Write(details, variables, &control);
+        },
+        [document](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Done)
+                SavedDocument::Open(*document);  // a station without a program for documents keeps it all the same
+            else if (outcome == BackgroundTask::Outcome::Failed)
+                ListWordDocument::ReportFailure(error);
+        });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

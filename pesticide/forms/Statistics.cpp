@@ -586,7 +586,22 @@ void TFrmStatistics::tbPrintAllClick()
 {
     if (!hasRows())
         return;
-    printReport(ResultHistory::PrintAll(*ADOQuery1, threshold_));
+    // The worker reads the rows again through the list's statement, in the list's order, and asks the report
+    // library there; its preview opens on the main thread once the report is made.
+    const ListStatement list = ListStatement::Of(*ADOQuery1);
+    const double threshold = threshold_;
+    RunTask(
+        QStringLiteral("正在生成报表……"),
+        [list, threshold](TaskControl &control) {
+            const ResultHistory::PrintRequest request = ResultHistory::PrintAll(list, threshold, &control);
+            control.check();
+            control.progress(-1, 0);  // the library's own work has no measure
+            printReport(request);
+        },
+        [](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Failed)
+                MyApp::ShowError(error);
+        });
 }
 
 void TFrmStatistics::ExcelClick()
@@ -652,14 +667,12 @@ void TFrmStatistics::TextClick()
         return;
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
     const ListStatement list = ListStatement::Of(*ADOQuery1);
-    auto bytes = std::make_shared<QByteArray>();
+    // The worker reads and writes; its boxes (the end of the export, the file's name) are asked of the main thread.
     RunTask(
         QStringLiteral("正在导出文本……"),
-        [list, bytes](TaskControl &control) { *bytes = ResultHistory::TextExport(list, &control); },
-        [bytes, stamp](BackgroundTask::Outcome outcome, const QString &) {
-            // Failures end the export silently.
-            if (outcome != BackgroundTask::Outcome::Done)
-                return;
+        [list, stamp](TaskControl &control) {
+            const QByteArray bytes = ResultHistory::TextExport(list, &control);
+            control.check();
             MyApp::ShowInfo(QStringLiteral("导出完毕"));
             FileRequest request;
             request.filter = QStringLiteral("文本检测数据(*.txt)|*.txt");
@@ -670,9 +683,11 @@ void TFrmStatistics::TextClick()
                 return;
             if (!chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
                 chosen += QStringLiteral(".txt");
-            // Written whole under the chosen name, replacing a file already there.
-            DurableFile::Write(chosen, *bytes);
-        });
+            // Written whole under the chosen name, replacing a file already there; a cancel leaves it as it was.
+            DurableFile::Write(chosen, bytes);
+        },
+        // Failures end the export silently.
+        {});
 }
 
 void TFrmStatistics::TaskBusy(bool busy)

@@ -35,7 +35,8 @@ public:
     // The history's upload: the results of its condition, or every unsent one, as a pesticide package.
     static UploadKind HistoryUpload();
 
-    // What the report library is asked for (tests record it).
+    // What the report library is asked for: on the main thread for "打印", on the worker for "打印所有" (tests
+    // record it).
     static std::function<void(const ResultHistory::PrintRequest &)> printReport;
     // The statistics dialog (parameters, threshold, the listed rows); tests record it.
     static std::function<void(QWidget *, const QStringList &, double, const QueryCondition &)> showStat;

@@ -17,11 +17,13 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/ButtonEdit.h"
 #include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/TaskPanel.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/forms/SendColorSwatch.h"
 #include "platform/ShellOpen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -33,6 +35,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,6 +63,7 @@ protected:
         });
         TFrmQueryCheckOthers::printReport = [this](const QStringList &ids, const QString &title) {
             printed << (QStringList{title} + ids);
+            printedOnMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
         };
         setting(QStringLiteral("systemOptions"), QStringLiteral("NetTransAddress"), server.hostAndPort());
         setting(QStringLiteral("System"), QStringLiteral("MyRegPwd"), QStringLiteral("pw1"));
@@ -163,6 +167,7 @@ protected:
     std::function<void()> entryAction;
     QStringList prompts;
     QList<QStringList> printed;
+    QList<bool> printedOnMainThread;
 };
 
 TEST_F(QueryCheckOthersTest, BothModesListOneRowPerItemWithTheirColumnsAndColours)
@@ -308,6 +313,7 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     w.setCurrentRow(1);
     w.tbPrint->click();
     w.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(printed, (QList<QStringList>{
                            {QStringLiteral("检测报告"), QStringLiteral("{R1}")},
                            {QStringLiteral("食品检测结果报告"), QStringLiteral("{R5}"), QStringLiteral("{R1}"),
@@ -333,11 +339,45 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     meat.tbEdit->click();
     meat.tbPrint->click();
     meat.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls, (QList<QVariantList>{{WindowKind::CheckMeatResult, false, QString(), true},
                                                {WindowKind::CheckMeatResult, true, QStringLiteral("{R5}"), false}}));
     EXPECT_EQ(printed.value(2), (QStringList{QStringLiteral("瘦肉精检测结果报告"), QStringLiteral("{R5}")}));
     EXPECT_EQ(printed.value(3).value(0), QStringLiteral("瘦肉精检测结果报告"));
     EXPECT_FALSE(presenter.pendingAnswers());
+}
+
+// "打印所有" reads the keys on the window's worker: held at its first row, the window's thread goes on and the print
+// buttons wait; Escape in the list cancels it and the report library is asked for nothing. Run to its end, the
+// library gets every listed row's key in the grid's order, on the worker.
+TEST_F(QueryCheckOthersTest, PrintAllRunsBesideTheWindowAndACancelAsksTheLibraryForNothing)
+{
+    TFrmQueryCheckOthers &w = open();
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    {
+        Tasks::HeldStep hold;
+        w.tbPrintAll->click();
+        ASSERT_TRUE(hold.waitHeld());
+        bool fired = false;
+        QTimer::singleShot(0, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+        EXPECT_TRUE(w.IsTaskRunning());
+        EXPECT_TRUE(w.pnlTask->isVisible());
+        EXPECT_FALSE(w.tbPrintAll->isEnabled());
+        EXPECT_FALSE(w.tbPrint->isEnabled());
+        QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(w.tbPrintAll->isEnabled());
+    EXPECT_TRUE(presenter.shown().isEmpty());
+
+    w.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(printed, (QList<QStringList>{{QStringLiteral("食品检测结果报告"), QStringLiteral("{R1}"),
+                                           QStringLiteral("{R1}"), QStringLiteral("{R2}")}}));
+    EXPECT_EQ(printedOnMainThread, QList<bool>{false});
 }
 
 TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)

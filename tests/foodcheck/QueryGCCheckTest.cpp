@@ -241,6 +241,7 @@ TEST_F(QueryGCCheckTest, AddEditDeleteAndPrint)
     w.setCurrentRow(1);
     w.tbPrint->click();
     w.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(printed, (QList<QStringList>{{QStringLiteral("{R5}")},
                                            {QStringLiteral("{R2}"), QStringLiteral("{R5}"), QStringLiteral("{R1}")}}));
 

@@ -28,17 +28,18 @@ TEST(DateText, StoredFormsReadAsTheGeneralPatternsReadThem)
         const char *text;
         const char *stored;  // NormalizeDateTime
         bool read;           // ReadStored answers: a stored form of a moment the clock shows
+        const char *day;     // ParseDay: the day, also of a time the clock skips
     };
     const Case cases[] = {
-        {"2031-03-09 02:30:00", "", false},                     // skipped: clocks go from 02:00 to 03:00
-        {"2031-03-09 03:30:00", "2031-03-09 03:30:00", true},   // the same day, after the change
-        {"2031-03-09 01:59:59", "2031-03-09 01:59:59", true},
-        {"2031-11-02 01:30:00", "2031-11-02 01:30:00", true},   // shown twice
-        {"2031-06-01", "2031-06-01 00:00:00", true},
-        {"2031-02-29 10:00:00", "", false},
-        {"2031-06-01 24:00:00", "", false},
-        {"2031-06-01 08:3:04", "2031-06-01 08:03:04", false},   // not the stored form: the general patterns
-        {"\uFF12031-06-01 08:03:04", "", false},                 // a wide digit is no stored form either
+        {"2031-03-09 02:30:00", "", false, "2031-03-09"},                    // skipped: clocks go from 02:00 to 03:00
+        {"2031-03-09 03:30:00", "2031-03-09 03:30:00", true, "2031-03-09"},  // the same day, after the change
+        {"2031-03-09 01:59:59", "2031-03-09 01:59:59", true, "2031-03-09"},
+        {"2031-11-02 01:30:00", "2031-11-02 01:30:00", true, "2031-11-02"},  // shown twice
+        {"2031-06-01", "2031-06-01 00:00:00", true, "2031-06-01"},
+        {"2031-02-29 10:00:00", "", false, ""},
+        {"2031-06-01 24:00:00", "", false, ""},
+        {"2031-06-01 08:3:04", "2031-06-01 08:03:04", false, "2031-06-01"},  // no stored form: the general patterns
+        {"\uFF12031-06-01 08:03:04", "", false, ""},                         // a wide digit is no stored form either
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -47,6 +48,8 @@ TEST(DateText, StoredFormsReadAsTheGeneralPatternsReadThem)
         EXPECT_EQ(parsed && parsed->isValid() ? DateText::Format(*parsed).toStdString() : std::string(), c.stored)
             << c.text;
         EXPECT_EQ(DateText::ReadStored(text).has_value(), c.read) << c.text;
+        const auto day = DateText::ParseDay(text);
+        EXPECT_EQ(day ? DateText::FormatDate(*day).toStdString() : std::string(), c.day) << c.text;
     }
     zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
     tzset();

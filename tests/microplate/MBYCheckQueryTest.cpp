@@ -13,10 +13,13 @@
 #include "tests/support/LoopbackSoapServer.h"
 #include "tests/support/QueryPlan.h"
 #include "tests/support/RtfReader.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -226,7 +230,28 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
     EXPECT_EQ(presenter.lastText(), QStringLiteral("没有可打印的记录"));
 
     w.setCurrentRow(0);
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    {
+        // The document is written beside the window: held at its first record, the window's thread goes on and the
+        // print button waits; Escape in the list cancels it, and nothing is written or opened.
+        Tasks::HeldStep hold;
+        w.tbPrint->click();
+        ASSERT_TRUE(hold.waitHeld());
+        bool fired = false;
+        QTimer::singleShot(0, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+        EXPECT_TRUE(w.IsTaskRunning());
+        EXPECT_FALSE(w.tbPrint->isEnabled());
+        QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(w.tbPrint->isEnabled());
+
     w.tbPrint->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(opened, QStringList{path(QStringLiteral("TMP/result093000.rtf"))});
     const QString text = RtfReader::ReadFile(opened[0]);
     for (const char *part : {"2024-05-10", "方案一", "有效", "瘦肉精", "GB 1", "<=3", "No-{F1}\t1.5", "No-{F2}\t1.5"})
@@ -234,6 +259,7 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
 
     QFile::remove(path(QStringLiteral("MBYCheckRpt.RTF")));
     w.tbPrint->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("转存失败！"));
 }
 
@@ -290,6 +316,7 @@ TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMis
 
     // The print's "检测结果" and "检测结论": the result with its unit and the verdict's name.
     w.tbPrint->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(opened.size(), 1);
     const QString text = RtfReader::ReadFile(opened[0]);
     for (const char *line : {"No-{F1}\t0.160 μg/kg\t阴性", "No-{F2}\t6.000 μg/kg\t阳性", "No-{F3}\t低于曲线范围\t\t",

@@ -117,7 +117,7 @@ TEST_F(ResultHistoryTest, RatesAtTheThresholdFailInFilterVerdictAndPrints)
     const QueryCondition c = ResultHistory::Condition(f, 50);
     ASSERT_TRUE(list.open(ResultHistory::Select(c), c.values()));
     // A (49.99), B (50, quick card), F, C (50.01)
-    const ResultHistory::PrintRequest all = ResultHistory::PrintAll(list, 50);
+    const ResultHistory::PrintRequest all = ResultHistory::PrintAll(ListStatement::Of(list), 50);
     ASSERT_EQ(all.values.size(), 4);
     EXPECT_EQ(all.values[0][6], QStringLiteral("49.99"));
     EXPECT_EQ(all.values[0][7], QStringLiteral("合格"));
@@ -125,6 +125,11 @@ TEST_F(ResultHistoryTest, RatesAtTheThresholdFailInFilterVerdictAndPrints)
     EXPECT_EQ(all.values[1][7], QStringLiteral("不合格"));
     EXPECT_EQ(all.values[3][6], QStringLiteral("50.01"));
     EXPECT_EQ(all.values[3][7], QStringLiteral("不合格"));
+    // Each other row as its own print gives it, its days and texts its own although the batch holds what its rows
+    // share once.
+    list.fetchAll();
+    for (const int row : {0, 2, 3})
+        EXPECT_EQ(all.values[row], ResultHistory::PrintRow(list, row, 50).values.value(0)) << row;
 }
 
 TEST_F(ResultHistoryTest, WindowThresholdIsReadAsAWholeNumberElseByTheTestWindowsRule)

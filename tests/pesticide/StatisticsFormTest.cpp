@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,7 +86,10 @@ protected:
             return QVariant(entrySaves);
         });
         r.registerShow(WindowKind::PlayAudioPrompt, [](QObject *, const QVariantList &) { return QVariant(); });
-        TFrmStatistics::printReport = [this](const ResultHistory::PrintRequest &p) { printed << p; };
+        TFrmStatistics::printReport = [this](const ResultHistory::PrintRequest &p) {
+            printed << p;
+            printedOnMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        };
         TFrmStatistics::showStat = [this](QWidget *, const QStringList &params, double x, const QueryCondition &rows) {
             statParams = params;
             statThreshold = x;
@@ -151,6 +156,16 @@ protected:
     QList<QVariantList> entryCalls;
     bool entrySaves = true;
     QList<ResultHistory::PrintRequest> printed;
+    QList<bool> printedOnMainThread;
+    // The sample numbers of every row printed, in the order the library received them.
+    QStringList printedSamples() const
+    {
+        QStringList out;
+        for (const ResultHistory::PrintRequest &p : printed)
+            for (const QStringList &values : p.values)
+                out << values.value(13).remove(QLatin1Char('\''));
+        return out;
+    }
     QStringList statParams;
     double statThreshold = 0;
     QueryCondition statRows;
@@ -309,6 +324,7 @@ TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
     w.setCurrentRow(rowOf("B"));
     w.tbPrint->click();
     w.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].quickCard);
     EXPECT_EQ(printed[1].values.size(), 3);
@@ -330,6 +346,32 @@ TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
     w.tbStat->click();
     w.EXECL1->trigger();
     EXPECT_EQ(presenter.texts(), QStringList({"您还没有选定数据!", "您还没有选定数据!"}));
+}
+
+// "打印所有" reads the rows again on its worker, through the list's statement as the list stands (sorted by a click
+// on a caption), and hands the report library every row in the list's order there.
+TEST_F(StatisticsFormTest, PrintAllHandsTheLibraryTheListedRowsInTheListsOrderOnTheWorker)
+{
+    TFrmStatistics &w = open();
+    QHeaderView *header = w.cxGrid1->horizontalHeader();
+    const int rate = w.ADOQuery1->columnOfField(QStringLiteral("RATE"));
+    for (int click = 0; click < 2; ++click)  // the highest rate first
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(rate) + header->sectionSize(rate) / 2,
+                                 header->height() / 2));
+    ASSERT_EQ(shown(), QStringList({"C", "B", "A"}));
+    w.tbPrintAll->click();
+    ASSERT_TRUE(Tasks::WaitAll());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printedOnMainThread, QList<bool>{false});
+    EXPECT_FALSE(printed[0].quickCard);
+    EXPECT_EQ(printed[0].names, ResultCertificate::BatchNames());
+    EXPECT_EQ(printedSamples(), QStringList({"C", "B", "A"}));
+    // A row as the print of that row alone gives it; a quick card's rate as "——".
+    EXPECT_EQ(printed[0].values.value(0), ResultHistory::PrintRow(*w.ADOQuery1, 0, 50).values.value(0));
+    EXPECT_EQ(printed[0].values.value(2), ResultHistory::PrintRow(*w.ADOQuery1, 2, 50).values.value(0));
+    EXPECT_EQ(printed[0].values.value(1).value(6), QStringLiteral("——"));
+    EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
 TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsPage)
@@ -479,15 +521,16 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
 }
 
 // An export runs beside the window: held at its first row, the window's thread goes on (its timers fire, the task
-// panel shows the work, the save button waits); Escape in the window cancels it, after which nothing lies under the
-// file's name, no temporary beside it, and the window exports again.
+// panel shows the work, the save button waits); Escape in the window, or "取消" reached by Tab, cancels it, after
+// which nothing lies under the file's name, no temporary beside it, and the window exports again.
 TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
 {
     const struct {
         const char *name;
         std::function<void(TFrmStatistics &)> start;
-        std::function<QStringList()> files;  // what lies where the export writes
+        std::function<QStringList()> files;  // what lies where the export writes (what the library got)
         QString done;  // what the finished export says
+        bool byButton = false;  // cancelled by "取消" instead of Escape
     } cases[] = {
         {"result export file",
          [this](TFrmStatistics &w) {
@@ -499,6 +542,9 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
         {"workbook",
          [](TFrmStatistics &w) { w.EXECL1->trigger(); },
          [this] { return QDir(path(QStringLiteral("TMP"))).entryList(QDir::Files | QDir::Hidden); }, QString()},
+        {"打印所有: the rows the report library is handed", [](TFrmStatistics &w) { w.tbPrintAll->click(); },
+         [this] { return printed.isEmpty() ? QStringList() : QStringList{printedSamples().join(QLatin1Char(','))}; },
+         QString(), true},
     };
     ShellOpen::SetOpener([](const QString &) { return true; });
     const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
@@ -517,9 +563,18 @@ TEST_F(StatisticsFormTest, AnExportRunsBesideTheWindowAndACancelLeavesNoFile)
             EXPECT_TRUE(w.IsTaskRunning()) << c.name;
             EXPECT_TRUE(w.pnlTask->isVisible()) << c.name;
             EXPECT_FALSE(w.tbSaveto->isEnabled()) << c.name;
+            EXPECT_FALSE(w.tbPrintAll->isEnabled()) << c.name;
             EXPECT_FALSE(w.tbStat->isEnabled()) << c.name;
-            // The operator cancels by key where he works, in the grid.
-            QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+            if (c.byButton) {
+                // Tab from the grid to "取消", and Space.
+                for (int tab = 0; tab < 40 && QApplication::focusWidget() != w.pnlTask->btnTaskCancel; ++tab)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), w.pnlTask->btnTaskCancel) << c.name;
+                QTest::keyClick(w.pnlTask->btnTaskCancel, Qt::Key_Space);
+            } else {
+                // The operator cancels by key where he works, in the grid.
+                QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+            }
             EXPECT_FALSE(w.pnlTask->btnTaskCancel->isEnabled()) << c.name;
         }
         ASSERT_TRUE(Tasks::WaitAll()) << c.name;

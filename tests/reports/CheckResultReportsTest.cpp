@@ -7,6 +7,7 @@
 #include "platform/ReportBoundary.h"
 
 #include <QLibrary>
+#include <functional>
 #include <QSqlQuery>
 
 namespace {
@@ -284,6 +285,49 @@ TEST_F(ReportsTest, GCRecordsListBothBracedKeysAndFillTheirPages)
         }
     EXPECT_GT(frames, 7 * 15);
     EXPECT_GT(lowest, 297 - 12 - 12 - 12);
+}
+
+// The windows print every listed row from their worker: the library reads and lays out there, its preview opens on
+// the main thread once the call has ended (the batch's pages in the order of its rows), and a cancelled print shows
+// nothing.
+TEST_F(ReportsTest, PrintsOfEveryListedRowFromAWorkerOpenTheirPreviewOnTheMainThread)
+{
+    addFoodCheckRecords();
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000B}");
+    const struct {
+        const char *what;
+        std::function<void()> print;
+        QString name;
+        QStringList firstTexts;  // a text of each page, in page order
+    } cases[] = {
+        {"batch of results",
+         [] {
+             TShowReport::BatchPrintCheckResult(
+                 ResultNames, {resultRow(QStringLiteral("芹菜"), QStringLiteral("55"), QStringLiteral("2")),
+                               resultRow(QStringLiteral("白菜"), QStringLiteral("12.5"), QStringLiteral("1"))});
+         },
+         QStringLiteral("frReportBatch"), {QStringLiteral("芹菜"), QStringLiteral("白菜")}},
+        {"other-method records", [a, b] { TShowReport::ShowRpUniversalCheckResult({b, a}, QStringLiteral("检测报告")); },
+         QStringLiteral("frReport1"), {QStringLiteral("大白菜"), QStringLiteral("猪肉")}},
+        {"qualitative/quantitative records", [a, b] { TShowReport::ShowRpGCCheckResult({b, a}); },
+         QStringLiteral("frReport2"), {QStringLiteral("大白菜"), QStringLiteral("DXDL26120001")}},
+    };
+    for (const auto &c : cases) {
+        viewer.reports.clear();
+        viewer.onMainThread.clear();
+        ASSERT_TRUE(onWorker(c.print, true)) << c.what;
+        EXPECT_TRUE(viewer.reports.isEmpty()) << c.what;
+        ASSERT_TRUE(onWorker(c.print)) << c.what;
+        ASSERT_EQ(viewer.reports.size(), 1) << c.what;
+        EXPECT_EQ(viewer.onMainThread, QList<bool>{true}) << c.what;
+        const PreparedReport &r = viewer.last();
+        EXPECT_EQ(r.name, c.name) << c.what;
+        ASSERT_EQ(r.pageCount(), c.firstTexts.size()) << c.what;
+        for (int page = 0; page < r.pageCount(); ++page)
+            EXPECT_TRUE(hasText(r.pageTexts(page), c.firstTexts[page])) << c.what << " page " << page;
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
 }
 
 TEST_F(ReportsTest, MoreRecordsThanSQLiteBindsAtOncePrintTogether)

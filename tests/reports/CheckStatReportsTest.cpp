@@ -11,7 +11,6 @@
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "tests/support/RtfReader.h"
-#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <cmath>
@@ -353,21 +352,6 @@ TEST_F(CheckStatTest, AWordDocumentThatCannotBeWrittenLeavesNoFile)
 TEST_F(CheckStatTest, FromAWorkerThePreviewAndTheBoxesReachTheMainThread)
 {
     addResults();
-    const auto onWorker = [](std::function<void()> report, bool cancel = false) {
-        Tasks::HeldStep hold;
-        BackgroundTask *task = BackgroundTask::Start(
-            nullptr,
-            [report](TaskControl &control) {
-                control.progress(-1, 0);
-                report();
-            },
-            {});
-        EXPECT_TRUE(hold.waitHeld());
-        if (cancel)
-            task->cancel();
-        hold.release();
-        return Tasks::WaitAll();
-    };
     ASSERT_TRUE(onWorker([] {
         TShowReport::ShowCheckStat(QStringLiteral("全部"), QStringLiteral("农检站"), NoBound, NoBound, 50);
     }));

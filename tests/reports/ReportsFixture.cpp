@@ -5,12 +5,15 @@
 #include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportExport.h"
+#include "tests/support/Tasks.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +22,25 @@ void RecordingViewer::preview(PreparedReport &report)
 {
     reports.append(report);
     connectionOpen.append(QSqlDatabase::database(QStringLiteral("NORVEXreports"), false).isOpen());
+    onMainThread.append(QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+bool ReportsTest::onWorker(const std::function<void()> &report, bool cancel)
+{
+    Tasks::HeldStep hold;
+    BackgroundTask *task = BackgroundTask::Start(
+        nullptr,
+        [report](TaskControl &control) {
+            control.progress(-1, 0);
+            report();
+        },
+        {});
+    if (!hold.waitHeld())
+        return false;
+    if (cancel)
+        task->cancel();
+    hold.release();
+    return Tasks::WaitAll();
 }
 
 void ReportsTest::SetUp()

@@ -7,11 +7,14 @@
 
 #include <QList>
 #include <QVariantList>
+#include <functional>
 
 struct RecordingViewer : ReportViewer {
     QList<PreparedReport> reports;
     // Whether the library's own connection was open while its report was shown.
     QList<bool> connectionOpen;
+    // Whether each was shown on the main thread.
+    QList<bool> onMainThread;
     void preview(PreparedReport &report) override;
     const PreparedReport &last() const { return reports.last(); }
 };
@@ -36,6 +39,9 @@ protected:
     // Creates the record tables where the schema lacks them, and fills two records with items, one without.
     void addFoodCheckRecords();
     void exec(const QString &sql, const QVariantList &params = {});
+    // Runs `report` on a worker as a window's long work does, held at its first step and cancelled there when
+    // asked; true once the work has ended and been delivered.
+    bool onWorker(const std::function<void()> &report, bool cancel = false);
 
     // Calls an export that no wrapper of the program calls, resolved from the library file, with the library's
     // start and exit around it as the bridge runs them.

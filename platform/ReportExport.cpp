@@ -18,12 +18,23 @@
 
 namespace {
 
+// Whether the write may go on to the page; a stopped write gives its reason.
+bool exportGoesOn(const ReportExport::Progress &progress, int page, int pages, QString *error)
+{
+    if (!progress || progress(page, pages))
+        return true;
+    if (error)
+        *error = DurableFile::CancelledText();
+    return false;
+}
+
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     return DurableFile::Write(path, bytes, std::nullopt, error);
 }
 
-bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &path, QString *error)
+bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &path, QString *error,
+              const ReportExport::Progress &progress)
 {
     QPdfWriter writer(&device);
     writer.setResolution(600);
@@ -31,6 +42,8 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
     writer.setCreator(QStringLiteral("Quillfield"));
     QPainter painter;
     for (int i = 0; i < report.pages.size(); ++i) {
+        if (!exportGoesOn(progress, i, report.pageCount(), error))
+            return false;
         const ReportPage &page = report.pages[i];
         writer.setPageSize(QPageSize(page.size, QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -53,7 +66,8 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
 }
 
 // The document is written whole under a temporary name and takes the file's name when complete (DurableFile).
-bool writePdf(const PreparedReport &report, const QString &path, QString *error)
+bool writePdf(const PreparedReport &report, const QString &path, QString *error,
+              const ReportExport::Progress &progress)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -61,8 +75,8 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
             *error = out.errorString();
         return false;
     }
-    if (!paintPdf(report, out, path, error))
-        return false;
+    if (!paintPdf(report, out, path, error, progress))
+        return false;  // the temporary goes with the QSaveFile
     return DurableFile::Commit(out, error);
 }
 
@@ -78,18 +92,22 @@ QByteArray csvField(const QString &text)
     return gbk.encode(t);
 }
 
-bool writeXlsx(const PreparedReport &report, const QString &path, QString *error)
+bool writeXlsx(const PreparedReport &report, const QString &path, QString *error,
+               const ReportExport::Progress &progress)
 {
     XlsxWriter workbook(path);
     workbook.addSheet();
     workbook.setAllColumnsText();
     int row = 0;
-    for (const ReportPage &page : report.pages)
-        for (const QStringList &cells : ReportExport::tableRows(page)) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        if (!exportGoesOn(progress, p, report.pageCount(), error))
+            return false;  // the unclosed workbook removes its partial file
+        for (const QStringList &cells : ReportExport::tableRows(report.pages[p])) {
             for (int c = 0; c < cells.size(); ++c)
                 workbook.writeText(row, c, cells[c]);
             ++row;
         }
+    }
     if (!workbook.close()) {
         if (error)
             *error = workbook.errorText();
@@ -168,11 +186,13 @@ QList<QStringList> ReportExport::tableRows(const ReportPage &page)
     return rows;
 }
 
-QByteArray ReportExport::toCsv(const PreparedReport &report)
+QByteArray ReportExport::toCsv(const PreparedReport &report, const Progress &progress)
 {
     QByteArray out;
-    for (const ReportPage &page : report.pages) {
-        for (const QStringList &cells : tableRows(page)) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
+            break;
+        for (const QStringList &cells : tableRows(report.pages[p])) {
             QByteArrayList fields;
             for (const QString &c : cells)
                 fields.append(csvField(c));
@@ -182,7 +202,7 @@ QByteArray ReportExport::toCsv(const PreparedReport &report)
     return out;
 }
 
-QString ReportExport::toHtml(const PreparedReport &report)
+QString ReportExport::toHtml(const PreparedReport &report, const Progress &progress)
 {
     // A browser takes the same faces as the PDF: its own first choice for Chinese may claim symbols it cannot draw.
     QStringList faces;
@@ -194,6 +214,8 @@ QString ReportExport::toHtml(const PreparedReport &report)
                        .arg(report.jobName().toHtmlEscaped(),
                             faces.join(QStringLiteral(", ")));
     for (int p = 0; p < report.pages.size(); ++p) {
+        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
+            break;
         if (p > 0)
             html += QStringLiteral("<hr>\n");
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
@@ -210,7 +232,7 @@ QString ReportExport::toHtml(const PreparedReport &report)
     return html;
 }
 
-QByteArray ReportExport::toRtf(const PreparedReport &report)
+QByteArray ReportExport::toRtf(const PreparedReport &report, const Progress &progress)
 {
     using RtfText::twips;
     QByteArray out = RtfText::documentHeader();
@@ -218,6 +240,8 @@ QByteArray ReportExport::toRtf(const PreparedReport &report)
     out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
            + QByteArray::number(twips(paper.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
     for (int p = 0; p < report.pages.size(); ++p) {
+        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
+            break;
         if (p > 0)
             out += "\\pard\\plain\\page\n";
         for (const ReportItem &item : report.pages[p].items) {
@@ -277,24 +301,33 @@ QByteArray ReportExport::toRtf(const PreparedReport &report)
     return out;
 }
 
-bool ReportExport::write(const PreparedReport &report, const QString &path, Format format, QString *error)
+bool ReportExport::write(const PreparedReport &report, const QString &path, Format format, QString *error,
+                         const Progress &progress)
 {
+    // The text formats are made whole in memory first: a stop on the way leaves the file untouched.
+    bool stopped = false;
+    const Progress watched = [&](int page, int pages) {
+        stopped = !exportGoesOn(progress, page, pages, error);
+        return !stopped;
+    };
+    const auto save = [&](const QByteArray &bytes) { return !stopped && saveBytes(path, bytes, error); };
     switch (format) {
     case Format::Pdf:
-        return writePdf(report, path, error);
+        return writePdf(report, path, error, progress);
     case Format::Html:
-        return saveBytes(path, toHtml(report).toUtf8(), error);
+        return save(toHtml(report, watched).toUtf8());
     case Format::Csv:
-        return saveBytes(path, toCsv(report), error);
+        return save(toCsv(report, watched));
     case Format::Xlsx:
-        return writeXlsx(report, path, error);
+        return writeXlsx(report, path, error, progress);
     case Format::Rtf:
-        return saveBytes(path, toRtf(report), error);
+        return save(toRtf(report, watched));
     }
     return false;
 }
 
-bool ReportExport::write(const PreparedReport &report, const QString &path, QString *error)
+bool ReportExport::write(const PreparedReport &report, const QString &path, QString *error,
+                         const Progress &progress)
 {
     const auto format = formatOfFile(path);
     if (!format) {
@@ -302,5 +335,5 @@ bool ReportExport::write(const PreparedReport &report, const QString &path, QStr
             *error = QStringLiteral("unknown file type: %1").arg(path);
         return false;
     }
-    return write(report, path, *format, error);
+    return write(report, path, *format, error, progress);
 }

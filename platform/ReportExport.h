@@ -3,6 +3,7 @@
 // text rows, XLSX (one sheet, texts as text) and RTF (the pages with every text, line and picture at its place).
 #include "platform/ReportDocument.h"
 
+#include <functional>
 #include <optional>
 
 namespace ReportExport {
@@ -16,13 +17,19 @@ struct FormatInfo {
 QList<FormatInfo> formats();
 std::optional<Format> formatOfFile(const QString &path);
 
-// Writes the report; false with the reason in error when the file cannot be written.
-bool write(const PreparedReport &report, const QString &path, Format format, QString *error = nullptr);
-bool write(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// Told before each page is written (the page from 0, and the number of pages); false stops the write.
+using Progress = std::function<bool(int page, int pages)>;
+
+// Writes the report; false with the reason in error when the file cannot be written. A write that `progress`
+// stopped fails with DurableFile::CancelledText() and leaves the file as it was (or absent).
+bool write(const PreparedReport &report, const QString &path, Format format, QString *error = nullptr,
+           const Progress &progress = {});
+bool write(const PreparedReport &report, const QString &path, QString *error = nullptr, const Progress &progress = {});
 
 // The texts of a page grouped in rows (items whose tops lie within 1 mm), each row left to right.
 QList<QStringList> tableRows(const ReportPage &page);
-QByteArray toCsv(const PreparedReport &report);
-QString toHtml(const PreparedReport &report);
-QByteArray toRtf(const PreparedReport &report);
+// A stopped `progress` ends these at the page it stopped at.
+QByteArray toCsv(const PreparedReport &report, const Progress &progress = {});
+QString toHtml(const PreparedReport &report, const Progress &progress = {});
+QByteArray toRtf(const PreparedReport &report, const Progress &progress = {});
 }  // namespace ReportExport

@@ -2,18 +2,68 @@
 
 #include "platform/Presenter.h"
 #include "platform/ReportExport.h"
+#include "platform/forms/ReportPageView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
+
+// A work over more pages than this shows its progress at once; a shorter one only when it lasts a second.
+constexpr int PagesShownAtOnce = 20;
+constexpr int SecondBeforeShown = 1000;  // ms
+constexpr int EventsEvery = 20;          // ms between two turns of the event loop
+
+// The progress of a work over the report's pages on the window's thread. Events are handled between pages only
+// while the dialog is up: it is application modal, so what they do is repaint and answer "取消", never start
+// another work on the report.
+class PageProgress
+{
+public:
+    PageProgress(QWidget *owner, const QString &label, int pages)
+        : dialog_(label, QStringLiteral("取消"), 0, pages, owner)
+        , pages_(pages)
+    {
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(INT_MAX);  // shown by step(), not by its own estimate
+        started_.start();
+    }
+
+    // Before each page; false once the operator cancelled.
+    bool step(int page)
+    {
+        if (!dialog_.isVisible() && (pages_ > PagesShownAtOnce || started_.elapsed() >= SecondBeforeShown)) {
+            dialog_.show();
+            sinceEvents_.invalidate();
+        }
+        dialog_.setValue(page);
+        if (dialog_.isVisible() && (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventsEvery)) {
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+        }
+        return !dialog_.wasCanceled();
+    }
+    bool cancelled() const { return dialog_.wasCanceled(); }
+
+private:
+    QProgressDialog dialog_;
+    int pages_;
+    QElapsedTimer started_;
+    QElapsedTimer sinceEvents_;
+};
+
 void applyReportPage(QPrinter &printer, const PreparedReport &report)
 {
     const QSizeF size = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
@@ -41,7 +91,7 @@ TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbPreview"));
-    preview_ = new QPrintPreviewWidget(printer_.get(), this);
+    preview_ = new ReportPageView(report_, this);
     preview_->setObjectName(QStringLiteral("pvReport"));
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
@@ -72,22 +122,31 @@ TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
     bar->addSeparator();
     add("actClose", QStringLiteral("关闭"), [this] { accept(); });
 
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &TfrmReportPreview::paint);
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &TfrmReportPreview::updatePageLabel);
+    connect(preview_, &ReportPageView::pageChanged, this, &TfrmReportPreview::updatePageLabel);
+    updatePageLabel();
+    preview_->setFocus();
     resize(900, 700);
 }
 
 TfrmReportPreview::~TfrmReportPreview() = default;
 
-void TfrmReportPreview::paint(QPrinter *printer)
+bool TfrmReportPreview::printReport()
 {
-    QPainter painter(printer);
-    const double dpi = printer->resolution();
-    for (int i = 0; i < report_.pages.size(); ++i) {
-        if (i > 0)
-            printer->newPage();
+    PageProgress progress(this, QStringLiteral("正在打印……"), report_.pageCount());
+    QPainter painter;
+    if (!painter.begin(printer_.get()))
+        return false;
+    const double dpi = printer_->resolution();
+    for (int i = 0; i < report_.pageCount(); ++i) {
+        if (!progress.step(i)) {
+            printer_->abort();
+            return false;
+        }
+        if (i > 0 && !printer_->newPage())
+            return false;
         ReportPaint::paintPage(painter, report_.pages[i], dpi);
     }
+    return painter.end();
 }
 
 void TfrmReportPreview::updatePageLabel()
@@ -99,7 +158,7 @@ void TfrmReportPreview::print()
 {
     QPrintDialog dialog(printer_.get(), this);
     if (dialog.exec() == QDialog::Accepted)
-        preview_->print();
+        printReport();
 }
 
 void TfrmReportPreview::applyPageLayout(const QPageLayout &layout)
@@ -111,7 +170,7 @@ void TfrmReportPreview::applyPageLayout(const QPageLayout &layout)
     if (report_.rebuild)
         report_.rebuild(report_);
     applyReportPage(*printer_, report_);
-    preview_->updatePreview();
+    preview_->reload();
 }
 
 void TfrmReportPreview::pageSetup()
@@ -123,8 +182,11 @@ void TfrmReportPreview::pageSetup()
 
 bool TfrmReportPreview::saveAs(const QString &path)
 {
+    PageProgress progress(this, QStringLiteral("正在保存……"), report_.pageCount());
     QString error;
-    if (!ReportExport::write(report_, path, &error)) {
+    if (!ReportExport::write(report_, path, &error, [&](int page, int) { return progress.step(page); })) {
+        if (progress.cancelled())
+            return false;  // the operator's own choice: nothing to tell, nothing under the name
         Presenter::current().message(
             {QStringLiteral("错误提示"), QStringLiteral("保存失败：") + error, MessageIcon::Error, MessageButtons::Ok});
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The modal preview of a prepared report: print, zoom, page navigation, page setup where the report allows it,
-// and "save as" PDF, RTF, CSV, HTML or Excel.
+// and "save as" PDF, RTF, CSV, HTML or Excel. Printing and saving run page by page on the window's thread with
+// their progress and "取消", the windows repainted meanwhile; only the pages in sight are ever drawn for the screen.
 #include "platform/ReportViewer.h"
 
 #include <QDialog>
@@ -8,8 +9,8 @@
 #include <memory>
 
 class QPrinter;
-class QPrintPreviewWidget;
 class QLabel;
+class ReportPageView;
 
 class TfrmReportPreview : public QDialog
 {
@@ -18,16 +19,18 @@ public:
     explicit TfrmReportPreview(PreparedReport &report, QWidget *parent = nullptr);
     ~TfrmReportPreview() override;
 
-    QPrintPreviewWidget *previewWidget() const { return preview_; }
+    ReportPageView *previewWidget() const { return preview_; }
     // The printer the report goes to; its job carries the report's job name.
     QPrinter *printer() const { return printer_.get(); }
-    // Writes the report in the format the file's extension names; false (and a message) on failure.
+    // Prints every page to printer() without asking; false when cancelled or the printer fails.
+    bool printReport();
+    // Writes the report in the format the file's extension names; false on failure (with a message) or cancel
+    // (with nothing under the name).
     bool saveAs(const QString &path);
     // Applies a new page layout and lays the report out again (only where the report allows page setup).
     void applyPageLayout(const QPageLayout &layout);
 
 private:
-    void paint(QPrinter *printer);
     void print();
     void pageSetup();
     void save();
@@ -35,7 +38,7 @@ private:
 
     PreparedReport &report_;
     std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget *preview_ = nullptr;
+    ReportPageView *preview_ = nullptr;
     QLabel *pageLabel_ = nullptr;
 };
 

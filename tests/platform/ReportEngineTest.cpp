@@ -1,9 +1,11 @@
 // The report engine: bands and pages, label grids, bar codes and the save formats.
 #include "platform/Barcode.h"
+#include "platform/DurableFile.h"
 #include "platform/ReportBands.h"
 #include "platform/ReportExport.h"
 #include "platform/RtfText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGlyphRun>
 #include <QPainterPath>
@@ -232,6 +234,39 @@ TEST(ReportExportTest, TablesOfThePagesInEveryFormat)
     QString error;
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
     EXPECT_FALSE(ReportExport::write(r, dir.filePath(QStringLiteral("r.txt")), &error));
+}
+
+TEST(ReportExportTest, AWriteStoppedOnItsWayLeavesTheFileAsItWas)
+{
+    PreparedReport r;
+    BandWriter w(r);
+    for (int i = 0; i < 3; ++i) {
+        w.add(row(QString::number(i)));
+        w.newPage();
+    }
+    w.finish();
+    ASSERT_GE(r.pageCount(), 3);
+
+    QTemporaryDir dir;
+    for (const auto &info : ReportExport::formats()) {
+        const QString file = dir.filePath(QStringLiteral("r.") + info.suffix);
+        ASSERT_TRUE(DurableFile::Write(file, "earlier"));
+        QList<int> told;
+        const auto stopAtSecond = [&](int page, int pages) {
+            told << page;
+            EXPECT_EQ(pages, r.pageCount());
+            return page < 1;
+        };
+        QString error;
+        EXPECT_FALSE(ReportExport::write(r, file, &error, stopAtSecond)) << info.suffix.toStdString();
+        EXPECT_EQ(error, DurableFile::CancelledText()) << info.suffix.toStdString();
+        EXPECT_EQ(told, QList<int>({0, 1})) << info.suffix.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier")) << info.suffix.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << info.suffix.toStdString();
+        QFile::remove(file);
+    }
 }
 
 TEST(ReportFontTest, EveryCharacterAReportCanPrintDrawsInTheReportFont)

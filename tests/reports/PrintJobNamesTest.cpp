@@ -7,7 +7,6 @@
 #include "foundation/text/DateText.h"
 #include "platform/forms/ReportPreview.h"
 
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -109,7 +108,7 @@ TEST_F(ReportsTest, ThePreviewPrintsUnderTheJobName)
     const QString pdf = path(QStringLiteral("TMP/job.pdf"));
     preview.printer()->setOutputFormat(QPrinter::PdfFormat);
     preview.printer()->setOutputFileName(pdf);
-    preview.previewWidget()->print();
+    ASSERT_TRUE(preview.printReport());
     QProcess info;
     info.start(pdfinfo, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
     ASSERT_TRUE(info.waitForFinished(30000));

@@ -1,0 +1,158 @@
+// The preview of a report of many pages: it opens on its first page, goes to the last one by key and paints it, and
+// a save the operator cancels leaves nothing under the chosen name.
+#include "platform/Presenter.h"
+#include "platform/ReportDocument.h"
+#include "platform/forms/ReportPageView.h"
+#include "platform/forms/ReportPreview.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Pages = 2000;
+
+// Small pages, each with its number; the last one alone is black over nearly all of its paper.
+PreparedReport manyPages()
+{
+    PreparedReport report;
+    report.caption = QStringLiteral("多页报表");
+    for (int i = 1; i <= Pages; ++i) {
+        ReportPage page;
+        ReportItem number;
+        number.rect = QRectF(20, 10, 40, 6);
+        number.text = QString::number(i);
+        page.items.append(number);
+        if (i == Pages) {
+            ReportItem mark;
+            mark.kind = ReportItem::Kind::Rect;
+            mark.filled = true;
+            mark.rect = QRectF(10, 20, 190, 267);
+            page.items.append(mark);
+        }
+        report.pages.append(page);
+    }
+    return report;
+}
+
+class ReportPreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Presenter::install(&presenter); }
+    void TearDown() override
+    {
+        Presenter::install(nullptr);
+        EXPECT_FALSE(presenter.pendingAnswers());
+    }
+
+    QString pageLabel(const TfrmReportPreview &preview) const
+    {
+        return preview.findChild<QLabel *>(QStringLiteral("lblPage"))->text();
+    }
+    // Whether the middle of the view shows the last page's mark.
+    static bool markInSight(ReportPageView *view)
+    {
+        const QImage shown = view->viewport()->grab().toImage();
+        return qGray(shown.pixel(shown.rect().center())) < 64;
+    }
+    static void clickAction(TfrmReportPreview &preview, const char *name)
+    {
+        auto *bar = preview.findChild<QToolBar *>(QStringLiteral("tbPreview"));
+        auto *action = preview.findChild<QAction *>(QLatin1String(name));
+        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+    }
+
+    ScriptedPresenter presenter;
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportPreviewTest, GoesThroughTheReportByKeyAndPaintsThePageInSight)
+{
+    PreparedReport report = manyPages();
+    TfrmReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ReportPageView *view = preview.previewWidget();
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 1 / 2000 "));
+    EXPECT_FALSE(markInSight(view));
+
+    const struct {
+        Qt::Key key;
+        const char *label;
+        bool mark;
+    } steps[] = {
+        {Qt::Key_End, " 2000 / 2000 ", true},
+        {Qt::Key_PageUp, " 1999 / 2000 ", false},
+        {Qt::Key_PageDown, " 2000 / 2000 ", true},
+        {Qt::Key_PageDown, " 2000 / 2000 ", true},
+        {Qt::Key_Home, " 1 / 2000 ", false},
+        {Qt::Key_PageUp, " 1 / 2000 ", false},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(view, step.key);
+        EXPECT_EQ(pageLabel(preview), QString::fromUtf8(step.label)) << step.label;
+        EXPECT_EQ(markInSight(view), step.mark) << step.label;
+    }
+
+    // The toolbar's 末页 goes where End does, and the whole page in sight still shows the mark.
+    clickAction(preview, "actLast");
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 2000 / 2000 "));
+    clickAction(preview, "actFitPage");
+    EXPECT_TRUE(markInSight(view));
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 2000 / 2000 "));
+}
+
+TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
+{
+    PreparedReport report = manyPages();
+    TfrmReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+
+    for (const char *name : {"多页报表.pdf", "多页报表.csv", "多页报表.xlsx"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        presenter.answerFile(path);
+        // The first turn of the event loop inside the save finds its progress up and presses its "取消".
+        bool pressed = false;
+        QTimer::singleShot(0, &preview, [&] {
+            auto *progress = preview.findChild<QProgressDialog *>();
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(progress->isVisible());
+            auto *cancel = progress->findChild<QPushButton *>();
+            ASSERT_EQ(cancel->text(), QStringLiteral("取消"));
+            QTest::keyClick(cancel, Qt::Key_Space);
+            pressed = true;
+        });
+        clickAction(preview, "actSave");
+        EXPECT_TRUE(pressed) << name;
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << name << ": " << left.join('|').toStdString();
+        EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.texts().join('|').toStdString();
+        EXPECT_EQ(preview.findChild<QProgressDialog *>(), nullptr) << name;
+    }
+
+    const QString csv = dir.filePath(QStringLiteral("多页报表.csv"));
+    presenter.answerFile(csv);
+    clickAction(preview, "actSave");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder gbk("GBK");
+    const QString text = gbk.decode(file.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), Pages);
+    EXPECT_EQ(lines.first(), QStringLiteral("1"));
+    EXPECT_EQ(lines.last(), QStringLiteral("2000"));
+}
+
+}  // namespace

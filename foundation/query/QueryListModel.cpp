@@ -7,14 +7,36 @@
 
 #include <QRegularExpression>
 #include <QStringView>
+#include <QThread>
 #include <algorithm>
+#include <deque>
 
-// A statement reading the list's rows from its start (or from its end, the order reversed) and the position of the
-// row it gives next.
+// A statement reading the list's rows from its start (or from its end, the order reversed), or a seek's statements
+// read one after the other, and the position of the row it gives next.
 struct QueryListModel::Cursor {
     std::unique_ptr<BulkStatement> statement;
+    std::deque<std::unique_ptr<BulkStatement>> later;  // a seek's further statements, already started
     int next = 0;
     bool reverse = false;
+
+    // The next row, from the next statement when one ends; false at the end or when reading fails.
+    bool step()
+    {
+        while (statement) {
+            if (statement->next())
+                return true;
+            if (statement->lastError().isValid() || later.empty())
+                return false;
+            statement = std::move(later.front());
+            later.pop_front();
+        }
+        return false;
+    }
+    void reset()
+    {
+        statement.reset();
+        later.clear();
+    }
 };
 
 namespace {
@@ -85,17 +107,171 @@ QStringList orderTerms(const QString &terms)
 
 }  // namespace
 
+// What a seek of the list builds on (named, since the list's own Order holds its terms).
+namespace QueryListSeek {
+
+// A term of the select's order as the list seeks in it: the column that names it in a select around the keyed one,
+// descending or not, where its NULLs go, and the column of the statement's row that holds its value (a result
+// column the term names by number, or one the keyed select adds).
+struct OrderTerm {
+    QString ref;
+    bool desc = false;
+    bool nullsFirst = true;
+    int resultColumn = -1;
+    int added = -1;
+};
+
+// The same term read the other way round.
+OrderTerm reversedTerm(OrderTerm t)
+{
+    t.desc = !t.desc;
+    t.nullsFirst = !t.nullsFirst;
+    return t;
+}
+
+using Segments = QVector<std::pair<QString, QVariantList>>;
+
+// The rows after `key` (on the first key.size() terms; with those equal to it on all of them when `inclusive`) in
+// the order of `terms`, as conditions whose rows follow one another in that order. The first term bounds each
+// condition from one side, so that an index of it is read from the key on; NULLs go where the order puts them.
+Segments rowsAfter(const QVector<OrderTerm> &terms, const QVector<QVariant> &key, bool inclusive)
+{
+    QString rest = inclusive ? QStringLiteral("1") : QStringLiteral("0");
+    QVariantList restValues;
+    for (qsizetype i = key.size() - 1; i >= 1; --i) {
+        const OrderTerm &t = terms[i];
+        const QVariant &v = key[i];
+        if (v.isNull()) {
+            const QString after = t.nullsFirst ? t.ref + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
+            rest = QStringLiteral("(%1 OR (%2 IS NULL AND %3))").arg(after, t.ref, rest);
+            continue;
+        }
+        QString after = t.ref + (t.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        if (!t.nullsFirst)
+            after = QStringLiteral("(%1 OR %2 IS NULL)").arg(after, t.ref);
+        rest = QStringLiteral("(%1 OR (%2 = ? AND %3))").arg(after, t.ref, rest);
+        restValues = QVariantList{v, v} + restValues;
+    }
+    const OrderTerm &t = terms[0];
+    const QVariant &v = key[0];
+    Segments out;
+    if (v.isNull()) {
+        if (rest != QLatin1String("0"))
+            out.append({t.ref + QStringLiteral(" IS NULL") +
+                            (rest == QLatin1String("1") ? QString() : QStringLiteral(" AND ") + rest),
+                        restValues});
+        if (t.nullsFirst)
+            out.append({t.ref + QStringLiteral(" IS NOT NULL"), {}});
+        return out;
+    }
+    const QString strict = t.ref + (t.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+    const QString from = t.ref + (t.desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+    if (rest == QLatin1String("0"))
+        out.append({strict, {v}});
+    else if (rest == QLatin1String("1"))
+        out.append({from, {v}});
+    else
+        out.append({QStringLiteral("%1 AND (%2 OR (%3 = ? AND %4))").arg(from, strict, t.ref, rest),
+                    QVariantList{v, v, v} + restValues});
+    if (!t.nullsFirst)
+        out.append({t.ref + QStringLiteral(" IS NULL"), {}});
+    return out;
+}
+
+}  // namespace QueryListSeek
+
+namespace {
+
+
+// The place of a keyword of `lower` (a statement in lower case) as a whole word at its top level, outside
+// parentheses and quotes, from `from` on; -1 when there is none.
+qsizetype topLevelWord(const QString &lower, QLatin1StringView word, qsizetype from = 0)
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && i >= from && QStringView(lower).mid(i).startsWith(word) &&
+                   (i == 0 || !wordChar(lower[i - 1])) &&
+                   (i + word.size() >= lower.size() || !wordChar(lower[i + word.size()]))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The column a select around the keyed one names a result column by: its name, quoted.
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// A term's direction and where its NULLs go, as an ORDER BY says them (SQLite puts NULLs first ascending).
+QString termOrder(const QString &ref, bool desc, bool nullsFirst)
+{
+    QString out = ref + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    if (nullsFirst == desc)
+        out += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+    return out;
+}
+
+// Rows of a cursor far off are reached by stepping over rows (from an end, or from where the cursor is), or by
+// a seek. A row stepped over costs some microseconds (its joins); counting along an index costs a hundredth of
+// that for each row counted.
+constexpr int IndexRowsPerStep = 64;
+// Keys kept of rows read, at most.
+constexpr int MaxAnchors = 8192;
+
+}  // namespace
+
+// The select's order as the list seeks in it.
+struct QueryListModel::Order {
+    using OrderTerm = QueryListSeek::OrderTerm;
+    QString keyed;  // the list's statement: the select, with the terms that are no result column as last columns
+    QString inner;  // the keyed select without its order, sought in
+    QVector<OrderTerm> terms;
+    int added = 0;       // columns the keyed select adds
+    bool valid = false;  // every term has a column: rows give their keys
+    int plan = -1;       // -1 not asked yet; 0 the select sorts every row; 1 it reads its first term's index in order
+};
+
 QueryListModel::QueryListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    static int readers = 0;
+    reader_ = QStringLiteral("list-%1").arg(++readers);
 }
 
-QueryListModel::~QueryListModel() = default;
+QueryListModel::~QueryListModel()
+{
+    dropRows();
+    if (dmPublic)
+        dmPublic->CloseReader(reader_);
+}
+
+bool QueryListModel::ownReader() const
+{
+    return !hasDb_ && dmPublic && QThread::currentThread() == dmPublic->thread();
+}
 
 QSqlDatabase QueryListModel::database() const
 {
     if (hasDb_)
         return db_;
+    if (ownReader())
+        return dmPublic->Reader(reader_);
     return dmPublic ? dmPublic->Database() : QSqlDatabase::database(QStringLiteral("adoConn"), false);
 }
 
@@ -154,10 +330,130 @@ QString QueryListModel::Reversed(const QString &select)
 
 // ---- reading
 
+const QueryListModel::Order &QueryListModel::order()
+{
+    if (order_)
+        return *order_;
+    order_ = std::make_unique<Order>();
+    Order &o = *order_;
+    o.keyed = ordered_;
+    if (!uniqueOrder_)
+        return o;
+    const FinalOrder final = finalOrder(ordered_);
+    const QString lower = ordered_.toLower();
+    const qsizetype select = topLevelWord(lower, QLatin1String("select"));
+    const qsizetype from = topLevelWord(lower, QLatin1String("from"));
+    if (final.at < 0 || final.limited || select != 0 || from < 0)
+        return o;
+    // Only a plain select takes columns beside its own: a DISTINCT, a grouped or a compound one would give other
+    // rows with them.
+    for (const char *word : {"distinct", "group", "union", "intersect", "except", "window"})
+        if (topLevelWord(lower, QLatin1String(word)) >= 0)
+            return o;
+    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString columns = lower.mid(select, from - select);
+    QStringList added;
+    for (QString term : orderTerms(ordered_.mid(final.at + 8))) {
+        QueryListSeek::OrderTerm t;
+        bool placed = false;
+        if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
+            term = m.captured(1);
+            t.nullsFirst = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0;
+            placed = true;
+        }
+        if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch()) {
+            term = m.captured(1);
+            t.desc = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        }
+        term = term.trimmed();
+        if (!placed)
+            t.nullsFirst = !t.desc;  // SQLite's NULLs are the smallest values
+        if (number.match(term).hasMatch()) {
+            t.resultColumn = term.toInt() - 1;
+        } else {
+            // A name that is also a result column's alias means that column in an ORDER BY but a table's column
+            // among the columns: such an order is not sought.
+            if (name.match(term).hasMatch() &&
+                QRegularExpression(QStringLiteral("\\bas\\s+") + QRegularExpression::escape(term.toLower()) +
+                                   QStringLiteral("\\b"))
+                    .match(columns)
+                    .hasMatch())
+                return o;
+            t.added = int(added.size());
+            t.ref = QStringLiteral("qlist_key%1").arg(t.added);
+            added << term + QStringLiteral(" AS ") + t.ref;
+        }
+        o.terms << t;
+    }
+    o.added = int(added.size());
+    if (!added.isEmpty())
+        o.keyed = QStringView(ordered_).left(from).trimmed().toString() + QStringLiteral(", ") + added.join(QStringLiteral(", ")) +
+                  QLatin1Char(' ') + ordered_.mid(from);
+    o.inner = CountedPart(o.keyed);
+    o.valid = true;
+    return o;
+}
+
+bool QueryListModel::seekable()
+{
+    order();
+    Order &o = *order_;
+    if (!o.valid || o.plan == 0 || fields_.isEmpty())
+        return false;
+    if (o.plan > 0)
+        return true;
+    o.plan = 0;
+    // The result columns the order names by number are named by their names around the keyed select.
+    for (QueryListSeek::OrderTerm &t : o.terms) {
+        if (t.resultColumn < 0)
+            continue;
+        const auto same = [&](const QString &f) { return f.compare(fields_.value(t.resultColumn), Qt::CaseInsensitive) == 0; };
+        if (t.resultColumn >= fields_.size() || std::count_if(fields_.begin(), fields_.end(), same) != 1) {
+            o.valid = false;
+            return false;
+        }
+        t.ref = quotedName(fields_[t.resultColumn]);
+    }
+    // Seeking pays only where the select reads its first term's index in order; one that sorts every row starts
+    // with as much work wherever it starts.
+    BulkStatement plan(database(), QStringLiteral("EXPLAIN QUERY PLAN ") + o.keyed);
+    if (!plan.exec(values_))
+        return false;
+    const int detail = plan.columnIndex(QStringLiteral("detail"));
+    bool sorts = false;
+    while (plan.next())
+        sorts = sorts || plan.value(detail).toString().contains(QLatin1String("USE TEMP B-TREE FOR ORDER BY"));
+    o.plan = sorts ? 0 : 1;
+    return !sorts;
+}
+
+void QueryListModel::keepAnchor(int row, const BulkStatement &s)
+{
+    const int at = row % FetchSize;
+    if (!order_ || !order_->valid || (at != 0 && at != FetchSize - 1 && row != count_ - 1))
+        return;
+    Key key;
+    key.reserve(order_->terms.size());
+    for (const QueryListSeek::OrderTerm &t : std::as_const(order_->terms))
+        key << s.value(t.resultColumn >= 0 ? t.resultColumn : int(fields_.size()) + t.added);
+    if (anchors_.size() >= MaxAnchors)
+        anchors_.clear();
+    anchors_.insert(row, key);
+}
+
 bool QueryListModel::start(Cursor &cursor, bool reverse)
 {
-    const QString sql = reverse ? Reversed(ordered_) : ordered_;
+    const QString &keyed = order().keyed;
+    const QString sql = reverse ? Reversed(keyed) : keyed;
     // The rows are read through SQLite directly: through QSqlQuery every value cost as much again.
+    cursor.reset();
     cursor.statement = std::make_unique<BulkStatement>(database(), sql);
     cursor.reverse = reverse;
     cursor.next = reverse ? count_ - 1 : 0;
@@ -165,8 +461,90 @@ bool QueryListModel::start(Cursor &cursor, bool reverse)
         return true;
     lastError_ = cursor.statement->lastError();
     Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
-    cursor.statement.reset();
+    cursor.reset();
     return false;
+}
+
+bool QueryListModel::startSeek(Cursor &cursor, bool reverse, const QVector<std::pair<QString, QVariantList>> &segments,
+                               int next)
+{
+    cursor.reset();
+    cursor.reverse = reverse;
+    cursor.next = next;
+    QStringList terms;
+    for (const QueryListSeek::OrderTerm &t : std::as_const(order_->terms))
+        terms << termOrder(t.ref, t.desc != reverse, t.nullsFirst != reverse);
+    const QString head = QStringLiteral("SELECT * FROM (") + order_->inner + QStringLiteral(") WHERE ");
+    const QString tail = QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    // Every statement starts at once: all read the same snapshot of the file.
+    for (const auto &[where, values] : segments) {
+        auto s = std::make_unique<BulkStatement>(database(), head + where + tail);
+        if (!s->exec(values_ + values)) {
+            lastError_ = s->lastError();
+            Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
+            cursor.reset();
+            return false;
+        }
+        if (!cursor.statement)
+            cursor.statement = std::move(s);
+        else
+            cursor.later.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool QueryListModel::lookUp(const QString &sql, const QVariantList &values, QVariant *value)
+{
+    BulkStatement s(database(), sql);
+    if (s.exec(values) && s.next()) {
+        *value = s.value(0);
+        return true;
+    }
+    lastError_ = s.lastError().isValid() ? s.lastError() : QSqlError(QStringLiteral("no row"), sql);
+    Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
+    return false;
+}
+
+bool QueryListModel::seekAfterAnchor(int anchor, bool reverse)
+{
+    QVector<QueryListSeek::OrderTerm> terms = order_->terms;
+    if (reverse)
+        std::transform(terms.begin(), terms.end(), terms.begin(), QueryListSeek::reversedTerm);
+    auto cursor = std::make_unique<Cursor>();
+    if (!startSeek(*cursor, reverse, QueryListSeek::rowsAfter(terms, anchors_.value(anchor), false),
+                   reverse ? anchor - 1 : anchor + 1))
+        return false;
+    (reverse ? backward_ : forward_) = std::move(cursor);
+    return true;
+}
+
+bool QueryListModel::seekToRow(int row, bool reverse)
+{
+    // The first term's value at the row's place, counted along its index (read the other way round for a row
+    // nearer the end), and the rows before that value: the cursor starts at the first row holding it.
+    QVector<QueryListSeek::OrderTerm> terms = order_->terms;
+    if (reverse)
+        std::transform(terms.begin(), terms.end(), terms.begin(), QueryListSeek::reversedTerm);
+    const QueryListSeek::OrderTerm &first = terms[0];
+    const QString around = QStringLiteral(" FROM (") + order_->inner + QStringLiteral(") ");
+    QVariant value;
+    if (!lookUp(QStringLiteral("SELECT ") + first.ref + around + QStringLiteral("ORDER BY ") +
+                    termOrder(first.ref, first.desc, first.nullsFirst) + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                values_ + QVariantList{reverse ? count_ - 1 - row : row}, &value))
+        return false;
+    qint64 before = 0;
+    for (const auto &[where, values] : QueryListSeek::rowsAfter({QueryListSeek::reversedTerm(first)}, {value}, false)) {
+        QVariant rows;
+        if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where, values_ + values,
+                    &rows))
+            return false;
+        before += rows.toLongLong();
+    }
+    auto cursor = std::make_unique<Cursor>();
+    if (!startSeek(*cursor, reverse, QueryListSeek::rowsAfter(terms, {value}, true), int(reverse ? count_ - 1 - before : before)))
+        return false;
+    (reverse ? backward_ : forward_) = std::move(cursor);
+    return true;
 }
 
 bool QueryListModel::countRows(int *count)
@@ -183,24 +561,60 @@ bool QueryListModel::countRows(int *count)
     return true;
 }
 
-// A statement started while another of the list's is reading shares its snapshot of the file, and so its rows and
-// count. One started after the others ended may find other rows: its count tells, and the list takes the new
-// number of rows (the grid is told once the current call has returned).
-bool QueryListModel::startChecked(Cursor &cursor, bool reverse)
+bool QueryListModel::anyReading() const
 {
-    const bool shared = (forward_ && forward_->statement && &cursor != forward_.get()) ||
-                        (backward_ && backward_->statement && &cursor != backward_.get());
-    if (!start(cursor, reverse))
+    const auto reading = [](const std::unique_ptr<Cursor> &c) {
+        if (!c)
+            return false;
+        if (c->statement && c->statement->isReading())
+            return true;
+        return std::any_of(c->later.begin(), c->later.end(), [](const auto &s) { return s->isReading(); });
+    };
+    return reading(forward_) || reading(backward_);
+}
+
+qint64 QueryListModel::dataVersion()
+{
+    BulkStatement s(database(), QStringLiteral("PRAGMA data_version"));
+    return s.exec({}) && s.next() ? s.integer(0) : -1;
+}
+
+bool QueryListModel::pinned(std::unique_ptr<BulkStatement> &pin)
+{
+    pin = std::make_unique<BulkStatement>(database(), QStringLiteral("select 1 from sqlite_master"));
+    if (!pin->exec({})) {
+        lastError_ = pin->lastError();
+        Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
         return false;
-    if (shared)
-        return true;
+    }
+    return dataChecked();
+}
+
+// A statement started while another of the list's is reading shares its snapshot of the file, and so its rows and
+// count. One started after the others ended may find other rows: on the list's own reader the file's data_version
+// tells (it changes with every commit of another connection), elsewhere the count; the list then drops what it holds
+// and takes the new number of rows (the grid is told once the current call has returned).
+bool QueryListModel::dataChecked()
+{
+    const bool versioned = ownReader();
+    if (versioned) {
+        const qint64 now = dataVersion();
+        if (now >= 0 && now == version_)
+            return true;
+        version_ = now;
+    }
     int now = 0;
-    if (!countRows(&now) || now == count_)
-        return true;
-    pages_.clear();
-    countChanged(now);
-    if (reverse)
-        cursor.next = count_ - 1;
+    if (!countRows(&now))
+        return false;
+    if (now != count_) {
+        pages_.clear();
+        anchors_.clear();
+        countChanged(now);
+    } else if (versioned) {
+        pages_.clear();
+        anchors_.clear();
+        rowsChanged();
+    }
     return true;
 }
 
@@ -221,21 +635,36 @@ void QueryListModel::countChanged(int count)
         Qt::QueuedConnection);
 }
 
+void QueryListModel::rowsChanged()
+{
+    if (changePending_)
+        return;
+    changePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changePending_ = false;
+            if (count_ > 0 && !columns_.isEmpty())
+                emit dataChanged(index(0, 0), index(count_ - 1, int(columns_.size()) - 1));
+        },
+        Qt::QueuedConnection);
+}
+
 bool QueryListModel::readForward(Page &page, int from, int to)
 {
     Cursor &c = *forward_;
     // Steps over the rows before `from` without reading them.
     bool resumed = false;
     while (c.next <= to) {
-        if (!c.statement->next()) {
-            if (c.statement->lastError().isValid() && !resumed) {
+        if (!c.step()) {
+            if (c.statement && c.statement->lastError().isValid() && !resumed) {
                 // The statement was ended under us (a rollback on the connection aborts pending reads, maintenance
                 // closes the connection): run it again and step over the rows up to where it was.
                 resumed = true;
                 const int at = c.next;
                 if (!start(c, false))
                     return false;
-                while (c.next < at && c.statement->next())
+                while (c.next < at && c.step())
                     ++c.next;
                 if (c.next == at)
                     continue;
@@ -246,7 +675,7 @@ bool QueryListModel::readForward(Page &page, int from, int to)
             } else if (c.statement) {
                 countChanged(c.next);  // the select ended before the rows counted
             }
-            c.statement.reset();
+            c.reset();
             return false;
         }
         if (c.next >= from) {
@@ -256,11 +685,12 @@ bool QueryListModel::readForward(Page &page, int from, int to)
             for (int i = 0; i < fieldCount; ++i)
                 row.append(c.statement->value(i));
             page.rows.append(std::move(row));
+            keepAnchor(c.next, *c.statement);
         }
         ++c.next;
     }
     if (c.next >= count_)
-        c.statement.reset();  // frees the statement, so it holds no read lock on the file
+        c.reset();  // frees the statement, so it holds no read lock on the file
     return true;
 }
 
@@ -271,12 +701,12 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
     rows.reserve(to - from + 1);
     const int fieldCount = int(fields_.size());
     while (c.next >= from) {
-        if (!c.statement->next()) {
-            if (c.statement->lastError().isValid()) {
+        if (!c.step()) {
+            if (c.statement && c.statement->lastError().isValid()) {
                 lastError_ = c.statement->lastError();
                 Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
             }
-            c.statement.reset();
+            c.reset();
             return false;
         }
         if (c.next <= to) {
@@ -285,11 +715,12 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
             for (int i = 0; i < fieldCount; ++i)
                 row.append(c.statement->value(i));
             rows.append(std::move(row));
+            keepAnchor(c.next, *c.statement);
         }
         --c.next;
     }
     if (c.next < 0)
-        c.statement.reset();
+        c.reset();
     std::reverse(rows.begin(), rows.end());
     page.rows = std::move(rows);
     return true;
@@ -301,49 +732,84 @@ bool QueryListModel::readPage(int number)
         forward_ = std::make_unique<Cursor>();
     if (!backward_)
         backward_ = std::make_unique<Cursor>();
-    const auto bounds = [this, number] {
-        const int first = number * FetchSize;
-        return std::pair{first, qMin(first + FetchSize, count_) - 1};
-    };
-    auto [first, last] = bounds();
-    if (first > last)
-        return false;
-    const auto held = [this, number] {
-        const auto it = pages_.constFind(number);
-        return it == pages_.constEnd() ? 0 : int(it->rows.size());
-    };
     // The cheapest way there, by the rows stepped over: the forward statement on from where it is (also onto the
-    // rows missing from a page read in part), from the start again, or the reversed one from where it is or from
-    // the end.
-    enum Way { OnForward, FromStart, OnBackward, FromEnd };
-    const int have = held();
-    qint64 best = qint64(first) + have + RestartCost;
+    // rows missing from a page read in part), from the start again, the reversed one from where it is or from the
+    // end, or a seek: after the nearest row read before the page, before the nearest one after it, or at the page's
+    // place found along the index.
+    enum Way { OnForward, FromStart, OnBackward, FromEnd, AfterAnchor, BeforeAnchor, AtRow, AtRowFromEnd };
     Way way = FromStart;
-    if (forward_->statement && forward_->next <= first + have && first + have - forward_->next < best) {
-        best = first + have - forward_->next;
-        way = OnForward;
-    }
-    const bool reversible = uniqueOrder_ && !Reversed(ordered_).isEmpty();
-    if (reversible && backward_->statement && backward_->next >= last && backward_->next - last < best) {
-        best = backward_->next - last;
-        way = OnBackward;
-    }
-    if (reversible && qint64(count_) - 1 - last + RestartCost < best)
-        way = FromEnd;
-
-    if (way == FromStart || way == FromEnd) {
-        if (!startChecked(way == FromStart ? *forward_ : *backward_, way == FromEnd))
-            return false;
-        std::tie(first, last) = bounds();  // the list may have other rows now
+    int first = 0, last = 0, anchor = -1;
+    std::unique_ptr<BulkStatement> pin;
+    for (bool checked = false;; checked = true) {
+        first = number * FetchSize;
+        last = qMin(first + FetchSize, count_) - 1;
         if (first > last)
             return false;
+        const auto held = pages_.constFind(number);
+        const int from = first + (held == pages_.constEnd() ? 0 : int(held->rows.size()));
+        qint64 best = qint64(from) + RestartCost;
+        way = FromStart;
+        if (forward_->statement && forward_->next <= from && from - forward_->next < best) {
+            best = from - forward_->next;
+            way = OnForward;
+        }
+        const bool reversible = uniqueOrder_ && !Reversed(ordered_).isEmpty();
+        if (reversible && backward_->statement && backward_->next >= last && backward_->next - last < best) {
+            best = backward_->next - last;
+            way = OnBackward;
+        }
+        if (reversible && qint64(count_) - 1 - last + RestartCost < best) {
+            best = qint64(count_) - 1 - last + RestartCost;
+            way = FromEnd;
+        }
+        if (reversible && best > RestartCost && seekable()) {
+            if (auto after = std::as_const(anchors_).lowerBound(from); after != anchors_.constBegin() &&
+                                                         RestartCost + from - std::prev(after).key() - 1 < best) {
+                anchor = std::prev(after).key();
+                best = RestartCost + from - anchor - 1;
+                way = AfterAnchor;
+            }
+            if (auto beyond = std::as_const(anchors_).upperBound(last);
+                beyond != anchors_.constEnd() && RestartCost + beyond.key() - 1 - last < best) {
+                anchor = beyond.key();
+                best = RestartCost + anchor - 1 - last;
+                way = BeforeAnchor;
+            }
+            const int fromEnd = count_ - 1 - last;
+            if (2 * RestartCost + qMin(from, fromEnd) / IndexRowsPerStep < best)
+                way = from <= fromEnd ? AtRow : AtRowFromEnd;
+        }
+        // A read that starts a statement while none of the list's reads first holds the file still and checks
+        // that it holds the rows the list counted; the way is then chosen again.
+        if (way == OnForward || way == OnBackward || checked || anyReading())
+            break;
+        if (!pinned(pin))
+            return false;
     }
+
+    bool ok = true;
+    const auto restart = [this, &ok](std::unique_ptr<Cursor> &cursor, bool reverse) {
+        // The new statement starts before the old one ends, so that it reads the same snapshot.
+        auto fresh = std::make_unique<Cursor>();
+        ok = start(*fresh, reverse);
+        cursor = std::move(fresh);
+    };
+    switch (way) {
+    case FromStart: restart(forward_, false); break;
+    case FromEnd: restart(backward_, true); break;
+    case AfterAnchor: ok = seekAfterAnchor(anchor, false); break;
+    case BeforeAnchor: ok = seekAfterAnchor(anchor, true); break;
+    case AtRow: ok = seekToRow(first, false); break;
+    case AtRowFromEnd: ok = seekToRow(last, true); break;
+    default: break;
+    }
+    if (!ok)
+        return false;
     Page &page = pages_[number];
     page.used = ++tick_;
-    const int before = int(page.rows.size());
-    bool ok;
-    if (way == OnForward || way == FromStart) {
-        if (forward_->next > first + before)
+    const bool forward = way == OnForward || way == FromStart || way == AfterAnchor || way == AtRow;
+    if (forward) {
+        if (forward_->next > first + int(page.rows.size()))
             page.rows.clear();  // read again from the page's first row
         ok = readForward(page, first + int(page.rows.size()), last);
     } else {
@@ -397,6 +863,7 @@ int QueryListModel::heldCount() const
 void QueryListModel::dropRows()
 {
     pages_.clear();
+    anchors_.clear();
     forward_.reset();
     backward_.reset();
 }
@@ -442,6 +909,7 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
     sortIndex_ = sortIndex;
     sortOrder_ = order;
     ordered_ = sortIndex < 0 ? select : OrderedBy(select, sortIndex, order);
+    order_.reset();
     lastError_ = QSqlError();
     open_ = false;
     count_ = 0;
@@ -453,7 +921,9 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
     bool ok = start(*forward_, false);
     int read = 0;
     if (ok) {
-        fields_ = forward_->statement->columnNames();
+        if (ownReader())
+            version_ = dataVersion();  // of the snapshot the select reads
+        fields_ = forward_->statement->columnNames().mid(0, forward_->statement->columnCount() - order_->added);
         for (int i = 0; i < fields_.size(); ++i)
             fieldIndex_.insert(fields_[i].toLower(), i);
         Page &page = pages_[0];
@@ -474,12 +944,13 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
             for (int i = 0; i < fieldCount; ++i)
                 row.append(s.value(i));
             page.rows.append(std::move(row));
+            keepAnchor(int(page.rows.size()) - 1, s);
         }
         read = int(page.rows.size());
         forward_->next = read;
         if (ended) {
             count_ = read;
-            forward_->statement.reset();  // holds no read lock on the file
+            forward_->reset();  // holds no read lock on the file
         } else if (ok) {
             ok = countRows(&count_);
             // A list of one page is read whole, so that its statement ends: a statement left reading holds its
@@ -548,22 +1019,26 @@ void QueryListModel::sort(int column, Qt::SortOrder order)
     const QString previous = ordered_;
     beginResetModel();
     pages_.clear();
+    anchors_.clear();
     backward_.reset();
     ordered_ = index < 0 ? select_ : OrderedBy(select_, index, order);
+    order_.reset();
     sortField_ = field;
     sortIndex_ = index;
     sortOrder_ = order;
     // The sorted statement starts before the one reading now ends, so that it reads the snapshot the count was
-    // taken on; with none reading, its count is taken again.
+    // taken on; with none reading, the file is held still and checked first.
     auto cursor = std::make_unique<Cursor>();
-    bool ok = forward_ && forward_->statement ? start(*cursor, false) : startChecked(*cursor, false);
+    std::unique_ptr<BulkStatement> pin;
+    bool ok = (anyReading() || pinned(pin)) && start(*cursor, false);
     if (!ok) {
         // The list stays in its own order.
         ordered_ = previous == ordered_ ? select_ : previous;
+        order_.reset();
         sortField_.clear();
         sortIndex_ = -1;
         sortOrder_ = Qt::AscendingOrder;
-        ok = startChecked(*cursor, false);
+        ok = (anyReading() || pin || pinned(pin)) && start(*cursor, false);
     }
     forward_ = std::move(cursor);
     const int read = ok ? readOpeningRows() : 0;

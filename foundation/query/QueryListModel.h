@@ -5,14 +5,24 @@
 // them, at most MaxPages at a time (the least recently used page goes first). A page is read by the select's
 // statement running on from where the last page ended; one far off is reached by stepping over the rows before it
 // without reading them, from the start or, when the select's order tells every row apart (setUniqueOrder), from
-// the end with the order reversed, so that the last row is there at once. Printing and exports read any row by
-// value(row, field) or every row in order with forEachRow().
+// the end with the order reversed, so that the last row is there at once. With such an order on an index, a far
+// page is sought instead: from a row read before (the keys of each page's first and last row are kept), with a
+// condition on the order's terms that starts the select right after it (or right before it, reversed), or from
+// the key found at the page's place by counting along the index of the order's first term. Printing and exports
+// read any row by value(row, field) or every row in order with forEachRow().
+//
+// On the main thread a list reads on a read-only connection of its own (TdmPublic::Reader): its statements stay
+// reading while the grid rests, and on the data module's connection they would hold that connection on their
+// snapshot of the file, so that a save after another program's commit failed. A statement started while none of
+// the list's is reading checks that the file has not changed since the list counted its rows (PRAGMA
+// data_version), and counts again only when it has.
 //
 // Columns are the select's fields by name: captions and hidden fields are set by name, calculated fields are
 // computed from the row, and a style hook gives colours, fonts, alignment (or a display text) per cell. sort() (a
 // grid's header click) orders the rows by a column in SQL: by that column first, then by the select's own order.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -47,13 +57,15 @@ public:
     // whole, so that its statement does not stay reading.
     void setOpeningRows(int rows) { openingRows_ = qBound(1, rows, FetchSize); }
 
-    // A connection of its own; by default the data module's connection of the calling thread. Whoever closes a
-    // connection of its own releases the lists' statements first (BulkStatement::ReleaseAll), as the data module does.
+    // A connection the caller owns; by default the list's own reader (on the main thread) or the data module's
+    // connection of the calling thread. Whoever closes a connection of its own releases the lists' statements first
+    // (BulkStatement::ReleaseAll), as the data module does.
     void setConnection(const QSqlDatabase &db) { db_ = db; hasDb_ = true; }
     QSqlDatabase database() const;
 
     // The select's ORDER BY ends with a key that tells every row apart (a select of many rows should), so that its
-    // rows keep one order read from either end: the list then reads far rows near the end from the end.
+    // rows keep one order read from either end: the list then reads far rows near the end from the end, and seeks
+    // far pages by their keys.
     void setUniqueOrder(bool unique) { uniqueOrder_ = unique; }
 
     // The part of a select that its count needs: without a final ORDER BY (sorting every row only to count them
@@ -150,10 +162,29 @@ private:
         quint64 used = 0;
     };
     struct Cursor;
+    struct Order;
+    using Key = QVector<QVariant>;
     bool start(Cursor &cursor, bool reverse);
-    bool startChecked(Cursor &cursor, bool reverse);
+    // Starts the statements of a seek (run one after the other) on the cursor.
+    bool startSeek(Cursor &cursor, bool reverse, const QVector<std::pair<QString, QVariantList>> &segments, int next);
+    bool anyReading() const;
+    // Holds the connection on one snapshot while a read that starts statements looks around, when none of the
+    // list's statements reads; then the rows must still be those the list counted (dataChecked).
+    bool pinned(std::unique_ptr<BulkStatement> &pin);
+    bool dataChecked();
+    qint64 dataVersion();
+    bool ownReader() const;
+    // The select with its order's terms as columns, and how it can be sought (built when first needed).
+    const Order &order();
+    bool seekable();
+    void keepAnchor(int row, const BulkStatement &s);
+    bool seekAfterAnchor(int anchor, bool reverse);
+    bool seekToRow(int row, bool reverse);
+    bool lookUp(const QString &sql, const QVariantList &values, QVariant *value);
     // The list's rows are another number now: taken at once, told to the grid once the current call has returned.
     void countChanged(int count);
+    // The same number of rows, others in places: the grid repaints once the current call has returned.
+    void rowsChanged();
     bool openOrdered(const QString &select, const QVariantList &values, const QString &countStatement,
                      const QString &sortField, int sortIndex, Qt::SortOrder order);
     int readOpeningRows();
@@ -172,6 +203,8 @@ private:
 
     QSqlDatabase db_;
     bool hasDb_ = false;
+    QString reader_;  // the name of the list's own reader
+    qint64 version_ = -1;  // the file's data_version when the rows were counted
     QString select_;   // as the caller gave it
     QString ordered_;  // as it runs: select_, or sorted
     QVariantList values_;
@@ -189,6 +222,8 @@ private:
     quint64 tick_ = 0;         // for the least recently used page
     std::unique_ptr<Cursor> forward_, backward_;
     bool changePending_ = false;
+    std::unique_ptr<Order> order_;
+    QMap<int, Key> anchors_;  // the keys of rows read, by row
 
     QStringList fields_;  // of the select
     QStringList names_;   // fields_, then the calculated fields

@@ -10,6 +10,9 @@
 //    step a turn of the event loop that asks for the cells then shown, then Ctrl+End; beside one pass of the
 //    statement over every row that reads the rows of those screens. It reports the longest stall of the event loop
 //    (stall_ms) and how much resident memory grew from the opened list to its peak (rss_growth_mb);
+//  - a jump back into the middle after Ctrl+End: the scroll bar's thumb dropped at the middle, as a drag ends, then
+//    ten pages back up the scroll bar, each a turn of the event loop that asks for the cells then shown; beside the
+//    plain statement reading the rows of those screens from its middle (LIMIT and OFFSET), with the same counters;
 //  - the microplate record query: opening it (window, tests of 30 days and the first test's records) and a click on
 //    another test (its records).
 #include "bench/DecadeStation.h"
@@ -373,12 +376,80 @@ void BM_BareHistoryScrollToEnd(benchmark::State &state)
     state.SetLabel(rangeName(int(state.range(0))));
 }
 
+constexpr int PagesBack = 10;
+
+void BM_HistoryScrollBackToMiddle(benchmark::State &state)
+{
+    TFrmStatistics &w = historyWindow();
+    QTableView &grid = *w.cxGrid1;
+    double stall = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        queryHistory(int(state.range(0)));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+        QCoreApplication::processEvents();
+        RssMeter memory;
+        memory.start();
+        StallMeter meter;
+        meter.start();
+        state.ResumeTiming();
+        QScrollBar *bar = grid.verticalScrollBar();
+        runSteps(PagesBack + 1, [&](int step) {
+            if (step == 0)
+                bar->setValue(bar->maximum() / 2);
+            else
+                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+        });
+        meter.stop();
+        stall = std::max(stall, meter.stallMs());
+        growth = std::max(growth, memory.peakGrowthMb());
+        if (grid.rowAt(0) != bar->maximum() / 2 - PagesBack * bar->pageStep())
+            state.SkipWithError("the grid is not where the scroll bar went");
+    }
+    state.counters["rows"] = w.RecordCount();
+    state.counters["stall_ms"] = stall;
+    state.counters["rss_growth_mb"] = growth;
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
+// The rows of the same screens, read by the plain statement from the top of the highest one.
+void BM_BareHistoryScrollBackToMiddle(benchmark::State &state)
+{
+    const QueryCondition c = historyCondition(int(state.range(0)));
+    queryHistory(int(state.range(0)));
+    const QScrollBar *bar = historyWindow().cxGrid1->verticalScrollBar();
+    const int top = bar->maximum() / 2 - PagesBack * bar->pageStep();
+    const int rows = PagesBack * bar->pageStep() + screenRows(*historyWindow().cxGrid1);
+    const QString select = ResultHistory::Select(c) + QStringLiteral(" LIMIT ? OFFSET ?");
+    double stall = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        RssMeter memory;
+        memory.start();
+        StallMeter meter;
+        meter.start();
+        benchmark::DoNotOptimize(bareRead(select, c.values() + QVariantList{rows, top}, rows));
+        meter.stop();
+        stall = std::max(stall, meter.stallMs());
+        growth = std::max(growth, memory.peakGrowthMb());
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["rss_growth_mb"] = growth;
+    state.SetLabel(rangeName(int(state.range(0))));
+}
+
 BENCHMARK(BM_HistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareHistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryScrollBackToMiddle)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareHistoryScrollBackToMiddle)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 
 // ---- the food-check record queries and the daily reports
 

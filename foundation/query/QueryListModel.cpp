@@ -233,6 +233,8 @@ QString termOrder(const QString &ref, bool desc, bool nullsFirst)
 constexpr int IndexRowsPerStep = 64;
 // Keys kept of rows read, at most.
 constexpr int MaxAnchors = 8192;
+// The rows before a place looked at for those that share its first term.
+constexpr int SameKeyStretch = 64;
 
 }  // namespace
 
@@ -241,6 +243,8 @@ struct QueryListModel::Order {
     using OrderTerm = QueryListSeek::OrderTerm;
     QString keyed;  // the list's statement: the select, with the terms that are no result column as last columns
     QString inner;  // the keyed select without its order, sought in
+    QString lookup;  // what the first term is counted along: the list's count statement with the terms as columns
+                     // (without the select's joins), else the inner select
     QVector<OrderTerm> terms;
     int added = 0;       // columns the keyed select adds
     bool valid = false;  // every term has a column: rows give their keys
@@ -397,6 +401,18 @@ const QueryListModel::Order &QueryListModel::order()
         o.keyed = QStringView(ordered_).left(from).trimmed().toString() + QStringLiteral(", ") + added.join(QStringLiteral(", ")) +
                   QLatin1Char(' ') + ordered_.mid(from);
     o.inner = CountedPart(o.keyed);
+    o.lookup = o.inner;
+    // A count statement of the form "select count(*) from ..." reads the same rows without the joins that only add
+    // columns: the keys are counted along it, with the terms as its columns.
+    const QString count = countStatement_.trimmed();
+    const QString countLower = count.toLower();
+    const qsizetype countFrom = topLevelWord(countLower, QLatin1String("from"));
+    static const QRegularExpression counted(QStringLiteral("^select\\s+count\\(\\*\\)\\s+from\\b"));
+    bool lean = counted.match(countLower).hasMatch() && countFrom > 0 && added.size() == o.terms.size();
+    for (const char *word : {"distinct", "group", "union", "intersect", "except", "window", "order", "limit"})
+        lean = lean && topLevelWord(countLower, QLatin1String(word)) < 0;
+    if (lean)
+        o.lookup = QStringLiteral("SELECT ") + added.join(QStringLiteral(", ")) + QLatin1Char(' ') + count.mid(countFrom);
     o.valid = true;
     return o;
 }
@@ -526,19 +542,38 @@ bool QueryListModel::seekToRow(int row, bool reverse)
     if (reverse)
         std::transform(terms.begin(), terms.end(), terms.begin(), QueryListSeek::reversedTerm);
     const QueryListSeek::OrderTerm &first = terms[0];
-    const QString around = QStringLiteral(" FROM (") + order_->inner + QStringLiteral(") ");
+    const QString around = QStringLiteral(" FROM (") + order_->lookup + QStringLiteral(") ");
     QVariant value;
     if (!lookUp(QStringLiteral("SELECT ") + first.ref + around + QStringLiteral("ORDER BY ") +
                     termOrder(first.ref, first.desc, first.nullsFirst) + QStringLiteral(" LIMIT 1 OFFSET ?"),
-                values_ + QVariantList{reverse ? count_ - 1 - row : row}, &value))
-        return false;
-    qint64 before = 0;
-    for (const auto &[where, values] : QueryListSeek::rowsAfter({QueryListSeek::reversedTerm(first)}, {value}, false)) {
-        QVariant rows;
-        if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where, values_ + values,
-                    &rows))
+                values_ + QVariantList{reverse ? count_ - 1 - row : row}, &value)) {
+        if (order_->lookup == order_->inner)
             return false;
-        before += rows.toLongLong();
+        // The count statement does not name what the order names: the select itself is counted along.
+        order_->lookup = order_->inner;
+        return seekToRow(row, reverse);
+    }
+    // The rows holding it just before the place, counted along the index as far (a few rows share a first term),
+    // tell where they start; a value held by the whole stretch has the rows before it counted.
+    const int place = reverse ? count_ - 1 - row : row;
+    const int stretch = qMin(place + 1, SameKeyStretch);
+    QVariant same;
+    if (!lookUp(QStringLiteral("SELECT count(*) FROM (SELECT ") + first.ref + QStringLiteral(" AS k") + around +
+                    QStringLiteral("ORDER BY ") + termOrder(first.ref, first.desc, first.nullsFirst) +
+                    QStringLiteral(" LIMIT ? OFFSET ?) WHERE k IS ?"),
+                values_ + QVariantList{stretch, place - stretch + 1, value}, &same))
+        return false;
+    qint64 before = place - same.toLongLong() + 1;
+    if (same.toInt() == stretch && stretch <= place) {
+        before = 0;
+        for (const auto &[where, values] :
+             QueryListSeek::rowsAfter({QueryListSeek::reversedTerm(first)}, {value}, false)) {
+            QVariant rows;
+            if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where,
+                        values_ + values, &rows))
+                return false;
+            before += rows.toLongLong();
+        }
     }
     auto cursor = std::make_unique<Cursor>();
     if (!startSeek(*cursor, reverse, QueryListSeek::rowsAfter(terms, {value}, true), int(reverse ? count_ - 1 - before : before)))

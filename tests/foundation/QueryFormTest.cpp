@@ -412,20 +412,23 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
     const struct {
         const char *name;
         const char *select;
+        const char *count;   // the count statement the caller hands over, if any
         const char *sortBy;  // a caption's click on this field, descending
     } cases[] = {
-        {"descending with NULLs last, then ascending", "select * from T_Keyed order by Day desc, Shift, ID", nullptr},
-        {"ascending, NULLs placed explicitly", "select ID, Name, Day, Shift from T_Keyed order by Day, Shift desc "
-                                               "nulls first, ID desc",
+        {"descending with NULLs last, then ascending", "select * from T_Keyed order by Day desc, Shift, ID", nullptr,
          nullptr},
-        {"sorted by an indexed column of many equal names", "select * from T_Keyed order by Day desc, Shift, ID",
+        {"ascending, NULLs placed explicitly, counted by a count statement of its own",
+         "select T_Keyed.ID, Name, Day, Shift from T_Keyed order by T_Keyed.Day, Shift desc nulls first, T_Keyed.ID "
+         "desc",
+         "select count(*) from T_Keyed", nullptr},
+        {"sorted by an indexed column of many equal names", "select * from T_Keyed order by Day desc, Shift, ID", nullptr,
          "Name"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QueryListModel list;
         list.setUniqueOrder(true);
-        ASSERT_TRUE(list.open(QString::fromUtf8(c.select)));
+        ASSERT_TRUE(list.open(QString::fromUtf8(c.select), {}, c.count ? QString::fromUtf8(c.count) : QString()));
         if (c.sortBy)
             list.sort(list.columnOfField(QString::fromUtf8(c.sortBy)), Qt::DescendingOrder);
         ASSERT_EQ(list.rowCount(), n);

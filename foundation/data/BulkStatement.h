@@ -34,6 +34,8 @@ public:
     BulkStatement &operator=(const BulkStatement &) = delete;
 
     bool isValid() const { return stmt_ != nullptr; }
+    // The SQLite connection it was prepared on (null when it failed or was released).
+    sqlite3 *connection() const { return stmt_ ? db_ : nullptr; }
     // A row of a select is loaded: the statement holds its connection's snapshot of the file.
     bool isReading() const { return stmt_ && (row_ || pending_); }
     QSqlError lastError() const { return error_; }

@@ -18,6 +18,10 @@ struct QueryListModel::Cursor {
     std::deque<std::unique_ptr<BulkStatement>> later;  // a seek's further statements, already started
     int next = 0;
     bool reverse = false;
+    Kept *kept = nullptr;  // where the statement is kept once it has done (the select from its start)
+    QString sql;
+
+    ~Cursor() { reset(); }
 
     // The next row, from the next statement when one ends; false at the end or when reading fails.
     bool step()
@@ -34,6 +38,8 @@ struct QueryListModel::Cursor {
     }
     void reset()
     {
+        if (kept && statement && statement->connection())
+            QueryListModel::keep(*kept, sql, std::move(statement));
         statement.reset();
         later.clear();
     }
@@ -241,6 +247,8 @@ constexpr int SameKeyStretch = 64;
 // The select's order as the list seeks in it.
 struct QueryListModel::Order {
     using OrderTerm = QueryListSeek::OrderTerm;
+    QString ordered, count;  // what it was built from
+    bool unique = false;
     QString keyed;  // the list's statement: the select, with the terms that are no result column as last columns
     QString inner;  // the keyed select without its order, sought in
     QString lookup;  // what the first term is counted along: the list's count statement with the terms as columns
@@ -261,6 +269,8 @@ QueryListModel::QueryListModel(QObject *parent)
 QueryListModel::~QueryListModel()
 {
     dropRows();
+    for (Kept *kept : {&keptSelect_, &keptCount_, &keptVersion_})
+        kept->statement.reset();
     if (dmPublic)
         dmPublic->CloseReader(reader_);
 }
@@ -336,10 +346,14 @@ QString QueryListModel::Reversed(const QString &select)
 
 const QueryListModel::Order &QueryListModel::order()
 {
-    if (order_)
+    // Built once for the statements a window runs again and again.
+    if (order_ && order_->unique == uniqueOrder_ && order_->ordered == ordered_ && order_->count == countStatement_)
         return *order_;
     order_ = std::make_unique<Order>();
     Order &o = *order_;
+    o.ordered = ordered_;
+    o.count = countStatement_;
+    o.unique = uniqueOrder_;
     o.keyed = ordered_;
     if (!uniqueOrder_)
         return o;
@@ -470,7 +484,9 @@ bool QueryListModel::start(Cursor &cursor, bool reverse)
     const QString sql = reverse ? Reversed(keyed) : keyed;
     // The rows are read through SQLite directly: through QSqlQuery every value cost as much again.
     cursor.reset();
-    cursor.statement = std::make_unique<BulkStatement>(database(), sql);
+    cursor.kept = reverse ? nullptr : &keptSelect_;
+    cursor.sql = sql;
+    cursor.statement = reverse ? std::make_unique<BulkStatement>(database(), sql) : prepared(keptSelect_, sql);
     cursor.reverse = reverse;
     cursor.next = reverse ? count_ - 1 : 0;
     if (cursor.statement->exec(values_))
@@ -582,17 +598,35 @@ bool QueryListModel::seekToRow(int row, bool reverse)
     return true;
 }
 
+std::unique_ptr<BulkStatement> QueryListModel::prepared(Kept &kept, const QString &sql)
+{
+    const QSqlDatabase db = database();
+    if (kept.statement && kept.sql == sql && kept.statement->connection() &&
+        kept.statement->connection() == BulkStatement::Handle(db))
+        return std::move(kept.statement);
+    kept.statement.reset();
+    return std::make_unique<BulkStatement>(db, sql);
+}
+
+void QueryListModel::keep(Kept &kept, const QString &sql, std::unique_ptr<BulkStatement> statement)
+{
+    statement->finish();  // holds no snapshot while it waits
+    kept.sql = sql;
+    kept.statement = std::move(statement);
+}
+
 bool QueryListModel::countRows(int *count)
 {
-    QSqlQuery q(database());
     const QString sql = !countStatement_.isEmpty()
                             ? countStatement_
                             : QStringLiteral("select count(*) from (") + CountedPart(select_) + QLatin1Char(')');
-    if (!TdmPublic::ExecBound(q, sql, values_) || !q.next()) {
-        lastError_ = q.lastError();
+    std::unique_ptr<BulkStatement> s = prepared(keptCount_, sql);
+    if (!s->exec(values_) || !s->next()) {
+        lastError_ = s->lastError();
         return false;
     }
-    *count = q.value(0).toInt();
+    *count = int(s->integer(0));
+    keep(keptCount_, sql, std::move(s));
     return true;
 }
 
@@ -610,8 +644,13 @@ bool QueryListModel::anyReading() const
 
 qint64 QueryListModel::dataVersion()
 {
-    BulkStatement s(database(), QStringLiteral("PRAGMA data_version"));
-    return s.exec({}) && s.next() ? s.integer(0) : -1;
+    const QString sql = QStringLiteral("PRAGMA data_version");
+    std::unique_ptr<BulkStatement> s = prepared(keptVersion_, sql);
+    if (!s->exec({}) || !s->next())
+        return -1;
+    const qint64 version = s->integer(0);
+    keep(keptVersion_, sql, std::move(s));
+    return version;
 }
 
 bool QueryListModel::pinned(std::unique_ptr<BulkStatement> &pin)
@@ -641,6 +680,7 @@ bool QueryListModel::dataChecked()
     int now = 0;
     if (!countRows(&now))
         return false;
+    ++stamp_;
     if (now != count_) {
         pages_.clear();
         anchors_.clear();
@@ -763,6 +803,7 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
 
 bool QueryListModel::readPage(int number)
 {
+    ++stamp_;
     if (!forward_)
         forward_ = std::make_unique<Cursor>();
     if (!backward_)
@@ -876,6 +917,11 @@ const QVector<QVariant> *QueryListModel::heldRow(int row) const
     auto *self = const_cast<QueryListModel *>(this);
     const int number = row / FetchSize;
     const int at = row - number * FetchSize;
+    // The cells of a screen come from one or two pages, asked one after another.
+    if (lastPageStamp_ == stamp_ && lastPageNumber_ == number && at < lastPage_->rows.size()) {
+        lastPage_->used = ++self->tick_;
+        return &lastPage_->rows[at];
+    }
     auto it = self->pages_.find(number);
     if (it == self->pages_.end() || at >= it->rows.size()) {
         self->readPage(number);
@@ -884,6 +930,9 @@ const QVector<QVariant> *QueryListModel::heldRow(int row) const
             return nullptr;
     }
     it->used = ++self->tick_;
+    lastPageStamp_ = stamp_;
+    lastPageNumber_ = number;
+    lastPage_ = &*it;
     return &it->rows[at];
 }
 
@@ -897,6 +946,7 @@ int QueryListModel::heldCount() const
 
 void QueryListModel::dropRows()
 {
+    ++stamp_;
     pages_.clear();
     anchors_.clear();
     forward_.reset();
@@ -944,7 +994,6 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
     sortIndex_ = sortIndex;
     sortOrder_ = order;
     ordered_ = sortIndex < 0 ? select : OrderedBy(select, sortIndex, order);
-    order_.reset();
     lastError_ = QSqlError();
     open_ = false;
     count_ = 0;
@@ -1053,11 +1102,11 @@ void QueryListModel::sort(int column, Qt::SortOrder order)
         return;
     const QString previous = ordered_;
     beginResetModel();
+    ++stamp_;
     pages_.clear();
     anchors_.clear();
     backward_.reset();
     ordered_ = index < 0 ? select_ : OrderedBy(select_, index, order);
-    order_.reset();
     sortField_ = field;
     sortIndex_ = index;
     sortOrder_ = order;
@@ -1069,7 +1118,6 @@ void QueryListModel::sort(int column, Qt::SortOrder order)
     if (!ok) {
         // The list stays in its own order.
         ordered_ = previous == ordered_ ? select_ : previous;
-        order_.reset();
         sortField_.clear();
         sortIndex_ = -1;
         sortOrder_ = Qt::AscendingOrder;
@@ -1225,6 +1273,15 @@ void QueryListModel::addCalculatedField(const QString &name, Calculator calculat
     endResetModel();
 }
 
+void QueryListModel::setRowStyleHook(RowStyleHook hook, const QList<int> &roles)
+{
+    rowStyle_ = std::move(hook);
+    rowStyleRoles_ = roles;
+    rowStyles_ = QVector<QVariant>(roles.size());
+    rowStyled_ = QVector<bool>(roles.size(), false);
+    styledRow_ = -1;
+}
+
 void QueryListModel::setSortField(const QString &calculated, const QString &field)
 {
     sortFields_.insert(calculated.toLower(), field);
@@ -1287,6 +1344,21 @@ QVariant QueryListModel::data(const QModelIndex &index, int role) const
         return {};
     const int fieldIdx = columns_[index.column()];
     const QString &field = names_[fieldIdx];
+    if (rowStyle_) {
+        if (const qsizetype r = rowStyleRoles_.indexOf(role); r >= 0) {
+            if (styledRow_ != index.row() || styledStamp_ != stamp_) {
+                styledRow_ = index.row();
+                styledStamp_ = stamp_;
+                rowStyled_.fill(false);
+            }
+            if (!rowStyled_[r]) {
+                rowStyles_[r] = rowStyle_(*this, index.row(), role);
+                rowStyled_[r] = true;
+            }
+            if (rowStyles_[r].isValid())
+                return rowStyles_[r];
+        }
+    }
     if (style_) {
         const QVariant styled = style_(*this, index.row(), field, role);
         if (styled.isValid())

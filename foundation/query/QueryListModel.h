@@ -43,6 +43,8 @@ public:
     using Calculator = std::function<QVariant(const QueryListModel &, int row)>;
     // Any role of a cell (field is the column's field name); an invalid QVariant leaves the default.
     using StyleHook = std::function<QVariant(const QueryListModel &, int row, const QString &field, int role)>;
+    // Roles of a whole row, the same for each of its cells (the colours of a sent or a failed record).
+    using RowStyleHook = std::function<QVariant(const QueryListModel &, int row, int role)>;
 
     // Rows of a page, and the pages held at most.
     static constexpr int FetchSize = 256;
@@ -129,6 +131,10 @@ public:
     void setSortField(const QString &calculated, const QString &field);
     void setDisplayText(const QString &field, std::function<QString(const QVariant &)> fn);
     void setStyleHook(StyleHook hook) { style_ = std::move(hook); }
+    // Asked once for a row and each of the roles while the grid draws the row's cells (before the style hook).
+    void setRowStyleHook(RowStyleHook hook, const QList<int> &roles);
+    // What the styles depend on changed (a colour was chosen): the rows are styled anew when next drawn.
+    void restyle() { ++stamp_; }
 
     // The field shown in a column and the column of a field (-1 when not shown).
     QString fieldOfColumn(int column) const;
@@ -224,6 +230,15 @@ private:
     bool changePending_ = false;
     std::unique_ptr<Order> order_;
     QMap<int, Key> anchors_;  // the keys of rows read, by row
+    // Statements kept prepared for the next run of the same text: a window's query runs its select, its count and
+    // the look at the file's version again and again.
+    struct Kept {
+        QString sql;
+        std::unique_ptr<BulkStatement> statement;
+    };
+    Kept keptSelect_, keptCount_, keptVersion_;
+    std::unique_ptr<BulkStatement> prepared(Kept &kept, const QString &sql);
+    static void keep(Kept &kept, const QString &sql, std::unique_ptr<BulkStatement> statement);
 
     QStringList fields_;  // of the select
     QStringList names_;   // fields_, then the calculated fields
@@ -238,4 +253,16 @@ private:
     QHash<QString, std::function<QString(const QVariant &)>> displays_;
     QVector<std::function<QString(const QVariant &)>> columnDisplays_;  // of each shown column
     StyleHook style_;
+    RowStyleHook rowStyle_;
+    QList<int> rowStyleRoles_;
+    // The row styles of the row drawn last, and the page it was read from, while the rows held stay as they are
+    // (`stamp_` counts the changes of what the list holds).
+    quint64 stamp_ = 0;
+    mutable quint64 styledStamp_ = 0;
+    mutable int styledRow_ = -1;
+    mutable QVector<QVariant> rowStyles_;
+    mutable QVector<bool> rowStyled_;
+    mutable quint64 lastPageStamp_ = 0;
+    mutable int lastPageNumber_ = -1;
+    mutable Page *lastPage_ = nullptr;
 };

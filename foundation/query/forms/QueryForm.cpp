@@ -289,6 +289,7 @@ void TFrmQueryForm::setListModel(QAbstractItemModel *model)
         disconnect(c);
     modelConnections_.clear();
     cxGrid1->setSortingEnabled(false);
+    fittedCaptions_.clear();
     model_ = model;
     cxGrid1->setModel(model);
     if (!model)
@@ -358,6 +359,15 @@ void TFrmQueryForm::fitColumns()
         cxGrid1->resizeColumnsToContents();
         return;
     }
+    // Fitted once for its columns: a list opened again widens them to the rows it reads, once the grid has drawn
+    // them.
+    QStringList captions;
+    for (int column = 0; column < list->columnCount(); ++column)
+        captions << list->headerData(column, Qt::Horizontal).toString();
+    if (captions == fittedCaptions_ && cxGrid1->font() == fittedFont_)
+        return;
+    fittedCaptions_ = captions;
+    fittedFont_ = cxGrid1->font();
     // A grid not laid out yet does not know its screen: then every row the list opened with.
     const int held = qMin(list->rowCount(), list->heldCount());
     const int rows = cxGrid1->isVisible() ? qMin(held, ScreenRows()) : held;

@@ -180,5 +180,7 @@ private:
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;
     ColumnFit columnFit_{nullptr};
+    QStringList fittedCaptions_;  // of the columns last fitted, in the font they were fitted in
+    QFont fittedFont_;
     QList<QMetaObject::Connection> modelConnections_;
 };

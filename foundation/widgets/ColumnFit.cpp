@@ -46,6 +46,7 @@ void ColumnFit::widen(int first, int last)
     const int grid = grid_->showGrid() ? 1 : 0;
     const int margins = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
     const QFontMetricsF metrics(font_);
+    const qreal widest = metrics.maxWidth();
     for (int column = 0; column < model->columnCount(); ++column) {
         if (grid_->isColumnHidden(column))
             continue;
@@ -54,6 +55,9 @@ void ColumnFit::widen(int first, int last)
             const QModelIndex cell = model->index(row, column);
             const QVariant font = cell.data(Qt::FontRole);
             const QString text = cell.data(Qt::DisplayRole).toString();
+            // A text too short to outgrow the column even in the font's widest characters is not measured.
+            if (!font.isValid() && text.size() * widest + margins + grid <= wanted)
+                continue;
             int width = 0;
             if (font.isValid()) {
                 width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);

@@ -172,7 +172,8 @@ TFrmMBYCheckQuery *TFrmMBYCheckQuery::ShowMBYCheckQuery(QWidget *owner)
 
 void TFrmMBYCheckQuery::btnQueryClick()
 {
-    ADOQuery1->close();
+    // Opening the list again replaces its rows (a failed opening leaves it empty): closing it first would only
+    // make the grid lay out its rows twice.
     MBYRecordQuery::Filter filter;
     filter.begin = deBegin->value();
     filter.end = deEnd->value();

@@ -296,6 +296,36 @@ void BM_BareHistorySortByColumn(benchmark::State &state)
 
 constexpr int ScrollSteps = 100;
 
+// The counters of a scroll over its runs: the longest stall of the event loop and the peak growth of resident memory.
+class ScrollCounters
+{
+public:
+    void start()
+    {
+        memory_.start();
+        meter_ = std::make_unique<StallMeter>();
+        meter_->start();
+    }
+    void stop()
+    {
+        meter_->stop();
+        stall_ = std::max(stall_, meter_->stallMs());
+        growth_ = std::max(growth_, memory_.peakGrowthMb());
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["stall_ms"] = stall_;
+        state.counters["rss_growth_mb"] = growth_;
+        state.SetLabel(rangeName(int(state.range(0))));
+    }
+
+private:
+    RssMeter memory_;
+    std::unique_ptr<StallMeter> meter_;
+    double stall_ = 0;
+    double growth_ = 0;
+};
+
 // Runs `step` for 0 .. steps - 1, each in a turn of the event loop of its own, and returns when all have run.
 void runSteps(int steps, const std::function<void(int)> &step)
 {
@@ -315,22 +345,30 @@ void runSteps(int steps, const std::function<void(int)> &step)
     loop.exec();
 }
 
+// Before a measured scroll: the history queried for the benchmark's range, its grid focused (at its last row after
+// Ctrl+End when `fromEnd`), the event loop's work done, the counters started.
+void startScroll(benchmark::State &state, ScrollCounters &counters, bool fromEnd)
+{
+    state.PauseTiming();
+    queryHistory(int(state.range(0)));
+    QTableView &grid = *historyWindow().cxGrid1;
+    grid.setFocus();
+    if (fromEnd) {
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+    }
+    QCoreApplication::processEvents();
+    counters.start();
+    state.ResumeTiming();
+}
+
 void BM_HistoryScrollToEnd(benchmark::State &state)
 {
     TFrmStatistics &w = historyWindow();
     QTableView &grid = *w.cxGrid1;
-    double stall = 0;
-    double growth = 0;
+    ScrollCounters counters;
     for (auto _ : state) {
-        state.PauseTiming();
-        queryHistory(int(state.range(0)));
-        grid.setFocus();
-        QCoreApplication::processEvents();
-        RssMeter memory;
-        memory.start();
-        StallMeter meter;
-        meter.start();
-        state.ResumeTiming();
+        startScroll(state, counters, false);
         QScrollBar *bar = grid.verticalScrollBar();
         runSteps(ScrollSteps + 1, [&](int step) {
             if (step < ScrollSteps) {
@@ -341,16 +379,12 @@ void BM_HistoryScrollToEnd(benchmark::State &state)
                 benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
             }
         });
-        meter.stop();
-        stall = std::max(stall, meter.stallMs());
-        growth = std::max(growth, memory.peakGrowthMb());
+        counters.stop();
         if (w.currentRow() != w.RecordCount() - 1)
             state.SkipWithError("Ctrl+End did not reach the last row");
     }
     state.counters["rows"] = w.RecordCount();
-    state.counters["stall_ms"] = stall;
-    state.counters["rss_growth_mb"] = growth;
-    state.SetLabel(rangeName(int(state.range(0))));
+    counters.report(state);
 }
 
 // One pass over every row of the statement, reading the rows the 100 screens show.
@@ -382,20 +416,9 @@ void BM_HistoryScrollBackToMiddle(benchmark::State &state)
 {
     TFrmStatistics &w = historyWindow();
     QTableView &grid = *w.cxGrid1;
-    double stall = 0;
-    double growth = 0;
+    ScrollCounters counters;
     for (auto _ : state) {
-        state.PauseTiming();
-        queryHistory(int(state.range(0)));
-        grid.setFocus();
-        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-        benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
-        QCoreApplication::processEvents();
-        RssMeter memory;
-        memory.start();
-        StallMeter meter;
-        meter.start();
-        state.ResumeTiming();
+        startScroll(state, counters, true);
         QScrollBar *bar = grid.verticalScrollBar();
         runSteps(PagesBack + 1, [&](int step) {
             if (step == 0)
@@ -404,16 +427,12 @@ void BM_HistoryScrollBackToMiddle(benchmark::State &state)
                 bar->triggerAction(QAbstractSlider::SliderPageStepSub);
             benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
         });
-        meter.stop();
-        stall = std::max(stall, meter.stallMs());
-        growth = std::max(growth, memory.peakGrowthMb());
+        counters.stop();
         if (grid.rowAt(0) != bar->maximum() / 2 - PagesBack * bar->pageStep())
             state.SkipWithError("the grid is not where the scroll bar went");
     }
     state.counters["rows"] = w.RecordCount();
-    state.counters["stall_ms"] = stall;
-    state.counters["rss_growth_mb"] = growth;
-    state.SetLabel(rangeName(int(state.range(0))));
+    counters.report(state);
 }
 
 // The rows of the same screens, read by the plain statement from the top of the highest one.
@@ -425,21 +444,13 @@ void BM_BareHistoryScrollBackToMiddle(benchmark::State &state)
     const int top = bar->maximum() / 2 - PagesBack * bar->pageStep();
     const int rows = PagesBack * bar->pageStep() + screenRows(*historyWindow().cxGrid1);
     const QString select = ResultHistory::Select(c) + QStringLiteral(" LIMIT ? OFFSET ?");
-    double stall = 0;
-    double growth = 0;
+    ScrollCounters counters;
     for (auto _ : state) {
-        RssMeter memory;
-        memory.start();
-        StallMeter meter;
-        meter.start();
+        counters.start();
         benchmark::DoNotOptimize(bareRead(select, c.values() + QVariantList{rows, top}, rows));
-        meter.stop();
-        stall = std::max(stall, meter.stallMs());
-        growth = std::max(growth, memory.peakGrowthMb());
+        counters.stop();
     }
-    state.counters["stall_ms"] = stall;
-    state.counters["rss_growth_mb"] = growth;
-    state.SetLabel(rangeName(int(state.range(0))));
+    counters.report(state);
 }
 
 BENCHMARK(BM_HistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);

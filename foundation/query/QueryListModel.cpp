@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 // A statement reading the list's rows from its start (or from its end, the order reversed), or a seek's statements
 // read one after the other, and the position of the row it gives next.
@@ -109,6 +110,34 @@ QStringList orderTerms(const QString &terms)
     }
     out << terms.mid(from).trimmed();
     return out;
+}
+
+// A term of an ORDER BY: its expression, its direction and where it puts NULLs when it says so.
+struct WrittenTerm {
+    QString expr;
+    bool desc = false;
+    int nulls = 0;  // 1 first, -1 last, 0 as the direction puts them (SQLite's NULLs are the smallest values)
+};
+
+WrittenTerm writtenTerm(QString term)
+{
+    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    WrittenTerm t;
+    if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
+        term = m.captured(1);
+        t.nulls = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0 ? 1 : -1;
+    }
+    if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch()) {
+        term = m.captured(1);
+        t.desc = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    }
+    t.expr = term.trimmed();
+    return t;
 }
 
 }  // namespace
@@ -316,28 +345,12 @@ QString QueryListModel::Reversed(const QString &select)
     const FinalOrder final = finalOrder(select);
     if (final.at < 0 || final.limited)
         return {};
-    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
     QStringList reversed;
-    for (QString term : orderTerms(select.mid(final.at + 8))) {
-        QString tail;
-        if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
-            term = m.captured(1);
-            tail = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral(" NULLS LAST")
-                       : QStringLiteral(" NULLS FIRST");
-        }
-        if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch())
-            term = m.captured(1) + (m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0
-                                        ? QStringLiteral(" ASC")
-                                        : QStringLiteral(" DESC"));
-        else
-            term += QStringLiteral(" DESC");
-        reversed << term + tail;
+    for (const QString &term : orderTerms(select.mid(final.at + 8))) {
+        const WrittenTerm t = writtenTerm(term);
+        reversed << t.expr + (t.desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+                        (t.nulls > 0 ? QStringLiteral(" NULLS LAST")
+                                     : t.nulls < 0 ? QStringLiteral(" NULLS FIRST") : QString());
     }
     return select.left(final.at) + QStringLiteral("ORDER BY ") + reversed.join(QStringLiteral(", "));
 }
@@ -368,31 +381,16 @@ const QueryListModel::Order &QueryListModel::order()
     for (const char *word : {"distinct", "group", "union", "intersect", "except", "window"})
         if (topLevelWord(lower, QLatin1String(word)) >= 0)
             return o;
-    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString columns = lower.mid(select, from - select);
     QStringList added;
-    for (QString term : orderTerms(ordered_.mid(final.at + 8))) {
+    for (const QString &written : orderTerms(ordered_.mid(final.at + 8))) {
+        const WrittenTerm w = writtenTerm(written);
+        const QString &term = w.expr;
         QueryListSeek::OrderTerm t;
-        bool placed = false;
-        if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
-            term = m.captured(1);
-            t.nullsFirst = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0;
-            placed = true;
-        }
-        if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch()) {
-            term = m.captured(1);
-            t.desc = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-        }
-        term = term.trimmed();
-        if (!placed)
-            t.nullsFirst = !t.desc;  // SQLite's NULLs are the smallest values
+        t.desc = w.desc;
+        t.nullsFirst = w.nulls != 0 ? w.nulls > 0 : !t.desc;
         if (number.match(term).hasMatch()) {
             t.resultColumn = term.toInt() - 1;
         } else {
@@ -688,7 +686,7 @@ bool QueryListModel::dataChecked()
     } else if (versioned) {
         pages_.clear();
         anchors_.clear();
-        rowsChanged();
+        tellLater(false);
     }
     return true;
 }
@@ -696,22 +694,12 @@ bool QueryListModel::dataChecked()
 void QueryListModel::countChanged(int count)
 {
     count_ = count;
-    if (changePending_)
-        return;
-    changePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            changePending_ = false;
-            beginResetModel();
-            endResetModel();
-            emit recordCountChanged(count_);
-        },
-        Qt::QueuedConnection);
+    tellLater(true);
 }
 
-void QueryListModel::rowsChanged()
+void QueryListModel::tellLater(bool reset)
 {
+    resetPending_ = resetPending_ || reset;
     if (changePending_)
         return;
     changePending_ = true;
@@ -719,8 +707,13 @@ void QueryListModel::rowsChanged()
         this,
         [this] {
             changePending_ = false;
-            if (count_ > 0 && !columns_.isEmpty())
+            if (std::exchange(resetPending_, false)) {
+                beginResetModel();
+                endResetModel();
+                emit recordCountChanged(count_);
+            } else if (count_ > 0 && !columns_.isEmpty()) {
                 emit dataChanged(index(0, 0), index(count_ - 1, int(columns_.size()) - 1));
+            }
         },
         Qt::QueuedConnection);
 }

@@ -189,8 +189,8 @@ private:
     bool lookUp(const QString &sql, const QVariantList &values, QVariant *value);
     // The list's rows are another number now: taken at once, told to the grid once the current call has returned.
     void countChanged(int count);
-    // The same number of rows, others in places: the grid repaints once the current call has returned.
-    void rowsChanged();
+    // The grid is told once the current call has returned: reset (another number of rows) or repainted.
+    void tellLater(bool reset);
     bool openOrdered(const QString &select, const QVariantList &values, const QString &countStatement,
                      const QString &sortField, int sortIndex, Qt::SortOrder order);
     int readOpeningRows();
@@ -228,6 +228,7 @@ private:
     quint64 tick_ = 0;         // for the least recently used page
     std::unique_ptr<Cursor> forward_, backward_;
     bool changePending_ = false;
+    bool resetPending_ = false;
     std::unique_ptr<Order> order_;
     QMap<int, Key> anchors_;  // the keys of rows read, by row
     // Statements kept prepared for the next run of the same text: a window's query runs its select, its count and

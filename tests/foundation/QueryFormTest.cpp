@@ -85,6 +85,16 @@ protected:
         ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name, Kind, CheckDate) values (?, ?, ?)"),
                                  false, {name, kind, date}));
     }
+    // The fixture's query window at a size of its own, shown and queried.
+    static std::unique_ptr<FixtureQuery> queried()
+    {
+        auto w = std::make_unique<FixtureQuery>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(800, 400);
+        w->show();
+        w->btnQuery->click();
+        return w;
+    }
     QStringList namesFound(const QueryCondition &c)
     {
         QueryListModel list;
@@ -344,11 +354,8 @@ TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
 TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCommitted)
 {
     addRows(1000);
-    FixtureQuery w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.resize(800, 400);
-    w.show();
-    w.btnQuery->click();
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
     w.cxGrid1->setFocus();
     while (w.currentRow() <= QueryListModel::FetchSize)
         QTest::keyClick(w.cxGrid1, Qt::Key_PageDown);
@@ -472,11 +479,8 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
 TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
 {
     addRows(300);
-    FixtureQuery w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.resize(800, 400);
-    w.show();
-    w.btnQuery->click();
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
     QHeaderView *header = w.cxGrid1->horizontalHeader();
     const int nameColumn = w.ADOQuery1->columnOfField("Name");
     const auto clickCaption = [&] {

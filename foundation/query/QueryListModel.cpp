@@ -964,8 +964,9 @@ int QueryListModel::readOpeningRows()
         return 0;
     Page &page = pages_[0];
     page.used = ++tick_;
-    // A list of one page whole, as when it opens.
-    readForward(page, 0, (count_ <= FetchSize ? count_ : qMin(openingRows_, count_)) - 1);
+    readForward(page, 0, qMin(openingRows_, count_) - 1);
+    if (count_ <= FetchSize)
+        forward_->reset();  // a list of one page ends its statement, as when it opens
     const int read = int(page.rows.size());
     if (read == 0)
         pages_.remove(0);
@@ -977,9 +978,10 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
 {
     beginResetModel();
     dropRows();
-    fields_.clear();
-    fieldIndex_.clear();
-    askedIndex_.clear();
+    // A query run again gives the same columns: their lookups and the shown columns are kept for it.
+    const QStringList before = std::exchange(fields_, {});
+    QHash<QString, int> indexBefore = std::exchange(fieldIndex_, {});
+    QHash<QString, int> askedBefore = std::exchange(askedIndex_, {});
     select_ = select;
     values_ = values;
     countStatement_ = countStatement;
@@ -1001,8 +1003,13 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
         if (ownReader())
             version_ = dataVersion();  // of the snapshot the select reads
         fields_ = forward_->statement->columnNames().mid(0, forward_->statement->columnCount() - order_->added);
-        for (int i = 0; i < fields_.size(); ++i)
-            fieldIndex_.insert(fields_[i].toLower(), i);
+        if (fields_ == before) {
+            fieldIndex_ = std::move(indexBefore);
+            askedIndex_ = std::move(askedBefore);
+        } else {
+            for (int i = 0; i < fields_.size(); ++i)
+                fieldIndex_.insert(fields_[i].toLower(), i);
+        }
         Page &page = pages_[0];
         page.used = ++tick_;
         BulkStatement &s = *forward_->statement;
@@ -1030,13 +1037,11 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
             forward_->reset();  // holds no read lock on the file
         } else if (ok) {
             ok = countRows(&count_);
-            // A list of one page is read whole, so that its statement ends: a statement left reading holds its
-            // snapshot of the file, and the connection would neither see what other connections write nor write
-            // after them.
-            if (ok && count_ <= FetchSize) {
-                readForward(page, read, count_ - 1);
-                read = int(page.rows.size());
-            }
+            // A list of one page ends its statement once its opening rows are read: a statement left reading holds
+            // its snapshot of the file, and the connection would neither see what other connections write nor
+            // write after them. Its further rows are read as the grid comes to them.
+            if (ok && count_ <= FetchSize)
+                forward_->reset();
         }
         if (!ok)
             Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
@@ -1050,7 +1055,8 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
         count_ = 0;
         read = 0;
     }
-    updateColumns();
+    if (fields_ != before || fields_.isEmpty())
+        updateColumns();
     endResetModel();
     emit opened();
     emit recordCountChanged(count_);

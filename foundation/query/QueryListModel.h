@@ -55,8 +55,8 @@ public:
     explicit QueryListModel(QObject *parent = nullptr);
     ~QueryListModel() override;
 
-    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page is read
-    // whole, so that its statement does not stay reading.
+    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page then ends
+    // its statement, so that it does not stay reading.
     void setOpeningRows(int rows) { openingRows_ = qBound(1, rows, FetchSize); }
 
     // A connection the caller owns; by default the list's own reader (on the main thread) or the data module's

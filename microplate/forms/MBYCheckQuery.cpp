@@ -242,9 +242,9 @@ void TFrmMBYCheckQuery::tbAddClick()
     if (row < 0)
         return;
     const QString scheme = ADOQuery1->value(row, QStringLiteral("Solutions")).toString();
-    if (scheme.isEmpty() || ADOQuery1->value(row, QStringLiteral("CKValues")).toString().isEmpty())
+    if (scheme.isEmpty())
         return;
-    // Everything is read and checked before the model is touched.
+    // Everything is read and checked before the model is touched (a test without its 96 values is not shown).
     const auto test = MBYRecordQuery::LoadStoredTest(ADOQuery1->value(row, QStringLiteral("CheckRecordID")).toString());
     if (!test)
         return;

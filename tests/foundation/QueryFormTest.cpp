@@ -333,19 +333,24 @@ TEST_F(QueryFormTest, ListTakesTheNewCountWhenItsRowsChangedUnderIt)
     EXPECT_EQ(list.rowCount(), 500);
 }
 
-// A list of one page is read whole as it opens, so that its statement ends: its connection then sees what another
+// A list of one page ends its statement once its opening rows are read: its connection then sees what another
 // program writes, and writes after it (a statement left reading keeps the connection on its snapshot of the file).
+// Its further rows are read when they are reached, from the file as it is then.
 TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
 {
     addRows(100);
     QueryListModel list;
     ASSERT_TRUE(list.open("select * from T_Fixture order by ID"));
-    EXPECT_EQ(list.heldCount(), 100);
+    EXPECT_EQ(list.heldCount(), QueryListModel::OpeningRows);
     SqliteShell other(TdmPublic::DatabasePath());
     other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_Fixture")), QStringLiteral("101"));
     EXPECT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name) values ('本程序')"), false));
     EXPECT_EQ(list.recordCount(), 100);
+    for (int row = 0; row < 100; ++row)
+        ASSERT_EQ(list.value(row, QStringLiteral("ID")).toInt(), row + 1);
+    EXPECT_EQ(list.recordCount(), 102);
+    EXPECT_EQ(list.text(101, QStringLiteral("Name")), QStringLiteral("本程序"));
 }
 
 // A window's list of many pages leaves its statement reading while the grid rests. Another program commits, and a

@@ -124,6 +124,10 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
     addTest(QStringLiteral("{T4}"), QStringLiteral("2024-05-11 00:00:00"), QStringLiteral("瘦肉精"), 0);
     addTest(QStringLiteral("{T5}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("瘦肉精"), 2);
     addTest(QStringLiteral("{T6}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("禽流感"), 0);
+    // A test without a scheme is never listed.
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckRecord (CheckRecordID, CheckDate, CKJudge) values "
+                                            "('{T7}', '2024-05-02 08:00:00', 0)"),
+                             false));
     ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into CheckKind (CheckKindNo, CheckKindName) values ('K1', '猪'), "
                                             "('K2', '口蹄疫')"),
                              false));

@@ -14,6 +14,7 @@ void ColumnFit::fontChecked()
     font_ = grid_->font();
     charWidths_.clear();
     captionWidths_.clear();
+    textWidths_.clear();
 }
 
 void ColumnFit::fit(int first, int last)
@@ -61,6 +62,8 @@ void ColumnFit::widen(int first, int last)
             int width = 0;
             if (font.isValid()) {
                 width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+            } else if (const auto known = textWidths_.constFind(text); known != textWidths_.constEnd()) {
+                width = *known;  // the same texts come again in the rows of a list opened anew
             } else {
                 // By the characters' advances: never narrower than the text (its pairs only kern closer), and
                 // without shaping every cell's text anew.
@@ -72,6 +75,9 @@ void ColumnFit::widen(int first, int last)
                     advance += *it;
                 }
                 width = int(std::ceil(advance));
+                if (textWidths_.size() >= KeptTexts)
+                    textWidths_.clear();
+                textWidths_.insert(text, width);
             }
             wanted = qMax(wanted, width + margins + grid);
         }

@@ -2,8 +2,9 @@
 // same rows:
 //  - the first screen for a range (the window's default, a month, a year, everything): the click on "查询" (the
 //    list's statement, its count, the window's count and column widths) and the cells of the rows the grid shows,
-//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs;
-//    beside the count and the first screen's rows of the same statements;
+//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs,
+//    and the calls the window queued for once they are drawn (its columns widened to the rows read); beside the
+//    count and the first screen's rows of the same statements;
 //  - a click on a column's caption (ascending, then the next click descending): the sorted list's first screen,
 //    beside the same statement with that order (its count does not change);
 //  - scrolling to the end: the grid's scroll bar from top to bottom in 100 steps, as dragging its thumb goes, each
@@ -158,7 +159,9 @@ int screenRows(const QTableView &grid)
     return grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize() + 1;
 }
 
-// The cells of the rows the grid shows from `top` on, asked for with the roles its delegate reads to draw them.
+// The cells of the rows the grid shows from `top` on, asked for with the roles its delegate reads to draw them,
+// then the calls the window queued for once the grid has drawn them (the columns widened to the rows read): the
+// window's work for a click ends with them.
 int askScreen(const QTableView &grid, int top = 0)
 {
     static const int roles[] = {Qt::FontRole,     Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
@@ -175,6 +178,7 @@ int askScreen(const QTableView &grid, int top = 0)
                 benchmark::DoNotOptimize(cell.data(role));
             ++asked;
         }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return asked;
 }
 

@@ -54,8 +54,10 @@ void ColumnFit::widen(int first, int last)
         int wanted = grid_->columnWidth(column);
         for (int row = first; row <= last; ++row) {
             const QModelIndex cell = model->index(row, column);
-            const QVariant font = cell.data(Qt::FontRole);
             const QString text = cell.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() && margins + grid <= wanted)
+                continue;  // an empty cell is as wide as the item's margins in any font
+            const QVariant font = cell.data(Qt::FontRole);
             // A text too short to outgrow the column even in the font's widest characters is not measured.
             if (!font.isValid() && text.size() * widest + margins + grid <= wanted)
                 continue;

@@ -1365,7 +1365,10 @@ QVariant QueryListModel::data(const QModelIndex &index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = fieldValue(index.row(), fieldIdx);
+        // A held value is shown where it is held, not copied first.
+        const QVector<QVariant> *values = fieldIdx < fields_.size() ? heldRow(index.row()) : nullptr;
+        const QVariant calculated = values ? QVariant() : fieldValue(index.row(), fieldIdx);
+        const QVariant &v = values && fieldIdx < values->size() ? (*values)[fieldIdx] : calculated;
         const auto &display = columnDisplays_[index.column()];
         return display ? display(v) : TDataSet::ValueText(v);
     }

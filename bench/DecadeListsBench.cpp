@@ -2,14 +2,18 @@
 // same rows:
 //  - the first screen for a range (the window's default, a month, a year, everything): the click on "查询" (the
 //    list's statement, its count, the window's count and column widths) and the cells of the rows the grid shows,
-//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs;
-//    beside the count and the first screen's rows of the same statements;
+//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs,
+//    and the calls the window queued for once they are drawn (its columns widened to the rows read); beside the
+//    count and the first screen's rows of the same statements;
 //  - a click on a column's caption (ascending, then the next click descending): the sorted list's first screen,
 //    beside the same statement with that order (its count does not change);
 //  - scrolling to the end: the grid's scroll bar from top to bottom in 100 steps, as dragging its thumb goes, each
 //    step a turn of the event loop that asks for the cells then shown, then Ctrl+End; beside one pass of the
 //    statement over every row that reads the rows of those screens. It reports the longest stall of the event loop
 //    (stall_ms) and how much resident memory grew from the opened list to its peak (rss_growth_mb);
+//  - a jump back into the middle after Ctrl+End: the scroll bar's thumb dropped at the middle, as a drag ends, then
+//    ten pages back up the scroll bar, each a turn of the event loop that asks for the cells then shown; beside the
+//    plain statement reading the rows of those screens from its middle (LIMIT and OFFSET), with the same counters;
 //  - the microplate record query: opening it (window, tests of 30 days and the first test's records) and a click on
 //    another test (its records).
 #include "bench/DecadeStation.h"
@@ -155,7 +159,9 @@ int screenRows(const QTableView &grid)
     return grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize() + 1;
 }
 
-// The cells of the rows the grid shows from `top` on, asked for with the roles its delegate reads to draw them.
+// The cells of the rows the grid shows from `top` on, asked for with the roles its delegate reads to draw them,
+// then the calls the window queued for once the grid has drawn them (the columns widened to the rows read): the
+// window's work for a click ends with them.
 int askScreen(const QTableView &grid, int top = 0)
 {
     static const int roles[] = {Qt::FontRole,     Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
@@ -172,6 +178,7 @@ int askScreen(const QTableView &grid, int top = 0)
                 benchmark::DoNotOptimize(cell.data(role));
             ++asked;
         }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return asked;
 }
 
@@ -293,6 +300,36 @@ void BM_BareHistorySortByColumn(benchmark::State &state)
 
 constexpr int ScrollSteps = 100;
 
+// The counters of a scroll over its runs: the longest stall of the event loop and the peak growth of resident memory.
+class ScrollCounters
+{
+public:
+    void start()
+    {
+        memory_.start();
+        meter_ = std::make_unique<StallMeter>();
+        meter_->start();
+    }
+    void stop()
+    {
+        meter_->stop();
+        stall_ = std::max(stall_, meter_->stallMs());
+        growth_ = std::max(growth_, memory_.peakGrowthMb());
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["stall_ms"] = stall_;
+        state.counters["rss_growth_mb"] = growth_;
+        state.SetLabel(rangeName(int(state.range(0))));
+    }
+
+private:
+    RssMeter memory_;
+    std::unique_ptr<StallMeter> meter_;
+    double stall_ = 0;
+    double growth_ = 0;
+};
+
 // Runs `step` for 0 .. steps - 1, each in a turn of the event loop of its own, and returns when all have run.
 void runSteps(int steps, const std::function<void(int)> &step)
 {
@@ -312,22 +349,30 @@ void runSteps(int steps, const std::function<void(int)> &step)
     loop.exec();
 }
 
+// Before a measured scroll: the history queried for the benchmark's range, its grid focused (at its last row after
+// Ctrl+End when `fromEnd`), the event loop's work done, the counters started.
+void startScroll(benchmark::State &state, ScrollCounters &counters, bool fromEnd)
+{
+    state.PauseTiming();
+    queryHistory(int(state.range(0)));
+    QTableView &grid = *historyWindow().cxGrid1;
+    grid.setFocus();
+    if (fromEnd) {
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+    }
+    QCoreApplication::processEvents();
+    counters.start();
+    state.ResumeTiming();
+}
+
 void BM_HistoryScrollToEnd(benchmark::State &state)
 {
     TFrmStatistics &w = historyWindow();
     QTableView &grid = *w.cxGrid1;
-    double stall = 0;
-    double growth = 0;
+    ScrollCounters counters;
     for (auto _ : state) {
-        state.PauseTiming();
-        queryHistory(int(state.range(0)));
-        grid.setFocus();
-        QCoreApplication::processEvents();
-        RssMeter memory;
-        memory.start();
-        StallMeter meter;
-        meter.start();
-        state.ResumeTiming();
+        startScroll(state, counters, false);
         QScrollBar *bar = grid.verticalScrollBar();
         runSteps(ScrollSteps + 1, [&](int step) {
             if (step < ScrollSteps) {
@@ -338,16 +383,12 @@ void BM_HistoryScrollToEnd(benchmark::State &state)
                 benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
             }
         });
-        meter.stop();
-        stall = std::max(stall, meter.stallMs());
-        growth = std::max(growth, memory.peakGrowthMb());
+        counters.stop();
         if (w.currentRow() != w.RecordCount() - 1)
             state.SkipWithError("Ctrl+End did not reach the last row");
     }
     state.counters["rows"] = w.RecordCount();
-    state.counters["stall_ms"] = stall;
-    state.counters["rss_growth_mb"] = growth;
-    state.SetLabel(rangeName(int(state.range(0))));
+    counters.report(state);
 }
 
 // One pass over every row of the statement, reading the rows the 100 screens show.
@@ -373,12 +414,57 @@ void BM_BareHistoryScrollToEnd(benchmark::State &state)
     state.SetLabel(rangeName(int(state.range(0))));
 }
 
+constexpr int PagesBack = 10;
+
+void BM_HistoryScrollBackToMiddle(benchmark::State &state)
+{
+    TFrmStatistics &w = historyWindow();
+    QTableView &grid = *w.cxGrid1;
+    ScrollCounters counters;
+    for (auto _ : state) {
+        startScroll(state, counters, true);
+        QScrollBar *bar = grid.verticalScrollBar();
+        runSteps(PagesBack + 1, [&](int step) {
+            if (step == 0)
+                bar->setValue(bar->maximum() / 2);
+            else
+                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            benchmark::DoNotOptimize(askScreen(grid, grid.rowAt(0)));
+        });
+        counters.stop();
+        if (grid.rowAt(0) != bar->maximum() / 2 - PagesBack * bar->pageStep())
+            state.SkipWithError("the grid is not where the scroll bar went");
+    }
+    state.counters["rows"] = w.RecordCount();
+    counters.report(state);
+}
+
+// The rows of the same screens, read by the plain statement from the top of the highest one.
+void BM_BareHistoryScrollBackToMiddle(benchmark::State &state)
+{
+    const QueryCondition c = historyCondition(int(state.range(0)));
+    queryHistory(int(state.range(0)));
+    const QScrollBar *bar = historyWindow().cxGrid1->verticalScrollBar();
+    const int top = bar->maximum() / 2 - PagesBack * bar->pageStep();
+    const int rows = PagesBack * bar->pageStep() + screenRows(*historyWindow().cxGrid1);
+    const QString select = ResultHistory::Select(c) + QStringLiteral(" LIMIT ? OFFSET ?");
+    ScrollCounters counters;
+    for (auto _ : state) {
+        counters.start();
+        benchmark::DoNotOptimize(bareRead(select, c.values() + QVariantList{rows, top}, rows));
+        counters.stop();
+    }
+    counters.report(state);
+}
+
 BENCHMARK(BM_HistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHistoryFirstScreen)->DenseRange(DefaultRange, EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHistorySortByColumn)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareHistoryScrollToEnd)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryScrollBackToMiddle)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareHistoryScrollBackToMiddle)->Arg(YearRange)->Arg(EverythingRange)->Unit(benchmark::kMillisecond);
 
 // ---- the food-check record queries and the daily reports
 

@@ -19,14 +19,22 @@ QueryCondition MasterCondition(const Filter &filter)
     QueryCondition c;
     c.fromDate(QStringLiteral("CheckDate"), filter.begin);
     c.toDate(QStringLiteral("CheckDate"), filter.end);
-    c.contains(QStringLiteral("Solutions"), filter.caseName.trimmed());
+    // Every test with a scheme when no part of a name is given: "like '%%'" says the same, but a pattern bound to
+    // LIKE makes SQLite prepare the statement anew each time it runs.
+    if (const QString part = filter.caseName.trimmed(); part.isEmpty())
+        c.add(QStringLiteral("Solutions is not null"));
+    else
+        c.contains(QStringLiteral("Solutions"), part);
     c.equals(QStringLiteral("CKJudge"), filter.judge);
     return c;
 }
 
 QString MasterSelect(const QueryCondition &condition)
 {
-    return QStringLiteral("select * from T_CheckRecord") + condition.where() + QStringLiteral(" order by CheckDate desc");
+    // The columns the list shows and the key of its current test: a test's values (96 readings) and its curve are
+    // read only when it is shown again, not for every test listed.
+    return QStringLiteral("select CheckRecordID, Solutions, CheckDate, CKJudge from T_CheckRecord") + condition.where()
+           + QStringLiteral(" order by CheckDate desc");
 }
 
 QString DetailSelect()

@@ -21,7 +21,7 @@ struct Filter {
     int judge = 0;      // CKJudge: 0 valid, 1 invalid, 2 doubtful
 };
 QueryCondition MasterCondition(const Filter &filter);
-// "select * from T_CheckRecord" with the condition, newest first.
+// The tests of T_CheckRecord (key, scheme, date, validity) with the condition, newest first.
 QString MasterSelect(const QueryCondition &condition);
 // The food-check records of one test with every item (and the disease names of its check kinds, the unit of the
 // result and why a sample has no value); one value, the test's key.

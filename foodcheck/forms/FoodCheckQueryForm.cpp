@@ -116,15 +116,16 @@ void TFoodCheckQueryForm::SetUpList(const QStringList &shown, QString (*caption)
     for (const QString &field : shown)
         ADOQuery1->setCaption(field, caption(field));
     ADOQuery1->setDisplayText(QStringLiteral("VerdictID"), std::move(verdictText));
-    ADOQuery1->setStyleHook(
-        [this, failedInRed](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
+    ADOQuery1->setRowStyleHook(
+        [this, failedInRed](const QueryListModel &list, int row, int role) -> QVariant {
             if (role == Qt::BackgroundRole)
                 return lblSendColor->rowBackground(list, row);
             if (failedInRed && role == Qt::ForegroundRole &&
                 list.value(row, QStringLiteral("VerdictID")).toInt() == FoodCheck::VerdictFail)
                 return QColor(Qt::red);
             return {};
-        });
+        },
+        {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void TFoodCheckQueryForm::PrintListedKeys(std::function<void(const QStringList &keys)> print)

@@ -26,9 +26,9 @@ TfrmQueryStatDaily::TfrmQueryStatDaily(QWidget *owner)
     ADOQuery1->setVisibleFields(shown);
     for (const QString &field : shown)
         ADOQuery1->setCaption(field, StatDailyQuery::Caption(field));
-    ADOQuery1->setStyleHook([this](const QueryListModel &list, int row, const QString &, int role) -> QVariant {
-        return role == Qt::BackgroundRole ? lblSendColor->rowBackground(list, row) : QVariant();
-    });
+    ADOQuery1->setRowStyleHook(
+        [this](const QueryListModel &list, int row, int) { return lblSendColor->rowBackground(list, row); },
+        {Qt::BackgroundRole});
     WindowRegistry::instance().markOpen(WindowKind::QueryStatDaily, this);
     const QDate today = Clock::now().date();
     deBegin->setValue(today.addDays(-3));

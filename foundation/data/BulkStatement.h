@@ -34,6 +34,10 @@ public:
     BulkStatement &operator=(const BulkStatement &) = delete;
 
     bool isValid() const { return stmt_ != nullptr; }
+    // The SQLite connection it was prepared on (null when it failed or was released).
+    sqlite3 *connection() const { return stmt_ ? db_ : nullptr; }
+    // A row of a select is loaded: the statement holds its connection's snapshot of the file.
+    bool isReading() const { return stmt_ && (row_ || pending_); }
     QSqlError lastError() const { return error_; }
 
     // Binds the values to the "?" marks in order and runs the statement (a select up to its first row). False with

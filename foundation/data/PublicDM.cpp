@@ -21,6 +21,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QThread>
+#include <QSet>
 #include <QThreadStorage>
 #include <atomic>
 #include <sqlite3.h>
@@ -163,6 +164,15 @@ struct ThreadConnection {
 
 QThreadStorage<ThreadConnection *> threadConnections;
 QSqlQuery *mainQuery = nullptr;
+// The readerConnections' connections of the main thread, by name.
+QSet<QString> readerConnections;
+
+void closeNamedConnection(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    BulkStatement::ReleaseAll(db);
+    db.close();
+}
 
 void bindAll(QSqlQuery &q, const QVariantList &params)
 {
@@ -214,6 +224,11 @@ TdmPublic::~TdmPublic()
     BackgroundTask::CancelAndWaitAll();
     delete mainQuery;
     mainQuery = nullptr;
+    for (const QString &name : std::as_const(readerConnections)) {
+        closeNamedConnection(name);
+        QSqlDatabase::removeDatabase(name);
+    }
+    readerConnections.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
         BulkStatement::ReleaseAll(db);
@@ -332,9 +347,9 @@ void TdmPublic::CloseAll()
 {
     if (mainQuery)
         mainQuery->finish();
-    QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
-    BulkStatement::ReleaseAll(db);
-    db.close();
+    for (const QString &name : std::as_const(readerConnections))
+        closeNamedConnection(name);
+    closeNamedConnection(MainConnection);
 }
 
 int TdmPublic::WorkerConnectionCount()
@@ -356,6 +371,28 @@ QSqlDatabase TdmPublic::adoConn()
     if (!db.isOpen())
         openConnection(db, nullptr);
     return db;
+}
+
+QSqlDatabase TdmPublic::Reader(const QString &name)
+{
+    if (!readerConnections.contains(name)) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        readerConnections.insert(name);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isOpen() && openConnection(db, nullptr)) {
+        // It only reads: a write through it would fail instead of waiting on another snapshot.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=ON"));
+    }
+    return db;
+}
+
+void TdmPublic::CloseReader(const QString &name)
+{
+    if (!readerConnections.remove(name))
+        return;
+    closeNamedConnection(name);
+    QSqlDatabase::removeDatabase(name);
 }
 
 QSqlDatabase TdmPublic::Database()

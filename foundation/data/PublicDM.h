@@ -56,6 +56,12 @@ public:
 
     // The connection for the calling thread: adoConn on the main thread, a thread-owned one elsewhere.
     QSqlDatabase Database();
+    // A read-only connection of its own, on the main thread, for a reader that stays reading between calls (a
+    // window's list as its grid scrolls): a statement left reading holds its connection on a snapshot of the file,
+    // and adoConn could then neither see what other connections write nor write after them. Opened on first use
+    // (again after CloseAll); closed by CloseReader, CloseAll and the module's end.
+    QSqlDatabase Reader(const QString &name);
+    void CloseReader(const QString &name);
     QSqlDatabase adoConn();
     // The shared query of the calling thread, left open on the statement of the last scalar/list helper.
     QSqlQuery &adoQuery();

@@ -7,14 +7,43 @@
 
 #include <QRegularExpression>
 #include <QStringView>
+#include <QThread>
 #include <algorithm>
+#include <deque>
+#include <utility>
 
-// A statement reading the list's rows from its start (or from its end, the order reversed) and the position of the
-// row it gives next.
+// A statement reading the list's rows from its start (or from its end, the order reversed), or a seek's statements
+// read one after the other, and the position of the row it gives next.
 struct QueryListModel::Cursor {
     std::unique_ptr<BulkStatement> statement;
+    std::deque<std::unique_ptr<BulkStatement>> later;  // a seek's further statements, already started
     int next = 0;
     bool reverse = false;
+    Kept *kept = nullptr;  // where the statement is kept once it has done (the select from its start)
+    QString sql;
+
+    ~Cursor() { reset(); }
+
+    // The next row, from the next statement when one ends; false at the end or when reading fails.
+    bool step()
+    {
+        while (statement) {
+            if (statement->next())
+                return true;
+            if (statement->lastError().isValid() || later.empty())
+                return false;
+            statement = std::move(later.front());
+            later.pop_front();
+        }
+        return false;
+    }
+    void reset()
+    {
+        if (kept && statement && statement->connection())
+            QueryListModel::keep(*kept, sql, std::move(statement));
+        statement.reset();
+        later.clear();
+    }
 };
 
 namespace {
@@ -83,19 +112,209 @@ QStringList orderTerms(const QString &terms)
     return out;
 }
 
+// A term of an ORDER BY: its expression, its direction and where it puts NULLs when it says so.
+struct WrittenTerm {
+    QString expr;
+    bool desc = false;
+    int nulls = 0;  // 1 first, -1 last, 0 as the direction puts them (SQLite's NULLs are the smallest values)
+};
+
+WrittenTerm writtenTerm(QString term)
+{
+    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    WrittenTerm t;
+    if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
+        term = m.captured(1);
+        t.nulls = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0 ? 1 : -1;
+    }
+    if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch()) {
+        term = m.captured(1);
+        t.desc = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    }
+    t.expr = term.trimmed();
+    return t;
+}
+
 }  // namespace
+
+// What a seek of the list builds on (named, since the list's own Order holds its terms).
+namespace QueryListSeek {
+
+// A term of the select's order as the list seeks in it: the column that names it in a select around the keyed one,
+// descending or not, where its NULLs go, and the column of the statement's row that holds its value (a result
+// column the term names by number, or one the keyed select adds).
+struct OrderTerm {
+    QString ref;
+    bool desc = false;
+    bool nullsFirst = true;
+    int resultColumn = -1;
+    int added = -1;
+};
+
+// The same term read the other way round.
+OrderTerm reversedTerm(OrderTerm t)
+{
+    t.desc = !t.desc;
+    t.nullsFirst = !t.nullsFirst;
+    return t;
+}
+
+using Segments = QVector<std::pair<QString, QVariantList>>;
+
+// The rows after `key` (on the first key.size() terms; with those equal to it on all of them when `inclusive`) in
+// the order of `terms`, as conditions whose rows follow one another in that order. The first term bounds each
+// condition from one side, so that an index of it is read from the key on; NULLs go where the order puts them.
+Segments rowsAfter(const QVector<OrderTerm> &terms, const QVector<QVariant> &key, bool inclusive)
+{
+    QString rest = inclusive ? QStringLiteral("1") : QStringLiteral("0");
+    QVariantList restValues;
+    for (qsizetype i = key.size() - 1; i >= 1; --i) {
+        const OrderTerm &t = terms[i];
+        const QVariant &v = key[i];
+        if (v.isNull()) {
+            const QString after = t.nullsFirst ? t.ref + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
+            rest = QStringLiteral("(%1 OR (%2 IS NULL AND %3))").arg(after, t.ref, rest);
+            continue;
+        }
+        QString after = t.ref + (t.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        if (!t.nullsFirst)
+            after = QStringLiteral("(%1 OR %2 IS NULL)").arg(after, t.ref);
+        rest = QStringLiteral("(%1 OR (%2 = ? AND %3))").arg(after, t.ref, rest);
+        restValues = QVariantList{v, v} + restValues;
+    }
+    const OrderTerm &t = terms[0];
+    const QVariant &v = key[0];
+    Segments out;
+    if (v.isNull()) {
+        if (rest != QLatin1String("0"))
+            out.append({t.ref + QStringLiteral(" IS NULL") +
+                            (rest == QLatin1String("1") ? QString() : QStringLiteral(" AND ") + rest),
+                        restValues});
+        if (t.nullsFirst)
+            out.append({t.ref + QStringLiteral(" IS NOT NULL"), {}});
+        return out;
+    }
+    const QString strict = t.ref + (t.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+    const QString from = t.ref + (t.desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+    if (rest == QLatin1String("0"))
+        out.append({strict, {v}});
+    else if (rest == QLatin1String("1"))
+        out.append({from, {v}});
+    else
+        out.append({QStringLiteral("%1 AND (%2 OR (%3 = ? AND %4))").arg(from, strict, t.ref, rest),
+                    QVariantList{v, v, v} + restValues});
+    if (!t.nullsFirst)
+        out.append({t.ref + QStringLiteral(" IS NULL"), {}});
+    return out;
+}
+
+}  // namespace QueryListSeek
+
+namespace {
+
+
+// The place of a keyword of `lower` (a statement in lower case) as a whole word at its top level, outside
+// parentheses and quotes, from `from` on; -1 when there is none.
+qsizetype topLevelWord(const QString &lower, QLatin1StringView word, qsizetype from = 0)
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar c = lower[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && i >= from && QStringView(lower).mid(i).startsWith(word) &&
+                   (i == 0 || !wordChar(lower[i - 1])) &&
+                   (i + word.size() >= lower.size() || !wordChar(lower[i + word.size()]))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The column a select around the keyed one names a result column by: its name, quoted.
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// A term's direction and where its NULLs go, as an ORDER BY says them (SQLite puts NULLs first ascending).
+QString termOrder(const QString &ref, bool desc, bool nullsFirst)
+{
+    QString out = ref + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    if (nullsFirst == desc)
+        out += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+    return out;
+}
+
+// Rows of a cursor far off are reached by stepping over rows (from an end, or from where the cursor is), or by
+// a seek. A row stepped over costs some microseconds (its joins); counting along an index costs a hundredth of
+// that for each row counted.
+constexpr int IndexRowsPerStep = 64;
+// Keys kept of rows read, at most.
+constexpr int MaxAnchors = 8192;
+// The rows before a place looked at for those that share its first term.
+constexpr int SameKeyStretch = 64;
+
+}  // namespace
+
+// The select's order as the list seeks in it.
+struct QueryListModel::Order {
+    using OrderTerm = QueryListSeek::OrderTerm;
+    QString ordered, count;  // what it was built from
+    bool unique = false;
+    QString keyed;  // the list's statement: the select, with the terms that are no result column as last columns
+    QString inner;  // the keyed select without its order, sought in
+    QString lookup;  // what the first term is counted along: the list's count statement with the terms as columns
+                     // (without the select's joins), else the inner select
+    QVector<OrderTerm> terms;
+    int added = 0;       // columns the keyed select adds
+    bool valid = false;  // every term has a column: rows give their keys
+    int plan = -1;       // -1 not asked yet; 0 the select sorts every row; 1 it reads its first term's index in order
+};
 
 QueryListModel::QueryListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    static int readers = 0;
+    reader_ = QStringLiteral("list-%1").arg(++readers);
 }
 
-QueryListModel::~QueryListModel() = default;
+QueryListModel::~QueryListModel()
+{
+    dropRows();
+    for (Kept *kept : {&keptSelect_, &keptCount_, &keptVersion_})
+        kept->statement.reset();
+    if (dmPublic)
+        dmPublic->CloseReader(reader_);
+}
+
+bool QueryListModel::ownReader() const
+{
+    return !hasDb_ && dmPublic && QThread::currentThread() == dmPublic->thread();
+}
 
 QSqlDatabase QueryListModel::database() const
 {
     if (hasDb_)
         return db_;
+    if (ownReader())
+        return dmPublic->Reader(reader_);
     return dmPublic ? dmPublic->Database() : QSqlDatabase::database(QStringLiteral("adoConn"), false);
 }
 
@@ -126,87 +345,361 @@ QString QueryListModel::Reversed(const QString &select)
     const FinalOrder final = finalOrder(select);
     if (final.at < 0 || final.limited)
         return {};
-    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(asc|desc)$"),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression nulls(QStringLiteral("^(.*?)\\s+nulls\\s+(first|last)$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
     QStringList reversed;
-    for (QString term : orderTerms(select.mid(final.at + 8))) {
-        QString tail;
-        if (const QRegularExpressionMatch m = nulls.match(term); m.hasMatch()) {
-            term = m.captured(1);
-            tail = m.captured(2).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral(" NULLS LAST")
-                       : QStringLiteral(" NULLS FIRST");
-        }
-        if (const QRegularExpressionMatch m = direction.match(term); m.hasMatch())
-            term = m.captured(1) + (m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0
-                                        ? QStringLiteral(" ASC")
-                                        : QStringLiteral(" DESC"));
-        else
-            term += QStringLiteral(" DESC");
-        reversed << term + tail;
+    for (const QString &term : orderTerms(select.mid(final.at + 8))) {
+        const WrittenTerm t = writtenTerm(term);
+        reversed << t.expr + (t.desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+                        (t.nulls > 0 ? QStringLiteral(" NULLS LAST")
+                                     : t.nulls < 0 ? QStringLiteral(" NULLS FIRST") : QString());
     }
     return select.left(final.at) + QStringLiteral("ORDER BY ") + reversed.join(QStringLiteral(", "));
 }
 
 // ---- reading
 
+const QueryListModel::Order &QueryListModel::order()
+{
+    // Built once for the statements a window runs again and again.
+    if (order_ && order_->unique == uniqueOrder_ && order_->ordered == ordered_ && order_->count == countStatement_)
+        return *order_;
+    order_ = std::make_unique<Order>();
+    Order &o = *order_;
+    o.ordered = ordered_;
+    o.count = countStatement_;
+    o.unique = uniqueOrder_;
+    o.keyed = ordered_;
+    if (!uniqueOrder_)
+        return o;
+    const FinalOrder final = finalOrder(ordered_);
+    const QString lower = ordered_.toLower();
+    const qsizetype select = topLevelWord(lower, QLatin1String("select"));
+    const qsizetype from = topLevelWord(lower, QLatin1String("from"));
+    if (final.at < 0 || final.limited || select != 0 || from < 0)
+        return o;
+    // Only a plain select takes columns beside its own: a DISTINCT, a grouped or a compound one would give other
+    // rows with them.
+    for (const char *word : {"distinct", "group", "union", "intersect", "except", "window"})
+        if (topLevelWord(lower, QLatin1String(word)) >= 0)
+            return o;
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString columns = lower.mid(select, from - select);
+    QStringList added;
+    for (const QString &written : orderTerms(ordered_.mid(final.at + 8))) {
+        const WrittenTerm w = writtenTerm(written);
+        const QString &term = w.expr;
+        QueryListSeek::OrderTerm t;
+        t.desc = w.desc;
+        t.nullsFirst = w.nulls != 0 ? w.nulls > 0 : !t.desc;
+        if (number.match(term).hasMatch()) {
+            t.resultColumn = term.toInt() - 1;
+        } else {
+            // A name that is also a result column's alias means that column in an ORDER BY but a table's column
+            // among the columns: such an order is not sought.
+            if (name.match(term).hasMatch() &&
+                QRegularExpression(QStringLiteral("\\bas\\s+") + QRegularExpression::escape(term.toLower()) +
+                                   QStringLiteral("\\b"))
+                    .match(columns)
+                    .hasMatch())
+                return o;
+            t.added = int(added.size());
+            t.ref = QStringLiteral("qlist_key%1").arg(t.added);
+            added << term + QStringLiteral(" AS ") + t.ref;
+        }
+        o.terms << t;
+    }
+    o.added = int(added.size());
+    if (!added.isEmpty())
+        o.keyed = QStringView(ordered_).left(from).trimmed().toString() + QStringLiteral(", ") + added.join(QStringLiteral(", ")) +
+                  QLatin1Char(' ') + ordered_.mid(from);
+    o.inner = CountedPart(o.keyed);
+    o.lookup = o.inner;
+    // A count statement of the form "select count(*) from ..." reads the same rows without the joins that only add
+    // columns: the keys are counted along it, with the terms as its columns.
+    const QString count = countStatement_.trimmed();
+    const QString countLower = count.toLower();
+    const qsizetype countFrom = topLevelWord(countLower, QLatin1String("from"));
+    static const QRegularExpression counted(QStringLiteral("^select\\s+count\\(\\*\\)\\s+from\\b"));
+    bool lean = counted.match(countLower).hasMatch() && countFrom > 0 && added.size() == o.terms.size();
+    for (const char *word : {"distinct", "group", "union", "intersect", "except", "window", "order", "limit"})
+        lean = lean && topLevelWord(countLower, QLatin1String(word)) < 0;
+    if (lean)
+        o.lookup = QStringLiteral("SELECT ") + added.join(QStringLiteral(", ")) + QLatin1Char(' ') + count.mid(countFrom);
+    o.valid = true;
+    return o;
+}
+
+bool QueryListModel::seekable()
+{
+    order();
+    Order &o = *order_;
+    if (!o.valid || o.plan == 0 || fields_.isEmpty())
+        return false;
+    if (o.plan > 0)
+        return true;
+    o.plan = 0;
+    // The result columns the order names by number are named by their names around the keyed select.
+    for (QueryListSeek::OrderTerm &t : o.terms) {
+        if (t.resultColumn < 0)
+            continue;
+        const auto same = [&](const QString &f) { return f.compare(fields_.value(t.resultColumn), Qt::CaseInsensitive) == 0; };
+        if (t.resultColumn >= fields_.size() || std::count_if(fields_.begin(), fields_.end(), same) != 1) {
+            o.valid = false;
+            return false;
+        }
+        t.ref = quotedName(fields_[t.resultColumn]);
+    }
+    // Seeking pays only where the select reads its first term's index in order; one that sorts every row starts
+    // with as much work wherever it starts.
+    BulkStatement plan(database(), QStringLiteral("EXPLAIN QUERY PLAN ") + o.keyed);
+    if (!plan.exec(values_))
+        return false;
+    const int detail = plan.columnIndex(QStringLiteral("detail"));
+    bool sorts = false;
+    while (plan.next())
+        sorts = sorts || plan.value(detail).toString().contains(QLatin1String("USE TEMP B-TREE FOR ORDER BY"));
+    o.plan = sorts ? 0 : 1;
+    return !sorts;
+}
+
+void QueryListModel::keepAnchor(int row, const BulkStatement &s)
+{
+    const int at = row % FetchSize;
+    if (!order_ || !order_->valid || (at != 0 && at != FetchSize - 1 && row != count_ - 1))
+        return;
+    Key key;
+    key.reserve(order_->terms.size());
+    for (const QueryListSeek::OrderTerm &t : std::as_const(order_->terms))
+        key << s.value(t.resultColumn >= 0 ? t.resultColumn : int(fields_.size()) + t.added);
+    if (anchors_.size() >= MaxAnchors)
+        anchors_.clear();
+    anchors_.insert(row, key);
+}
+
 bool QueryListModel::start(Cursor &cursor, bool reverse)
 {
-    const QString sql = reverse ? Reversed(ordered_) : ordered_;
+    const QString &keyed = order().keyed;
+    const QString sql = reverse ? Reversed(keyed) : keyed;
     // The rows are read through SQLite directly: through QSqlQuery every value cost as much again.
-    cursor.statement = std::make_unique<BulkStatement>(database(), sql);
+    cursor.reset();
+    cursor.kept = reverse ? nullptr : &keptSelect_;
+    cursor.sql = sql;
+    cursor.statement = reverse ? std::make_unique<BulkStatement>(database(), sql) : prepared(keptSelect_, sql);
     cursor.reverse = reverse;
     cursor.next = reverse ? count_ - 1 : 0;
     if (cursor.statement->exec(values_))
         return true;
     lastError_ = cursor.statement->lastError();
     Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
-    cursor.statement.reset();
+    cursor.reset();
     return false;
+}
+
+bool QueryListModel::startSeek(Cursor &cursor, bool reverse, const QVector<std::pair<QString, QVariantList>> &segments,
+                               int next)
+{
+    cursor.reset();
+    cursor.reverse = reverse;
+    cursor.next = next;
+    QStringList terms;
+    for (const QueryListSeek::OrderTerm &t : std::as_const(order_->terms))
+        terms << termOrder(t.ref, t.desc != reverse, t.nullsFirst != reverse);
+    const QString head = QStringLiteral("SELECT * FROM (") + order_->inner + QStringLiteral(") WHERE ");
+    const QString tail = QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    // Every statement starts at once: all read the same snapshot of the file.
+    for (const auto &[where, values] : segments) {
+        auto s = std::make_unique<BulkStatement>(database(), head + where + tail);
+        if (!s->exec(values_ + values)) {
+            lastError_ = s->lastError();
+            Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
+            cursor.reset();
+            return false;
+        }
+        if (!cursor.statement)
+            cursor.statement = std::move(s);
+        else
+            cursor.later.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool QueryListModel::lookUp(const QString &sql, const QVariantList &values, QVariant *value)
+{
+    BulkStatement s(database(), sql);
+    if (s.exec(values) && s.next()) {
+        *value = s.value(0);
+        return true;
+    }
+    lastError_ = s.lastError().isValid() ? s.lastError() : QSqlError(QStringLiteral("no row"), sql);
+    Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
+    return false;
+}
+
+bool QueryListModel::seekAfterAnchor(int anchor, bool reverse)
+{
+    QVector<QueryListSeek::OrderTerm> terms = order_->terms;
+    if (reverse)
+        std::transform(terms.begin(), terms.end(), terms.begin(), QueryListSeek::reversedTerm);
+    auto cursor = std::make_unique<Cursor>();
+    if (!startSeek(*cursor, reverse, QueryListSeek::rowsAfter(terms, anchors_.value(anchor), false),
+                   reverse ? anchor - 1 : anchor + 1))
+        return false;
+    (reverse ? backward_ : forward_) = std::move(cursor);
+    return true;
+}
+
+bool QueryListModel::seekToRow(int row, bool reverse)
+{
+    // The first term's value at the row's place, counted along its index (read the other way round for a row
+    // nearer the end), and the rows before that value: the cursor starts at the first row holding it.
+    QVector<QueryListSeek::OrderTerm> terms = order_->terms;
+    if (reverse)
+        std::transform(terms.begin(), terms.end(), terms.begin(), QueryListSeek::reversedTerm);
+    const QueryListSeek::OrderTerm &first = terms[0];
+    const QString around = QStringLiteral(" FROM (") + order_->lookup + QStringLiteral(") ");
+    QVariant value;
+    if (!lookUp(QStringLiteral("SELECT ") + first.ref + around + QStringLiteral("ORDER BY ") +
+                    termOrder(first.ref, first.desc, first.nullsFirst) + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                values_ + QVariantList{reverse ? count_ - 1 - row : row}, &value)) {
+        if (order_->lookup == order_->inner)
+            return false;
+        // The count statement does not name what the order names: the select itself is counted along.
+        order_->lookup = order_->inner;
+        return seekToRow(row, reverse);
+    }
+    // The rows holding it just before the place, counted along the index as far (a few rows share a first term),
+    // tell where they start; a value held by the whole stretch has the rows before it counted.
+    const int place = reverse ? count_ - 1 - row : row;
+    const int stretch = qMin(place + 1, SameKeyStretch);
+    QVariant same;
+    if (!lookUp(QStringLiteral("SELECT count(*) FROM (SELECT ") + first.ref + QStringLiteral(" AS k") + around +
+                    QStringLiteral("ORDER BY ") + termOrder(first.ref, first.desc, first.nullsFirst) +
+                    QStringLiteral(" LIMIT ? OFFSET ?) WHERE k IS ?"),
+                values_ + QVariantList{stretch, place - stretch + 1, value}, &same))
+        return false;
+    qint64 before = place - same.toLongLong() + 1;
+    if (same.toInt() == stretch && stretch <= place) {
+        before = 0;
+        for (const auto &[where, values] :
+             QueryListSeek::rowsAfter({QueryListSeek::reversedTerm(first)}, {value}, false)) {
+            QVariant rows;
+            if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where,
+                        values_ + values, &rows))
+                return false;
+            before += rows.toLongLong();
+        }
+    }
+    auto cursor = std::make_unique<Cursor>();
+    if (!startSeek(*cursor, reverse, QueryListSeek::rowsAfter(terms, {value}, true), int(reverse ? count_ - 1 - before : before)))
+        return false;
+    (reverse ? backward_ : forward_) = std::move(cursor);
+    return true;
+}
+
+std::unique_ptr<BulkStatement> QueryListModel::prepared(Kept &kept, const QString &sql)
+{
+    const QSqlDatabase db = database();
+    if (kept.statement && kept.sql == sql && kept.statement->connection() &&
+        kept.statement->connection() == BulkStatement::Handle(db))
+        return std::move(kept.statement);
+    kept.statement.reset();
+    return std::make_unique<BulkStatement>(db, sql);
+}
+
+void QueryListModel::keep(Kept &kept, const QString &sql, std::unique_ptr<BulkStatement> statement)
+{
+    statement->finish();  // holds no snapshot while it waits
+    kept.sql = sql;
+    kept.statement = std::move(statement);
 }
 
 bool QueryListModel::countRows(int *count)
 {
-    QSqlQuery q(database());
     const QString sql = !countStatement_.isEmpty()
                             ? countStatement_
                             : QStringLiteral("select count(*) from (") + CountedPart(select_) + QLatin1Char(')');
-    if (!TdmPublic::ExecBound(q, sql, values_) || !q.next()) {
-        lastError_ = q.lastError();
+    std::unique_ptr<BulkStatement> s = prepared(keptCount_, sql);
+    if (!s->exec(values_) || !s->next()) {
+        lastError_ = s->lastError();
         return false;
     }
-    *count = q.value(0).toInt();
+    *count = int(s->integer(0));
+    keep(keptCount_, sql, std::move(s));
     return true;
 }
 
-// A statement started while another of the list's is reading shares its snapshot of the file, and so its rows and
-// count. One started after the others ended may find other rows: its count tells, and the list takes the new
-// number of rows (the grid is told once the current call has returned).
-bool QueryListModel::startChecked(Cursor &cursor, bool reverse)
+bool QueryListModel::anyReading() const
 {
-    const bool shared = (forward_ && forward_->statement && &cursor != forward_.get()) ||
-                        (backward_ && backward_->statement && &cursor != backward_.get());
-    if (!start(cursor, reverse))
+    const auto reading = [](const std::unique_ptr<Cursor> &c) {
+        if (!c)
+            return false;
+        if (c->statement && c->statement->isReading())
+            return true;
+        return std::any_of(c->later.begin(), c->later.end(), [](const auto &s) { return s->isReading(); });
+    };
+    return reading(forward_) || reading(backward_);
+}
+
+qint64 QueryListModel::dataVersion()
+{
+    const QString sql = QStringLiteral("PRAGMA data_version");
+    std::unique_ptr<BulkStatement> s = prepared(keptVersion_, sql);
+    if (!s->exec({}) || !s->next())
+        return -1;
+    const qint64 version = s->integer(0);
+    keep(keptVersion_, sql, std::move(s));
+    return version;
+}
+
+bool QueryListModel::pinned(std::unique_ptr<BulkStatement> &pin)
+{
+    pin = std::make_unique<BulkStatement>(database(), QStringLiteral("select 1 from sqlite_master"));
+    if (!pin->exec({})) {
+        lastError_ = pin->lastError();
+        Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
         return false;
-    if (shared)
-        return true;
+    }
+    return dataChecked();
+}
+
+// A statement started while another of the list's is reading shares its snapshot of the file, and so its rows and
+// count. One started after the others ended may find other rows: on the list's own reader the file's data_version
+// tells (it changes with every commit of another connection), elsewhere the count; the list then drops what it holds
+// and takes the new number of rows (the grid is told once the current call has returned).
+bool QueryListModel::dataChecked()
+{
+    const bool versioned = ownReader();
+    if (versioned) {
+        const qint64 now = dataVersion();
+        if (now >= 0 && now == version_)
+            return true;
+        version_ = now;
+    }
     int now = 0;
-    if (!countRows(&now) || now == count_)
-        return true;
-    pages_.clear();
-    countChanged(now);
-    if (reverse)
-        cursor.next = count_ - 1;
+    if (!countRows(&now))
+        return false;
+    ++stamp_;
+    if (now != count_) {
+        pages_.clear();
+        anchors_.clear();
+        countChanged(now);
+    } else if (versioned) {
+        pages_.clear();
+        anchors_.clear();
+        tellLater(false);
+    }
     return true;
 }
 
 void QueryListModel::countChanged(int count)
 {
     count_ = count;
+    tellLater(true);
+}
+
+void QueryListModel::tellLater(bool reset)
+{
+    resetPending_ = resetPending_ || reset;
     if (changePending_)
         return;
     changePending_ = true;
@@ -214,9 +707,13 @@ void QueryListModel::countChanged(int count)
         this,
         [this] {
             changePending_ = false;
-            beginResetModel();
-            endResetModel();
-            emit recordCountChanged(count_);
+            if (std::exchange(resetPending_, false)) {
+                beginResetModel();
+                endResetModel();
+                emit recordCountChanged(count_);
+            } else if (count_ > 0 && !columns_.isEmpty()) {
+                emit dataChanged(index(0, 0), index(count_ - 1, int(columns_.size()) - 1));
+            }
         },
         Qt::QueuedConnection);
 }
@@ -227,15 +724,15 @@ bool QueryListModel::readForward(Page &page, int from, int to)
     // Steps over the rows before `from` without reading them.
     bool resumed = false;
     while (c.next <= to) {
-        if (!c.statement->next()) {
-            if (c.statement->lastError().isValid() && !resumed) {
+        if (!c.step()) {
+            if (c.statement && c.statement->lastError().isValid() && !resumed) {
                 // The statement was ended under us (a rollback on the connection aborts pending reads, maintenance
                 // closes the connection): run it again and step over the rows up to where it was.
                 resumed = true;
                 const int at = c.next;
                 if (!start(c, false))
                     return false;
-                while (c.next < at && c.statement->next())
+                while (c.next < at && c.step())
                     ++c.next;
                 if (c.next == at)
                     continue;
@@ -246,7 +743,7 @@ bool QueryListModel::readForward(Page &page, int from, int to)
             } else if (c.statement) {
                 countChanged(c.next);  // the select ended before the rows counted
             }
-            c.statement.reset();
+            c.reset();
             return false;
         }
         if (c.next >= from) {
@@ -256,11 +753,12 @@ bool QueryListModel::readForward(Page &page, int from, int to)
             for (int i = 0; i < fieldCount; ++i)
                 row.append(c.statement->value(i));
             page.rows.append(std::move(row));
+            keepAnchor(c.next, *c.statement);
         }
         ++c.next;
     }
     if (c.next >= count_)
-        c.statement.reset();  // frees the statement, so it holds no read lock on the file
+        c.reset();  // frees the statement, so it holds no read lock on the file
     return true;
 }
 
@@ -271,12 +769,12 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
     rows.reserve(to - from + 1);
     const int fieldCount = int(fields_.size());
     while (c.next >= from) {
-        if (!c.statement->next()) {
-            if (c.statement->lastError().isValid()) {
+        if (!c.step()) {
+            if (c.statement && c.statement->lastError().isValid()) {
                 lastError_ = c.statement->lastError();
                 Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
             }
-            c.statement.reset();
+            c.reset();
             return false;
         }
         if (c.next <= to) {
@@ -285,11 +783,12 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
             for (int i = 0; i < fieldCount; ++i)
                 row.append(c.statement->value(i));
             rows.append(std::move(row));
+            keepAnchor(c.next, *c.statement);
         }
         --c.next;
     }
     if (c.next < 0)
-        c.statement.reset();
+        c.reset();
     std::reverse(rows.begin(), rows.end());
     page.rows = std::move(rows);
     return true;
@@ -297,53 +796,89 @@ bool QueryListModel::readBackward(Page &page, int from, int to)
 
 bool QueryListModel::readPage(int number)
 {
+    ++stamp_;
     if (!forward_)
         forward_ = std::make_unique<Cursor>();
     if (!backward_)
         backward_ = std::make_unique<Cursor>();
-    const auto bounds = [this, number] {
-        const int first = number * FetchSize;
-        return std::pair{first, qMin(first + FetchSize, count_) - 1};
-    };
-    auto [first, last] = bounds();
-    if (first > last)
-        return false;
-    const auto held = [this, number] {
-        const auto it = pages_.constFind(number);
-        return it == pages_.constEnd() ? 0 : int(it->rows.size());
-    };
     // The cheapest way there, by the rows stepped over: the forward statement on from where it is (also onto the
-    // rows missing from a page read in part), from the start again, or the reversed one from where it is or from
-    // the end.
-    enum Way { OnForward, FromStart, OnBackward, FromEnd };
-    const int have = held();
-    qint64 best = qint64(first) + have + RestartCost;
+    // rows missing from a page read in part), from the start again, the reversed one from where it is or from the
+    // end, or a seek: after the nearest row read before the page, before the nearest one after it, or at the page's
+    // place found along the index.
+    enum Way { OnForward, FromStart, OnBackward, FromEnd, AfterAnchor, BeforeAnchor, AtRow, AtRowFromEnd };
     Way way = FromStart;
-    if (forward_->statement && forward_->next <= first + have && first + have - forward_->next < best) {
-        best = first + have - forward_->next;
-        way = OnForward;
-    }
-    const bool reversible = uniqueOrder_ && !Reversed(ordered_).isEmpty();
-    if (reversible && backward_->statement && backward_->next >= last && backward_->next - last < best) {
-        best = backward_->next - last;
-        way = OnBackward;
-    }
-    if (reversible && qint64(count_) - 1 - last + RestartCost < best)
-        way = FromEnd;
-
-    if (way == FromStart || way == FromEnd) {
-        if (!startChecked(way == FromStart ? *forward_ : *backward_, way == FromEnd))
-            return false;
-        std::tie(first, last) = bounds();  // the list may have other rows now
+    int first = 0, last = 0, anchor = -1;
+    std::unique_ptr<BulkStatement> pin;
+    for (bool checked = false;; checked = true) {
+        first = number * FetchSize;
+        last = qMin(first + FetchSize, count_) - 1;
         if (first > last)
             return false;
+        const auto held = pages_.constFind(number);
+        const int from = first + (held == pages_.constEnd() ? 0 : int(held->rows.size()));
+        qint64 best = qint64(from) + RestartCost;
+        way = FromStart;
+        if (forward_->statement && forward_->next <= from && from - forward_->next < best) {
+            best = from - forward_->next;
+            way = OnForward;
+        }
+        const bool reversible = uniqueOrder_ && !Reversed(ordered_).isEmpty();
+        if (reversible && backward_->statement && backward_->next >= last && backward_->next - last < best) {
+            best = backward_->next - last;
+            way = OnBackward;
+        }
+        if (reversible && qint64(count_) - 1 - last + RestartCost < best) {
+            best = qint64(count_) - 1 - last + RestartCost;
+            way = FromEnd;
+        }
+        if (reversible && best > RestartCost && seekable()) {
+            if (auto after = std::as_const(anchors_).lowerBound(from); after != anchors_.constBegin() &&
+                                                         RestartCost + from - std::prev(after).key() - 1 < best) {
+                anchor = std::prev(after).key();
+                best = RestartCost + from - anchor - 1;
+                way = AfterAnchor;
+            }
+            if (auto beyond = std::as_const(anchors_).upperBound(last);
+                beyond != anchors_.constEnd() && RestartCost + beyond.key() - 1 - last < best) {
+                anchor = beyond.key();
+                best = RestartCost + anchor - 1 - last;
+                way = BeforeAnchor;
+            }
+            const int fromEnd = count_ - 1 - last;
+            if (2 * RestartCost + qMin(from, fromEnd) / IndexRowsPerStep < best)
+                way = from <= fromEnd ? AtRow : AtRowFromEnd;
+        }
+        // A read that starts a statement while none of the list's reads first holds the file still and checks
+        // that it holds the rows the list counted; the way is then chosen again.
+        if (way == OnForward || way == OnBackward || checked || anyReading())
+            break;
+        if (!pinned(pin))
+            return false;
     }
+
+    bool ok = true;
+    const auto restart = [this, &ok](std::unique_ptr<Cursor> &cursor, bool reverse) {
+        // The new statement starts before the old one ends, so that it reads the same snapshot.
+        auto fresh = std::make_unique<Cursor>();
+        ok = start(*fresh, reverse);
+        cursor = std::move(fresh);
+    };
+    switch (way) {
+    case FromStart: restart(forward_, false); break;
+    case FromEnd: restart(backward_, true); break;
+    case AfterAnchor: ok = seekAfterAnchor(anchor, false); break;
+    case BeforeAnchor: ok = seekAfterAnchor(anchor, true); break;
+    case AtRow: ok = seekToRow(first, false); break;
+    case AtRowFromEnd: ok = seekToRow(last, true); break;
+    default: break;
+    }
+    if (!ok)
+        return false;
     Page &page = pages_[number];
     page.used = ++tick_;
-    const int before = int(page.rows.size());
-    bool ok;
-    if (way == OnForward || way == FromStart) {
-        if (forward_->next > first + before)
+    const bool forward = way == OnForward || way == FromStart || way == AfterAnchor || way == AtRow;
+    if (forward) {
+        if (forward_->next > first + int(page.rows.size()))
             page.rows.clear();  // read again from the page's first row
         ok = readForward(page, first + int(page.rows.size()), last);
     } else {
@@ -375,6 +910,11 @@ const QVector<QVariant> *QueryListModel::heldRow(int row) const
     auto *self = const_cast<QueryListModel *>(this);
     const int number = row / FetchSize;
     const int at = row - number * FetchSize;
+    // The cells of a screen come from one or two pages, asked one after another.
+    if (lastPageStamp_ == stamp_ && lastPageNumber_ == number && at < lastPage_->rows.size()) {
+        lastPage_->used = ++self->tick_;
+        return &lastPage_->rows[at];
+    }
     auto it = self->pages_.find(number);
     if (it == self->pages_.end() || at >= it->rows.size()) {
         self->readPage(number);
@@ -383,6 +923,9 @@ const QVector<QVariant> *QueryListModel::heldRow(int row) const
             return nullptr;
     }
     it->used = ++self->tick_;
+    lastPageStamp_ = stamp_;
+    lastPageNumber_ = number;
+    lastPage_ = &*it;
     return &it->rows[at];
 }
 
@@ -396,7 +939,9 @@ int QueryListModel::heldCount() const
 
 void QueryListModel::dropRows()
 {
+    ++stamp_;
     pages_.clear();
+    anchors_.clear();
     forward_.reset();
     backward_.reset();
 }
@@ -419,8 +964,9 @@ int QueryListModel::readOpeningRows()
         return 0;
     Page &page = pages_[0];
     page.used = ++tick_;
-    // A list of one page whole, as when it opens.
-    readForward(page, 0, (count_ <= FetchSize ? count_ : qMin(openingRows_, count_)) - 1);
+    readForward(page, 0, qMin(openingRows_, count_) - 1);
+    if (count_ <= FetchSize)
+        forward_->reset();  // a list of one page ends its statement, as when it opens
     const int read = int(page.rows.size());
     if (read == 0)
         pages_.remove(0);
@@ -432,9 +978,10 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
 {
     beginResetModel();
     dropRows();
-    fields_.clear();
-    fieldIndex_.clear();
-    askedIndex_.clear();
+    // A query run again gives the same columns: their lookups and the shown columns are kept for it.
+    const QStringList before = std::exchange(fields_, {});
+    QHash<QString, int> indexBefore = std::exchange(fieldIndex_, {});
+    QHash<QString, int> askedBefore = std::exchange(askedIndex_, {});
     select_ = select;
     values_ = values;
     countStatement_ = countStatement;
@@ -453,9 +1000,16 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
     bool ok = start(*forward_, false);
     int read = 0;
     if (ok) {
-        fields_ = forward_->statement->columnNames();
-        for (int i = 0; i < fields_.size(); ++i)
-            fieldIndex_.insert(fields_[i].toLower(), i);
+        if (ownReader())
+            version_ = dataVersion();  // of the snapshot the select reads
+        fields_ = forward_->statement->columnNames().mid(0, forward_->statement->columnCount() - order_->added);
+        if (fields_ == before) {
+            fieldIndex_ = std::move(indexBefore);
+            askedIndex_ = std::move(askedBefore);
+        } else {
+            for (int i = 0; i < fields_.size(); ++i)
+                fieldIndex_.insert(fields_[i].toLower(), i);
+        }
         Page &page = pages_[0];
         page.used = ++tick_;
         BulkStatement &s = *forward_->statement;
@@ -474,21 +1028,20 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
             for (int i = 0; i < fieldCount; ++i)
                 row.append(s.value(i));
             page.rows.append(std::move(row));
+            keepAnchor(int(page.rows.size()) - 1, s);
         }
         read = int(page.rows.size());
         forward_->next = read;
         if (ended) {
             count_ = read;
-            forward_->statement.reset();  // holds no read lock on the file
+            forward_->reset();  // holds no read lock on the file
         } else if (ok) {
             ok = countRows(&count_);
-            // A list of one page is read whole, so that its statement ends: a statement left reading holds its
-            // snapshot of the file, and the connection would neither see what other connections write nor write
-            // after them.
-            if (ok && count_ <= FetchSize) {
-                readForward(page, read, count_ - 1);
-                read = int(page.rows.size());
-            }
+            // A list of one page ends its statement once its opening rows are read: a statement left reading holds
+            // its snapshot of the file, and the connection would neither see what other connections write nor
+            // write after them. Its further rows are read as the grid comes to them.
+            if (ok && count_ <= FetchSize)
+                forward_->reset();
         }
         if (!ok)
             Mylog::WriteQuietly(lastError_.text(), QStringLiteral("ExecSQLQueryError"));
@@ -502,7 +1055,8 @@ bool QueryListModel::openOrdered(const QString &select, const QVariantList &valu
         count_ = 0;
         read = 0;
     }
-    updateColumns();
+    if (fields_ != before || fields_.isEmpty())
+        updateColumns();
     endResetModel();
     emit opened();
     emit recordCountChanged(count_);
@@ -547,23 +1101,26 @@ void QueryListModel::sort(int column, Qt::SortOrder order)
         return;
     const QString previous = ordered_;
     beginResetModel();
+    ++stamp_;
     pages_.clear();
+    anchors_.clear();
     backward_.reset();
     ordered_ = index < 0 ? select_ : OrderedBy(select_, index, order);
     sortField_ = field;
     sortIndex_ = index;
     sortOrder_ = order;
     // The sorted statement starts before the one reading now ends, so that it reads the snapshot the count was
-    // taken on; with none reading, its count is taken again.
+    // taken on; with none reading, the file is held still and checked first.
     auto cursor = std::make_unique<Cursor>();
-    bool ok = forward_ && forward_->statement ? start(*cursor, false) : startChecked(*cursor, false);
+    std::unique_ptr<BulkStatement> pin;
+    bool ok = (anyReading() || pinned(pin)) && start(*cursor, false);
     if (!ok) {
         // The list stays in its own order.
         ordered_ = previous == ordered_ ? select_ : previous;
         sortField_.clear();
         sortIndex_ = -1;
         sortOrder_ = Qt::AscendingOrder;
-        ok = startChecked(*cursor, false);
+        ok = (anyReading() || pin || pinned(pin)) && start(*cursor, false);
     }
     forward_ = std::move(cursor);
     const int read = ok ? readOpeningRows() : 0;
@@ -715,6 +1272,15 @@ void QueryListModel::addCalculatedField(const QString &name, Calculator calculat
     endResetModel();
 }
 
+void QueryListModel::setRowStyleHook(RowStyleHook hook, const QList<int> &roles)
+{
+    rowStyle_ = std::move(hook);
+    rowStyleRoles_ = roles;
+    rowStyles_ = QVector<QVariant>(roles.size());
+    rowStyled_ = QVector<bool>(roles.size(), false);
+    styledRow_ = -1;
+}
+
 void QueryListModel::setSortField(const QString &calculated, const QString &field)
 {
     sortFields_.insert(calculated.toLower(), field);
@@ -777,6 +1343,21 @@ QVariant QueryListModel::data(const QModelIndex &index, int role) const
         return {};
     const int fieldIdx = columns_[index.column()];
     const QString &field = names_[fieldIdx];
+    if (rowStyle_) {
+        if (const qsizetype r = rowStyleRoles_.indexOf(role); r >= 0) {
+            if (styledRow_ != index.row() || styledStamp_ != stamp_) {
+                styledRow_ = index.row();
+                styledStamp_ = stamp_;
+                rowStyled_.fill(false);
+            }
+            if (!rowStyled_[r]) {
+                rowStyles_[r] = rowStyle_(*this, index.row(), role);
+                rowStyled_[r] = true;
+            }
+            if (rowStyles_[r].isValid())
+                return rowStyles_[r];
+        }
+    }
     if (style_) {
         const QVariant styled = style_(*this, index.row(), field, role);
         if (styled.isValid())
@@ -784,7 +1365,10 @@ QVariant QueryListModel::data(const QModelIndex &index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = fieldValue(index.row(), fieldIdx);
+        // A held value is shown where it is held, not copied first.
+        const QVector<QVariant> *values = fieldIdx < fields_.size() ? heldRow(index.row()) : nullptr;
+        const QVariant calculated = values ? QVariant() : fieldValue(index.row(), fieldIdx);
+        const QVariant &v = values && fieldIdx < values->size() ? (*values)[fieldIdx] : calculated;
         const auto &display = columnDisplays_[index.column()];
         return display ? display(v) : TDataSet::ValueText(v);
     }

@@ -5,14 +5,24 @@
 // them, at most MaxPages at a time (the least recently used page goes first). A page is read by the select's
 // statement running on from where the last page ended; one far off is reached by stepping over the rows before it
 // without reading them, from the start or, when the select's order tells every row apart (setUniqueOrder), from
-// the end with the order reversed, so that the last row is there at once. Printing and exports read any row by
-// value(row, field) or every row in order with forEachRow().
+// the end with the order reversed, so that the last row is there at once. With such an order on an index, a far
+// page is sought instead: from a row read before (the keys of each page's first and last row are kept), with a
+// condition on the order's terms that starts the select right after it (or right before it, reversed), or from
+// the key found at the page's place by counting along the index of the order's first term. Printing and exports
+// read any row by value(row, field) or every row in order with forEachRow().
+//
+// On the main thread a list reads on a read-only connection of its own (TdmPublic::Reader): its statements stay
+// reading while the grid rests, and on the data module's connection they would hold that connection on their
+// snapshot of the file, so that a save after another program's commit failed. A statement started while none of
+// the list's is reading checks that the file has not changed since the list counted its rows (PRAGMA
+// data_version), and counts again only when it has.
 //
 // Columns are the select's fields by name: captions and hidden fields are set by name, calculated fields are
 // computed from the row, and a style hook gives colours, fonts, alignment (or a display text) per cell. sort() (a
 // grid's header click) orders the rows by a column in SQL: by that column first, then by the select's own order.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,6 +43,8 @@ public:
     using Calculator = std::function<QVariant(const QueryListModel &, int row)>;
     // Any role of a cell (field is the column's field name); an invalid QVariant leaves the default.
     using StyleHook = std::function<QVariant(const QueryListModel &, int row, const QString &field, int role)>;
+    // Roles of a whole row, the same for each of its cells (the colours of a sent or a failed record).
+    using RowStyleHook = std::function<QVariant(const QueryListModel &, int row, int role)>;
 
     // Rows of a page, and the pages held at most.
     static constexpr int FetchSize = 256;
@@ -43,17 +55,19 @@ public:
     explicit QueryListModel(QObject *parent = nullptr);
     ~QueryListModel() override;
 
-    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page is read
-    // whole, so that its statement does not stay reading.
+    // Rows read when the list opens (the rest of their page as the grid reaches it); a list of one page then ends
+    // its statement, so that it does not stay reading.
     void setOpeningRows(int rows) { openingRows_ = qBound(1, rows, FetchSize); }
 
-    // A connection of its own; by default the data module's connection of the calling thread. Whoever closes a
-    // connection of its own releases the lists' statements first (BulkStatement::ReleaseAll), as the data module does.
+    // A connection the caller owns; by default the list's own reader (on the main thread) or the data module's
+    // connection of the calling thread. Whoever closes a connection of its own releases the lists' statements first
+    // (BulkStatement::ReleaseAll), as the data module does.
     void setConnection(const QSqlDatabase &db) { db_ = db; hasDb_ = true; }
     QSqlDatabase database() const;
 
     // The select's ORDER BY ends with a key that tells every row apart (a select of many rows should), so that its
-    // rows keep one order read from either end: the list then reads far rows near the end from the end.
+    // rows keep one order read from either end: the list then reads far rows near the end from the end, and seeks
+    // far pages by their keys.
     void setUniqueOrder(bool unique) { uniqueOrder_ = unique; }
 
     // The part of a select that its count needs: without a final ORDER BY (sorting every row only to count them
@@ -117,6 +131,10 @@ public:
     void setSortField(const QString &calculated, const QString &field);
     void setDisplayText(const QString &field, std::function<QString(const QVariant &)> fn);
     void setStyleHook(StyleHook hook) { style_ = std::move(hook); }
+    // Asked once for a row and each of the roles while the grid draws the row's cells (before the style hook).
+    void setRowStyleHook(RowStyleHook hook, const QList<int> &roles);
+    // What the styles depend on changed (a colour was chosen): the rows are styled anew when next drawn.
+    void restyle() { ++stamp_; }
 
     // The field shown in a column and the column of a field (-1 when not shown).
     QString fieldOfColumn(int column) const;
@@ -150,10 +168,29 @@ private:
         quint64 used = 0;
     };
     struct Cursor;
+    struct Order;
+    using Key = QVector<QVariant>;
     bool start(Cursor &cursor, bool reverse);
-    bool startChecked(Cursor &cursor, bool reverse);
+    // Starts the statements of a seek (run one after the other) on the cursor.
+    bool startSeek(Cursor &cursor, bool reverse, const QVector<std::pair<QString, QVariantList>> &segments, int next);
+    bool anyReading() const;
+    // Holds the connection on one snapshot while a read that starts statements looks around, when none of the
+    // list's statements reads; then the rows must still be those the list counted (dataChecked).
+    bool pinned(std::unique_ptr<BulkStatement> &pin);
+    bool dataChecked();
+    qint64 dataVersion();
+    bool ownReader() const;
+    // The select with its order's terms as columns, and how it can be sought (built when first needed).
+    const Order &order();
+    bool seekable();
+    void keepAnchor(int row, const BulkStatement &s);
+    bool seekAfterAnchor(int anchor, bool reverse);
+    bool seekToRow(int row, bool reverse);
+    bool lookUp(const QString &sql, const QVariantList &values, QVariant *value);
     // The list's rows are another number now: taken at once, told to the grid once the current call has returned.
     void countChanged(int count);
+    // The grid is told once the current call has returned: reset (another number of rows) or repainted.
+    void tellLater(bool reset);
     bool openOrdered(const QString &select, const QVariantList &values, const QString &countStatement,
                      const QString &sortField, int sortIndex, Qt::SortOrder order);
     int readOpeningRows();
@@ -172,6 +209,8 @@ private:
 
     QSqlDatabase db_;
     bool hasDb_ = false;
+    QString reader_;  // the name of the list's own reader
+    qint64 version_ = -1;  // the file's data_version when the rows were counted
     QString select_;   // as the caller gave it
     QString ordered_;  // as it runs: select_, or sorted
     QVariantList values_;
@@ -189,6 +228,18 @@ private:
     quint64 tick_ = 0;         // for the least recently used page
     std::unique_ptr<Cursor> forward_, backward_;
     bool changePending_ = false;
+    bool resetPending_ = false;
+    std::unique_ptr<Order> order_;
+    QMap<int, Key> anchors_;  // the keys of rows read, by row
+    // Statements kept prepared for the next run of the same text: a window's query runs its select, its count and
+    // the look at the file's version again and again.
+    struct Kept {
+        QString sql;
+        std::unique_ptr<BulkStatement> statement;
+    };
+    Kept keptSelect_, keptCount_, keptVersion_;
+    std::unique_ptr<BulkStatement> prepared(Kept &kept, const QString &sql);
+    static void keep(Kept &kept, const QString &sql, std::unique_ptr<BulkStatement> statement);
 
     QStringList fields_;  // of the select
     QStringList names_;   // fields_, then the calculated fields
@@ -203,4 +254,16 @@ private:
     QHash<QString, std::function<QString(const QVariant &)>> displays_;
     QVector<std::function<QString(const QVariant &)>> columnDisplays_;  // of each shown column
     StyleHook style_;
+    RowStyleHook rowStyle_;
+    QList<int> rowStyleRoles_;
+    // The row styles of the row drawn last, and the page it was read from, while the rows held stay as they are
+    // (`stamp_` counts the changes of what the list holds).
+    quint64 stamp_ = 0;
+    mutable quint64 styledStamp_ = 0;
+    mutable int styledRow_ = -1;
+    mutable QVector<QVariant> rowStyles_;
+    mutable QVector<bool> rowStyled_;
+    mutable quint64 lastPageStamp_ = 0;
+    mutable int lastPageNumber_ = -1;
+    mutable Page *lastPage_ = nullptr;
 };

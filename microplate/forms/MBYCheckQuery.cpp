@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,8 +122,19 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
     if (auto *lv = qobject_cast<QVBoxLayout *>(pnlList->layout()))
         lv->addWidget(cxGrid2);
     connect(cxGrid2, &QTableView::doubleClicked, this, &TFrmMBYCheckQuery::DetailDoubleClick);
-    // Every column as wide as its caption and its texts: the standards' concentrations and ODs are read whole.
-    connect(qryCheckRecord, &QueryListModel::opened, cxGrid2, &QTableView::resizeColumnsToContents);
+    // Every column as wide as its caption and the texts it shows: the standards' concentrations and ODs are read
+    // whole. Measured from the rows shown, widening only where a wider text appears.
+    detailFit_ = ColumnFit(cxGrid2);
+    connect(qryCheckRecord, &QueryListModel::opened, this, [this] {
+        const int held = qMin(qryCheckRecord->rowCount(), qryCheckRecord->heldCount());
+        const int screen = cxGrid2->viewport()->height() / cxGrid2->verticalHeader()->defaultSectionSize() + 1;
+        fitDetails(0, (cxGrid2->isVisible() ? qMin(held, screen) : held) - 1);
+    });
+    connect(cxGrid2->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int top = cxGrid2->rowAt(0);
+        const int bottom = cxGrid2->rowAt(cxGrid2->viewport()->height() - 1);
+        fitDetails(top, bottom < 0 ? qryCheckRecord->rowCount() - 1 : bottom);
+    });
     // The details follow the current test.
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmMBYCheckQuery::openDetails);
@@ -161,23 +173,44 @@ TFrmMBYCheckQuery *TFrmMBYCheckQuery::ShowMBYCheckQuery(QWidget *owner)
 
 void TFrmMBYCheckQuery::btnQueryClick()
 {
-    ADOQuery1->close();
+    // Opening the list again replaces its rows (a failed opening leaves it empty): closing it first would only
+    // make the grid lay out its rows twice.
     MBYRecordQuery::Filter filter;
     filter.begin = deBegin->value();
     filter.end = deEnd->value();
     filter.caseName = edtCaseName->text();
     filter.judge = cxComboBox1->currentIndex();
     const QueryCondition condition = MBYRecordQuery::MasterCondition(filter);
-    if (!ADOQuery1->open(MBYRecordQuery::MasterSelect(condition), condition.values())) {
+    bool opened = false;
+    requery([&] { opened = ADOQuery1->open(MBYRecordQuery::MasterSelect(condition), condition.values()); });
+    if (!opened) {
         qryCheckRecord->close();
         MyApp::ShowError(QStringLiteral("数据库无法连接！"));
-        return;
     }
-    openDetails();
+}
+
+void TFrmMBYCheckQuery::requery(const std::function<void()> &open)
+{
+    // The list's first row becomes current as it opens, and its records follow it then.
+    detailsFollowed_ = false;
+    open();
+    if (!detailsFollowed_)
+        openDetails();
+}
+
+void TFrmMBYCheckQuery::fitDetails(int first, int last)
+{
+    if (!detailsFitted_) {
+        detailsFitted_ = true;
+        detailFit_.fit(first, last);
+    } else {
+        detailFit_.widen(first, last);
+    }
 }
 
 void TFrmMBYCheckQuery::openDetails()
 {
+    detailsFollowed_ = true;
     const int row = currentRow();
     if (row < 0) {
         qryCheckRecord->close();
@@ -210,9 +243,9 @@ void TFrmMBYCheckQuery::tbAddClick()
     if (row < 0)
         return;
     const QString scheme = ADOQuery1->value(row, QStringLiteral("Solutions")).toString();
-    if (scheme.isEmpty() || ADOQuery1->value(row, QStringLiteral("CKValues")).toString().isEmpty())
+    if (scheme.isEmpty())
         return;
-    // Everything is read and checked before the model is touched.
+    // Everything is read and checked before the model is touched (a test without its 96 values is not shown).
     const auto test = MBYRecordQuery::LoadStoredTest(ADOQuery1->value(row, QStringLiteral("CheckRecordID")).toString());
     if (!test)
         return;
@@ -311,8 +344,7 @@ void TFrmMBYCheckQuery::upload(const QueryCondition &selection)
                 WindowRegistry::instance().show(WindowKind::PlayAudioPrompt, this, {QStringLiteral("UploadFile")});
             MyApp::ShowInfo(QStringLiteral("上传完毕"));
             cxGrid1->setEnabled(false);
-            ADOQuery1->reopen();
-            openDetails();
+            requery([this] { ADOQuery1->reopen(); });
             cxGrid1->setEnabled(true);
         }));
     } catch (const std::exception &e) {

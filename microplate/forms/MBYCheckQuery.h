@@ -5,6 +5,7 @@
 // and records are sent as a package to the first server. One instance, an MDI child of the main window, opened
 // from the enzyme-immunoassay window's "酶免检测记录"; the statements and send steps are MBYRecordQuery's.
 #include "foundation/query/forms/QueryForm.h"
+#include "foundation/widgets/ColumnFit.h"
 #include "microplate/MBYRecordQuery.h"
 
 #include <QStringList>
@@ -49,7 +50,13 @@ protected:
 
 private:
     void openDetails();
+    // The tests listed again (`open` opens the list): the current test's records follow it once.
+    void requery(const std::function<void()> &open);
+    void fitDetails(int first, int last);
     void upload(const QueryCondition &selection);
 
     bool sendQueried_ = false;
+    bool detailsFollowed_ = false;  // the details were opened for the current test since the tests were listed
+    ColumnFit detailFit_{nullptr};
+    bool detailsFitted_ = false;
 };

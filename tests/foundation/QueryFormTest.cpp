@@ -2,6 +2,7 @@
 // and splitter; the stored colour numbers.
 #include "foundation/settings/AppError.h"
 #include "foundation/data/BulkStatement.h"
+#include "foundation/data/Savepoint.h"
 #include "foundation/query/QueryCondition.h"
 #include "foundation/query/QueryListModel.h"
 #include "foundation/text/WinColor.h"
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +84,16 @@ protected:
     {
         ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name, Kind, CheckDate) values (?, ?, ?)"),
                                  false, {name, kind, date}));
+    }
+    // The fixture's query window at a size of its own, shown and queried.
+    static std::unique_ptr<FixtureQuery> queried()
+    {
+        auto w = std::make_unique<FixtureQuery>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(800, 400);
+        w->show();
+        w->btnQuery->click();
+        return w;
     }
     QStringList namesFound(const QueryCondition &c)
     {
@@ -321,19 +333,149 @@ TEST_F(QueryFormTest, ListTakesTheNewCountWhenItsRowsChangedUnderIt)
     EXPECT_EQ(list.rowCount(), 500);
 }
 
-// A list of one page is read whole as it opens, so that its statement ends: its connection then sees what another
+// A list of one page ends its statement once its opening rows are read: its connection then sees what another
 // program writes, and writes after it (a statement left reading keeps the connection on its snapshot of the file).
+// Its further rows are read when they are reached, from the file as it is then.
 TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
 {
     addRows(100);
     QueryListModel list;
     ASSERT_TRUE(list.open("select * from T_Fixture order by ID"));
-    EXPECT_EQ(list.heldCount(), 100);
+    EXPECT_EQ(list.heldCount(), QueryListModel::OpeningRows);
     SqliteShell other(TdmPublic::DatabasePath());
     other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
     EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_Fixture")), QStringLiteral("101"));
     EXPECT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name) values ('本程序')"), false));
     EXPECT_EQ(list.recordCount(), 100);
+    for (int row = 0; row < 100; ++row)
+        ASSERT_EQ(list.value(row, QStringLiteral("ID")).toInt(), row + 1);
+    EXPECT_EQ(list.recordCount(), 102);
+    EXPECT_EQ(list.text(101, QStringLiteral("Name")), QStringLiteral("本程序"));
+}
+
+// A window's list of many pages leaves its statement reading while the grid rests. Another program commits, and a
+// save through the data module, a piece of work or a single statement, still goes through; the list reads on from
+// where it was, every row in its place.
+TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCommitted)
+{
+    addRows(1000);
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
+    w.cxGrid1->setFocus();
+    while (w.currentRow() <= QueryListModel::FetchSize)
+        QTest::keyClick(w.cxGrid1, Qt::Key_PageDown);
+    ASSERT_LT(w.ADOQuery1->heldCount(), 1000);  // its statement is still reading
+
+    SqliteShell other(TdmPublic::DatabasePath());
+    other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
+    {
+        Savepoint work(db().Database(), QStringLiteral("save"), Savepoint::Start::Immediate);
+        ASSERT_TRUE(work.isActive()) << work.errorText().toStdString();
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_Fixture set Kind = 'c' where ID = 2"), false));
+        ASSERT_TRUE(work.commit()) << work.errorText().toStdString();
+    }
+    other.run(QStringLiteral("insert into T_Fixture (Name) values ('另一个程序');"));
+    EXPECT_TRUE(db().ExecSQL(QStringLiteral("insert into T_Fixture (Name) values ('本程序')"), false));
+
+    const int id = w.ADOQuery1->columnOfField(QStringLiteral("ID"));
+    const auto shownRight = [&] {
+        for (int row = w.cxGrid1->rowAt(0); row >= 0 && row <= w.currentRow(); ++row)
+            if (w.cxGrid1->model()->index(row, id).data().toInt() != row + 1)
+                return false;
+        return true;
+    };
+    while (w.currentRow() < 3 * QueryListModel::FetchSize) {
+        QTest::keyClick(w.cxGrid1, Qt::Key_PageDown);
+        ASSERT_TRUE(shownRight()) << w.currentRow();
+    }
+    QTest::keyClick(w.cxGrid1, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.cxGrid1->model()->index(w.currentRow(), id).data().toInt(), w.RecordCount());
+    w.btnQuery->click();
+    EXPECT_EQ(w.lblRecordNum->text(), "共1003条记录");
+}
+
+// Where the order tells every row apart and an index leads it, a far page is sought by its keys instead of stepping
+// there: after Ctrl+End, a jump into the middle, a walk back from there and a jump anywhere give the rows of the
+// plain statement, also with NULLs in the order's terms, descending and ascending terms mixed, and a caption's
+// sort by an indexed column of many equal values ahead of the order.
+TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
+{
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Keyed (ID integer primary key, Day text, Shift integer, "
+                                            "Name text collate nocase)"),
+                             false));
+    for (const char *index : {"create index IX_Keyed_Day on T_Keyed (Day)",
+                              "create index IX_Keyed_Name on T_Keyed (Name)"})
+        ASSERT_TRUE(db().ExecSQL(QString::fromLatin1(index), false));
+    constexpr int n = 6000;  // more rows than a list holds
+    {
+        Savepoint work(db().Database());
+        QSqlQuery q(db().Database());
+        q.prepare(QStringLiteral("insert into T_Keyed (Day, Shift, Name) values (?, ?, ?)"));
+        for (int i = 0; i < n; ++i) {
+            // Days shared by a few rows, some without one; shifts and names with NULLs among them.
+            q.addBindValue(i % 97 == 5 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i / 7).toString(Qt::ISODate)));
+            q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i % 3));
+            q.addBindValue(i % 41 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i % 50)));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(work.commit());
+    }
+    const struct {
+        const char *name;
+        const char *select;
+        const char *count;   // the count statement the caller hands over, if any
+        const char *sortBy;  // a caption's click on this field, descending
+    } cases[] = {
+        {"descending with NULLs last, then ascending", "select * from T_Keyed order by Day desc, Shift, ID", nullptr,
+         nullptr},
+        {"ascending, NULLs placed explicitly, counted by a count statement of its own",
+         "select T_Keyed.ID, Name, Day, Shift from T_Keyed order by T_Keyed.Day, Shift desc nulls first, T_Keyed.ID "
+         "desc",
+         "select count(*) from T_Keyed", nullptr},
+        {"sorted by an indexed column of many equal names", "select * from T_Keyed order by Day desc, Shift, ID", nullptr,
+         "Name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryListModel list;
+        list.setUniqueOrder(true);
+        ASSERT_TRUE(list.open(QString::fromUtf8(c.select), {}, c.count ? QString::fromUtf8(c.count) : QString()));
+        if (c.sortBy)
+            list.sort(list.columnOfField(QString::fromUtf8(c.sortBy)), Qt::DescendingOrder);
+        ASSERT_EQ(list.rowCount(), n);
+        QStringList expected;
+        for (const QString &v : db().GetValueList(QStringLiteral("select ID from (") + list.statement() +
+                                                      QLatin1Char(')'),
+                                                  QStringLiteral("ID")))
+            expected << v;
+        ASSERT_EQ(expected.size(), n);
+        const int id = list.fieldIndex(QStringLiteral("ID"));
+        const auto right = [&](int row) { return list.valueAt(row, id).toString() == expected[row]; };
+
+        QStringList started;
+        sqlite3_trace_v2(
+            BulkStatement::Handle(list.database()), SQLITE_TRACE_STMT,
+            [](unsigned, void *log, void *, void *sql) {
+                static_cast<QStringList *>(log)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+                return 0;
+            },
+            &started);
+        EXPECT_TRUE(right(n - 1));  // Ctrl+End
+        started.clear();
+        EXPECT_TRUE(right(n / 2));  // a jump into rows never read
+        EXPECT_TRUE(std::any_of(started.begin(), started.end(),
+                                [](const QString &sql) { return sql.contains(QLatin1String("LIMIT 1 OFFSET")); }))
+            << started.join(QLatin1Char('\n')).toStdString();
+        for (int row = n / 2; row >= n / 2 - 3 * QueryListModel::FetchSize; --row)
+            ASSERT_TRUE(right(row)) << row;
+        for (const int row : {17, n - 300, n / 3, 2 * n / 3 + 11, n / 2 + 5, 0, n - 1})
+            ASSERT_TRUE(right(row)) << row;
+        for (int row = 0; row < n; ++row)
+            ASSERT_TRUE(right(row)) << row;
+        EXPECT_LE(list.heldCount(), QueryListModel::MaxPages * QueryListModel::FetchSize);
+        sqlite3_trace_v2(BulkStatement::Handle(list.database()), 0, nullptr, nullptr);
+    }
 }
 
 // A click on a caption sorts the window's list by that column, a second one the other way round: the count stays,
@@ -342,11 +484,8 @@ TEST_F(QueryFormTest, AListOfOnePageLeavesItsConnectionOnTheFilesNewestState)
 TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
 {
     addRows(300);
-    FixtureQuery w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.resize(800, 400);
-    w.show();
-    w.btnQuery->click();
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
     QHeaderView *header = w.cxGrid1->horizontalHeader();
     const int nameColumn = w.ADOQuery1->columnOfField("Name");
     const auto clickCaption = [&] {
@@ -393,11 +532,8 @@ TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelec
     addRows(600);
     QueryListModel list;
     ASSERT_TRUE(list.open("select ID from T_Fixture order by ID"));
-    // A rolled-back schema change aborts every pending read of the connection.
-    QSqlDatabase c = db().Database();
-    ASSERT_TRUE(c.transaction());
-    QSqlQuery(c).exec("create table T_Scratch (x)");
-    ASSERT_TRUE(c.rollback());
+    // Maintenance closes every connection of the program, the lists' too, and ends their statements.
+    db().CloseAll();
     list.fetchAll();
     ASSERT_EQ(list.rowCount(), 600);
     for (int r = 0; r < 600; ++r)
@@ -441,11 +577,8 @@ TEST_F(QueryFormTest, ListWalksItsRowsOnceAndReadsOnAfterwards)
     EXPECT_THROW(walk(500), AppError);
     EXPECT_EQ(list.value(550, "ID").toInt(), 551);
 
-    // A rolled-back schema change aborts every pending read of the connection.
-    QSqlDatabase c = db().Database();
-    ASSERT_TRUE(c.transaction());
-    QSqlQuery(c).exec("create table T_Scratch (x)");
-    ASSERT_TRUE(c.rollback());
+    // Maintenance closes every connection of the program, the lists' too, and ends their statements.
+    db().CloseAll();
     EXPECT_EQ(walk(), all);
     ASSERT_EQ(list.rowCount(), 600);
     EXPECT_EQ(list.value(599, "ID").toInt(), 600);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +128,10 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
     addTest(QStringLiteral("{T4}"), QStringLiteral("2024-05-11 00:00:00"), QStringLiteral("瘦肉精"), 0);
     addTest(QStringLiteral("{T5}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("瘦肉精"), 2);
     addTest(QStringLiteral("{T6}"), QStringLiteral("2024-05-01 08:00:00"), QStringLiteral("禽流感"), 0);
+    // A test without a scheme is never listed.
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into T_CheckRecord (CheckRecordID, CheckDate, CKJudge) values "
+                                            "('{T7}', '2024-05-02 08:00:00', 0)"),
+                             false));
     ASSERT_TRUE(db().ExecSQL(QStringLiteral("insert into CheckKind (CheckKindNo, CheckKindName) values ('K1', '猪'), "
                                             "('K2', '口蹄疫')"),
                              false));
@@ -324,29 +329,48 @@ TEST_F(MBYCheckQueryTest, ListsAndPrintsTheVerdictsNameTheUnitAndWhyAResultIsMis
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
 
+// The records' columns show the standards, the dilution and every other text whole, also those of a test followed
+// later whose texts are wider; a query reads the current test's records once.
 TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
 {
     addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    addTest(QStringLiteral("{T2}"), QStringLiteral("2024-05-09 08:00:00"), QStringLiteral("方案一"), 0);
     addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T2}"), 2);
     ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheckItem set StandardA = "
                                             "'0:1.912,5:1.523,10:1.214,20:0.8325,40:0.5015', Dilute = '2'"),
+                             false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheckItem set StandardA = "
+                                            "'0:1.912,2.5:1.7235,5:1.523,10:1.214,20:0.8325,40:0.5015,80:0.3107', "
+                                            "RgtPoduce = '某某市生物技术有限公司第二分公司' where FoodCheckID = '{F2}'"),
                              false));
     TFrmMBYCheckQuery &w = open();
     w.resize(1366, 700);
     w.show();
+    QSignalSpy detailsRead(w.qryCheckRecord, &QueryListModel::opened);
+    w.btnQuery->click();
+    EXPECT_EQ(detailsRead.count(), 1);
     ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
     const QHeaderView *header = w.cxGrid2->horizontalHeader();
-    for (const char *field : {"StandardA", "Dilute", "SampleA", "BillNo"}) {
-        const int column = w.qryCheckRecord->columnOfField(QLatin1String(field));
-        ASSERT_GE(column, 0) << field;
-        const QString caption = w.qryCheckRecord->headerData(column, Qt::Horizontal).toString();
-        const QString value = w.qryCheckRecord->text(0, QLatin1String(field));
-        // Each text whole, with the margins the header and the cells keep around it.
-        const int needed = std::max(header->fontMetrics().horizontalAdvance(caption),
-                                    w.cxGrid2->fontMetrics().horizontalAdvance(value));
-        EXPECT_GT(w.cxGrid2->columnWidth(column), needed) << field;
-        EXPECT_GE(w.cxGrid2->columnWidth(column), header->sectionSizeHint(column)) << field;
-    }
+    const auto shownWhole = [&] {
+        for (const char *field : {"StandardA", "Dilute", "SampleA", "BillNo", "RgtPoduce"}) {
+            const int column = w.qryCheckRecord->columnOfField(QLatin1String(field));
+            ASSERT_GE(column, 0) << field;
+            const QString caption = w.qryCheckRecord->headerData(column, Qt::Horizontal).toString();
+            const QString value = w.qryCheckRecord->text(0, QLatin1String(field));
+            // Each text whole, with the margins the header and the cells keep around it.
+            const int needed = std::max(header->fontMetrics().horizontalAdvance(caption),
+                                        w.cxGrid2->fontMetrics().horizontalAdvance(value));
+            EXPECT_GT(w.cxGrid2->columnWidth(column), needed) << field;
+            EXPECT_GE(w.cxGrid2->columnWidth(column), header->sectionSizeHint(column)) << field;
+        }
+    };
+    shownWhole();
+    w.cxGrid1->setFocus();
+    QTest::keyClick(w.cxGrid1, Qt::Key_Down);
+    EXPECT_EQ(detailsRead.count(), 2);
+    ASSERT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
+    shownWhole();
 }
 
 TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)

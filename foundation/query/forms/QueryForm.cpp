@@ -77,6 +77,7 @@ TFrmQueryForm::TFrmQueryForm(QWidget *owner)
     ADOQuery1 = new QueryListModel(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     buildWindow();
+    columnFit_ = ColumnFit(cxGrid1);
     setListModel(ADOQuery1);
 }
 
@@ -288,6 +289,7 @@ void TFrmQueryForm::setListModel(QAbstractItemModel *model)
         disconnect(c);
     modelConnections_.clear();
     cxGrid1->setSortingEnabled(false);
+    fittedCaptions_.clear();
     model_ = model;
     cxGrid1->setModel(model);
     if (!model)
@@ -357,67 +359,25 @@ void TFrmQueryForm::fitColumns()
         cxGrid1->resizeColumnsToContents();
         return;
     }
-    QHeaderView *header = cxGrid1->horizontalHeader();
-    for (int column = 0; column < list->columnCount(); ++column) {
-        if (cxGrid1->isColumnHidden(column))
-            continue;
-        // A caption's width is measured once (it is laid out as a whole item: costly for every query).
-        const QString caption = list->headerData(column, Qt::Horizontal).toString();
-        auto it = captionWidths_.constFind(caption);
-        if (it == captionWidths_.constEnd())
-            it = captionWidths_.insert(caption, header->sectionSizeHint(column));
-        cxGrid1->setColumnWidth(column, *it);
-    }
+    // Fitted once for its columns: a list opened again widens them to the rows it reads, once the grid has drawn
+    // them.
+    QStringList captions;
+    for (int column = 0; column < list->columnCount(); ++column)
+        captions << list->headerData(column, Qt::Horizontal).toString();
+    if (captions == fittedCaptions_ && cxGrid1->font() == fittedFont_)
+        return;
+    fittedCaptions_ = captions;
+    fittedFont_ = cxGrid1->font();
     // A grid not laid out yet does not know its screen: then every row the list opened with.
     const int held = qMin(list->rowCount(), list->heldCount());
     const int rows = cxGrid1->isVisible() ? qMin(held, ScreenRows()) : held;
-    if (rows > 0)
-        widenColumns(0, rows - 1);
+    columnFit_.fit(0, rows - 1);
 }
 
 void TFrmQueryForm::widenColumns(int first, int last)
 {
-    // Rows read later widen the columns their texts outgrow; no column narrows while the list scrolls. A cell of a
-    // list is a line of text between the item's margins (measured as the style draws it, without laying the text
-    // out as a whole item would: that cost more than the list's reading).
-    if (!model_ || first > last || last >= model_->rowCount())
-        return;
-    const int grid = cxGrid1->showGrid() ? 1 : 0;
-    const int margins = 2 * (cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cxGrid1) + 1);
-    if (charWidthsFont_ != cxGrid1->font()) {
-        charWidthsFont_ = cxGrid1->font();
-        charWidths_.clear();
-        captionWidths_.clear();
-    }
-    const QFontMetricsF metrics(charWidthsFont_);
-    for (int column = 0; column < model_->columnCount(); ++column) {
-        if (cxGrid1->isColumnHidden(column))
-            continue;
-        int wanted = cxGrid1->columnWidth(column);
-        for (int row = first; row <= last; ++row) {
-            const QModelIndex cell = model_->index(row, column);
-            const QVariant font = cell.data(Qt::FontRole);
-            const QString text = cell.data(Qt::DisplayRole).toString();
-            int width = 0;
-            if (font.isValid()) {
-                width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
-            } else {
-                // By the characters' advances, each measured once: never narrower than the text (its pairs only
-                // kern closer), and without shaping every cell's text anew.
-                qreal advance = 0;
-                for (const QChar c : text) {
-                    auto it = charWidths_.constFind(c.unicode());
-                    if (it == charWidths_.constEnd())
-                        it = charWidths_.insert(c.unicode(), metrics.horizontalAdvance(c));
-                    advance += *it;
-                }
-                width = int(std::ceil(advance));
-            }
-            wanted = qMax(wanted, width + margins + grid);
-        }
-        if (wanted > cxGrid1->columnWidth(column))
-            cxGrid1->setColumnWidth(column, wanted);
-    }
+    // Rows read later widen the columns their texts outgrow; no column narrows while the list scrolls.
+    columnFit_.widen(first, last);
 }
 
 QAbstractItemModel *TFrmQueryForm::listModel() const

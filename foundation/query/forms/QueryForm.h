@@ -11,6 +11,7 @@
 // the flag is set the window refuses to close.
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/query/QueryListModel.h"
+#include "foundation/widgets/ColumnFit.h"
 
 #include <QFont>
 #include <QHash>
@@ -178,8 +179,8 @@ private:
     QHBoxLayout *bodyLayout_ = nullptr;
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;
-    QFont charWidthsFont_;
-    QHash<char16_t, qreal> charWidths_;  // advance of each character drawn in the grid's font
-    QHash<QString, int> captionWidths_;
+    ColumnFit columnFit_{nullptr};
+    QStringList fittedCaptions_;  // of the columns last fitted, in the font they were fitted in
+    QFont fittedFont_;
     QList<QMetaObject::Connection> modelConnections_;
 };

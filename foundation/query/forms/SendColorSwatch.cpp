@@ -40,6 +40,7 @@ void TSendColorSwatch::choose()
     color_ = *chosen;
     MyReg::WriteString(QStringLiteral("System"), settingName(), false, QString::number(color_));
     paint();
+    window_->ADOQuery1->restyle();
     window_->cxGrid1->viewport()->update();
 }
 

@@ -33,7 +33,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,40 +71,13 @@ std::pair<QDate, QDate> rangeDays(int range, int defaultDays)
 
 // ---- the bare side: plain SQLite on a connection of its own
 
-sqlite3 *bareConnection()
-{
-    static sqlite3 *db = [] {
-        sqlite3 *opened = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(DecadeStation::DatabaseFile()).constData(), &opened,
-                            SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the station");
-        DecadeStation::AtClose([opened] { sqlite3_close_v2(opened); });
-        return opened;
-    }();
-    return db;
-}
-
 // A statement prepared with its values bound, as a plain program would run it.
 class BareStatement
 {
 public:
     BareStatement(const QString &sql, const QVariantList &values)
+        : s_(DecadeStation::BarePrepare(sql, values, kept_))
     {
-        sqlite3 *db = bareConnection();
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values[i];
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                sqlite3_bind_int64(s_, i + 1, v.toLongLong());
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(s_, i + 1, v.toDouble());
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(s_, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
     }
     ~BareStatement() { sqlite3_finalize(s_); }
     bool step() { return sqlite3_step(s_) == SQLITE_ROW; }
@@ -125,6 +97,7 @@ public:
     QString text(int column) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s_, column))); }
 
 private:
+    std::vector<QByteArray> kept_;
     sqlite3_stmt *s_ = nullptr;
 };
 

@@ -101,6 +101,11 @@ TEST_F(StorageStartupTest, OneRunningProgramPerProgramFolder)
     while (lockHolder() != program_.processId() && !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_EQ(lockHolder(), program_.processId()) << "the other program does not hold the folder";
+    // It opens the database after taking the folder; the folder is compared once it has (a loaded machine lets the
+    // snapshot come in between).
+    while (!QFileInfo::exists(database() + QStringLiteral("-wal")) && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(database() + QStringLiteral("-wal"))) << "the other program opens no database";
 
     const StorageProbe::FileState folderBefore = Snapshot(folder());
     const StorageProbe::FileState logBefore = Snapshot(Mylog::LogFilePath());

@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QThread>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -167,7 +168,15 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
         return;  // the operator no longer waits for it
     for (const std::shared_ptr<PreparedReport> &report : previews.reports)
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [report] { ReportViewer::show(*report); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [report] {
+                ReportViewer::show(*report);
+                // The pages of a long report were laid out on the worker, whose arena keeps them once freed here;
+                // they are freed with this call, and their pages go back to the system on the next turn.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { malloc_trim(0); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
 }
 
 void TShowReport::ShowRpCheckResult(const QStringList &names, const QStringList &values)

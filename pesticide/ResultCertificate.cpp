@@ -132,9 +132,8 @@ void Batch::add(const Facts &facts)
         return *held;
     };
     QStringList values = valuesWith(facts, threshold_, temperature_, humidity_, true, dayWords);
-    // The options, the verdict and the days are held once already, and the sample number (the last) is a result's
-    // own.
-    for (const int i : {2, 3, 4, 5, 6, 8, 11, 12}) {
+    // Every text but the sample number (the last, a result's own) recurs across the batch.
+    for (qsizetype i = 0; i + 1 < values.size(); ++i) {
         auto held = texts_.constFind(values[i]);
         if (held == texts_.constEnd())
             held = texts_.insert(values[i]);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -102,13 +103,14 @@ TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("actPrint", QStringLiteral("打印"), [this] { print(); });
-    add("actSave", QStringLiteral("另存为"), [this] { save(); });
+    // The tool bar's buttons take no focus: the keys reach printing, saving and zooming.
+    add("actPrint", QStringLiteral("打印"), [this] { print(); })->setShortcut(QKeySequence::Print);
+    add("actSave", QStringLiteral("另存为"), [this] { save(); })->setShortcut(QKeySequence::Save);
     if (report_.pageSetupAllowed)
         add("actPageSetup", QStringLiteral("页面设置"), [this] { pageSetup(); });
     bar->addSeparator();
-    add("actZoomIn", QStringLiteral("放大"), [this] { preview_->zoomIn(); });
-    add("actZoomOut", QStringLiteral("缩小"), [this] { preview_->zoomOut(); });
+    add("actZoomIn", QStringLiteral("放大"), [this] { preview_->zoomIn(); })->setShortcut(QKeySequence::ZoomIn);
+    add("actZoomOut", QStringLiteral("缩小"), [this] { preview_->zoomOut(); })->setShortcut(QKeySequence::ZoomOut);
     add("actFitWidth", QStringLiteral("页宽"), [this] { preview_->fitToWidth(); });
     add("actFitPage", QStringLiteral("整页"), [this] { preview_->fitInView(); });
     bar->addSeparator();

@@ -142,9 +142,12 @@ TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
         EXPECT_EQ(preview.findChild<QProgressDialog *>(), nullptr) << name;
     }
 
+    // Saved by its key, the tool bar's buttons taking no focus.
     const QString csv = dir.filePath(QStringLiteral("多页报表.csv"));
     presenter.answerFile(csv);
-    clickAction(preview, "actSave");
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QTest::keyClick(preview.previewWidget(), Qt::Key_S, Qt::ControlModifier);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringDecoder gbk("GBK");

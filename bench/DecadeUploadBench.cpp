@@ -1,8 +1,10 @@
-// The upload of a station's unsent results after ten years, to both servers: the result history's upload of every
-// unsent result (the rows stamped, the packages of both stations written, the first server's package sent in chips
-// while the second server takes one document per row, the rows marked) through the two-server window, beside a bare
-// loop that posts the same requests, byte for byte, to the same loopback servers (one thread per server, as the
-// program sends to both at once) and reads no answer.
+// The upload of a station's unsent results after ten years, to both servers: the result history's "发送所有未发送的数据"
+// (the rows stamped and the packages of both stations written on the window's worker, the first server's package
+// sent in chips while the second server takes one document per row, the rows marked) through the two-server window,
+// from the click to the window's "数据上传完毕！", with the longest stall of the window's event loop meanwhile and the
+// growth of resident memory at its peak and once the upload has ended; beside a bare loop that posts the same
+// requests, byte for byte, to the same loopback servers (one thread per server, as the program sends to both at once)
+// and reads no answer.
 //
 // The upload writes, so it works on a copy of the station; between runs its rows are made unsent again and the
 // second server's marks dropped. The window checks for the end of both uploads on a one-second tick; here the check
@@ -13,7 +15,7 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
 #include "exchange/forms/ShowProgress.h"
-#include "foodcheck/queries/QueryUpload.h"
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/settings/MyReg.h"
 #include "pesticide/forms/Statistics.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,9 +92,17 @@ public:
                                     QStringLiteral("VRESULTID"));
         first.recording = false;
         second.recording = false;
+        // The history as the operator leaves it before the upload.
+        history_ = std::make_unique<TFrmStatistics>();
+        history_->setAttribute(Qt::WA_DeleteOnClose, false);
+        history_->resize(1280, 800);
+        history_->show();
+        history_->btnQuery->click();
+        DecadeStation::WaitWhile([this] { return BackgroundTask::RunningCount() > 0; });
     }
     ~UploadStation()
     {
+        history_.reset();
         reset();
         Presenter::install(nullptr);
         dm_.reset();
@@ -114,17 +125,13 @@ public:
         presenter_.clear();
     }
 
-    // The history's upload of every unsent result to both servers; true when the window said it was done.
+    // The history's upload of every unsent result to both servers, from the click to the end of sending; true when
+    // the window said it was done.
     bool upload()
     {
-        const UploadKind kind = TFrmStatistics::HistoryUpload();
-        QElapsedTimer preparing;
-        preparing.start();
-        const std::optional<UploadPlan> plan = QueryUpload::Prepare(kind, 0, {});
-        prepareMs = double(preparing.elapsed());
-        if (!plan || plan->secondFile.isEmpty())
-            return false;
-        TfrmShowProgress::beforeExec = [](TfrmShowProgress &w) {
+        QElapsedTimer clicked;
+        TfrmShowProgress::beforeExec = [this, &clicked](TfrmShowProgress &w) {
+            prepareMs = double(clicked.elapsed());  // the stamp and the packages, before anything was sent
             auto *poll = new QTimer(&w);
             QObject::connect(poll, &QTimer::timeout, &w, [&w] {
                 if (!w.Lbl1->isHidden() && !w.Lbl2->isHidden())
@@ -132,11 +139,14 @@ public:
             });
             poll->start(1);
         };
-        ShowUploadProgress(plan->firstFile, plan->secondFile, plan->selection.where(), plan->selection.values(), 0,
-                           kind.callerName, plan->firstKeys);
+        clicked.start();
+        history_->pmiSendUnSendedData->trigger();
+        // Sending has ended, both threads and the mark with it, their connections closed.
+        DecadeStation::WaitWhile([this] {
+            return history_->IsSending() || BackgroundTask::RunningCount() > 0 || DataTransThread::Instances > 0 ||
+                   TUpData::Instances > 0;
+        });
         TfrmShowProgress::beforeExec = nullptr;
-        // Both threads have ended, their connections closed.
-        SpinUntil([] { return DataTransThread::Instances == 0 && TUpData::Instances == 0; });
         return presenter_.texts() == QStringList{QStringLiteral("数据上传完毕！")};
     }
 
@@ -169,6 +179,7 @@ private:
     std::unique_ptr<TdmPublic> dm_;
     ScriptedPresenter presenter_;
     QStringList unsent_;
+    std::unique_ptr<TFrmStatistics> history_;
 };
 
 // Posts the requests to the server in order, each after the answer to the one before, on a thread of its own.
@@ -199,21 +210,28 @@ QThread *postInOrder(const QList<Request> &requests, quint16 port)
 void BM_UploadUnsentYear(benchmark::State &state)
 {
     UploadStation station;
-    RssMeter rss;
-    double peak = 0;
+    double peak = 0, after = 0, stall = 0;
     double preparing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         station.reset();
+        StallMeter stallMeter;
+        RssMeter rss;
         rss.start();
+        stallMeter.start();
         state.ResumeTiming();
         if (!station.upload())
             state.SkipWithError("the upload did not end as done");
+        stallMeter.stop();
+        stall = std::max(stall, stallMeter.stallMs());
         peak = std::max(peak, rss.peakGrowthMb());
+        after = std::max(after, rss.growthMb());
         preparing += station.prepareMs;
     }
     state.counters["rows"] = station.unsentRows();
+    state.counters["stall_ms"] = stall;
     state.counters["rss_growth_mb"] = peak;
+    state.counters["rss_after_mb"] = after;
     state.counters["prepare_ms"] = preparing / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 

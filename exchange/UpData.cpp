@@ -136,7 +136,6 @@ TUpData::TUpData(SecondServerUpload::Selection selection, QObject *parent)
     , threshold_(MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("RateNow"), false,
                                    QStringLiteral("50")))
     , callLimitMs_(ServiceSettings::SecondServiceCallLimitMs())
-    , rowCount_(rowsRead_.get_future())
 {
     ++Instances;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -150,11 +149,6 @@ TUpData::~TUpData()
 void TUpData::post(std::function<void()> work)
 {
     MainThread::post(std::move(work), CallCategory);
-}
-
-int TUpData::WaitForRows()
-{
-    return rowCount_.valid() ? rowCount_.get() : -1;
 }
 
 void TUpData::markTaken(QList<SecondServerMarks::Document> &taken)
@@ -180,12 +174,12 @@ void TUpData::run()
         while (ok && query.next())
             documents.append({query.value(0).toString(), query.value(1).toString()});
         if (!ok || query.lastError().isValid()) {
-            readError_ = QStringLiteral("读取上传数据失败：") + query.lastError().text();
-            rowsRead_.set_value(-1);
+            const QString error = QStringLiteral("读取上传数据失败：") + query.lastError().text();
+            post([h = onListed_, error] { if (h) h(-1, error); });
             return;
         }
     }
-    rowsRead_.set_value(int(documents.size()));
+    post([h = onListed_, rows = int(documents.size())] { if (h) h(rows, QString()); });
 
     const auto threshold = NumberText::toDouble(threshold_);
     if (!threshold) {

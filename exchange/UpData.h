@@ -7,9 +7,9 @@
 //
 // TUpData reads the selection and writes its marks on its own connection and reaches its window only through
 // calls posted to the main thread. Set up, start, forget: it deletes itself when its run has ended. A requested
-// interruption (the window has closed) lets it finish the row in flight and stop. Its starter waits until the
-// documents to send have been listed (WaitForRows), so that no mark of the first server's, delivered on the main
-// thread, can take an unsent row out of the selection before it has been read. The rows themselves are read a
+// interruption (the window has closed) lets it finish the row in flight and stop. It tells its starter when the
+// documents to send have been listed (SetOnListed), and the starter sends the first server's package only then, so
+// that no mark of the first server's can take an unsent row out of the selection before it has been read. The rows themselves are read a
 // batch at a time as they are sent, and the service description is fetched once per run.
 #include "exchange/CheckDataInfo.h"
 #include "exchange/SentMarks.h"
@@ -20,7 +20,6 @@
 #include <QVariantList>
 #include <atomic>
 #include <functional>
-#include <future>
 
 namespace SecondServerUpload {
 
@@ -80,10 +79,10 @@ public:
     void SetOnRowDone(RowHandler handler) { onRowDone_ = std::move(handler); }
     void SetOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
 
-    // After start: blocks until the documents to send have been listed; their number, or -1 when they could not be
-    // read (the text in ReadError; the run then ends without a report).
-    int WaitForRows();
-    const QString &ReadError() const { return readError_; }
+    // Called once the documents to send have been listed, with their number, or with -1 and the reason when they
+    // could not be read (the run then ends without another report).
+    using ListedHandler = std::function<void(int rows, const QString &error)>;
+    void SetOnListed(ListedHandler handler) { onListed_ = std::move(handler); }
 
 protected:
     void run() override;
@@ -101,7 +100,5 @@ private:
     DoneHandler onDone_;
     RowHandler onRowDone_;
     FailureHandler onFailure_;
-    std::promise<int> rowsRead_;
-    std::future<int> rowCount_;
-    QString readError_;
+    ListedHandler onListed_;
 };

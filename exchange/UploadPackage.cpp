@@ -11,6 +11,7 @@
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/BulkStatement.h"
 #include "platform/DurableFile.h"
+#include "platform/WorkProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,7 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
             recordLine(line, query, format.columns, gbk, cleaned);
             file.line(QByteArrayView(line.data(), qsizetype(line.size())));
             result.packedKeys << query.value(0).toString();
+            WorkProgress::Advance();
         }
         if (query.lastError().isValid())
             throw AppError(QStringLiteral("读取上传数据失败：") + query.lastError().text());

@@ -11,10 +11,12 @@
 // "yyyy-MM-dd hh:mm:ss" (an empty one is the zero date 1899-12-30 00:00:00), numbers are in the general form,
 // and CR, LF and 0x14 are removed from values so that a value cannot break its line.
 //
-// Writers run on the main thread with the data module's connection. The condition is a where clause over the
-// writer's table (or empty), appended after a blank; its values travel as bound parameters. A writer reports which
-// records it packed, so that only those are marked sent. A package written through is on the disk, with its name,
-// before the writer returns. A file or database error raises AppError; the file then holds what was written before.
+// Writers run on the calling thread with its connection of the data module (a window's worker, or the main
+// thread). The condition is a where clause over the writer's table (or empty), appended after a blank; its values
+// travel as bound parameters. A writer reports which records it packed, so that only those are marked sent, and
+// each as a step of the calling thread's work (WorkProgress). A package written through is on the disk, with its
+// name, before the writer returns. A file or database error raises AppError; the file then holds what was written
+// before.
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -11,6 +11,7 @@
 #include "platform/XlsxWriter.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -186,9 +187,14 @@ void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *c
     writeHeader(w, CheckResultLabels());
 
     QVector<int> dataFields, resultFields;
-    int checkerName = -1;
+    int checkerName = -1, speciesName = -1, speciesID = -1;
     int row = 0;
     QByteArray scratch;
+    // The species of the listed rows, as the cross table names them (the name, else the stored ID): their number is
+    // the measure of the third sheet.
+    QSet<QByteArray> species;
+    if (control)
+        control->describe(QStringLiteral("工作表“检测数据”“检测结果”：已写 %1 / %2 行"));
     source.list.forEach(db, control, [&](const BulkStatement &r) {
         if (dataFields.isEmpty()) {
             for (const SheetColumn &c : CheckDataColumns)
@@ -196,6 +202,8 @@ void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *c
             for (const SheetColumn &c : CheckResultColumns)
                 resultFields << ListStatement::Column(r, QLatin1String(c.field));
             checkerName = ListStatement::Column(r, QStringLiteral("UserName"));
+            speciesName = ListStatement::Column(r, QStringLiteral("Specials"));
+            speciesID = ListStatement::Column(r, QStringLiteral("SpecialsID"));
         }
         ++row;
         checked(w, w.setCurrentSheet(0));
@@ -210,12 +218,20 @@ void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *c
         checked(w, w.setCurrentSheet(1));
         for (int c = 0; c < resultFields.size(); ++c)
             writeCell(w, row, c, r, resultFields[c], scratch);
+        if (control) {
+            const int named = r.type(speciesName) != BulkStatement::Type::Null ? speciesName : speciesID;
+            species.insert(r.type(named) == BulkStatement::Type::Null ? QByteArray() : r.utf8(named).toByteArray());
+        }
     });
 
-    if (control)
-        control->progress(-1, 0);  // the summary's counts have no measure
     // The cross table goes out a species at a time: thousands of species by hundreds of companies are millions of
     // cells, which need not all be held.
+    const qint64 speciesCount = species.size();
+    species = {};
+    if (control) {
+        control->describe(QStringLiteral("工作表“结果汇总”：已写 %1 / %2 个品种"));
+        control->progress(0, speciesCount);
+    }
     checked(w, w.addSheet(QStringLiteral("结果汇总")));
     checked(w, w.setAllColumnsText());
     QStringList labels;
@@ -233,6 +249,10 @@ void WriteWorkbook(const Source &source, const QString &fileName, TaskControl *c
                 throw AppError(QStringLiteral("数据超出工作表的行列数"));
             for (int c = 0; c < cells.size(); ++c)
                 checked(w, w.writeUtf8(summaryRow, c, cells[c]));
+            if (control) {
+                control->check();
+                control->progress(summaryRow, speciesCount);
+            }
         },
         &error);
     if (control)

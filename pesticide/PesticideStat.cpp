@@ -6,7 +6,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
-#include "foundation/data/SavedDocument.h"
+#include "platform/DurableFile.h"
 #include "platform/ReportRows.h"
 #include "platform/ReportViewer.h"
 #include "platform/RtfTemplate.h"
@@ -243,7 +243,7 @@ QStringList StatWordVariables(const QStringList &p, const StatTable &species)
             QStringLiteral("hzbadlv=") + (empty ? QStringLiteral("0.0") : f.badRate)};
 }
 
-QString ExportStatWord(const QStringList &parameters, const StatTable &species)
+QString WriteStatWord(const QStringList &parameters, const StatTable &species)
 {
     const QString folder = MyApp::AppPath() + QStringLiteral("TMP/");
     QDir().mkpath(folder);
@@ -254,10 +254,10 @@ QString ExportStatWord(const QStringList &parameters, const StatTable &species)
     filler.addDataSet(RtfDataSet{QStringLiteral("dstCollectivity"), species.fields, species.textRows(), {}, {}, {}});
     QString error;
     if (!filler.generate(MyApp::AppPath() + QStringLiteral("resultstat.rtf"), output, &error)) {
-        Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
+        if (!DurableFile::Cancelled())  // a cancelled document is no failure
+            Mylog::WriteQuietly(error, QStringLiteral("SaveWordError"));
         return {};
     }
-    SavedDocument::Open(output);  // a station without a program for documents keeps the file all the same
     return output;
 }
 

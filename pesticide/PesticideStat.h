@@ -42,8 +42,8 @@ QStringList StatVariableValues(const QStringList &parameters);
 // The variable lines of resultstat.rtf.
 QStringList StatWordVariables(const QStringList &parameters, const StatTable &species);
 // Fills resultstat.rtf into TMP/resultstat<yyyyMMddhhmmss>.rtf with the species table (data set
-// "dstCollectivity") and opens it; failures are silent. The document, or empty.
-QString ExportStatWord(const QStringList &parameters, const StatTable &species);
+// "dstCollectivity"); failures are silent (logged "SaveWordError"). The document, or empty. Its caller opens it.
+QString WriteStatWord(const QStringList &parameters, const StatTable &species);
 
 // The per-species summary of a period (always at 50): from the start day 0:00 to the day after the end 0:00,
 // both included. One row per species with results of a measuring unit.

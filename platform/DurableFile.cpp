@@ -237,6 +237,11 @@ bool Cancelled()
     return cancelFlag && cancelFlag->load();
 }
 
+const std::atomic_bool *CancelFlag()
+{
+    return cancelFlag;
+}
+
 QString CancelledText()
 {
     return QStringLiteral("cancelled");

@@ -66,6 +66,9 @@ private:
 };
 // Whether the calling thread's work has been cancelled (false outside a CancelScope).
 bool Cancelled();
+// The flag of the calling thread's CancelScope (null outside one): what a connection opened for the work, or a
+// library the work calls, watches to stop with it.
+const std::atomic_bool *CancelFlag();
 // The reason a write refused by a cancel gives.
 QString CancelledText();
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,12 @@ struct TKeyList {
 // document opener when the program replaces them (nullptr: the library's own). terminate asks the program to end
 // (queued; the library never ends the process itself). From version 2, setClock gives the program's clock when it
 // has been set (milliseconds since the epoch), else -1, so the library stamps its documents with the same time.
+// From version 3, a call the program makes for a window's long work (on its worker) is followed and may be
+// cancelled: the library reports its steps through progress (`done` of `total`, a total of 0 or less having no
+// measure) and says what they count through describe (UTF-8, "%1" for the steps done and "%2" for the steps in all:
+// rows read, pages laid out), and stops once cancelled is set: its statements end, a document it writes does not
+// take its name, and its layout stops at the next page. The three are called on the thread of the call; cancelled
+// is null when the call cannot be cancelled.
 struct ReportHost {
     int32_t version;
     Presenter *presenter;
@@ -52,6 +59,9 @@ struct ReportHost {
     DocumentOpener *opener;
     void (*terminate)();
     int64_t (*setClock)();
+    void (*progress)(int64_t done, int64_t total);
+    void (*describe)(const char *steps);
+    const std::atomic_bool *cancelled;
 };
 
 typedef void (*ReportLibraryStart)(const ReportHost *host);
@@ -74,7 +84,7 @@ typedef void (*ExportMarketCT)(int32_t mode, const char *greatKind, const char *
 
 namespace ReportBoundary {
 
-inline constexpr int32_t HostVersion = 2;
+inline constexpr int32_t HostVersion = 3;
 inline constexpr const char *LibraryFileName = "libNORVEXreports.so";
 inline constexpr const char *StartName = "NORVEXreportsStart";
 inline constexpr const char *ExitName = "NORVEXreportsExit";

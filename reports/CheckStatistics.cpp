@@ -2,7 +2,9 @@
 
 #include "foundation/text/DateText.h"
 #include "foundation/text/NumberText.h"
+#include "foundation/data/CountedRows.h"
 #include "platform/ReportBoundary.h"
+#include "platform/WorkProgress.h"
 #include "reports/PublicDM.h"
 
 #include <QHash>
@@ -134,6 +136,17 @@ double StatTotals::rate() const
 StatRows StatSummaryRows(StatGrouping grouping, const StatCondition &condition, bool *ok)
 {
     const GroupColumns g = columnsOf(grouping);
+    // The statement hands back no row before it has read every result of the period: the results it reads are the
+    // steps of the call's progress.
+    if (dmPublic) {
+        QSqlQuery count;
+        if (dmPublic->OpenQuery(count, QStringLiteral("select count(*) from T_VRESULT as t where 1 = 1") + condition.where,
+                                true, condition.params) &&
+            count.next()) {
+            WorkProgress::Describe(QStringLiteral("已统计 %1 / %2 条"));
+            WorkProgress::Step(0, count.value(0).toLongLong());
+        }
+    }
     QString sql = QStringLiteral("select %1 as k, %2 as g, coalesce(t.SpecialsID, '') as sk, max(s.Specials) as sn, "
                                  "coalesce(t.Descript, '') as d, ")
                       .arg(QLatin1String(g.key), QLatin1String(g.name));
@@ -142,6 +155,7 @@ StatRows StatSummaryRows(StatGrouping grouping, const StatCondition &condition, 
         " from T_VRESULT as t left join T_SPECIALS as s on s.SpecialsID = t.SpecialsID"
         " left join T_LittleKind as l on l.LittleKindID = s.LittleKindID where 1 = 1");
     sql += condition.where;
+    sql += QStringLiteral(" and ") + CountedRows::Clause();
     sql += QStringLiteral(" group by k, sk, d order by k, sn, sk, d");
     QVariantList params{condition.rate, condition.rate};
     params += condition.params;

@@ -1,5 +1,7 @@
 #include "reports/PublicDM.h"
 
+#include "platform/DurableFile.h"
+
 #include "reports/ReportLib.h"
 
 #include "foundation/data/BulkStatement.h"
@@ -185,6 +187,8 @@ bool TdmPublic::OpenDataSet(QSqlQuery &query, const QString &sql, const QVariant
     query = QSqlQuery(adoConn());
     if (run(query, sql, params))
         return true;
+    if (DurableFile::Cancelled())
+        return false;  // ended by the operator's cancel: no failure to tell
     const QString text = query.lastError().text();
     MyApp::ShowError(text);
     Mylog::WriteQuietly(text, QStringLiteral("FillDatasetError"));

@@ -4,10 +4,12 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/text/NumberText.h"
+#include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportChart.h"
 #include "platform/ReportViewer.h"
+#include "platform/WorkProgress.h"
 #include "reports/PublicDM.h"
 
 #include <memory>
@@ -16,7 +18,48 @@ namespace reportslib {
 
 namespace {
 std::unique_ptr<TdmPublic> module;
-}
+
+// The library's steps go to the program that follows the call.
+class HostProgress : public WorkProgress::Listener
+{
+public:
+    explicit HostProgress(const ReportHost &host)
+        : progress_(host.progress)
+        , describe_(host.describe)
+    {
+    }
+    void stepped(qint64 done, qint64 total) override
+    {
+        if (progress_)
+            progress_(done, total);
+    }
+    void described(const QString &steps) override
+    {
+        if (describe_)
+            describe_(steps.toUtf8().constData());
+    }
+
+private:
+    void (*progress_)(int64_t, int64_t);
+    void (*describe_)(const char *);
+};
+
+// What follows a call, from its start to its exit (on the thread of the call): the program's progress, and its
+// cancel, which ends the library's statements (the connection is opened inside the scope) and keeps its documents
+// from taking their names.
+struct FollowedCall {
+    explicit FollowedCall(const ReportHost &host)
+        : listener(host)
+        , steps(&listener)
+        , cancel(host.cancelled)
+    {
+    }
+    HostProgress listener;
+    WorkProgress::Scope steps;
+    DurableFile::CancelScope cancel;
+};
+std::unique_ptr<FollowedCall> followed;
+}  // namespace
 
 void Start(const ReportHost *host)
 {
@@ -26,6 +69,8 @@ void Start(const ReportHost *host)
             ReportViewer::install(host->viewer);
         DocumentOpener::install(host->opener);
     }
+    if (host && host->version >= 3)
+        followed = std::make_unique<FollowedCall>(*host);
     // The library's time is the program's: set when the program's clock is set, else the system's.
     const int64_t clock = host && host->version >= 2 && host->setClock ? host->setClock() : -1;
     if (clock >= 0)
@@ -40,6 +85,7 @@ void Start(const ReportHost *host)
 void Exit()
 {
     module.reset();
+    followed.reset();
     Presenter::install(nullptr);
     ReportViewer::install(nullptr);
     DocumentOpener::install(nullptr);

@@ -8,8 +8,10 @@ struct ReportHost;
 
 namespace reportslib {
 
-// Start: installs the program's presenter, preview and opener, creates the data module and connects. A database
-// that cannot be opened is shown and logged, and the program is asked to end (queued); the call still runs.
+// Start: installs the program's presenter, preview and opener, and for a call the program follows its progress
+// (WorkProgress) and cancel (DurableFile::CancelScope: statements end, documents do not take their names); creates
+// the data module and connects. A database that cannot be opened is shown and logged, and the program is asked to
+// end (queued); the call still runs.
 void Start(const ReportHost *host);
 // Exit: closes the connection and frees the data module; safe to call twice.
 void Exit();

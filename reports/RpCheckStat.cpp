@@ -5,6 +5,7 @@
 #include "foundation/settings/MyReg.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
+#include "platform/DurableFile.h"
 #include "platform/ReportBands.h"
 #include "platform/ReportViewer.h"
 #include "platform/RtfTemplate.h"
@@ -203,6 +204,8 @@ void ShowCheckStat(StatGrouping grouping, double dateFrom, double dateTo, double
         return;
     // A statement that fails has shown and logged its error; the report shows what opened.
     const StatRows rows = StatSummaryRows(grouping, condition);
+    if (DurableFile::Cancelled())
+        return;
     PreparedReport report =
         BuildCheckStatReport(grouping, rows.groups, rows.details, company, baseNumUnit(), condition.datesect);
     ReportViewer::show(report);
@@ -216,6 +219,8 @@ void ShowCheckStatWord(StatGrouping grouping, double dateFrom, double dateTo, do
         return;
     const Summary summary = summaryOf(grouping);
     const StatRows rows = StatSummaryRows(grouping, condition);
+    if (DurableFile::Cancelled())
+        return;
 
     RtfTemplate filler;
     filler.setVariable(QStringLiteral("company"), company);

@@ -11,6 +11,7 @@
 #include "foodcheck/JiDaTextImport.h"
 #include "foodcheck/forms/FoodCheckWindows.h"
 #include "foundation/data/DatabaseMaintenance.h"
+#include "foundation/widgets/TaskDialog.h"
 #include "foundation/dictionaries/Dictionary.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/shell/forms/About.h"
@@ -83,6 +84,10 @@ void registerShellServices(WindowRegistry &registry)
         hooks.login = [] { return LoginUser() == mrOk; };
         // Ends the program once the maintenance has returned to the event loop.
         hooks.terminate = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+        // The compaction and the backup's copy of years of results run beside the window, in a box of their own.
+        hooks.runBeside = [mainWindow](const QString &caption, BackgroundTask::Work work, QString *error) {
+            return TaskDialog::Run(mainWindow, caption, std::move(work), error);
+        };
         return DatabaseMaintenance(std::move(hooks));
     };
     registry.registerShow(WindowKind::DatabaseCompress, [maintenance](QObject *owner, const QVariantList &) {

@@ -4,6 +4,7 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
 #include "exchange/UploadPackage.h"
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
@@ -103,23 +104,12 @@ void TfrmShowProgress::FormShow()
     pgbFirstServer->setValue(0);
     const QPointer<TfrmShowProgress> self(this);
     try {
-        auto *first = new DataTransThread;  // deletes itself when its run has ended
-        first->SetServer(1);
-        first->SetExportType(1);
-        first->SetTimeout(120);
-        first->SetFileName(firstFile_);
-        first->SetOnResult([self](int code) {
-            if (self)
-                self->FirstServerDone(code);
-        });
-        first->SetOnProgress([self](int done, int total) {
-            if (self)
-                self->FirstServerProgress(done, total);
-        });
-        first->start();
-
         auto *second = new TUpData(  // deletes itself when its run has ended
             SecondServerUpload::Select(callerName_, mode_, whereClause_, whereValues_, firstKeys_));
+        second->SetOnListed([self](int rows, const QString &error) {
+            if (self)
+                self->SecondServerListed(rows, error);
+        });
         second->SetOnDone([self](int code) {
             if (self)
                 self->SecondServerDone(code);
@@ -134,13 +124,49 @@ void TfrmShowProgress::FormShow()
         });
         upData_ = second;
         second->start();
-        // Read before any result of the first server can be delivered here and mark rows.
-        const int rows = second->WaitForRows();
-        if (rows < 0)
-            throw AppError(second->ReadError());
-        // An empty selection keeps a plain bar (a range of 0 to 0 would show as busy).
-        pgbSecondServer->setRange(0, qMax(rows, 1));
-        pgbSecondServer->setValue(0);
+    } catch (const std::exception &e) {
+        startFirstServer();
+        if (!closed_)
+            finish([&e] { UploadPackage::ReportFailure(e); });
+    }
+}
+
+void TfrmShowProgress::SecondServerListed(int rows, const QString &error)
+{
+    if (closed_)
+        return;
+    // The first server's package goes once the second server's documents are listed: its marks cannot take an
+    // unsent row out of that selection any more.
+    startFirstServer();
+    if (closed_)
+        return;
+    if (rows < 0) {
+        finish([&error] { UploadPackage::ReportFailure(AppError(error)); });
+        return;
+    }
+    // An empty selection keeps a plain bar (a range of 0 to 0 would show as busy).
+    pgbSecondServer->setRange(0, qMax(rows, 1));
+    pgbSecondServer->setValue(0);
+}
+
+void TfrmShowProgress::startFirstServer()
+{
+    const QPointer<TfrmShowProgress> self(this);
+    try {
+        auto *first = new DataTransThread;  // deletes itself when its run has ended
+        first->SetServer(1);
+        first->SetExportType(1);
+        first->SetTimeout(120);
+        first->SetFileName(firstFile_);
+        first->SetOnResult([self](int code) {
+            if (self)
+                self->FirstServerDone(code);
+        });
+        first->SetOnProgress([self](int done, int total) {
+            if (self)
+                self->FirstServerProgress(done, total);
+        });
+        first->start();
     } catch (const std::exception &e) {
         finish([&e] { UploadPackage::ReportFailure(e); });
     }
@@ -167,16 +193,24 @@ void TfrmShowProgress::FirstServerDone(int code)
         return;
     }
     pgbFirstServer->setValue(pgbFirstServer->maximum());
-    MarkRowsSent();
-    Lbl1->show();
-    if (!Timer1->isActive())
-        Timer1->start();
+    // Thousands of rows are marked beside the window, also when it has closed meanwhile; the first server is done
+    // once they are.
+    const QPointer<TfrmShowProgress> self(this);
+    BackgroundTask::Start(
+        nullptr, [caller = callerName_, keys = firstKeys_](TaskControl &) { MarkRowsSent(caller, keys); },
+        [self](BackgroundTask::Outcome, const QString &) {
+            if (!self || self->closed_)
+                return;
+            self->Lbl1->show();
+            if (!self->Timer1->isActive())
+                self->Timer1->start();
+        });
 }
 
-void TfrmShowProgress::MarkRowsSent()
+void TfrmShowProgress::MarkRowsSent(const QString &callerName, const QStringList &keys)
 {
-    if (const SecondServerUpload::Caller *caller = SecondServerUpload::FindCaller(callerName_))
-        MarkKeysSent(caller->table, caller->keyColumn, firstKeys_, Clock::now());
+    if (const SecondServerUpload::Caller *caller = SecondServerUpload::FindCaller(callerName))
+        MarkKeysSent(caller->table, caller->keyColumn, keys, Clock::now());
 }
 
 void TfrmShowProgress::SecondServerRowDone()

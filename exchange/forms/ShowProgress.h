@@ -1,8 +1,9 @@
 #pragma once
 // The two-server upload window "上传进度": the caller's package goes to the first server through a DataTransThread
 // while TUpData sends the same rows to the second service, one document per row. Rows are marked sent when the
-// first server accepts its package, by the keys the package carried; the second server's acceptance alone marks
-// nothing (it keeps its own marks, so that it does not receive a row twice). Both bars move as the chips and the
+// first server accepts its package, by the keys the package carried (on a worker: thousands of rows are marked
+// beside the window); the second server's acceptance alone marks nothing (it keeps its own marks, so that it does
+// not receive a row twice). Both bars move as the chips and the
 // rows go. One window at a time; it is freed when it closes, and later reports of either upload are dropped.
 #include <QDialog>
 #include <QPointer>
@@ -31,16 +32,20 @@ public:
     void SetUpload(const QString &firstFile, const QString &secondFile, const QString &whereClause,
                    const QVariantList &whereValues, int mode, const QString &callerName, const QStringList &firstKeys);
 
-    // Starts both uploads; runs once, when the window has been shown.
+    // Starts the second server's upload, and the first server's once the second one's documents are listed; runs
+    // once, when the window has been shown.
     void FormShow();
+    // rows: the second server's documents, -1 when they could not be read (error says why).
+    void SecondServerListed(int rows, const QString &error);
     void FirstServerProgress(int done, int total);
     void FirstServerDone(int code);
     void SecondServerRowDone();
     void SecondServerDone(int code);
     // certificateRefusal: why the second server's certificate was refused, shown after the failure's message.
     void SecondServerFailed(bool timedOut, const QString &certificateRefusal = QString());
-    // Marks the rows the first server's package carried.
-    void MarkRowsSent();
+    // Marks the rows the first server's package carried (`keys`, of the caller's table), on the calling thread's
+    // connection.
+    static void MarkRowsSent(const QString &callerName, const QStringList &keys);
     // The completion and give-up check, every second.
     void Timer1Timer();
 
@@ -58,6 +63,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The first server's package goes even when the second server's share cannot (its reports are dropped once the
+    // window has closed).
+    void startFirstServer();
     // Ends the window: the uploads are no longer followed, then the message, then the window closes.
     void finish(const std::function<void()> &message);
 

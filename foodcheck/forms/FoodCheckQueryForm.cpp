@@ -136,9 +136,12 @@ void TFoodCheckQueryForm::PrintListedKeys(std::function<void(const QStringList &
     RunTask(
         QStringLiteral("正在生成报表……"),
         [list, print = std::move(print)](TaskControl &control) {
+            control.describe(QStringLiteral("已读 %1 / %2 条"));
             const QStringList keys = list.texts(control.database(), &control, QStringLiteral("FoodCheckID"));
             control.check();
-            control.progress(-1, 0);  // the library's own work has no measure
+            // The library says how far its own work got, where it does (ReportHost).
+            control.describe({});
+            control.progress(-1, 0);
             if (!keys.isEmpty())
                 print(keys);
         },

@@ -1,6 +1,7 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 
 #include "exchange/forms/ShowProgress.h"
+#include "foundation/data/BackgroundTask.h"
 #include "foundation/settings/AppError.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -9,6 +10,50 @@
 
 #include <QPointer>
 #include <QProgressBar>
+
+namespace {
+
+// The prepared upload goes to the servers: both through the two-server window, or the first one with the window's
+// gauge.
+void sendPrepared(TFrmQueryForm &window, const UploadKind &kind, int mode, const UploadPlan &plan,
+                  std::function<void()> reopen)
+{
+    if (!plan.secondFile.isEmpty()) {
+        ShowUploadProgress(plan.firstFile, plan.secondFile, plan.selection.where(), plan.selection.values(), mode,
+                           kind.callerName, plan.firstKeys);
+        window.UploadFinished(0);
+        if (reopen)
+            reopen();
+        return;
+    }
+    window.gauge->setRange(0, 100);
+    window.gauge->setValue(0);
+    const QPointer<TFrmQueryForm> self(&window);
+    QueryUpload::StartFirstServer(plan, window.ProgressHandler(), [self, kind, plan, reopen](int code) {
+        if (code < 0) {
+            if (self)
+                self->UploadFinished(code);
+            return;
+        }
+        // Thousands of carried rows are marked beside the window (also when it has gone meanwhile); sending ends once
+        // they are.
+        BackgroundTask::Start(
+            nullptr, [kind, plan, code](TaskControl &) { QueryUpload::MarkSent(kind, plan, code); },
+            [self, kind, code, reopen](BackgroundTask::Outcome, const QString &) {
+                if (!self)
+                    return;
+                self->UploadFinished(code);
+                if (kind.prompt && MyApp::UseAudio())
+                    WindowRegistry::instance().show(WindowKind::PlayAudioPrompt, self.data(),
+                                                    {QStringLiteral("UploadFile")});
+                MyApp::ShowInfo(kind.doneText);
+                if (self && reopen)
+                    reopen();
+            });
+    });
+}
+
+}  // namespace
 
 void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, const QueryCondition &current,
                     std::function<void()> reopen)
@@ -19,35 +64,25 @@ void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, con
         window.UploadFinished(-1);
         return;
     }
-    try {
-        const std::optional<UploadPlan> plan = QueryUpload::Prepare(kind, mode, current);
-        if (!plan) {
-            window.UploadFinished(-1);
-            return;
-        }
-        if (!plan->secondFile.isEmpty()) {
-            ShowUploadProgress(plan->firstFile, plan->secondFile, plan->selection.where(), plan->selection.values(),
-                               mode, kind.callerName, plan->firstKeys);
-            window.UploadFinished(0);
-            if (reopen)
-                reopen();
-            return;
-        }
-        window.gauge->setRange(0, 100);
-        window.gauge->setValue(0);
-        const QPointer<TFrmQueryForm> self(&window);
-        QueryUpload::StartFirstServer(*plan, window.ProgressHandler(), [self, kind, plan = *plan, reopen](int code) {
-            if (self)
-                self->UploadFinished(code);
-            if (!QueryUpload::MarkSent(kind, plan, code) || !self)
+    // The stamp and the packages of a year's rows are made on the window's worker, with their progress and "取消".
+    auto plan = std::make_shared<std::optional<UploadPlan>>();
+    const QPointer<TFrmQueryForm> self(&window);
+    const bool started = window.RunTask(
+        QStringLiteral("正在准备上传数据……"),
+        [plan, kind, mode, current](TaskControl &control) {
+            control.database();  // a cancel ends the stamp and the packages' statements
+            *plan = QueryUpload::Prepare(kind, mode, current, &control);
+        },
+        [self, plan, kind, mode, reopen](BackgroundTask::Outcome outcome, const QString &error) {
+            if (!self)
                 return;
-            if (kind.prompt && MyApp::UseAudio())
-                WindowRegistry::instance().show(WindowKind::PlayAudioPrompt, self.data(), {QStringLiteral("UploadFile")});
-            MyApp::ShowInfo(kind.doneText);
-            if (self && reopen)
-                reopen();
+            if (outcome == BackgroundTask::Outcome::Failed)
+                self->UploadFailed(error);
+            else if (outcome == BackgroundTask::Outcome::Cancelled || !*plan)
+                self->UploadFinished(-1);
+            else
+                sendPrepared(*self, kind, mode, **plan, reopen);
         });
-    } catch (const std::exception &e) {
-        window.UploadFailed(ErrorText(e));
-    }
+    if (!started)
+        window.UploadFinished(-1);
 }

@@ -7,18 +7,44 @@
 #include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/BackgroundTask.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 namespace QueryUpload {
+
+namespace {
+// The rows a selection takes, for the progress of their packages.
+qint64 rowsOf(const UploadKind &kind, const QueryCondition &selection)
+{
+    return dmPublic->Scalar(QStringLiteral("select count(*) from ") + kind.table + selection.where(), selection.values())
+        .toLongLong();
+}
+}  // namespace
 
 QueryCondition Selection(const UploadKind &kind, int mode, const QueryCondition &current)
 {
     return mode == 1 ? current : kind.unsent;
 }
 
-std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current)
+std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current,
+                                  TaskControl *control)
 {
     UploadPlan plan;
     plan.selection = Selection(kind, mode, current);
+    auto dropPackages = qScopeGuard([&plan, control] {
+        if (control && control->cancelled())
+            for (const QString &file : {plan.firstFile, plan.secondFile})
+                if (!file.isEmpty())
+                    QFile::remove(file);
+    });
+    if (control) {
+        const bool twice = kind.secondServer && MyApp::SecondServerActive();
+        control->describe(QStringLiteral("已写入上传文件 %1 / %2 条"));
+        control->progress(0, rowsOf(kind, plan.selection) * (twice ? 2 : 1));
+        control->check();  // cancelled before the rows are stamped
+    }
     plan.firstFile = UploadPackage::NewPackagePath();
     if (kind.stampFirst) {
         QVariantList values{DateText::Format(Clock::now())};
@@ -44,6 +70,9 @@ std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryC
         if (second.result == 0)
             return std::nullopt;
     }
+    if (control)
+        control->check();
+    dropPackages.dismiss();
     return plan;
 }
 

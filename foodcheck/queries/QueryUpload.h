@@ -5,7 +5,8 @@
 // chunked upload, and the sent mark on exactly the rows the package carried when the server accepts it (rows
 // added meanwhile stay unsent, however the selection would read them now).
 //
-// The windows' part (the two-server window, the gauge, the end of sending) is in foodcheck/forms/QueryUploadRun.
+// The preparation (the stamp and the packages) runs on the window's worker, with the rows written as its progress;
+// the windows' part (the two-server window, the gauge, the end of sending) is in foodcheck/forms/QueryUploadRun.
 #include "exchange/UploadPackage.h"
 #include "foundation/query/QueryCondition.h"
 
@@ -32,6 +33,8 @@ struct UploadKind {
     bool secondServer = true;                        // also to the second server when that is switched on
 };
 
+class TaskControl;
+
 // A prepared upload.
 struct UploadPlan {
     QueryCondition selection;
@@ -45,12 +48,16 @@ namespace QueryUpload {
 // The rows an upload of `mode` takes: mode 1 the window's condition, any other mode the kind's unsent rows.
 QueryCondition Selection(const UploadKind &kind, int mode, const QueryCondition &current);
 // Stamps and writes the package(s). nullopt when the upload ends here with its message shown (no second station
-// registered), or silently when the user stopped the writer. Throws AppError when a step fails.
-std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current);
+// registered), or silently when the user stopped the writer. Throws AppError when a step fails. With a control
+// (on a worker) the rows written are its steps, and a cancel (TaskCancelled) removes the packages written so far:
+// they would never be sent.
+std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current,
+                                  TaskControl *control = nullptr);
 // Sends the plan's first file to the first server (120 s); the handlers run on the main thread.
 void StartFirstServer(const UploadPlan &plan, std::function<void(int done, int total)> progress,
                       std::function<void(int code)> result);
-// The first server's answer: for a code of 0 or more the carried rows are marked sent. True then.
+// The first server's answer: for a code of 0 or more the carried rows are marked sent, on the calling thread's
+// connection. True then.
 bool MarkSent(const UploadKind &kind, const UploadPlan &plan, int code);
 
 }  // namespace QueryUpload

@@ -8,6 +8,7 @@
 #include "foundation/data/StationDatabase.h"
 #include "foundation/data/StorageFault.h"
 #include "platform/DurableFile.h"
+#include "platform/WorkProgress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,27 @@ bool vacuumInto(const QString &source, const QString &target, QString *error)
     sqlite3 *db = StationDatabase::OpenExisting(source, !isProgramDatabase(source), error);
     if (!db)
         return false;
+    // The copy's size is its progress, in MB of the pages in use; the connection's cancel is kept (Durable).
+    struct Copying {
+        QString target;
+        qint64 expected = 0;
+        const std::atomic_bool *cancelled = DurableFile::CancelFlag();
+        int looks = 0;
+    } copying{target};
+    qint64 pages = 0, freePages = 0, pageSize = 0;
+    if (pragmaValue(db, "PRAGMA page_count", &pages) && pragmaValue(db, "PRAGMA freelist_count", &freePages) &&
+        pragmaValue(db, "PRAGMA page_size", &pageSize))
+        copying.expected = (pages - freePages) * pageSize;
+    WorkProgress::Step(0, copying.expected >> 20);
+    sqlite3_progress_handler(
+        db, 1000,
+        [](void *p) {
+            auto *c = static_cast<Copying *>(p);
+            if (++c->looks % 256 == 0)
+                WorkProgress::Step(QFileInfo(c->target).size() >> 20, c->expected >> 20);
+            return c->cancelled && c->cancelled->load() ? 1 : 0;
+        },
+        &copying);
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK;
     if (ok) {
@@ -119,6 +141,8 @@ bool vacuumInto(const QString &source, const QString &target, QString *error)
         *error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+    if (ok)
+        WorkProgress::Step(copying.expected >> 20, copying.expected >> 20);
     return ok;
 }
 
@@ -156,6 +180,8 @@ bool AccessOperator::CompactDatabase(const QString &fileName, const QString &pas
         throw AppError(QStringLiteral("本函数不支持建立其他格式的MS Access数据库!"));
     const QString text = compactionFailure(engine, fileName);
     const auto fail = [&](StorageFault::Cause cause, const QString &error) {
+        if (DurableFile::Cancelled())
+            return false;  // stopped by the operator, the database as it was: no failure to tell
         Mylog::WriteQuietly(text + QLatin1Char(' ') + error, QStringLiteral("TransAccessError"));
         MyApp::ShowError(text + QLatin1Char('\r') + StorageFault::Message(cause, fileName));
         return false;
@@ -212,14 +238,15 @@ bool AccessOperator::CopyDatabase(const QString &source, const QString &target, 
     bool copied = vacuumInto(source, partial, &error);
     if (!copied) {
         QFile::remove(partial);
-        copied = PrivateFile::Copy(source, partial);
+        // Byte for byte, unless the operator stopped the copy.
+        copied = !DurableFile::Cancelled() && PrivateFile::Copy(source, partial);
     }
     // VACUUM INTO does not sync what it wrote: the copy's data reach the disk before it takes its name (replacing a
     // file there in one step unless that is refused), and the name before the copy is reported.
     QString placing;
     const bool placed = copied && DurableFile::Rename(partial, target, !failIfExists, &placing);
     if (!placed) {
-        if (copied)
+        if (copied && !DurableFile::Cancelled())
             Mylog::WriteQuietly(placing, QStringLiteral("CopyDatabase"));
         QFile::remove(partial);
         throw AppError(QStringLiteral("无法复制文件!"));

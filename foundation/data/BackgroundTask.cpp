@@ -1,19 +1,19 @@
 #include "foundation/data/BackgroundTask.h"
 
-#include "foundation/data/BulkStatement.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/settings/AppError.h"
+#include "foundation/text/NumberText.h"
 #include "platform/DurableFile.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QThread>
 #include <QWaitCondition>
 #include <malloc.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -77,14 +77,19 @@ private:
     TaskControl &control_;
 };
 
+// The counts beside the bar change this often at most between changes of the percent.
+constexpr int CountsEveryMs = 250;
 
-// SQLite asks now and then while a statement runs; a cancelled work's statement ends with SQLITE_INTERRUPT, also one
-// that starts after the cancel.
-int stopWhenCancelled(void *flag)
+QString stepText(const QString &steps, qint64 done, qint64 total)
 {
-    return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0;
+    if (steps.isEmpty())
+        return steps;
+    QString text = steps;
+    // A statement may count a few rows more than it keeps (a term read from an index before the table's).
+    text.replace(QLatin1String("%1"), NumberText::grouped(total > 0 ? qMin(done, total) : done));
+    text.replace(QLatin1String("%2"), NumberText::grouped(qMax<qint64>(total, 0)));
+    return text;
 }
-constexpr int OpcodesBetweenLooks = 1000;
 }  // namespace
 
 TaskControl::TaskControl(BackgroundTask *task)
@@ -100,34 +105,55 @@ void TaskControl::check() const
 
 void TaskControl::progress(qint64 done, qint64 total)
 {
+    WorkProgress::Step(done, total);
+}
+
+void TaskControl::describe(const QString &steps)
+{
+    WorkProgress::Describe(steps);
+}
+
+void TaskControl::stepped(qint64 done, qint64 total)
+{
+    done_ = done;
+    total_ = total;
+    const int percent = total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : -1;
+    if (percent != lastPercent_ || described_ || (!steps_.isEmpty() && sinceReport_.elapsed() >= CountsEveryMs))
+        report(percent);
+    // After the window has heard of it: a test that holds the step looks at the window as it shows the step.
     if (taskObserver.load()) {
         QReadLocker seeing(&observerCalls);
         if (BackgroundTask::Observer *o = taskObserver.load())
             o->stepped(done, total);
     }
-    const int percent = total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : -1;
-    if (lastPercent_.exchange(percent) == percent)
-        return;
+}
+
+void TaskControl::described(const QString &steps)
+{
+    // Shown with the stage's first step.
+    steps_ = steps;
+    described_ = true;
+}
+
+void TaskControl::report(int percent)
+{
+    lastPercent_ = percent;
+    described_ = false;
+    sinceReport_.start();
     BackgroundTask *task = task_;
-    QMetaObject::invokeMethod(task, [task, percent] { task->reportPercent(percent); }, Qt::QueuedConnection);
+    const QString text = stepText(steps_, done_, total_);
+    QMetaObject::invokeMethod(task, [task, percent, text] { task->reportPercent(percent, text); }, Qt::QueuedConnection);
 }
 
 QSqlDatabase TaskControl::database()
 {
-    QSqlDatabase db = dmPublic ? dmPublic->Database() : QSqlDatabase();
-    // Set on the worker, which owns the connection; it goes with the connection when the work ends.
-    if (sqlite3 *handle = BulkStatement::Handle(db); handle && handle != handle_) {
-        handle_ = handle;
-        sqlite3_progress_handler(handle, OpcodesBetweenLooks, &stopWhenCancelled, &cancelled_);
-    }
-    return db;
+    // Opened inside the work's CancelScope, the connection ends its statements once the work is cancelled, also one
+    // that starts after the cancel (StationDatabase::Durable).
+    return dmPublic ? dmPublic->Database() : QSqlDatabase();
 }
 
 void TaskControl::release()
 {
-    if (handle_)
-        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
-    handle_ = nullptr;
     TdmPublic::CloseThreadConnection();
 }
 
@@ -199,11 +225,32 @@ BackgroundTask *BackgroundTask::Start(QObject *context, Work work, Done done)
     return task;
 }
 
+BackgroundTask::Outcome BackgroundTask::RunAndWait(Work work, QString *error,
+                                                   const std::function<void(BackgroundTask *)> &started)
+{
+    QEventLoop loop;
+    bool ended = false;
+    Outcome outcome = Outcome::Failed;
+    BackgroundTask *task = Start(nullptr, std::move(work), [&](Outcome o, const QString &e) {
+        ended = true;
+        outcome = o;
+        if (error)
+            *error = e;
+        loop.quit();
+    });
+    if (started)
+        started(task);
+    if (!ended)
+        loop.exec();
+    return outcome;
+}
+
 void BackgroundTask::run()
 {
     TaskControl &control = *control_;
     // A file the work writes never takes its name once the work is cancelled.
     DurableFile::CancelScope scope(&control.cancelled_);
+    WorkProgress::Scope steps(&control);
     WorkerPresenter presenter(control);
     Presenter::installForThread(&presenter);
     try {
@@ -252,10 +299,11 @@ bool BackgroundTask::isCancelled() const
     return control_->cancelled();
 }
 
-void BackgroundTask::reportPercent(int percent)
+void BackgroundTask::reportPercent(int percent, const QString &steps)
 {
     percent_ = percent;
-    emit progressed(percent);
+    steps_ = steps;
+    emit progressed(percent, steps);
 }
 
 int BackgroundTask::RunningCount()

@@ -4,7 +4,9 @@
 //
 // The work gets a TaskControl: its own connection to the station database (the data module's connection of the
 // worker thread, durable as every connection, closed when the work ends; the main thread's connection never
-// crosses), the progress it reports, and whether the operator cancelled. A cancel ends the running statement (and
+// crosses), the progress it reports, and whether the operator cancelled. The progress says what the steps are
+// (rows read, sheets written, pages laid out) beside the bar; code the work calls reports its steps through
+// WorkProgress, and rows a grouped statement reads through CountedRows. A cancel ends the running statement (and
 // any later one) with SQLITE_INTERRUPT, makes the next check() throw, and keeps any file written on the way from taking its name
 // (DurableFile::CancelScope): a cancelled export leaves nothing under the chosen name. A box the work asks for
 // (through Presenter::current()) is shown by the main thread while the work waits for the answer.
@@ -12,6 +14,9 @@
 // The end is delivered on the main thread: `done` runs with the outcome unless its context object is gone (a
 // context that goes cancels the work). What the work produced travels in whatever the two functions share (a
 // shared_ptr captured by both); the memory freed by the work is handed back to the system afterwards.
+#include "platform/WorkProgress.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
 class QThread;
 
 // Thrown by TaskControl::check() once the work is cancelled.
@@ -30,7 +34,7 @@ public:
     const char *what() const noexcept override { return "cancelled"; }
 };
 
-class TaskControl
+class TaskControl : public WorkProgress::Listener
 {
 public:
     TaskControl(const TaskControl &) = delete;
@@ -40,23 +44,35 @@ public:
     // Throws TaskCancelled once the work is cancelled.
     void check() const;
     // How far the work got: `done` of `total` steps (a total of 0 or less: no measure, the bar only moves). Cheap
-    // to call for every row: the window hears only of changes of a whole percent.
+    // to call for every row: the window hears of changes of a whole percent, and of the counts now and then.
     void progress(qint64 done, qint64 total);
-    // The worker's own connection to the station database; once the work is cancelled its statements end.
+    // What the steps count from now on, beside the bar: "%1" the steps done, "%2" in all, their thousands grouped
+    // ("已读 %1 / %2 条"); a new text for each stage of the work ("工作表“结果汇总”：%1 / %2 个品种").
+    void describe(const QString &steps);
+    // The worker's own connection to the station database; once the work is cancelled its statements end. It knows
+    // CountedRows' clause, as every connection does.
     QSqlDatabase database();
     // Runs `fn` on the main thread and waits for it; false, without waiting any longer, when the work is cancelled
     // meanwhile (`fn` then does not run if it has not started).
     bool onMainThread(const std::function<void()> &fn);
 
+    void stepped(qint64 done, qint64 total) override;
+    void described(const QString &steps) override;
+
 private:
     friend class BackgroundTask;
     explicit TaskControl(class BackgroundTask *task);
     void release();
+    void report(int percent);
 
     BackgroundTask *task_;
     std::atomic_bool cancelled_{false};
-    std::atomic<int> lastPercent_{-2};
-    sqlite3 *handle_ = nullptr;  // the worker's connection, touched on the worker only
+    // The steps as last reported, on the worker only.
+    int lastPercent_ = -2;
+    qint64 done_ = 0, total_ = 0;
+    QString steps_;
+    bool described_ = false;  // a new text waits for its first step
+    QElapsedTimer sinceReport_;
 };
 
 class BackgroundTask : public QObject
@@ -73,13 +89,20 @@ public:
     // connection is closed, unless `context` (when given) is gone by then; `context` going away cancels the work.
     // The task deletes itself after `done`.
     static BackgroundTask *Start(QObject *context, Work work, Done done);
+    // Starts `work` and returns once it has been delivered, the main thread's events running meanwhile (a step of
+    // a longer action that the windows behind must not wait for); `started` sees the task first (to follow it).
+    // The outcome, and the error of a failed work.
+    static Outcome RunAndWait(Work work, QString *error = nullptr,
+                              const std::function<void(BackgroundTask *)> &started = {});
 
     ~BackgroundTask() override;
 
     void cancel();
     bool isCancelled() const;
-    // The last progress reported: 0 to 100, or -1 while the work has no measure.
+    // The last progress reported: 0 to 100, or -1 while the work has no measure; and what its steps are, with
+    // their counts (empty when the work does not say).
     int percent() const { return percent_; }
+    const QString &steps() const { return steps_; }
 
     // Tasks whose work has not yet been delivered.
     static int RunningCount();
@@ -87,8 +110,8 @@ public:
     // the end of the program); their `done` does not run.
     static void CancelAndWaitAll();
 
-    // Sees every step a work reports, on the worker, before the window hears of it: a test holds a work there to
-    // look at the window while the work runs.
+    // Sees every step a work reports, on the worker, once the window has been told of it: a test holds a work
+    // there to look at the window while the work runs.
     class Observer
     {
     public:
@@ -100,8 +123,8 @@ public:
     static void SetObserver(Observer *observer);
 
 signals:
-    // 0 to 100, or -1 while the work has no measure.
-    void progressed(int percent);
+    // 0 to 100, or -1 while the work has no measure; the steps as steps() gives them.
+    void progressed(int percent, const QString &steps);
     // On the main thread, just before `done`.
     void finished(BackgroundTask::Outcome outcome);
 
@@ -109,7 +132,7 @@ private:
     BackgroundTask(Work work, Done done);
     void run();
     void deliver();
-    void reportPercent(int percent);
+    void reportPercent(int percent, const QString &steps);
 
     friend class TaskControl;
     Work work_;
@@ -120,6 +143,7 @@ private:
     Outcome outcome_ = Outcome::Done;
     QString error_;
     int percent_ = 0;
+    QString steps_;
     bool delivered_ = false;
 };
 

@@ -156,19 +156,37 @@ bool DatabaseMaintenance::reopen()
     return false;
 }
 
+BackgroundTask::Outcome DatabaseMaintenance::beside(const QString &caption, BackgroundTask::Work work, QString *error)
+{
+    return hooks_.runBeside ? hooks_.runBeside(caption, std::move(work), error)
+                            : BackgroundTask::RunAndWait(std::move(work), error);
+}
+
 void DatabaseMaintenance::Compress()
 {
     if (busy(QStringLiteral("还有通道正在检测中，不能进行压缩与修复！")) || !closeConnections())
         return;
-    try {
-        if (AccessOperator::CompactDatabase(TdmPublic::DatabasePath(), QString(), QStringLiteral("2000"), QString()))
+    const QString database = TdmPublic::DatabasePath();
+    auto compacted = std::make_shared<bool>(false);
+    QString error;
+    const BackgroundTask::Outcome outcome = beside(
+        QStringLiteral("正在压缩和修复数据库……"),
+        [database, compacted](TaskControl &control) {
+            control.progress(-1, 0);
+            *compacted = AccessOperator::CompactDatabase(database, QString(), QStringLiteral("2000"), QString());
+            control.check();  // a compaction stopped by the operator is no failure
+        },
+        &error);
+    if (outcome == BackgroundTask::Outcome::Failed) {
+        // The operation ends; the next statement opens the connection again.
+        MyApp::ShowError(error);
+        return;
+    }
+    if (outcome == BackgroundTask::Outcome::Done) {
+        if (*compacted)
             MyApp::ShowInfo(QStringLiteral("已成功压缩和修复数据库！"));
         else
             MyApp::ShowError(QStringLiteral("压缩和修复过程出现错误！"));
-    } catch (const AppError &e) {
-        // The operation ends; the next statement opens the connection again.
-        MyApp::ShowError(e.message());
-        return;
     }
     reopen();
 }
@@ -187,17 +205,33 @@ void DatabaseMaintenance::BackUp()
     const QString target = Presenter::current().saveFileName(request);
     if (target.isEmpty() || !closeConnections())
         return;
-    try {
-        if (!AccessOperator::CompactDatabase(TdmPublic::DatabasePath(), QString(), QStringLiteral("2000"),
-                                             QString())) {
+    const QString database = TdmPublic::DatabasePath();
+    auto compacted = std::make_shared<bool>(false);
+    QString error;
+    const BackgroundTask::Outcome outcome = beside(
+        QStringLiteral("正在备份数据库……"),
+        [database, target, compacted](TaskControl &control) {
+            control.describe(QStringLiteral("第1步（共2步）：压缩数据库"));
+            control.progress(-1, 0);
+            *compacted = AccessOperator::CompactDatabase(database, QString(), QStringLiteral("2000"), QString());
+            control.check();  // a compaction stopped by the operator is no failure
+            if (!*compacted)
+                return;
+            control.describe(QStringLiteral("第2步（共2步）：已复制 %1 / %2 MB"));
+            // Once the copy has its name, the backup is made (a cancel no longer takes it back).
+            AccessOperator::CopyDatabase(database, target, false);
+        },
+        &error);
+    if (outcome == BackgroundTask::Outcome::Failed) {
+        MyApp::ShowError(error);
+        return;
+    }
+    if (outcome == BackgroundTask::Outcome::Done) {
+        if (!*compacted) {
             MyApp::ShowError(QStringLiteral("压缩备份过程中出现错误！操作已经终止！"));
             return;
         }
-        if (AccessOperator::CopyDatabase(TdmPublic::DatabasePath(), target, false))
-            MyApp::ShowInfo(QStringLiteral("数据库备份成功！"));
-    } catch (const AppError &e) {
-        MyApp::ShowError(e.message());
-        return;
+        MyApp::ShowInfo(QStringLiteral("数据库备份成功！"));
     }
     reopen();
 }

@@ -3,7 +3,11 @@
 // backup and restore. Each works on the whole database, so it is refused while an instrument channel is testing
 // and runs after the program's own connections are closed (worker connections end first). The database file
 // itself is never replaced: the compaction and the restore change it in place through SQLite, so another program
-// that has it open goes on working on it. A restore logs in anew; a cancelled login ends the program.
+// that has it open goes on working on it. A restore logs in anew; a cancelled login ends the program. The
+// compaction and the backup's copy run on a worker while the windows go on, behind their progress and "取消"; a
+// cancelled one leaves the database as it was and no backup file.
+#include "foundation/data/BackgroundTask.h"
+
 #include <functional>
 
 #include <QString>
@@ -18,6 +22,10 @@ public:
         // Waits until `done` holds (uploads and downloads closing their connections), behind the wait form;
         // false when it gave up. Empty: the default wait, which keeps the event loop running.
         std::function<bool(const std::function<bool()> &done)> waitUntil;
+        // Runs a long step on a worker, showing its caption, progress and "取消", and returns once it has ended with
+        // its outcome (and a failure's text). Empty: on a worker without a box (BackgroundTask::RunAndWait).
+        std::function<BackgroundTask::Outcome(const QString &caption, BackgroundTask::Work work, QString *error)>
+            runBeside;
     };
 
     explicit DatabaseMaintenance(Hooks hooks);
@@ -37,6 +45,7 @@ private:
     bool closeConnections();
     // Opens adoConn again; false after the message and the log record.
     bool reopen();
+    BackgroundTask::Outcome beside(const QString &caption, BackgroundTask::Work work, QString *error);
 
     Hooks hooks_;
 };

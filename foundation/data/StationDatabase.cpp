@@ -1,5 +1,6 @@
 #include "foundation/data/StationDatabase.h"
 
+#include "foundation/data/CountedRows.h"
 #include "platform/DurableFile.h"
 
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+
+// How often, in SQLite's steps, a statement of cancellable work looks at its flag.
+constexpr int OpcodesBetweenLooks = 1000;
 
 // Every version of the program had these: an unmarked file holding both is a station database of an earlier build.
 constexpr char StationTablesQuery[] =
@@ -115,6 +119,14 @@ bool Durable(sqlite3 *db, QString *error)
             *error = sqliteText(db);
         return false;
     }
+    // SQLite asks now and then while a statement runs; the flag outlives the connection, which is closed within
+    // the cancellable work that opened it.
+    if (const std::atomic_bool *cancelled = DurableFile::CancelFlag())
+        sqlite3_progress_handler(
+            db, OpcodesBetweenLooks,
+            [](void *flag) { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic_bool *>(cancelled));
+    CountedRows::Install(db);
     sqlite3_commit_hook(
         db,
         [](void *) {

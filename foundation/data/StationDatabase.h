@@ -45,7 +45,10 @@ sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error);
 // Makes every commit on the connection durable against a power cut before it returns: in WAL mode SQLite syncs
 // the -wal at each commit only with synchronous=FULL (with NORMAL only at a checkpoint, so a cut takes the commits
 // since). Each commit also first syncs what DurableFile holds for the next save (the system log's records). Every
-// connection to a station database goes through here; false with SQLite's text.
+// connection to a station database goes through here; false with SQLite's text. Two more things every connection
+// gets here: opened for work the operator may cancel (inside a DurableFile::CancelScope, as on a window's worker),
+// its statements end once the work is cancelled, also one that would run for minutes (SQLITE_INTERRUPT); and it
+// knows CountedRows' clause.
 bool Durable(sqlite3 *db, QString *error = nullptr);
 
 // Syncs the connection's -wal, and so every commit it holds, to the disk (as a durable commit would); false with

@@ -5,6 +5,7 @@
 #include "platform/Presenter.h"
 #include "platform/ReportBoundary.h"
 #include "platform/ReportViewer.h"
+#include "platform/WorkProgress.h"
 
 #include "foundation/data/SavedDocument.h"
 #include "platform/DurableFile.h"
@@ -41,6 +42,17 @@ extern "C" void requestTerminate()
 extern "C" int64_t programClock()
 {
     return Clock::isFrozen() ? Clock::now().toMSecsSinceEpoch() : -1;
+}
+
+// The library's steps become the calling work's (a window's worker shows them beside its bar).
+extern "C" void libraryProgress(int64_t done, int64_t total)
+{
+    WorkProgress::Step(done, total);
+}
+
+extern "C" void libraryDescribe(const char *steps)
+{
+    WorkProgress::Describe(QString::fromUtf8(steps));
 }
 
 // Libraries stay loaded once found; keyed by the file's canonical path.
@@ -102,7 +114,8 @@ public:
 };
 
 // The library keeps one data module and one set of seams: one call at a time, from any thread. The main thread
-// waits for a worker's call without blocking what the worker asks of it (a box), which it serves meanwhile.
+// waits for a worker's call without blocking what the worker asks of it (a box), which it serves meanwhile; a
+// worker's work that is cancelled while it waits for its turn gives it up.
 QMutex libraryCalls;
 class LibraryTurn
 {
@@ -110,16 +123,25 @@ public:
     LibraryTurn()
     {
         QCoreApplication *app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            while (!libraryCalls.tryLock(20))
+        const bool main = app && QThread::currentThread() == app->thread();
+        while (!(held_ = libraryCalls.tryLock(20))) {
+            if (main)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        } else {
-            libraryCalls.lock();
+            else if (DurableFile::Cancelled())
+                return;
         }
     }
-    ~LibraryTurn() { libraryCalls.unlock(); }
+    ~LibraryTurn()
+    {
+        if (held_)
+            libraryCalls.unlock();
+    }
+    bool held() const { return held_; }
     LibraryTurn(const LibraryTurn &) = delete;
     LibraryTurn &operator=(const LibraryTurn &) = delete;
+
+private:
+    bool held_ = false;
 };
 
 bool onWorker()
@@ -152,11 +174,19 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
     const bool worker = onWorker();
     WorkerViewer previews;
     DocumentOpener *opener = DocumentOpener::installed();
-    const ReportHost host{ReportBoundary::HostVersion, &Presenter::current(),
-                          worker ? &previews : ReportViewer::installed(), opener ? opener : &programOpener,
-                          &requestTerminate, &programClock};
+    const ReportHost host{ReportBoundary::HostVersion,
+                          &Presenter::current(),
+                          worker ? &previews : ReportViewer::installed(),
+                          opener ? opener : &programOpener,
+                          &requestTerminate,
+                          &programClock,
+                          &libraryProgress,
+                          &libraryDescribe,
+                          DurableFile::CancelFlag()};
     {
         LibraryTurn turn;
+        if (!turn.held())
+            return;
         QLibrary *lib = loadLibrary();
         auto fn = reinterpret_cast<Fn>(lib->resolve(exportName));
         if (!fn)

@@ -113,6 +113,21 @@ QString general(double value)
     return QString::fromStdString(generalAscii(value));
 }
 
+QString grouped(qint64 count)
+{
+    const QString digits = QString::number(count < 0 ? -count : count);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (count < 0)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
 QString fixed(double value, int decimals)
 {
     if (!std::isfinite(value))

@@ -18,6 +18,8 @@ QString fixed(double value, int decimals);
 double rounded(double value, int decimals);
 // The value as general() writes it (15 significant digits), read back as a number; inf and NaN stay.
 double generalRounded(double value);
+// A count with its thousands grouped by ",", as the operator reads it beside a progress bar: "135,350".
+QString grouped(qint64 count);
 // Strict reading: blanks at both ends allowed, "." only, no thousands separators, no inf/nan/hex.
 std::optional<double> toDouble(const QString &text);
 std::optional<qint64> toInteger(const QString &text);

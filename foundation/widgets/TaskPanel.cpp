@@ -41,8 +41,9 @@ TTaskPanel::TTaskPanel(QWidget *parent, QWidget *scope)
 void TTaskPanel::follow(BackgroundTask *task, const QString &caption)
 {
     task_ = task;
-    lblTask->setText(caption);
-    showPercent(task->percent());
+    caption_ = caption;
+    cancelling_ = false;
+    showPercent(task->percent(), task->steps());
     connect(task, &BackgroundTask::progressed, this, &TTaskPanel::showPercent);
     connect(task, &BackgroundTask::finished, this, &TTaskPanel::ended);
     btnTaskCancel->setEnabled(true);
@@ -58,11 +59,24 @@ void TTaskPanel::cancel()
     task_->cancel();
     // The work stops at its next step; the panel stays until it has.
     btnTaskCancel->setEnabled(false);
-    lblTask->setText(lblTask->text() + QStringLiteral("（正在取消）"));
+    cancelling_ = true;
+    showCaption();
 }
 
-void TTaskPanel::showPercent(int percent)
+void TTaskPanel::showCaption()
 {
+    QString text = caption_;
+    if (!steps_.isEmpty())
+        text += QStringLiteral("  ") + steps_;
+    if (cancelling_)
+        text += QStringLiteral("（正在取消）");
+    lblTask->setText(text);
+}
+
+void TTaskPanel::showPercent(int percent, const QString &steps)
+{
+    steps_ = steps;
+    showCaption();
     // Without a measure the bar runs to and fro.
     if (percent < 0) {
         pbTask->setRange(0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // How far a window's long work got (an export, a statistic, a report on its worker, BackgroundTask), with its
-// "取消" button: shown while the work runs, hidden otherwise. Escape anywhere in the window the panel serves cancels
+// "取消" button: shown while the work runs, hidden otherwise. The caption says what runs and, where the work says
+// it, how far in its own steps ("正在转存Excel表格……  工作表“结果汇总”：1,200 / 5,000 个品种"). Escape anywhere in the window the panel serves cancels
 // too, so that the operator cancels by key where he works (the focus stays where it was).
 #include <QPointer>
 #include <QWidget>
@@ -34,9 +35,12 @@ signals:
     void busyChanged(bool busy);
 
 private:
-    void showPercent(int percent);
+    void showPercent(int percent, const QString &steps);
+    void showCaption();
     void ended();
 
     QPointer<BackgroundTask> task_;
+    QString caption_, steps_;
+    bool cancelling_ = false;
     QShortcut *escape_ = nullptr;
 };

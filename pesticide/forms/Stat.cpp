@@ -1,6 +1,10 @@
 #include "pesticide/forms/Stat.h"
 
 #include "foundation/data/BackgroundTask.h"
+#include "foundation/data/CountedRows.h"
+#include "foundation/data/PublicDM.h"
+#include "foundation/data/SavedDocument.h"
+#include "foundation/settings/MyApp.h"
 #include "foundation/widgets/TaskPanel.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
@@ -28,11 +32,13 @@ QTableView *statGrid(const char *name, QAbstractItemModel *model)
 }
 }  // namespace
 
-TfrmStat::TfrmStat(QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows)
+TfrmStat::TfrmStat(QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows,
+                   qint64 rowCount)
     : QDialog(owner)
     , parameters_(parameters)
     , threshold_(threshold)
     , rows_(rows)
+    , rowCount_(rowCount)
 {
     setObjectName(QStringLiteral("frmStat"));
     setWindowTitle(QStringLiteral("统计分析"));
@@ -72,6 +78,10 @@ TfrmStat::TfrmStat(QWidget *owner, const QStringList &parameters, double thresho
     btnWord = button("btnWord", QStringLiteral("导出WORD"));
     btnExit = button("btnExit", QStringLiteral("退出(&C)"));
     v->addLayout(buttons);
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) {
+        btnPrint->setEnabled(!busy);
+        btnWord->setEnabled(!busy);
+    });
     connect(btnPrint, &QPushButton::clicked, this, &TfrmStat::PrintClick);
     connect(btnWord, &QPushButton::clicked, this, &TfrmStat::WordClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -92,6 +102,11 @@ QString TfrmStat::footerText(const StatTable &table)
         .arg(f.okRate, f.badRate);
 }
 
+namespace {
+// What the counts say beside the bar: each statement reads every listed row once.
+const QString CountedSteps = QStringLiteral("已统计 %1 / %2 条");
+}  // namespace
+
 void TfrmStat::Summarise()
 {
     if (pnlTask->isBusy())
@@ -102,15 +117,24 @@ void TfrmStat::Summarise()
     auto made = std::make_shared<Tables>();
     const QueryCondition rows = rows_;
     const double threshold = threshold_;
+    const qint64 listed = rowCount_;
     auto *task = BackgroundTask::Start(
         this,
-        [made, rows, threshold](TaskControl &control) {
+        [made, rows, threshold, listed](TaskControl &control) {
             control.database();  // a cancel interrupts the counts
-            control.progress(0, 2);
-            made->companies = PesticideStat::CompanyTable(rows, threshold);
+            const qint64 n = listed >= 0 ? listed
+                                         : dmPublic->Scalar(QStringLiteral("select count(*) from T_VRESULT") +
+                                                                rows.where(),
+                                                            rows.values())
+                                               .toLongLong();
+            control.describe(CountedSteps);
+            control.progress(0, 2 * n);
+            QueryCondition counted = rows;
+            counted.add(CountedRows::Clause());
+            made->companies = PesticideStat::CompanyTable(counted, threshold);
             control.check();
-            control.progress(1, 2);
-            made->species = PesticideStat::SpeciesTable(rows, threshold);
+            control.progress(n, 2 * n);
+            made->species = PesticideStat::SpeciesTable(counted, threshold);
             control.check();
         },
         [this, made](BackgroundTask::Outcome outcome, const QString &) {
@@ -128,15 +152,20 @@ void TfrmStat::CompanyClicked(int row)
     if (pcStat->currentIndex() != 1 || row < 0 || row >= companies().rowCount() || pnlTask->isBusy())
         return;
     const QVariant key = companies().keys.value(row);
+    // The company's results, as its row of the table counted them.
+    const qint64 results = companies().value(row, QStringLiteral("总数")).toLongLong();
     auto made = std::make_shared<StatTable>();
     const QueryCondition rows = rows_;
     const double threshold = threshold_;
     auto *task = BackgroundTask::Start(
         this,
-        [made, rows, threshold, key](TaskControl &control) {
+        [made, rows, threshold, key, results](TaskControl &control) {
             control.database();
-            control.progress(-1, 0);
-            *made = PesticideStat::DetailTable(rows, threshold, key);
+            control.describe(CountedSteps);
+            control.progress(0, results);
+            QueryCondition counted = rows;
+            counted.add(CountedRows::Clause());
+            *made = PesticideStat::DetailTable(counted, threshold, key);
             control.check();
         },
         [this, made, key](BackgroundTask::Outcome outcome, const QString &) {
@@ -156,15 +185,51 @@ bool TfrmStat::IsBusy() const
 
 void TfrmStat::PrintClick()
 {
-    PreparedReport report = PesticideStat::StatReport(parameters_, species(), companies());
-    ReportViewer::show(report);
-    Summarise();
+    if (pnlTask->isBusy())
+        return;
+    // A table of every species of a decade and a chart of its companies are laid out on the worker.
+    auto report = std::make_shared<PreparedReport>();
+    const QStringList parameters = parameters_;
+    const StatTable speciesTable = species(), companyTable = companies();
+    auto *task = BackgroundTask::Start(
+        this,
+        [report, parameters, speciesTable, companyTable](TaskControl &control) {
+            control.progress(-1, 0);
+            *report = PesticideStat::StatReport(parameters, speciesTable, companyTable);
+            control.check();
+        },
+        [this, report](BackgroundTask::Outcome outcome, const QString &error) {
+            if (outcome == BackgroundTask::Outcome::Failed)
+                MyApp::ShowError(error);
+            if (outcome != BackgroundTask::Outcome::Done)
+                return;
+            ReportViewer::show(*report);
+            Summarise();
+        });
+    pnlTask->follow(task, QStringLiteral("正在生成报表……"));
 }
 
 void TfrmStat::WordClick()
 {
-    if (species().rowCount() == 0)
+    if (species().rowCount() == 0 || pnlTask->isBusy())
         return;
-    PesticideStat::ExportStatWord(parameters_, species());
-    Summarise();
+    auto document = std::make_shared<QString>();
+    const QStringList parameters = parameters_;
+    const StatTable speciesTable = species();
+    auto *task = BackgroundTask::Start(
+        this,
+        [document, parameters, speciesTable](TaskControl &control) {
+            control.progress(-1, 0);
+            *document = PesticideStat::WriteStatWord(parameters, speciesTable);
+            control.check();
+        },
+        // Failures are silent, as the document's writer logs them.
+        [this, document](BackgroundTask::Outcome outcome, const QString &) {
+            if (outcome != BackgroundTask::Outcome::Done)
+                return;
+            if (!document->isEmpty())
+                SavedDocument::Open(*document);  // a station without a program for documents keeps the file
+            Summarise();
+        });
+    pnlTask->follow(task, QStringLiteral("正在转存Word文档……"));
 }

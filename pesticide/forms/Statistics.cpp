@@ -40,9 +40,9 @@
 std::function<void(const ResultHistory::PrintRequest &)> TFrmStatistics::printReport =
     [](const ResultHistory::PrintRequest &r) { ResultCertificate::Print(r); };
 
-std::function<void(QWidget *, const QStringList &, double, const QueryCondition &)> TFrmStatistics::showStat =
-    [](QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows) {
-        TfrmStat dialog(owner, parameters, threshold, rows);
+std::function<void(QWidget *, const QStringList &, double, const QueryCondition &, qint64)> TFrmStatistics::showStat =
+    [](QWidget *owner, const QStringList &parameters, double threshold, const QueryCondition &rows, qint64 count) {
+        TfrmStat dialog(owner, parameters, threshold, rows, count);
         dialog.exec();
     };
 
@@ -571,7 +571,7 @@ void TFrmStatistics::StatClick()
     const QStringList parameters =
         ResultHistory::StatParameters(deBegin->value(), deEnd->value(), beSpecials->text(), beCheckUnit->text(),
                                       beCompany->text(), cmbRate->currentText(), beChecker->text());
-    showStat(this, parameters, threshold_, ResultHistory::RowsOf(remembered_));
+    showStat(this, parameters, threshold_, ResultHistory::RowsOf(remembered_), ADOQuery1->recordCount());
 }
 
 void TFrmStatistics::tbPrintClick()
@@ -593,9 +593,12 @@ void TFrmStatistics::tbPrintAllClick()
     RunTask(
         QStringLiteral("正在生成报表……"),
         [list, threshold](TaskControl &control) {
+            control.describe(QStringLiteral("已读 %1 / %2 条"));
             const ResultHistory::PrintRequest request = ResultHistory::PrintAll(list, threshold, &control);
             control.check();
-            control.progress(-1, 0);  // the library's own work has no measure
+            // The library says how far its layout got, where it does (ReportHost).
+            control.describe({});
+            control.progress(-1, 0);
             printReport(request);
         },
         [](BackgroundTask::Outcome outcome, const QString &error) {

@@ -38,8 +38,8 @@ public:
     // What the report library is asked for: on the main thread for "打印", on the worker for "打印所有" (tests
     // record it).
     static std::function<void(const ResultHistory::PrintRequest &)> printReport;
-    // The statistics dialog (parameters, threshold, the listed rows); tests record it.
-    static std::function<void(QWidget *, const QStringList &, double, const QueryCondition &)> showStat;
+    // The statistics dialog (parameters, threshold, the listed rows and their count); tests record it.
+    static std::function<void(QWidget *, const QStringList &, double, const QueryCondition &, qint64)> showStat;
 
     ResultHistory::Filter CurrentFilter() const;
     QueryCondition CurrentCondition() const { return ResultHistory::Condition(CurrentFilter(), threshold_); }

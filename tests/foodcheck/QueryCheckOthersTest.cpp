@@ -137,7 +137,9 @@ protected:
     }
     static void waitForUploads()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        // The upload, and the mark of its rows beside the window.
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0 && BackgroundTask::RunningCount() == 0; },
+                                    30000));
         QCoreApplication::processEvents();
     }
     void send(QAction *item)

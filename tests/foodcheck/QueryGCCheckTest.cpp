@@ -119,7 +119,9 @@ protected:
     }
     static void waitForUploads()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
+        // The upload, and the mark of its rows beside the window.
+        EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0 && BackgroundTask::RunningCount() == 0; },
+                                    30000));
         QCoreApplication::processEvents();
     }
     // Sends from the menu and waits until the upload has ended.
@@ -447,6 +449,7 @@ TEST_F(QueryGCCheckTest, AStoppedWriterEndsTheUploadToo)
     StoppedWriterWindow w;
     presenter.clear();
     w.Send();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.writes, 1);
     EXPECT_FALSE(w.IsSending());
     EXPECT_TRUE(w.tbSend->isEnabled());

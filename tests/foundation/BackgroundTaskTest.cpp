@@ -3,12 +3,16 @@
 // never takes its name once cancelled, a box the work asks for shown by the main thread, and a work whose window
 // goes away.
 #include "foundation/data/BackgroundTask.h"
+#include "foundation/data/CountedRows.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/widgets/TaskDialog.h"
 #include "platform/XlsxWriter.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/Tasks.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,6 +96,78 @@ TEST_F(BackgroundTaskTest, TheWorkReadsOnItsOwnConnectionWhileTheMainThreadGoesO
     // The connection went with the work.
     EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 0);
     EXPECT_EQ(percents, QList<int>({0, 25, 50, 75, 100}));
+}
+
+// A work says what its steps count, and the window hears the counts with their thousands grouped; the rows a
+// grouped statement reads before it hands back its first row count as steps too, on any connection of the program.
+TEST_F(BackgroundTaskTest, StepsSayWhatTheyCountAndAGroupedStatementCountsItsRows)
+{
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table Many (Kind text)"), false));
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 2499) "
+                                            "insert into Many select 'k' || (i % 5) from n"),
+                             false));
+    Tasks::RecordedSteps recorded;
+    QStringList texts;
+    auto groups = std::make_shared<int>(0);
+    BackgroundTask *task = BackgroundTask::Start(
+        nullptr,
+        [groups](TaskControl &control) {
+            control.describe(QStringLiteral("已统计 %1 / %2 条"));
+            control.progress(0, 2500);
+            QSqlQuery q(control.database());
+            if (!q.exec(QStringLiteral("select Kind, count(*) from Many where ") + CountedRows::Clause() +
+                        QStringLiteral(" group by Kind")))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            while (q.next())
+                ++*groups;
+        },
+        {});
+    QObject::connect(task, &BackgroundTask::progressed, [&texts](int, const QString &steps) { texts << steps; });
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(*groups, 5);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("已统计 0 / 2,500 条"));
+    EXPECT_EQ(texts.last(), QStringLiteral("已统计 2,500 / 2,500 条"));
+    const QStringList steps = recorded.steps();
+    ASSERT_EQ(steps.size(), 2501);
+    EXPECT_EQ(steps[1], QStringLiteral("1/2500"));
+    EXPECT_EQ(steps.last(), QStringLiteral("2500/2500"));
+    // Outside a work the clause counts nothing, and holds.
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from Many where ") + CountedRows::Clause()), QStringLiteral("2500"));
+}
+
+// A long step of an action without a window of its own shows in a modal box of its own with its steps; Escape
+// there cancels the work, and the box goes with it.
+TEST_F(BackgroundTaskTest, ATaskDialogShowsTheStepsAndEscapeCancelsTheWork)
+{
+    Tasks::HeldStep hold([](qint64 done, qint64) { return done == 1; });
+    QString shown;
+    QTimer escapeWhenHeld;
+    QObject::connect(&escapeWhenHeld, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        const QLabel *label = box ? box->findChild<QLabel *>(QStringLiteral("lblTask")) : nullptr;
+        if (!hold.held() || !label || !label->text().contains(QStringLiteral("1 /")))
+            return;
+        escapeWhenHeld.stop();
+        shown = label->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+        hold.release();
+    });
+    escapeWhenHeld.start(1);
+    QString error;
+    const BackgroundTask::Outcome outcome = TaskDialog::Run(
+        nullptr, QStringLiteral("正在备份数据库……"),
+        [](TaskControl &control) {
+            control.describe(QStringLiteral("已复制 %1 / %2 MB"));
+            for (int step = 0; step <= 3; ++step) {
+                control.progress(step, 3);
+                control.check();
+            }
+        },
+        &error);
+    EXPECT_EQ(outcome, BackgroundTask::Outcome::Cancelled);
+    EXPECT_EQ(shown, QStringLiteral("正在备份数据库……  已复制 1 / 3 MB"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(BackgroundTaskTest, ACancelEndsAStatementThatWouldNeverEnd)

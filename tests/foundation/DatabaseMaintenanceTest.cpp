@@ -8,10 +8,12 @@
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/SqliteShell.h"
 #include "tests/support/StorageProbe.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTimer>
 #include <atomic>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -219,6 +221,67 @@ TEST_F(DatabaseMaintenanceTest, BackUpOverwritesTheChosenFileWithAWholeCopy)
     DatabaseMaintenance(hooks).BackUp();
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("无法复制文件!")});
     EXPECT_EQ(scalar(QStringLiteral("select Name from Marker")), QStringLiteral("in backup"));  // opens again
+}
+
+// The backup's compaction and copy run beside the window, one step after the other; cancelled in either, the
+// backup leaves the data as they were (the connection open again), nothing under the chosen name (an older backup
+// there as it was), no temporary, and no message.
+TEST_F(DatabaseMaintenanceTest, ACancelledBackUpLeavesNoFileAndTheDataAsTheyWere)
+{
+    addMarker(QStringLiteral("kept"));
+    writeFile(QStringLiteral("backup/old.bak"), "an older backup");
+    BackgroundTask *running = nullptr;
+    QStringList captions;
+    hooks.runBeside = [&](const QString &caption, BackgroundTask::Work work, QString *error) {
+        captions << caption;
+        return BackgroundTask::RunAndWait(std::move(work), error, [&running](BackgroundTask *t) { running = t; });
+    };
+    const struct {
+        const char *stage;
+        std::function<bool(qint64, qint64)> at;
+    } stages[] = {
+        {"compaction", [](qint64 done, qint64) { return done < 0; }},
+        {"copy", [](qint64 done, qint64) { return done >= 0; }},
+    };
+    for (const auto &stage : stages) {
+        for (const QString name : {QStringLiteral("new.bak"), QStringLiteral("old.bak")}) {
+            presenter.clear();
+            presenter.answerFile(path(QStringLiteral("backup/") + name));
+            Tasks::HeldStep hold(stage.at);
+            QTimer cancelWhenHeld;
+            QObject::connect(&cancelWhenHeld, &QTimer::timeout, [&] {
+                if (!hold.held())
+                    return;
+                cancelWhenHeld.stop();
+                running->cancel();
+                hold.release();
+            });
+            cancelWhenHeld.start(1);
+            DatabaseMaintenance(hooks).BackUp();
+            EXPECT_TRUE(hold.held()) << stage.stage;
+            EXPECT_TRUE(presenter.texts().isEmpty()) << stage.stage << " " << presenter.texts().join('/').toStdString();
+            EXPECT_EQ(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("old.bak")})
+                << stage.stage;
+            EXPECT_EQ(readFile(QStringLiteral("backup/old.bak")), QByteArray("an older backup")) << stage.stage;
+            EXPECT_TRUE(QSqlDatabase::database(QStringLiteral("adoConn"), false).isOpen()) << stage.stage;
+            EXPECT_EQ(scalar(QStringLiteral("select group_concat(Name) from Marker")), QStringLiteral("kept"))
+                << stage.stage;
+        }
+    }
+    EXPECT_EQ(captions.value(0), QStringLiteral("正在备份数据库……"));
+
+    // Run to its end, the copy counts its MB.
+    Tasks::RecordedSteps recorded;
+    presenter.clear();
+    presenter.answerFile(path(QStringLiteral("backup/new.bak")));
+    DatabaseMaintenance(hooks).BackUp();
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("数据库备份成功！")});
+    EXPECT_TRUE(AccessOperator::IsBackupCompatible(path(QStringLiteral("backup/new.bak")), QString()));
+    const QStringList steps = recorded.steps();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first(), QStringLiteral("-1/0"));
+    EXPECT_EQ(steps.last().section(QLatin1Char('/'), 0, 0), steps.last().section(QLatin1Char('/'), 1, 1));
 }
 
 TEST_F(DatabaseMaintenanceTest, RestoreReplacesTheDataKeepsTheRunningVersionsAndLogsInAgain)

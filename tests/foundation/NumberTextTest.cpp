@@ -15,6 +15,15 @@ TEST(NumberText, GeneralForm)
         EXPECT_EQ(NumberText::general(value).toStdString(), text) << value;
 }
 
+TEST(NumberText, GroupedCountsTheirThousands)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {135350, "135,350"}, {1000000, "1,000,000"}, {-1234567, "-1,234,567"},
+    };
+    for (const auto &[count, text] : cases)
+        EXPECT_EQ(NumberText::grouped(count).toStdString(), text) << count;
+}
+
 TEST(NumberText, GeneralRoundedIsWhatTheGeneralFormReadsBackAs)
 {
     for (double v : {0.1 + 0.2, 1.0 / 3, -2.0 / 3, 1e-5 / 3, 123456789.123456789, 1e20 / 3, 0.30000000000000004,

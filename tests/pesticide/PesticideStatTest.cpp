@@ -10,15 +10,6 @@
 
 namespace {
 
-struct StatOpener : DocumentOpener {
-    QStringList opened;
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-};
-
 const HistoryRow StatRows[] = {
     {"1", "010101", "P1", "U1", "城东市场", "TAVONT", 20, "2026-03-01 08:00:00"},
     {"2", "010101", "P1", "U1", "城东市场", "QCARD", 50, "2026-03-02 08:00:00"},
@@ -34,19 +25,11 @@ protected:
     void SetUp() override
     {
         HistoryTest::SetUp();
-        DocumentOpener::install(&opener);
         for (const HistoryRow &r : StatRows)
             insert(r);
     }
-    void TearDown() override
-    {
-        DocumentOpener::install(nullptr);
-        HistoryTest::TearDown();
-    }
     static QueryCondition everything() { return ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1"))); }
     static QStringList row(const StatTable &t, int r) { return t.textRows().value(r); }
-
-    StatOpener opener;
 };
 
 }  // namespace
@@ -137,10 +120,9 @@ TEST_F(PesticideStatTest, StatisticsPrintAndWordCarryTheParametersTableAndFooter
         }
     EXPECT_TRUE(chartFound);
 
-    const QString doc = PesticideStat::ExportStatWord(params, species);
+    const QString doc = PesticideStat::WriteStatWord(params, species);
     ASSERT_FALSE(doc.isEmpty());
     EXPECT_TRUE(QFileInfo(doc).fileName().startsWith(QStringLiteral("resultstat20260305090807")));
-    EXPECT_EQ(opener.opened, QStringList({doc}));
     const QString text = RtfReader::ReadFile(doc);
     EXPECT_TRUE(text.contains(QStringLiteral("2026-03-01 至 2026-03-05"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("菠菜\t2\t1\t3\t66.67\t33.33"))) << text.toStdString();

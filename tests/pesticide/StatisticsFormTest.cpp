@@ -90,10 +90,12 @@ protected:
             printed << p;
             printedOnMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
         };
-        TFrmStatistics::showStat = [this](QWidget *, const QStringList &params, double x, const QueryCondition &rows) {
+        TFrmStatistics::showStat = [this](QWidget *, const QStringList &params, double x, const QueryCondition &rows,
+                                          qint64 count) {
             statParams = params;
             statThreshold = x;
             statRows = rows;
+            statCount = count;
         };
         TfrmRptCheckStat::callReport = [this](const TfrmRptCheckStat::ReportCall &c) { reportCalls << c; };
         ReportViewer::install(&viewer);
@@ -168,6 +170,7 @@ protected:
     }
     QStringList statParams;
     double statThreshold = 0;
+    qint64 statCount = -1;
     QueryCondition statRows;
     QList<TfrmRptCheckStat::ReportCall> reportCalls;
     FormViewer viewer;
@@ -318,6 +321,43 @@ TEST_F(StatisticsFormTest, UploadOfTheQueriedRowsWithALittleKindFilter)
     EXPECT_EQ(sent(), QStringList({"A", "B", "D"}));
 }
 
+// "发送所有未发送的数据" stamps and packs the rows on the window's worker: held at its first step the window goes on,
+// its panel counts the rows written; a cancel there leaves no package, no stamp and nothing sent, and the window
+// sends again to the end.
+TEST_F(StatisticsFormTest, TheUploadIsPreparedBesideTheWindowAndACancelLeavesNothing)
+{
+    TFrmStatistics &w = open();
+    const QString stamps = QStringLiteral("select group_concat(ifnull(UPLOADDATE, '-')) from T_VRESULT");
+    const QString before = scalar(stamps);
+    const auto packages = [this] { return QDir(path(QStringLiteral("datatrans"))).entryList(QDir::Files); };
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    {
+        Tasks::HeldStep hold;
+        w.pmiSendUnSendedData->trigger();
+        ASSERT_TRUE(hold.waitHeld());
+        bool fired = false;
+        QTimer::singleShot(0, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+        EXPECT_TRUE(w.pnlTask->isVisible());
+        EXPECT_EQ(w.pnlTask->lblTask->text(), QStringLiteral("正在准备上传数据……  已写入上传文件 0 / 3 条"));
+        EXPECT_FALSE(w.tbSend->isEnabled());
+        QTest::keyClick(w.cxGrid1, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(packages(), QStringList());
+    EXPECT_EQ(scalar(stamps), before);
+    EXPECT_EQ(sent(), QStringList{"A"});
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('/').toStdString();
+    EXPECT_FALSE(w.IsSending());
+    EXPECT_TRUE(w.tbSend->isEnabled());
+
+    send(w.pmiSendUnSendedData);
+    EXPECT_EQ(sent(), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(packages().size(), 1);
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕！")});
+}
+
 TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
 {
     TFrmStatistics &w = open();
@@ -334,6 +374,7 @@ TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
     w.tbStat->click();
     EXPECT_EQ(statParams, QStringList({"2026-01-04 00:00:00", "2026-03-05 23:59:59", "", "城东站", "", "全部", ""}));
     EXPECT_EQ(statThreshold, 50);
+    EXPECT_EQ(statCount, 3);
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(SampleNo) from (select SampleNo from T_VRESULT") +
                          statRows.where() + QStringLiteral(" order by SampleNo)"),
                      statRows.values()),
@@ -377,9 +418,12 @@ TEST_F(StatisticsFormTest, PrintAllHandsTheLibraryTheListedRowsInTheListsOrderOn
 TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsPage)
 {
     const QueryCondition rows = ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1")));
+    Tasks::RecordedSteps recorded;
     TfrmStat stat(nullptr, ResultHistory::StatParameters(QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}, {}, {}, {}), 50,
                   rows);
     ASSERT_TRUE(Tasks::WaitAll());
+    // Each of the two counts reads the four results: the rows counted are the steps.
+    EXPECT_EQ(recorded.steps(), QStringList({"0/8", "1/8", "2/8", "3/8", "4/8", "4/8", "5/8", "6/8", "7/8", "8/8"}));
     EXPECT_EQ(stat.pcStat->currentIndex(), 0);
     EXPECT_EQ(stat.companies().rowCount(), 4);
     EXPECT_TRUE(stat.lblTotalFooter->text().startsWith(QStringLiteral("合计：")));
@@ -391,10 +435,60 @@ TEST_F(StatisticsFormTest, StatisticsDialogSummarisesAndShowsTheDetailOnlyOnItsP
     EXPECT_EQ(stat.detailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("(未知单位)详细检测统计"));
     EXPECT_EQ(stat.detail().textRows().value(0), QStringList({"黄瓜", "0", "1", "1", "0", "100"}));
     stat.PrintClick();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(viewer.reports.size(), 1);
     EXPECT_TRUE(viewer.reports[0].allText().contains(QStringLiteral("合计：")));
     ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(stat.companies().rowCount(), 4);
+}
+
+// The statistics dialog's print and Word document are made on its worker: held there, the dialog goes on and waits
+// with its buttons; Esc cancels (the dialog stays), a cancelled print shows nothing and a cancelled document leaves
+// no file; then each runs to its end.
+TEST_F(StatisticsFormTest, TheStatisticsPrintAndDocumentAreMadeBesideTheDialog)
+{
+    QStringList opened;
+    ShellOpen::SetOpener([&opened](const QString &target) {
+        opened << target;
+        return true;
+    });
+    const auto noOpener = qScopeGuard([] { ShellOpen::SetOpener({}); });
+    const QueryCondition rows = ResultHistory::RowsOf(QueryCondition().add(QStringLiteral("1=1")));
+    TfrmStat stat(nullptr, ResultHistory::StatParameters(QDate(2026, 1, 1), QDate(2026, 3, 5), {}, {}, {}, {}, {}), 50,
+                  rows, 4);
+    stat.show();
+    QApplication::setActiveWindow(&stat);
+    ASSERT_TRUE(Tasks::WaitAll());
+    const auto documents = [this] {
+        return QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("resultstat*")}, QDir::Files | QDir::Hidden);
+    };
+    for (QPushButton *button : {stat.btnPrint, stat.btnWord}) {
+        {
+            Tasks::HeldStep hold;
+            button->click();
+            ASSERT_TRUE(hold.waitHeld());
+            bool fired = false;
+            QTimer::singleShot(0, &stat, [&fired] { fired = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+            EXPECT_TRUE(stat.pnlTask->isVisible());
+            EXPECT_FALSE(stat.btnPrint->isEnabled());
+            EXPECT_FALSE(stat.btnWord->isEnabled());
+            QTest::keyClick(stat.grdCompany, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(Tasks::WaitAll());
+        EXPECT_TRUE(stat.isVisible());
+        EXPECT_TRUE(viewer.reports.isEmpty());
+        EXPECT_EQ(documents(), QStringList());
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    stat.btnPrint->click();
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(viewer.reports.size(), 1);
+    stat.btnWord->click();
+    ASSERT_TRUE(Tasks::WaitAll());
+    ASSERT_EQ(documents().size(), 1);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(presenter.shown().isEmpty());
 }
 
 TEST_F(StatisticsFormTest, SummaryDialogsKeepTheirUnitsAndPassTheirArguments)

@@ -21,7 +21,8 @@ bool WaitAll()
     return ended;
 }
 
-HeldStep::HeldStep()
+HeldStep::HeldStep(std::function<bool(qint64, qint64)> at)
+    : at_(std::move(at))
 {
     BackgroundTask::SetObserver(this);
 }
@@ -44,15 +45,37 @@ void HeldStep::release()
     released_.wakeAll();
 }
 
-void HeldStep::stepped(qint64, qint64)
+void HeldStep::stepped(qint64 done, qint64 total)
 {
     QMutexLocker lock(&mutex_);
-    if (held_ || free_)
-        return;  // only the first step of the first work waits
+    if (held_ || free_ || (at_ && !at_(done, total)))
+        return;  // only the first step (that `at` picks) of the first work waits
     held_ = true;
     heldSeen_ = true;
     while (!free_)
         released_.wait(&mutex_);
+}
+
+RecordedSteps::RecordedSteps()
+{
+    BackgroundTask::SetObserver(this);
+}
+
+RecordedSteps::~RecordedSteps()
+{
+    BackgroundTask::SetObserver(nullptr);
+}
+
+QStringList RecordedSteps::steps() const
+{
+    QMutexLocker lock(&mutex_);
+    return steps_;
+}
+
+void RecordedSteps::stepped(qint64 done, qint64 total)
+{
+    QMutexLocker lock(&mutex_);
+    steps_ << QStringLiteral("%1/%2").arg(done).arg(total);
 }
 
 }  // namespace Tasks

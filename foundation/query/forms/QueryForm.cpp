@@ -487,7 +487,7 @@ void TFrmQueryForm::UploadFinished(int resultCode)
     Q_UNUSED(resultCode)
     gauge->setValue(gauge->maximum());
     sending_ = false;
-    tbSend->setEnabled(true);
+    tbSend->setEnabled(!IsTaskRunning());
     gauge->setValue(0);
 }
 
@@ -645,6 +645,8 @@ void TFrmQueryForm::TaskBusy(bool busy)
 {
     for (QToolButton *b : {tbSaveto, tbPrint, tbPrintAll})
         b->setEnabled(!busy);
+    // An upload is prepared on the worker too, so sending waits for the work that runs.
+    tbSend->setEnabled(!busy && !sending_);
 }
 
 void TFrmQueryForm::tbExitClick()

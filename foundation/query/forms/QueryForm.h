@@ -79,7 +79,7 @@ public:
 
     // Starts long work on a worker (BackgroundTask) with `caption` and its progress in the status line; `done`
     // runs on the main thread when it has ended, unless the window is gone (which cancels it). One at a time:
-    // false, and nothing started, while another runs; the save and print buttons wait meanwhile (TaskBusy).
+    // false, and nothing started, while another runs; the save, print and send buttons wait meanwhile (TaskBusy).
     bool RunTask(const QString &caption, BackgroundTask::Work work, BackgroundTask::Done done);
     bool IsTaskRunning() const;
     // RunTask as a runner for the exports of the core (which know no windows).

@@ -570,9 +570,12 @@ TEST_F(StatisticsFormTest, WorkbookReadsBackWithItsThreeSheets)
         return true;
     });
     TFrmStatistics &w = open();
+    Tasks::RecordedSteps recorded;
     w.EXECL1->trigger();
     ASSERT_TRUE(Tasks::WaitAll());
     ShellOpen::SetOpener({});
+    // The listed rows into the first two sheets, then the species into the third.
+    EXPECT_EQ(recorded.steps(), QStringList({"0/3", "1/3", "2/3", "0/3", "1/3", "2/3", "3/3"}));
     ASSERT_FALSE(opened.isEmpty());
     QString error;
     const std::optional<Spreadsheet::Workbook> book = Spreadsheet::Read(QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened, &error);

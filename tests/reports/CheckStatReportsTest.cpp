@@ -11,8 +11,11 @@
 #include "reports/CheckStatistics.h"
 #include "reports/PublicDM.h"
 #include "tests/support/RtfReader.h"
+#include "tests/support/Tasks.h"
 
 #include <QDir>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 
 using namespace reportslib;
@@ -366,4 +369,60 @@ TEST_F(CheckStatTest, FromAWorkerThePreviewAndTheBoxesReachTheMainThread)
     ASSERT_TRUE(onWorker(
         [] { TShowReport::ShowCheckStat(QStringLiteral("全部"), QStringLiteral("农检站"), NoBound, NoBound, 50); }, true));
     EXPECT_EQ(viewer.reports.size(), 1);
+}
+
+// On a window's worker the library says how far its summary got, in results counted, through the program's progress;
+// a cancel while its statement reads ends the statement and the call at once: the count stops short of the
+// results, nothing is shown and no document is written.
+TEST_F(CheckStatTest, TheLibraryCountsItsResultsAndACancelEndsItsStatement)
+{
+    addKinds();
+    exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 19999) "
+                        "insert into T_VRESULT (SpecialsID, RATE, COMPANY, CHECKUNIT, TIMEDO) "
+                        "select 'S' || (1 + i % 3), i % 100, 'C' || (i % 50), '城东检测站', '2010-05-10 09:00:00' from n"));
+    const auto summary = [](bool word) {
+        return [word](TaskControl &) {
+            (word ? &TShowReport::ShowCheckStatUnitWord : &TShowReport::ShowCheckStatUnit)(QStringLiteral("全部"), QString(),
+                                                                                          NoBound, NoBound, 50);
+        };
+    };
+    {
+        Tasks::RecordedSteps recorded;
+        BackgroundTask::Start(nullptr, summary(false), {});
+        ASSERT_TRUE(Tasks::WaitAll());
+        ASSERT_EQ(viewer.reports.size(), 1);
+        const QStringList steps = recorded.steps();
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_EQ(steps.first(), QStringLiteral("0/20000"));
+        EXPECT_EQ(steps.last(), QStringLiteral("20000/20000"));
+    }
+    viewer.reports.clear();
+    // Cancelled at the 100th result the statement has read.
+    struct CancelAt : BackgroundTask::Observer {
+        std::atomic<BackgroundTask *> task{nullptr};
+        std::atomic<qint64> last{0};
+        void stepped(qint64 done, qint64) override
+        {
+            last = done;
+            if (done != 100)
+                return;
+            while (!task.load())
+                QThread::yieldCurrentThread();
+            task.load()->cancel();
+        }
+    };
+    for (const bool word : {false, true}) {
+        CancelAt cancelAt;
+        BackgroundTask::SetObserver(&cancelAt);
+        cancelAt.task = BackgroundTask::Start(nullptr, summary(word), {});
+        ASSERT_TRUE(Tasks::WaitAll());
+        BackgroundTask::SetObserver(nullptr);
+        EXPECT_GE(cancelAt.last.load(), 100) << word;
+        EXPECT_LT(cancelAt.last.load(), 20000) << word;
+        EXPECT_TRUE(viewer.reports.isEmpty()) << word;
+        EXPECT_TRUE(opener.opened.isEmpty()) << word;
+        EXPECT_TRUE(QDir(path(QStringLiteral("TMP"))).entryList({QStringLiteral("StatByCompany*")}, QDir::Files).isEmpty())
+            << word;
+        EXPECT_TRUE(presenter.shown().isEmpty()) << word;
+    }
 }

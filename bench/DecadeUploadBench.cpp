@@ -2,9 +2,12 @@
 // (the rows stamped and the packages of both stations written on the window's worker, the first server's package
 // sent in chips while the second server takes one document per row, the rows marked) through the two-server window,
 // from the click to the window's "数据上传完毕！", with the longest stall of the window's event loop meanwhile and the
-// growth of resident memory at its peak and once the upload has ended; beside a bare loop that posts the same
-// requests, byte for byte, to the same loopback servers (one thread per server, as the program sends to both at once)
-// and reads no answer.
+// growth of resident memory at its peak and once the upload has ended (the program's hand-back of what the upload
+// held included); beside a bare loop that posts the same requests, byte for byte, to the same loopback servers (one
+// thread per server, as the program sends to both at once) and reads no answer.
+//
+// The servers answer on a thread of their own, as other machines would; their heap (an arena of that thread) is
+// the other machines' memory, and is left out of what remains after the upload, as are the files they received.
 //
 // The upload writes, so it works on a copy of the station; between runs its rows are made unsent again and the
 // second server's marks dropped. The window checks for the end of both uploads on a one-second tick; here the check
@@ -14,6 +17,7 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UpData.h"
+#include "exchange/UploadMemory.h"
 #include "exchange/forms/ShowProgress.h"
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/data/PublicDM.h"
@@ -23,9 +27,11 @@
 #include "tests/support/LoopbackSoapServer.h"
 #include "tests/support/ScriptedPresenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,6 +41,8 @@
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -64,6 +72,15 @@ class UploadStation
 public:
     UploadStation()
     {
+        first.moveToThread(&serversThread_);
+        second.moveToThread(&serversThread_);
+        serversThread_.start();
+        // The servers' heap: the arena of their thread (a non-main arena is aligned to its 64 MB).
+        onServers([this] {
+            void *probe = malloc(64);
+            serversArena_ = quintptr(probe) & ~quintptr((64 << 20) - 1);
+            free(probe);
+        });
         DecadeStation::Open();
         const QString folder = copyFolder();
         home_ = qgetenv("QUILLFIELD_HOME");
@@ -99,6 +116,8 @@ public:
         history_->show();
         history_->btnQuery->click();
         DecadeStation::WaitWhile([this] { return BackgroundTask::RunningCount() > 0; });
+        QCoreApplication::processEvents();
+        history_->repaint();  // drawn once, as the operator sees it
     }
     ~UploadStation()
     {
@@ -109,6 +128,13 @@ public:
         qputenv("QUILLFIELD_HOME", home_);
         qputenv("QUILLFIELD_REGISTRY", registry_);
         dmPublic = &DecadeStation::Open();
+        QThread *main = QThread::currentThread();
+        onServers([this, main] {
+            first.moveToThread(main);
+            second.moveToThread(main);
+        });
+        serversThread_.quit();
+        serversThread_.wait();
     }
 
     int unsentRows() const { return int(unsent_.size()); }
@@ -147,39 +173,74 @@ public:
                    TUpData::Instances > 0;
         });
         TfrmShowProgress::beforeExec = nullptr;
+        // The servers drop the packages they received; the program hands back what the upload held once it has
+        // settled.
+        onServers([this] {
+            first.forgetFiles();
+            second.forgetFiles();
+        });
+        DecadeStation::WaitWhile([] { return UploadMemory::Pending > 0; });
         return presenter_.texts() == QStringList{QStringLiteral("数据上传完毕！")};
     }
 
     // What the program sent to each server in one upload, in order.
     std::pair<QList<Request>, QList<Request>> recordedUpload()
     {
-        first.recording = second.recording = true;
-        first.clearCalls();
-        second.clearCalls();
+        onServers([this] {
+            first.recording = second.recording = true;
+            first.clearCalls();
+            second.clearCalls();
+        });
         upload();
-        first.recording = second.recording = false;
         const auto requests = [](const LoopbackSoapServer &server) {
             QList<Request> out;
             for (const LoopbackSoapServer::Call &c : server.calls())
                 out << Request{c.method.toLatin1(), c.path.toUtf8(), c.headers.value("soapaction"), c.body};
             return out;
         };
-        auto sent = std::make_pair(requests(first), requests(second));
-        first.clearCalls();
-        second.clearCalls();
+        std::pair<QList<Request>, QList<Request>> sent;
+        onServers([&] {
+            first.recording = second.recording = false;
+            sent = std::make_pair(requests(first), requests(second));
+            first.clearCalls();
+            second.clearCalls();
+        });
         return sent;
     }
 
     LoopbackSoapServer first;
     LoopbackSoapServer second;
+    // The resident memory of the servers' heap (MB).
+    double serversHeapMb() const
+    {
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return 0;
+        bool inArena = false;
+        double kb = 0;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (!line.isEmpty() && std::isxdigit(uchar(line[0])) && line.contains('-')) {
+                bool ok = false;
+                inArena = line.left(line.indexOf('-')).toULongLong(&ok, 16) == serversArena_ && ok;
+            } else if (inArena && line.startsWith("Rss:")) {
+                kb += line.mid(4).trimmed().split(' ').value(0).toDouble();
+            }
+        }
+        return kb / 1024;
+    }
     double prepareMs = 0;  // the last upload's stamp and packages, before anything was sent
 
 private:
+    // Runs `what` on the servers' thread, where they live, and waits for it.
+    void onServers(const std::function<void()> &what) { QMetaObject::invokeMethod(&first, what, Qt::BlockingQueuedConnection); }
+
+    QThread serversThread_;
     QByteArray home_, registry_;
     std::unique_ptr<TdmPublic> dm_;
     ScriptedPresenter presenter_;
     QStringList unsent_;
     std::unique_ptr<TFrmStatistics> history_;
+    quintptr serversArena_ = 0;
 };
 
 // Posts the requests to the server in order, each after the answer to the one before, on a thread of its own.
@@ -217,6 +278,7 @@ void BM_UploadUnsentYear(benchmark::State &state)
         station.reset();
         StallMeter stallMeter;
         RssMeter rss;
+        const double servers = station.serversHeapMb();
         rss.start();
         stallMeter.start();
         state.ResumeTiming();
@@ -225,7 +287,7 @@ void BM_UploadUnsentYear(benchmark::State &state)
         stallMeter.stop();
         stall = std::max(stall, stallMeter.stallMs());
         peak = std::max(peak, rss.peakGrowthMb());
-        after = std::max(after, rss.growthMb());
+        after = std::max(after, rss.growthMb() - (station.serversHeapMb() - servers));
         preparing += station.prepareMs;
     }
     state.counters["rows"] = station.unsentRows();

@@ -1,5 +1,6 @@
 #include "foodcheck/forms/QueryUploadRun.h"
 
+#include "exchange/UploadMemory.h"
 #include "exchange/forms/ShowProgress.h"
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/settings/AppError.h"
@@ -22,6 +23,7 @@ void sendPrepared(TFrmQueryForm &window, const UploadKind &kind, int mode, const
         ShowUploadProgress(plan.firstFile, plan.secondFile, plan.selection.where(), plan.selection.values(), mode,
                            kind.callerName, plan.firstKeys);
         window.UploadFinished(0);
+        UploadMemory::HandBack();
         if (reopen)
             reopen();
         return;
@@ -31,6 +33,7 @@ void sendPrepared(TFrmQueryForm &window, const UploadKind &kind, int mode, const
     const QPointer<TFrmQueryForm> self(&window);
     QueryUpload::StartFirstServer(plan, window.ProgressHandler(), [self, kind, plan, reopen](int code) {
         if (code < 0) {
+            UploadMemory::HandBack();
             if (self)
                 self->UploadFinished(code);
             return;
@@ -40,6 +43,7 @@ void sendPrepared(TFrmQueryForm &window, const UploadKind &kind, int mode, const
         BackgroundTask::Start(
             nullptr, [kind, plan, code](TaskControl &) { QueryUpload::MarkSent(kind, plan, code); },
             [self, kind, code, reopen](BackgroundTask::Outcome, const QString &) {
+                UploadMemory::HandBack();
                 if (!self)
                     return;
                 self->UploadFinished(code);

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +79,8 @@ private:
     TaskControl &control_;
 };
 
+// The worker's share of a core the window's thread wants too: a fifth of it.
+constexpr int WorkerNice = 7;
 // The counts beside the bar change this often at most between changes of the percent.
 constexpr int CountsEveryMs = 250;
 
@@ -247,6 +251,9 @@ BackgroundTask::Outcome BackgroundTask::RunAndWait(Work work, QString *error,
 
 void BackgroundTask::run()
 {
+    // Where the window and the work want the one core, the window comes first: the worker yields to it (a nice
+    // value of the worker's thread alone), and takes every cycle the window leaves.
+    setpriority(PRIO_PROCESS, gettid(), WorkerNice);
     TaskControl &control = *control_;
     // A file the work writes never takes its name once the work is cancelled.
     DurableFile::CancelScope scope(&control.cancelled_);
@@ -286,6 +293,8 @@ void BackgroundTask::deliver()
     emit finished(outcome_);
     if (!abandoned_ && done_)
         done_(outcome_, outcome_ == Outcome::Failed ? error_ : QString());
+    // What the end held (the work's result, shared with it) goes now, not with the task a turn later.
+    done_ = nullptr;
     deleteLater();
 }
 

@@ -120,6 +120,8 @@ public:
     int finalStatus = 1;          // status once every chip has arrived
     QSet<int> lostOnce;           // chips whose first arrival is dropped, so that they are asked for again
     QByteArray assembled(const QString &fileGuid) const;
+    // Drops the files received (a benchmark measures the program's memory, not the server's store).
+    void forgetFiles() { files_.clear(); }
     QString announcedTable(const QString &fileGuid) const { return files_.value(fileGuid).table; }
     int chipArrivals(const QString &fileGuid, int chip) const { return files_.value(fileGuid).arrivals.value(chip); }
     // Called on every chip that arrives (after it is stored); may advance the clock or change the script.

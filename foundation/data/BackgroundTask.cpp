@@ -42,6 +42,10 @@ public:
     {
         return ask<bool>(false, [request] { return Presenter::current().message(request); });
     }
+    SaveAnswer askSave(const MessageRequest &request) override
+    {
+        return ask<SaveAnswer>(SaveAnswer::Cancel, [request] { return Presenter::current().askSave(request); });
+    }
     QString openFileName(const FileRequest &request) override
     {
         return ask<QString>({}, [request] { return Presenter::current().openFileName(request); });

@@ -13,6 +13,7 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/shell/PacedSequence.h"
+#include "foundation/shell/UnsavedWork.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/MdiHost.h"
@@ -880,8 +881,28 @@ bool TfrmMain::formCloseQuery()
     return MyApp::Confirm(QStringLiteral("您有检测数据没有上传，确定要退出程序吗？"));
 }
 
+bool TfrmMain::unsavedWorkLetGo()
+{
+    for (QMdiSubWindow *sub : mdi_->subWindowList()) {
+        auto *work = dynamic_cast<UnsavedWork *>(sub->widget());
+        if (!work || !work->HasUnsavedWork())
+            continue;
+        // The operator sees the plate the question is about.
+        mdi_->setActiveSubWindow(sub);
+        if (!work->MayClose())
+            return false;
+    }
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A plate read and not saved is asked about first (also before a live update): the windows go with the program
+    // without closing one by one.
+    if (!unsavedWorkLetGo()) {
+        event->ignore();
+        return;
+    }
     if (!formCloseQuery()) {
         event->ignore();
         return;

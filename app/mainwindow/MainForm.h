@@ -145,6 +145,8 @@ private:
     void formCreate();
     void formShow();
     bool formCloseQuery();
+    // Every window holding unsaved work asks about it, in front; false when one of them is kept.
+    bool unsavedWorkLetGo();
     void applyHostLaunchMode();
     void openStartScreen();
     void setMenuEntryVisible(const QString &entry, bool visible);

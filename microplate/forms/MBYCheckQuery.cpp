@@ -8,6 +8,7 @@
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/HeaderSort.h"
 #include "microplate/MBYModel.h"
+#include "microplate/MBYSchemeNotifier.h"
 #include "microplate/forms/MBYCheck.h"
 #include "foundation/data/SavedDocument.h"
 #include "foundation/query/ListWordDocument.h"
@@ -138,6 +139,12 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
     // The details follow the current test.
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmMBYCheckQuery::openDetails);
+
+    // A test saved meanwhile in the enzyme-immunoassay window is listed as soon as it is stored.
+    connect(&MBYSchemeNotifier::instance(), &MBYSchemeNotifier::testSaved, this, [this] {
+        if (ADOQuery1->isOpen())
+            requery([this] { ADOQuery1->reopen(); });
+    });
 
     WindowRegistry::instance().markOpen(WindowKind::MBYCheckQuery, this);
 }

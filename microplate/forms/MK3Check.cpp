@@ -248,7 +248,22 @@ void TfrmMK3Check::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
+}
+
+bool TfrmMK3Check::HasUnsavedWork() const
+{
+    return session_.HasUnstoredResults();
+}
+
+bool TfrmMK3Check::MayClose()
+{
+    // A refused row was reported by the data module.
+    return AskToSave(this, [this] { return session_.StoreResults(providerType(), Clock::now()); });
 }
 
 void TfrmMK3Check::setPanel(int panel, const QString &text)

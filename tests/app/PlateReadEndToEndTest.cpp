@@ -1,15 +1,23 @@
 // The main window with the program's own instrument component on a pseudo-terminal: a DNM-9602 plate read, started
 // as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window (the
-// program's own, recording the plate it is handed).
+// program's own, recording the plate it is handed); and a plate the simulated MK-3 reader sends unasked while the
+// enzyme-immunoassay window shows a stored test.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "microplate/MBYModel.h"
+#include "microplate/forms/MBYCheck.h"
+#include "microplate/forms/MBYCheckQuery.h"
+#include "microplate/forms/RegisterMicroplateWindows.h"
 #include "tests/app/RecordedWindows.h"
 #include "tests/support/PlateReaderSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 
+#include <QAction>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 
 class MainWindowPlateRead : public ProgramFolderTest
 {
@@ -61,3 +69,56 @@ TEST_F(MainWindowPlateRead, DNM9602PollUntilThePlateReachesTheEnzymeWindow)
     ASSERT_TRUE(spinUntil([&] { return presenter.texts().contains("已和普朗DNM-9602断开连接！"); }));
 }
 
+
+TEST_F(MainWindowPlateRead, AnMK3PlateSentUnaskedDuringAViewIsNoTestToSave)
+{
+    const auto model = qScopeGuard([] { MBYMod::Instance() = MBYMod(); });
+    MyReg::WriteSystemInteger("DeviceIndicator", 13);
+    MyReg::WriteSystemString("Comport", peer.portName());
+    PlateReaderSim sim(peer, PlateReaderSim::Reader::MK3);
+    sim.setPlate(PlateReaderSim::samplePlate());
+    RegisterMicroplateWindows();
+    stSysSolution scheme;
+    scheme.ABSList = QStringLiteral("A1");
+    scheme.NCExpression = QStringLiteral(" S < 5");
+    ASSERT_TRUE(MBYMod::SaveMBYSolution(scheme, QStringLiteral("r")));
+    ASSERT_TRUE(MBYMod::Instance().LoadSolution(QStringLiteral("r")));
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    ASSERT_TRUE(window->component().Active());
+    window->show();
+    window->action(QStringLiteral("actMBYCheck"))->trigger();
+    TfrmMBYCheck *w = TfrmMBYCheck::Instance();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(spinUntil([&] { return w->PanelText(0) == QStringLiteral("仪器正常联机"); }, 15000));
+
+    // A test of one sample is read and saved, and shown again from its record.
+    sample entry;
+    entry.SampleNo = QStringLiteral("S1");
+    w->session().AssignSample({1, 0}, entry);
+    w->ToolButton2->click();
+    ASSERT_TRUE(spinUntil([&] { return w->ToolButton3->isEnabled(); }, 15000));
+    w->ToolButton3->click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    w->RecordsClick();
+    ASSERT_TRUE(TFrmMBYCheckQuery::Instance());
+    TFrmMBYCheckQuery::Instance()->tbAdd->click();
+    ASSERT_TRUE(w->session().ViewingStoredTest());
+
+    // The reader sends a plate unasked; the operator lets it start a new test of the scheme, with no samples.
+    presenter.clear();
+    presenter.answer(true);
+    peer.write(PlateReaderSim::mk3PlateText(sim.plate()));
+    ASSERT_TRUE(spinUntil([&] { return !presenter.texts().isEmpty(); }, 15000));
+    EXPECT_EQ(presenter.texts().value(0),
+              QStringLiteral("当前显示的是已保存的试验，不能在其上指定样品或读取数据，要按方案开始新试验吗"));
+    ASSERT_EQ(w->session().Cells().well({0, 0})->Lines.size(), 1);  // the plate was taken: the blank's OD
+    EXPECT_FALSE(w->ToolButton3->isEnabled());
+    w->ToolButton3Click();  // reached all the same
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验没有指定样品，不能保存"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_CheckRecord")), QStringLiteral("1"));
+
+    // Nothing to lose: the program closes without a question.
+    presenter.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join(',').toStdString();
+}

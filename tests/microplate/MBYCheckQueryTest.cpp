@@ -501,6 +501,30 @@ TEST_F(MBYCheckQueryTest, ViewingAsksBeforeAnUnsavedReadGoes)
     EXPECT_EQ(presenter.texts().size(), shown);
 }
 
+TEST_F(MBYCheckQueryTest, ATestSavedInTheEnzymeWindowIsListedAtOnce)
+{
+    loadScheme(QStringLiteral("方案一"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.NCExpression = QStringLiteral(" S < 0.5");
+    });
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(listed(w), QStringList{"{T1}"});
+
+    TfrmMBYCheck &enzyme = openWindow();
+    sample entry;
+    entry.SampleNo = QStringLiteral("S1");
+    enzyme.session().AssignSample({2, 0}, entry);
+    enzyme.ReceivePlateData(QVector<double>(96, 0.1), 96);
+    enzyme.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    const QString saved =
+        db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord where CheckRecordID <> '{T1}'"));
+    EXPECT_EQ(listed(w), (QStringList{saved, "{T1}"}));  // the newest first, with its records
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
+    EXPECT_EQ(w.qryCheckRecord->value(0, QStringLiteral("BillNo")).toString(), QStringLiteral("S1"));
+}
+
 TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
 {
     setting(QStringLiteral("SystemOptions"), QStringLiteral("UseAudio"), QStringLiteral("Y"));

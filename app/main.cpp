@@ -5,6 +5,7 @@
 #include "app/mainwindow/RegisterWindows.h"
 #include "exchange/forms/Downloads.h"
 #include "foodcheck/GCCheckResult.h"
+#include "foundation/data/SavedDocument.h"
 #include "foundation/shell/forms/Flash.h"
 #include "foundation/shell/forms/Login1.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
@@ -58,8 +59,9 @@ int main(int argc, char **argv)
     const auto qtTranslation = WidgetPresenter::InstallQtTranslation();
     WidgetPresenter presenter;
     Presenter::install(&presenter);
-    // The program's own prints: the preview and the charts' pictures.
-    DialogReportViewer reportViewer;
+    // The program's own prints: the preview (a workbook or HTML table it saves opens as the other exports do, or
+    // the operator is told where it lies) and the charts' pictures.
+    DialogReportViewer reportViewer(&SavedDocument::Open);
     ReportViewer::install(&reportViewer);
     QtChartRenderer chartRenderer;
     ChartRenderer::install(&chartRenderer);

@@ -1,5 +1,5 @@
 // The upload of a station's unsent results after ten years, to both servers: the result history's upload of every
-// unsent result (the rows stamped, the packages of both stations written, the first server's package sent in chips
+// unsent result (the packages of both stations written, the first server's package sent in chips
 // while the second server takes one document per row, the rows marked) through the two-server window, beside a bare
 // loop that posts the same requests, byte for byte, to the same loopback servers (one thread per server, as the
 // program sends to both at once) and reads no answer.
@@ -162,7 +162,7 @@ public:
 
     LoopbackSoapServer first;
     LoopbackSoapServer second;
-    double prepareMs = 0;  // the last upload's stamp and packages, before anything was sent
+    double prepareMs = 0;  // the last upload's packages, before anything was sent
 
 private:
     QByteArray home_, registry_;

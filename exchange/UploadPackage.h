@@ -13,7 +13,8 @@
 //
 // Writers run on the main thread with the data module's connection. The condition is a where clause over the
 // writer's table (or empty), appended after a blank; its values travel as bound parameters. A writer reports which
-// records it packed, so that only those are marked sent. A package written through is on the disk, with its name,
+// records it packed, so that only those are marked sent. The upload-date column carries the time the package was
+// made: the writers only read, and a row's stored upload time changes only with its sent mark. A package written through is on the disk, with its name,
 // before the writer returns. A file or database error raises AppError; the file then holds what was written before.
 #include <QString>
 #include <QStringList>

@@ -16,6 +16,7 @@
 #include "foundation/shell/UnsavedWork.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 #include "foundation/widgets/MdiHost.h"
 #include "platform/Presenter.h"
 
@@ -93,6 +94,7 @@ TfrmMain::TfrmMain(std::unique_ptr<InstrumentComponent> component, QWidget *pare
     g_frmMain = this;
     MainInstrument::attach(instrument_.get());
     instrument_->setReadRoutines([this] { StartInstrumentRead(); }, [this] { DisconnectInstrument(); });
+    instrument_->setReconnectRoutine([this] { applyDriverSettings(); });
     buildForm();
     bindInstrumentEvents();
     formCreate();
@@ -103,6 +105,7 @@ TfrmMain::~TfrmMain()
     // The component outlives this body for a moment: nothing it raises may reach a window being destroyed.
     instrument_->events() = TDATACheckerEvents{};
     instrument_->setReadRoutines({}, {});
+    instrument_->setReconnectRoutine({});
     if (MdiHost::area() == mdi_)
         MdiHost::setArea(nullptr);
     if (g_frmMain == this)
@@ -946,7 +949,7 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 void TfrmMain::SetStatusText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < panels1_.size())
-        panels1_[panel]->setText(text);
+        MainWindowLink::ShowPanelText(panels1_[panel], text);
 }
 
 QString TfrmMain::StatusText(int panel) const

@@ -2,9 +2,7 @@
 
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
-#include "foundation/settings/AppError.h"
 #include "foundation/settings/Clock.h"
-#include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
 
@@ -20,14 +18,6 @@ std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryC
     UploadPlan plan;
     plan.selection = Selection(kind, mode, current);
     plan.firstFile = UploadPackage::NewPackagePath();
-    if (kind.stampFirst) {
-        QVariantList values{DateText::Format(Clock::now())};
-        values += plan.selection.values();
-        if (!dmPublic->ExecSQL(QStringLiteral("update ") + kind.table + QStringLiteral(" set UploadDate=?") +
-                                   plan.selection.where(),
-                               false, values))
-            throw AppError(QStringLiteral("上传日期写入失败！"));
-    }
     const PackageResult first = kind.writer(MyApp::StationID(0), MyApp::StationPassword(0), plan.firstFile,
                                             plan.selection.where(), plan.selection.values());
     if (first.result == 0)

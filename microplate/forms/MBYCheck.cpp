@@ -388,7 +388,7 @@ void TfrmMBYCheck::formShow()
     // The model outlives the window: a scheme it holds gets its grid.
     if (session_.HasScheme())
         resetGrid();
-    if (driverType() == int(TDriverType::MK3)
+    if (driverType() == int(TDriverType::MK3) && ReaderCommand::Reconnect()
         && command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
         Timer2->start();
     setPanel(1, QStringLiteral("检测时间：%1分钟").arg(PesticideSettings::ReadAnalysisMinutes()));
@@ -466,16 +466,19 @@ void TfrmMBYCheck::ToolButton8Click()
 {
     switch (TDriverType(driverType())) {
     case TDriverType::MK3:
-        if (command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+        if (ReaderCommand::Reconnect()
+            && command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
             Timer2->start();
         break;
     case TDriverType::HZTM96H:
-        if (command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
+        if (ReaderCommand::Reconnect()
+            && command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
             ToolButton2->setEnabled(true);
         Timer2->stop();
         break;
     case TDriverType::SF510:
-        ToolButton2->setEnabled(true);
+        if (ReaderCommand::Reconnect())
+            ToolButton2->setEnabled(true);
         Timer2->stop();
         break;
     default:

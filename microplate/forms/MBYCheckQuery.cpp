@@ -333,7 +333,7 @@ void TFrmMBYCheckQuery::tbSendClick()
 void TFrmMBYCheckQuery::upload(const QueryCondition &selection)
 {
     try {
-        const MBYRecordQuery::Package package = MBYRecordQuery::WritePackage(selection, Clock::now());
+        const MBYRecordQuery::Package package = MBYRecordQuery::WritePackage(selection);
         if (package.stopped) {
             UploadFinished(0);
             return;

@@ -77,9 +77,10 @@ void applyReportPage(QPrinter &printer, const PreparedReport &report)
 }
 }  // namespace
 
-TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
+TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent, Opener opener)
     : QDialog(parent)
     , report_(report)
+    , opener_(std::move(opener))
     , printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("frmReportPreview"));
@@ -195,8 +196,12 @@ bool TfrmReportPreview::saveAs(const QString &path)
     }
     const auto format = ReportExport::formatOfFile(path);
     // The HTML table and the Excel file are opened after the export, as the user expects to see them at once.
-    if (format == ReportExport::Format::Html || format == ReportExport::Format::Xlsx)
-        DocumentOpener::openDocument(path);
+    if (format == ReportExport::Format::Html || format == ReportExport::Format::Xlsx) {
+        if (opener_)
+            opener_(path);
+        else
+            DocumentOpener::openDocument(path);
+    }
     return true;
 }
 
@@ -220,6 +225,6 @@ void TfrmReportPreview::save()
 
 void DialogReportViewer::preview(PreparedReport &report)
 {
-    TfrmReportPreview dialog(report, QApplication::activeWindow());
+    TfrmReportPreview dialog(report, QApplication::activeWindow(), opener_);
     dialog.exec();
 }

@@ -1,7 +1,8 @@
 // The main window with the program's own instrument component on a pseudo-terminal: a DNM-9602 plate read, started
 // as the enzyme-immunoassay window starts it, polls the simulated reader until the plate reaches that window (the
-// program's own, recording the plate it is handed); and a plate the simulated MK-3 reader sends unasked while the
-// enzyme-immunoassay window shows a stored test.
+// program's own, recording the plate it is handed); a plate the simulated MK-3 reader sends unasked while the
+// enzyme-immunoassay window shows a stored test; and an MK-3 reader whose port is replaced while the program runs,
+// reached again by 连接仪器 and by the 96-well window opened anew.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/settings/MyReg.h"
@@ -9,12 +10,14 @@
 #include "microplate/MBYModel.h"
 #include "microplate/forms/MBYCheck.h"
 #include "microplate/forms/MBYCheckQuery.h"
+#include "microplate/forms/MK3Check.h"
 #include "microplate/forms/RegisterMicroplateWindows.h"
 #include "tests/app/RecordedWindows.h"
 #include "tests/support/PlateReaderSim.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
@@ -121,4 +124,44 @@ TEST_F(MainWindowPlateRead, AnMK3PlateSentUnaskedDuringAViewIsNoTestToSave)
     presenter.clear();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join(',').toStdString();
+}
+
+TEST_F(MainWindowPlateRead, TheReaderIsReachedOnThePortTheSettingsNameNow)
+{
+    RegisterMicroplateWindows();
+    MBYMod::Instance() = MBYMod();
+    MyReg::WriteSystemInteger("DeviceIndicator", 13);  // MK-3
+    MyReg::WriteSystemString("Comport", peer.portName());
+    PlateReaderSim started(peer, PlateReaderSim::Reader::MK3);
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    window->show();
+    const QByteArray link("R");  // the link command, without its ending 00 0A
+
+    // The 96-well window links at once, on the port opened at the start.
+    window->action(QStringLiteral("actMK3Check"))->trigger();
+    ASSERT_TRUE(TfrmMK3Check::Instance());
+    ASSERT_TRUE(spinUntil([&] { return started.commands().contains(link); }));
+
+    // The adapter is replaced: the old line is gone, the reader answers on another port, which the settings name now.
+    peer.vanish();
+    PtyPeer replaced;
+    PlateReaderSim again(replaced, PlateReaderSim::Reader::MK3);
+    MyReg::WriteSystemString("Comport", replaced.portName());
+    TfrmMK3Check::Instance()->actLink->trigger();  // 连接仪器
+    ASSERT_TRUE(spinUntil([&] { return again.commands().contains(link); }));
+    EXPECT_EQ(window->component().Commport(), replaced.portName());
+
+    // Once more, and the window closed and opened again links on the port named by then.
+    PtyPeer third;
+    PlateReaderSim reopened(third, PlateReaderSim::Reader::MK3);
+    MyReg::WriteSystemString("Comport", third.portName());
+    auto *sub = qobject_cast<QMdiSubWindow *>(TfrmMK3Check::Instance()->parentWidget());
+    ASSERT_TRUE(sub && sub->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->action(QStringLiteral("actMK3Check"))->trigger();
+    ASSERT_TRUE(spinUntil([&] { return reopened.commands().contains(link); }));
+    for (const QString &text : presenter.texts())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("串口打开失败"))) << text.toStdString();
+    window.reset();
+    MBYMod::Instance() = MBYMod();
 }

@@ -6,6 +6,7 @@
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/UploadTimes.h"
 
 #include "exchange/DataTransThread.h"
 #include "foodcheck/forms/CheckOthersResult.h"
@@ -549,6 +550,21 @@ TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
     EXPECT_EQ(packagedKeys(), QStringList{QStringLiteral("{R2}")});
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕")});
+}
+
+// A refused upload, of the queried records (one sent before among them) and of every unsent one: nothing is marked
+// and no upload time moves.
+TEST_F(QueryCheckOthersTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
+{
+    server.indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    TFrmQueryCheckOthers &w = open();
+    ASSERT_TRUE(listed().contains(QStringLiteral("{R1}")));
+    for (QAction *item : {w.pmiSendQueryData, w.pmiSendUnSendedData})
+        send(item);
+    EXPECT_EQ(server.calls(QStringLiteral("GetFileIndex")).size(), 2);
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(QueryCheckOthersTest, StoppedWriterSendsNothingAndAReplacedWindowStillGetsItsRowsMarked)

@@ -20,6 +20,7 @@
 #include "platform/ShellOpen.h"
 #include "tests/support/OpenpyxlReader.h"
 #include "tests/support/Tasks.h"
+#include "tests/support/UploadTimes.h"
 #include "platform/XlsxWriter.h"
 
 #include <QAction>
@@ -393,6 +394,8 @@ TEST_F(QueryGCCheckTest, EveryEarlyEndEnablesSendingAgain)
              server.on(QStringLiteral("GetFileData"), [](auto &) { return LoopbackSoapServer::Reply::faultWith(QStringLiteral("full")); });
          },
          false, QString()},
+        {"the server refuses the queried rows, one sent before among them",
+         [this](TFrmQueryGCCheck &) { server.indexResult = 1; }, true, QString()},
         {"no package can be written",
          [this](TFrmQueryGCCheck &) {
              QDir(path(QStringLiteral("datatrans"))).removeRecursively();
@@ -400,6 +403,7 @@ TEST_F(QueryGCCheckTest, EveryEarlyEndEnablesSendingAgain)
          },
          false, failed},
     };
+    const QStringList uploadTimes = StoredUploadTimes();
     for (const EarlyEnd &c : cases) {
         TFrmQueryGCCheck &w = open();
         c.setUp(w);
@@ -409,6 +413,7 @@ TEST_F(QueryGCCheckTest, EveryEarlyEndEnablesSendingAgain)
             EXPECT_TRUE(presenter.texts().contains(c.text)) << c.name << ": " << presenter.texts().join('/').toStdString();
         EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕"))) << c.name;
         EXPECT_EQ(sent(), QStringList{QStringLiteral("{R1}")}) << c.name;
+        EXPECT_EQ(StoredUploadTimes(), uploadTimes) << c.name;  // no upload time moves
         // The window may close again.
         EXPECT_TRUE(w.close()) << c.name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

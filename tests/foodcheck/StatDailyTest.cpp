@@ -3,6 +3,7 @@
 #include "tests/foodcheck/QueryFixture.h"
 #include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/UploadTimes.h"
 
 #include "exchange/DataTransThread.h"
 #include "foodcheck/StatDailyEntry.h"
@@ -402,6 +403,25 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
     EXPECT_FALSE(w->IsSending());
     EXPECT_TRUE(w->tbSend->isEnabled());
+}
+
+// A refused upload of the listed reports, one sent before among them: nothing is marked and no upload time moves.
+TEST_F(StatDailyTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
+{
+    addReport(QStringLiteral("{D1}"), QStringLiteral("2026-03-05"), 1);
+    exec(QStringLiteral("update T_StatDaily set UploadDate = '2026-03-05 08:00:00' where StatDailyID = '{D1}'"));
+    addReport(QStringLiteral("{D2}"), QStringLiteral("2026-03-04"), 0);
+    server.indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    auto *w = qobject_cast<TfrmQueryStatDaily *>(
+        WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->RecordCount(), 2);
+    w->tbSend->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DataTransThread::Instances == 0 && !w->IsSending(); }, 30000));
+    EXPECT_EQ(server.calls(QStringLiteral("GetFileIndex")).size(), 1);
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕！")));
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(StatDailyTest, QueryWindowTabsInScreenOrderAndOpensAReportByReturn)

@@ -14,6 +14,7 @@
 #include "tests/support/QueryPlan.h"
 #include "tests/support/RtfReader.h"
 #include "tests/support/Tasks.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -434,7 +435,7 @@ TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
     EXPECT_EQ(enzyme.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
 
     // The package: the bound in ResultValue, no verdict where it straddles (record and item).
-    const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)), Clock::now());
+    const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)));
     QFile file(package.file);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = Gbk::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -592,12 +593,17 @@ TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)
     addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
     TFrmMBYCheckQuery &w = open();
 
+    // Refused: a record sent before keeps its upload time, an unsent one stays without.
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 2, 1);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheck set UploadDate = '2024-05-10 08:28:35' where "
+                                            "FoodCheckID = '{F2}'"),
+                             false));
     server.finalStatus = -7;
+    const QStringList before = StoredUploadTimes();
     w.miSendQueried->trigger();
     waitForUpload();
-    EXPECT_TRUE(sentRecords().isEmpty());
-    // Stamped before packing; the sent flag waits for the server.
-    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck")), QStringLiteral("2024-05-10 09:30:00"));
+    EXPECT_EQ(sentRecords(), QStringList{"{F2}"});
+    EXPECT_EQ(StoredUploadTimes(), before);
     EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
     EXPECT_FALSE(w.IsSending());
     EXPECT_TRUE(w.tbSend->isEnabled());

@@ -4,6 +4,7 @@
 #include "tests/pesticide/HistoryFixture.h"
 
 #include "exchange/DataTransThread.h"
+#include "exchange/UpData.h"
 #include "foundation/shell/ShowReport.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -24,6 +25,7 @@
 #include "tests/support/OpenpyxlReader.h"
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -316,6 +318,28 @@ TEST_F(StatisticsFormTest, UploadOfTheQueriedRowsWithALittleKindFilter)
     send(w.pmiSendUnSendedData);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("第二服务器没有注册，不能上传数据！")});
     EXPECT_EQ(sent(), QStringList({"A", "B", "D"}));
+}
+
+// A refused upload to both servers, of the queried rows (one sent before among them) and of every unsent one: nothing
+// is marked and no upload time moves.
+TEST_F(StatisticsFormTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
+{
+    exec(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = '2026-03-04 14:28:35' WHERE SampleNo = 'A'"));
+    setOption("SystemOptions", "SecondServerActive", QStringLiteral("Y"));
+    setOption("System", "MyRegID1", QStringLiteral("S-2"));
+    setOption("systemOptions", "NetTransAddress1", server->hostAndPort());
+    server->indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    TFrmStatistics &w = open();
+    ASSERT_TRUE(shown().contains(QStringLiteral("A")));
+    for (QAction *item : {w.pmiSendQueryData, w.pmiSendUnSendedData}) {
+        send(item);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TUpData::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(server->calls(QStringLiteral("GetFileIndex")).size(), 2);
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("数据上传完毕！")));
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)

@@ -1,13 +1,19 @@
 // The preview of a report of many pages: it opens on its first page, goes to the last one by key and paints it, and
 // a save the operator cancels leaves nothing under the chosen name.
+#include "foundation/data/SavedDocument.h"
 #include "platform/Presenter.h"
 #include "platform/ReportDocument.h"
 #include "platform/forms/ReportPageView.h"
 #include "platform/forms/ReportPreview.h"
+#include "tests/support/FakeDesktopOpener.h"
+#include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/ScriptedPresenter.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -156,6 +162,44 @@ TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
     ASSERT_EQ(lines.size(), Pages);
     EXPECT_EQ(lines.first(), QStringLiteral("1"));
     EXPECT_EQ(lines.last(), QStringLiteral("2000"));
+}
+
+class PreviewOpenerTest : public ProgramFolderTest
+{
+};
+
+// The program's preview opens a workbook it saved as the other exports do: where no program takes it (none on the
+// station, or one that ends with a failure), the operator is told where it lies.
+TEST_F(PreviewOpenerTest, AWorkbookNoProgramTookIsToldWithItsPath)
+{
+    DialogReportViewer viewer(&SavedDocument::Open);  // as the program installs it
+    int n = 0;
+    for (const FakeDesktopOpener::Outcome &c : FakeDesktopOpener::Outcomes()) {
+        const FakeDesktopOpener opener(path(QStringLiteral("bin%1").arg(++n)), c.exit);
+        const QString workbook = path(QStringLiteral("汇总报表%1.xlsx").arg(n));
+        presenter.clear();
+        presenter.answerFile(workbook);
+        PreparedReport report = manyPages();
+        report.pages.resize(2);
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<TfrmReportPreview *>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            preview->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+            QTest::keyClick(preview->previewWidget(), Qt::Key_S, Qt::ControlModifier);
+            saved = true;
+            preview->reject();
+        });
+        viewer.preview(report);
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_TRUE(FakeDesktopOpener::waitForEnd()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(workbook)) << c.name;
+        if (c.exit)
+            EXPECT_EQ(opener.given(), workbook) << c.name;
+        EXPECT_EQ(presenter.texts(), c.told ? QStringList{SavedDocument::NotOpenedText(workbook)} : QStringList())
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         Keyboard::type(QStringLiteral("m19"));
 
         // Each text the field cannot read is refused with the field's name, the focus in it, nothing saved.
-        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "2019-05-04"},
+        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "20190504"},
                                                                      {"蔬菜面积必须是数字！", "17.5"},
                                                                      {"总投资必须是数字！", "190"}};
         const QStringList fields = {"rowBUILDTIME0", "rowVEGETABLEAREA0", "rowTOTALINVEST0"};

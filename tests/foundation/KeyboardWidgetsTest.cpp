@@ -1,10 +1,12 @@
 // The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after it
 // and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
 // Alt+Down and F4; a grid edited in place is entered at its current row and left by Tab past its last cell, either way;
-// a window's save key is Alt+S also where another caption carries S; the wheel over a list or number box without the
-// focus scrolls the form and changes nothing; a date typed key by key reads as typed in every kind of date box.
+// a window's save key is Alt+S also where another caption carries S; the wheel over a list, number or date box
+// without the focus scrolls the form, changes nothing and leaves the focus where it is; a date typed key by key reads
+// as typed in every kind of date box.
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 
 #include "foundation/settings/Clock.h"
 #include "foundation/widgets/CalendarPopup.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,7 +30,6 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,23 +241,30 @@ TEST(KeyboardWidgetsTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing
     form.show();
     QApplication::setActiveWindow(&form);
     QScrollBar *bar = area->verticalScrollBar();
-    auto turn = [](QWidget *w) {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &down);
-    };
     other->setFocus();
-    for (QWidget *box : {static_cast<QWidget *>(list), static_cast<QWidget *>(number)}) {
+    // A list made editable and a date box too: a wheel over them reaches their inner line first.
+    auto *typed = new QComboBox(body);
+    typed->setEditable(true);
+    typed->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
+    auto *date = new QDateEdit(QDate(2026, 3, 5), body);
+    rows->insertWidget(3, typed);
+    rows->insertWidget(4, date);
+    typed->show();
+    date->show();
+    for (QWidget *box : std::initializer_list<QWidget *>{list, number, typed, date}) {
+        bar->setValue(bar->minimum());
         const int top = bar->value();
-        turn(box);
+        Wheel::turn(box);
         EXPECT_GT(bar->value(), top) << box->metaObject()->className();
+        EXPECT_TRUE(other->hasFocus()) << box->metaObject()->className();
     }
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(number->value(), 0);
+    EXPECT_EQ(typed->currentIndex(), 0);
+    EXPECT_EQ(date->date(), QDate(2026, 3, 5));
     // With the focus the box takes the wheel, as Qt's boxes do.
     list->setFocus();
-    turn(list);
+    Wheel::turn(list);
     EXPECT_EQ(list->currentIndex(), 1);
 }
 

@@ -117,7 +117,7 @@ void TFrmCheckMeatResult::buildRows()
     auto single = [g](const char *name, const QString &caption, K kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
-    auto digits = [](TcxRowEditor *e) { EntryFormParts::AcceptOnly(e, QStringLiteral("\\d{0,6}")); };
+    auto digits = [](TcxCustomRow *row) { row->editor(0)->setForm(row->caption(), QStringLiteral("\\d{0,6}")); };
 
     // Category rows: a caption without editors.
     g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory1"), QStringLiteral("检测信息"));
@@ -138,7 +138,7 @@ void TFrmCheckMeatResult::buildRows()
     multi("cxvgCheckMeatMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMeatMERBaseNum", QStringLiteral("抽样基数"), {K::Text, K::PickList},
                        QStringLiteral("单位"));
-    digits(base->editor(0));
+    digits(base);
     base->editor(1)->setFixedList(true);
     auto *place = single("cxvgCheckMeatSampleAddr", QStringLiteral("抽样地点"), K::PickList);
     place->setTag(TEnvironmentSave::RememberTag);
@@ -175,7 +175,7 @@ void TFrmCheckMeatResult::buildRows()
     single("cxvgCheckMeatDealResult", QStringLiteral("处理结果"), K::PickList)->editor()->setMaxBytes(25);
     auto *deal = multi("cxvgCheckMeatMERDealNumber", QStringLiteral("处理数量"), {K::Text, K::PickList},
                        QStringLiteral("单位"));
-    digits(deal->editor(0));
+    digits(deal);
     deal->editor(1)->setFixedList(true);
     g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory2"), QStringLiteral("其它信息"));
     single("cxvgCheckMeatDescript", QStringLiteral("备注"), K::Text)->editor()->setMaxBytes(100);
@@ -278,6 +278,8 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
 void TFrmCheckMeatResult::btnSaveClick()
 {
     ReadRows();
+    if (!EditorsHoldTheirForms(this))
+        return;
     const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
     if (entry_.Save(remember) != TCheckMeatEntry::SaveOutcome::Saved) {
         // The keys go into the field the message asks for.

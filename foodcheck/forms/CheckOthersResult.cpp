@@ -158,7 +158,7 @@ void TFrmCheckOthersResult::buildRows()
     auto *deal = multi("cxDBVGResultMERDealNum", QStringLiteral("处理数量"), {K::Text, K::ImagePickList},
                        {QStringLiteral("单位")});
     deal->editor(1)->setFixedList(true);
-    EntryFormParts::AcceptOnly(deal->editor(0), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
+    deal->editor(0)->setForm(QStringLiteral("处理数量"), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
     single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
         TCheckOthersEntry::CheckModes());
     auto *checker =
@@ -313,6 +313,8 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, c
 
 void TFrmCheckOthersResult::BtnOKClick()
 {
+    if (!EditorsHoldTheirForms(this))
+        return;
     const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
     if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace EntryFormParts {
 
@@ -47,11 +46,6 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
         box->insertWidget(box->indexOf(editor), caption);
     }
     return row;
-}
-
-void AcceptOnly(TcxRowEditor *editor, const QString &pattern)
-{
-    editor->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), editor->widget()));
 }
 
 GridDialog BuildGridDialog(QDialog *dialog, const QString &gridName)

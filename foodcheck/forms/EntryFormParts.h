@@ -25,8 +25,6 @@ QString TypedDate(const QString &typed);
 // A row of one editor of each kind; tips[i] is the caption of editor i + 1, shown before it and as its tool tip.
 TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QString &caption,
                                std::initializer_list<TcxEditorKind> kinds, const QStringList &tips);
-// Only texts that match the pattern whole can be typed into the editor.
-void AcceptOnly(TcxRowEditor *editor, const QString &pattern);
 
 // The frame of an entry dialog that is one vertical grid (named gridName) over its buttons btnSave "保存(&S)" and
 // btnExit "退出(&X)" on the right.

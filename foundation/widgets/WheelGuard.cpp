@@ -26,6 +26,13 @@ class Guard : public QObject
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            // Before its first wheel turn: a policy with the wheel's bit would hand the box the focus first.
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->focusPolicy() == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
         if (event->type() != QEvent::Wheel || !turnsValue(watched))
             return false;
         auto *box = static_cast<QWidget *>(watched);

@@ -111,7 +111,7 @@ void TfrmCheckMBYResult::buildRows()
     multi("cxvgCheckMBYMERTimeDo", QStringLiteral("检测日期"), {MbyKind::Date, MbyKind::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMBYMERBaseNum", QStringLiteral("抽样基数"), {MbyKind::Text, MbyKind::PickList},
                        QStringLiteral("单位"));
-    EntryFormParts::AcceptOnly(base->editor(0), QStringLiteral("\\d{0,6}"));
+    base->editor(0)->setForm(base->caption(), QStringLiteral("\\d{0,6}"));
     single("cxvgCheckMBYEditorRow7", QStringLiteral("样品来源"), MbyKind::Text);
     single("cxvgCheckMBYSampleAddr", QStringLiteral("抽样地点"), MbyKind::Text);
     single("cxvgCheckMBYSampleDate", QStringLiteral("送检日期"), MbyKind::Date);
@@ -225,6 +225,8 @@ bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &stand
 void TfrmCheckMBYResult::btnSaveClick()
 {
     ReadRows();
+    if (!EditorsHoldTheirForms(this))
+        return;
     switch (entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); })) {
     case TCheckMBYEntry::SaveOutcome::Saved:
         accept();

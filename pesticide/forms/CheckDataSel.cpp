@@ -4,12 +4,11 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/text/Pinyin.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/PickerParts.h"
 #include "foundation/widgets/TabOrder.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -66,15 +65,10 @@ TfrmCheckDataSel::TfrmCheckDataSel(QWidget *owner)
     auto *v = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     const QDate today = Clock::now().date();
-    dtFrom = new QDateEdit(today, this);
+    dtFrom = new DateBox(today, this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtTo = new QDateEdit(today, this);
+    dtTo = new DateBox(today, this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
-    for (QDateEdit *d : {dtFrom, dtTo}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        CalendarPopup::Attach(d);
-    }
     cbVerdict = new QComboBox(this);
     cbVerdict->setObjectName(QStringLiteral("cbVerdict"));
     cbVerdict->addItems(CheckDataSel::VerdictItems());

@@ -1,7 +1,8 @@
 // The other-methods query window offscreen in both modes: its list, colours and filters, the entry dialogs it opens,
 // delete and print, the export file, the workbook and the list reopened on given records; uploads against a loopback
-// server.
+// server; a period typed key by key.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/OpenpyxlReader.h"
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
@@ -605,4 +606,22 @@ TEST_F(QueryCheckOthersTest, TabFollowsTheScreenAndReturnOpensARecord)
     QueryWindowKeys::OpenRowByReturn(w, 1);
     ASSERT_EQ(entryCalls.size(), 1);
     EXPECT_EQ(entryCalls[0].value(2), QVariant(second));
+}
+
+TEST_F(QueryCheckOthersTest, APeriodTypedKeyByKeyIsTheOneQueried)
+{
+    TFrmQueryCheckOthers &w = open();
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    // With separators into the first date, without into the second; Return in the filter queries.
+    Keyboard::tabTo(w.deBegin);
+    Keyboard::type(QStringLiteral("2026-02-28"));
+    Keyboard::tabTo(w.deEnd);
+    Keyboard::type(QStringLiteral("20260303"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 2, 28));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 3));
+    Keyboard::press(Qt::Key_Return);
+    QStringList records = listed();
+    records.sort();
+    EXPECT_EQ(records, QStringList({QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
 }

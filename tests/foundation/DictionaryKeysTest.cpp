@@ -1,11 +1,12 @@
 // The dictionary windows at the keyboard alone: a row added and edited by keys one at a time, a value a field cannot
-// take refused with the field's name, the Tab chain of every dictionary window walked with real Tab keys, and the
-// pickers chosen by key.
+// take (a date, a number, a postcode of digits) refused with the field's name, the wheel turning no list without the
+// focus, the Tab chain of every dictionary window walked with real Tab keys, and the pickers chosen by key.
 #include "foundation/dictionaries/Dictionary.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/settings/Clock.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>
@@ -90,7 +91,13 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         Keyboard::type(QStringLiteral("合作社"));
         tabTo("rowCORPORATION0");
         Keyboard::type(QStringLiteral("张三"));
+        // The wheel over the lists with the keys here turns none of them.
+        const QString quality = form.qryMain().fieldText(QStringLiteral("QUALITY"));
+        EXPECT_EQ(Wheel::overEveryBox(&form), QStringList());
+        EXPECT_EQ(form.qryMain().fieldText(QStringLiteral("QUALITY")), quality);
         tabTo("rowBUILDTIME0");   // today, selected as Tab enters it
+        Keyboard::type(QStringLiteral("m9"));
+        tabTo("rowZIP0");   // a code of digits: typed as it comes, refused on saving
         Keyboard::type(QStringLiteral("m9"));
         tabTo("rowVEGETABLEAREA0");
         Keyboard::type(QStringLiteral("m17"));
@@ -98,10 +105,11 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         Keyboard::type(QStringLiteral("m19"));
 
         // Each text the field cannot read is refused with the field's name, the focus in it, nothing saved.
-        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "2019-05-04"},
+        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "20190504"},
+                                                                     {"邮编必须是数字！", "262700"},
                                                                      {"蔬菜面积必须是数字！", "17.5"},
                                                                      {"总投资必须是数字！", "190"}};
-        const QStringList fields = {"rowBUILDTIME0", "rowVEGETABLEAREA0", "rowTOTALINVEST0"};
+        const QStringList fields = {"rowBUILDTIME0", "rowZIP0", "rowVEGETABLEAREA0", "rowTOTALINVEST0"};
         for (int i = 0; i < mends.size(); ++i) {
             Keyboard::press(Qt::Key_S, Qt::ControlModifier);
             EXPECT_EQ(presenter.lastText(), QString::fromUtf8(mends[i].first));
@@ -111,10 +119,10 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         }
         Keyboard::press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(scalar(QStringLiteral("select PRODUCERID || '|' || PRODUCERNAMES || '|' || QUALITY || '|' || "
-                                        "CORPORATION || '|' || BUILDTIME || '|' || VEGETABLEAREA || '|' || "
-                                        "TOTALINVEST from T_Producer")),
-                  key + "|寿光蔬菜基地|合作社|张三|2019-05-04|17.5|190.0");
-        EXPECT_EQ(presenter.texts().size(), 3);
+                                        "CORPORATION || '|' || BUILDTIME || '|' || ZIP || '|' || VEGETABLEAREA || "
+                                        "'|' || TOTALINVEST from T_Producer")),
+                  key + "|寿光蔬菜基地|合作社|张三|2019-05-04|262700|17.5|190.0");
+        EXPECT_EQ(presenter.texts().size(), 4);
 
         // Ctrl+A from inside a text field still adds (the window's key, not the field's select-all); the row given
         // up through 浏览 and No is gone without a word about its empty name.
@@ -124,7 +132,7 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         presenter.answer(false);
         Keyboard::press(Qt::Key_B, Qt::ControlModifier);
         EXPECT_EQ(presenter.lastText(), "您还有数据没有保存，要保存数据吗？");
-        EXPECT_EQ(presenter.texts().size(), 4);
+        EXPECT_EQ(presenter.texts().size(), 5);
         EXPECT_EQ(form.PageControl1->currentWidget(), form.tsBrowse);
         EXPECT_EQ(form.qryMain().recordCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), form.cxGrid1DBTableView1);

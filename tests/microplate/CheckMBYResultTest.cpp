@@ -1,12 +1,16 @@
 // The microplate result entry offscreen: its defaults, the required rows in order, the save of one record with one
-// item and the new company, what leaving and a failing save leave behind, and the remembered rows.
+// item and the new company, what leaving and a failing save leave behind, the remembered rows; the base number typed
+// as it comes and refused by its name, and the wheel turning no box without the focus.
 #include "microplate/forms/CheckMBYResult.h"
 #include "tests/foodcheck/EntryFixture.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/widgets/VerticalGrid.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -266,4 +270,27 @@ TEST_F(CheckMBYResultTest, CompanyKindFromItsDictionaryAndTheQuestionBeforeLeavi
     });
     EXPECT_TRUE(mbyShow());
     EXPECT_EQ(scalar(QStringLiteral("select CompanyProperty from T_FoodCheck")), QStringLiteral("屠宰场"));
+}
+
+TEST_F(CheckMBYResultTest, TheBaseNumberRefusesOtherTextByItsNameAndTheWheelTurnsNoBox)
+{
+    mbyWhenShown([&](TfrmCheckMBYResult &form) {
+        QApplication::setActiveWindow(&form);
+        TcxRowEditor *base = form.editor(QStringLiteral("cxvgCheckMBYMERBaseNum"));
+        base->lineEdit()->setFocus();
+        EXPECT_EQ(Wheel::overEveryBox(&form), QStringList());
+        mbyRequired(form);
+        base->lineEdit()->setFocus();
+        // Typed over what it showed, a key at a time: kept as typed, and the save names the field.
+        Keyboard::retype(QStringLiteral("1.5"));
+        presenter.clear();
+        form.btnSave->click();
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("抽样基数必须是数字！")});
+        EXPECT_TRUE(Keyboard::holds(base->widget()));
+        EXPECT_EQ(base->displayText(), QStringLiteral("1.5"));
+        EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
+        presenter.answer(true);  // the typed entry is given up
+        form.btnExit->click();
+    });
+    EXPECT_FALSE(mbyShow());
 }

@@ -207,6 +207,22 @@ TEST_F(StatisticsFormTest, OpensOnTheLastSixtyDaysAndAsTheQuickCardStartScreen)
     EXPECT_EQ(all.RememberedCondition().values().value(0), QVariant(QStringLiteral("2026-01-04")));
 }
 
+TEST_F(StatisticsFormTest, APeriodTypedKeyByKeyIsTheOneQueried)
+{
+    TFrmStatistics &w = open(0);
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    // The month typed after the year, with and without separators; Return in the filter queries.
+    Keyboard::tabTo(w.deBegin);
+    Keyboard::type(QStringLiteral("2026-02-01"));
+    Keyboard::tabTo(w.deEnd);
+    Keyboard::type(QStringLiteral("20260303"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 2, 1));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 3));
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList({"B", "C"}));
+}
+
 TEST_F(StatisticsFormTest, PaintingVerdictAndColoursAtTheThreshold)
 {
     setOption("CheckPesticideOptions", "RateNow", QStringLiteral("50"));

@@ -372,6 +372,10 @@ void TFrmPublicEdit::buildEditPage()
         case DictEditor::Number:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Number, f.name)->editor();
             break;
+        case DictEditor::Digits:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
+            e->setForm(caption, QStringLiteral("\\d*"));
+            break;
         case DictEditor::Date:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Date, f.name)->editor();
             break;
@@ -470,12 +474,14 @@ bool TFrmPublicEdit::editorsHoldTheirTexts()
         const QString shown = e->displayText().trimmed();
         if (shown.isEmpty())
             continue;
-        QString refusal;
-        if (f.editor == DictEditor::Number || f.editor == DictEditor::Date || f.editor == DictEditor::DateTime) {
-            // A text the field cannot read would be stored as nothing.
-            if (e->value().isNull())
-                refusal = TDictionary::UnreadableText(f);
-        } else if (f.editor == DictEditor::Lookup) {
+        // A code of digits typed with other characters (its form), a text a number or date field cannot read
+        // (it would be stored as nothing).
+        QString refusal = e->formMisfit();
+        const bool readsAValue =
+            f.editor == DictEditor::Number || f.editor == DictEditor::Date || f.editor == DictEditor::DateTime;
+        if (refusal.isEmpty() && readsAValue && e->value().isNull())
+            refusal = TDictionary::UnreadableText(f);
+        if (refusal.isEmpty() && f.editor == DictEditor::Lookup) {
             // A text the operator typed that names no item would be dropped; a stored key that names none (a row
             // written by an import) is shown as it is and kept.
             auto *combo = qobject_cast<QComboBox *>(e->widget());

@@ -9,6 +9,8 @@
 #include "foundation/shell/forms/Flash.h"
 #include "foundation/shell/forms/Login1.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
+#include "foundation/widgets/FocusFrameStyle.h"
+#include "foundation/widgets/FocusReturn.h"
 #include "foundation/widgets/WheelGuard.h"
 #include "microplate/MBYModel.h"
 #include "platform/ProgramOptions.h"
@@ -55,6 +57,9 @@ int main(int argc, char **argv)
     Startup::SetDesktopIdentity();
     // A wheel over a list that has no focus scrolls its form and changes nothing.
     WheelGuard::Install(&app);
+    // A closed window hands the keys back to the window it came from; a list or grid with the keys shows them.
+    FocusReturn::Install(&app);
+    FocusFrameStyle::Install(&app);
     // Qt's standard buttons, file and print dialogs speak Chinese as the program does.
     const auto qtTranslation = WidgetPresenter::InstallQtTranslation();
     WidgetPresenter presenter;

@@ -88,6 +88,7 @@ TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     buildRows();
     v->addWidget(new QLabel(QStringLiteral("检测项目明细"), this));
     buildItems();
+    entry_.labels = EntryFormParts::Captions(rows_, *items_);
     v->addWidget(cxGrid1, 2);
     auto *itemButtons = new QHBoxLayout;
     const auto added = EntryItemGrid::AddButtons(this, itemButtons, QStringLiteral("模板(&S)"));
@@ -281,12 +282,6 @@ bool TFrmCheckOthersResult::FormShow()
     return true;
 }
 
-void TFrmCheckOthersResult::focusRow(const QString &rowName)
-{
-    if (TcxRowEditor *e = editor(rowName))
-        e->widget()->setFocus();
-}
-
 bool TFrmCheckOthersResult::ShowCheckOthersResultForm(QWidget *owner, bool isEdit, const QString &foodCheckID,
                                                       bool resultEditable)
 {
@@ -320,8 +315,7 @@ void TFrmCheckOthersResult::BtnOKClick()
         return;
     WriteRows();
     items_->show();
-    if (!entry_.focusRow().isEmpty())
-        focusRow(entry_.focusRow());
+    EntryFormParts::FocusRefused(entry_, rows_, *items_);
 }
 
 void TFrmCheckOthersResult::BtnCancelClick()
@@ -358,7 +352,7 @@ void TFrmCheckOthersResult::btnSelModelClick()
 void TFrmCheckOthersResult::cxGrid1Enter()
 {
     if (!entry_.EnterItems()) {
-        focusRow(entry_.focusRow());
+        EntryFormParts::FocusRefused(entry_, rows_, *items_);
         return;
     }
     WriteRows();

@@ -5,6 +5,7 @@
 #include "foodcheck/forms/EntryPickers.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -234,7 +235,7 @@ void TfrmStatDaily::BtnOKClick()
     if (entry_.Save(remember) != TStatDailyEntry::SaveOutcome::Saved) {
         for (const DailyBinding &b : DailyBindings)
             if (entry_.refusedColumn() == QLatin1String(b.column)) {
-                editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+                RefusedField::Focus(editor(QLatin1String(b.row), b.index)->widget());
                 break;
             }
         return;

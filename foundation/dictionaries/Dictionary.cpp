@@ -98,7 +98,7 @@ QList<DictionaryDescriptor> build()
         d.keyStart = 100000;
         d.maintenanceTail = QStringLiteral("order by SortNumber");
         d.chooseTail = Unlocked + QStringLiteral("order by SortNumber");
-        d.required = {{QStringLiteral("GreatKind"), QStringLiteral("请先填写食品大类名称！")}};
+        d.required = {{QStringLiteral("GreatKind"), QStringLiteral("请先填写样品大类名称！")}};
         d.sortField = QStringLiteral("SortNumber");
         d.repairOnShow = true;
         d.defaults = [](TDictionary &t) {
@@ -128,8 +128,8 @@ QList<DictionaryDescriptor> build()
         d.chooseTail = Unlocked + QStringLiteral("%1 order by SortNumber");
         d.filterInMaintenance = d.filterInChoose = true;
         d.searchPanel = true;
-        d.required = {{QStringLiteral("LittleKind"), QStringLiteral("请先填写食品小类名称！")},
-                      {QStringLiteral("GreatKindID"), QStringLiteral("请先选择食品大类！")}};
+        d.required = {{QStringLiteral("LittleKind"), QStringLiteral("请先填写样品小类名称！")},
+                      {QStringLiteral("GreatKindID"), QStringLiteral("请先选择样品大类！")}};
         d.sortField = QStringLiteral("SortNumber");
         d.repairOnShow = true;
         d.defaults = [](TDictionary &t) {
@@ -158,7 +158,7 @@ QList<DictionaryDescriptor> build()
         d.filterInMaintenance = d.filterInChoose = true;
         d.searchPanel = true;
         d.required = {{QStringLiteral("LittleKindID"), QStringLiteral("请先选择样品种类！")},
-                      {QStringLiteral("Specials"), QStringLiteral("请先填写样品名称！")}};
+                      {QStringLiteral("Specials"), QStringLiteral("请先填写果蔬品种！")}};
         d.sortField = QStringLiteral("SpecialsSort");
         d.repairOnShow = true;
         d.usedBy = {{QStringLiteral("T_VRESULT"), QStringLiteral("SpecialsID"), QStringLiteral("SpecialsID")}};
@@ -258,7 +258,7 @@ QList<DictionaryDescriptor> build()
         d.maintenanceTail = QStringLiteral("where UserCode <> 'admin' ");
         d.chooseTail = Unlocked + QStringLiteral("and UserCode <> 'admin' ");
         d.chooseHidden = {QStringLiteral("Password"), QStringLiteral("IsLock")};
-        d.required = {{QStringLiteral("UserCode"), QStringLiteral("用户名不能为空！")}};
+        d.required = {{QStringLiteral("UserCode"), QStringLiteral("登录名称不能为空！")}};
         d.duplicateMessage = QStringLiteral("登录名已经存在！");
         d.defaults = [](TDictionary &t) { t.qryMain().setFieldValue(QStringLiteral("IsAdmin"), 0); };
         d.check = [](TDictionary &t) {
@@ -526,7 +526,7 @@ QList<DictionaryDescriptor> build()
             t.qryMain().setFieldLabel(QStringLiteral("ValidDate"), QStringLiteral("执照有效期"));
         };
         d.defaults = [](TDictionary &t) { MarketClients::ApplyNewSellerDefaults(t.qryMain()); };
-        d.check = [](TDictionary &t) { return MarketClients::CheckBeforeSave(t.qryMain()); };
+        d.check = [](TDictionary &t) { return MarketClients::CheckBeforeSave(t.qryMain(), &t.RefusedField); };
         d.saved = [](TDictionary &t) { MarketClients::RegisterSeller(t.qryMain().fieldText(QStringLiteral("Names"))); };
         add(d);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/data/DataSet.h"
 #include "foundation/widgets/DropDownKeys.h"
+#include "foundation/widgets/RefusedField.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,7 +124,6 @@ void EditDataSetCell(QTableView *grid, TDataSet *dataSet, const QString &field)
     const QModelIndex cell = dataSet->index(dataSet->currentRow(), dataSet->fieldIndex(field));
     if (!cell.isValid())
         return;
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
+    RefusedField::FocusCell(grid, cell);
     grid->edit(cell);
 }

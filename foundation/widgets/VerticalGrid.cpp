@@ -546,12 +546,20 @@ void TcxCustomRow::setVisible(bool on)
 TcxRowEditor *TcxCustomRow::addEditor(TcxEditorKind kind, const QString &fieldName)
 {
     auto *e = new TcxRowEditor(kind, box_);
+    e->row_ = this;
     e->fieldName = fieldName;
     e->widget()->setObjectName(objectName() + QString::number(editors_.size()));
     box_->layout()->addWidget(e->widget());
     editors_ << e;
     connect(e, &TcxRowEditor::edited, grid_, [this, e] { grid_->editorEdited(e); });
     return e;
+}
+
+QString TcxRowEditor::caption() const
+{
+    if (!caption_.isEmpty() || !row_)
+        return caption_;
+    return row_->caption();
 }
 
 // ---- grid

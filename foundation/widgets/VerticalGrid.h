@@ -18,6 +18,7 @@ class QGridLayout;
 class QLineEdit;
 class QToolButton;
 #include "foundation/data/DataSet.h"
+class TcxCustomRow;
 class TcxVerticalGrid;
 
 enum class TcxEditorKind {
@@ -40,6 +41,10 @@ public:
     TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget);
     TcxEditorKind kind() const { return kind_; }
     QWidget *widget() const { return widget_; }
+    // The caption the operator reads for the editor: its own where its row shows one before it (a later editor of
+    // a row), else its row's. Messages about its value name it so.
+    QString caption() const;
+    void setCaption(const QString &caption) { caption_ = caption; }
 
     // The value: null when the editor is empty; a QDate/QTime/QDateTime for the date kinds, a double for numbers,
     // the item value for image pick lists, 1/0 for check boxes, else the text.
@@ -100,6 +105,8 @@ private:
     void cutToMaxBytes(QLineEdit *line, const QString &text);
     TcxEditorKind kind_;
     QWidget *widget_ = nullptr;
+    TcxCustomRow *row_ = nullptr;
+    QString caption_;
     int maxBytes_ = 0;
     QString formCaption_, formPattern_;
     QString programText_;   // what the program last put into the line

@@ -1,10 +1,11 @@
 #include "foundation/widgets/WheelGuard.h"
 
+#include "foundation/widgets/ApplicationFilter.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QWheelEvent>
 
 namespace {
@@ -61,12 +62,7 @@ namespace WheelGuard {
 
 void Install(QApplication *application)
 {
-    static QPointer<QObject> installed;
-    if (installed)
-        return;
-    installed = new Guard;
-    installed->setParent(application);
-    application->installEventFilter(installed);
+    InstallApplicationFilter<Guard>(application);
 }
 
 }  // namespace WheelGuard

@@ -6,6 +6,7 @@
 
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QPointer>
@@ -232,8 +233,8 @@ void TfrmCheckMBYResult::btnSaveClick()
         accept();
         return;
     case TCheckMBYEntry::SaveOutcome::Refused:
-        if (TcxRowEditor *e = entry_.focusRow().isEmpty() ? nullptr : editor(entry_.focusRow()))
-            e->widget()->setFocus();
+        if (TcxRowEditor *e = entry_.focusRow().isEmpty() ? nullptr : editor(entry_.focusRow(), entry_.focusEditor()))
+            RefusedField::Focus(e->widget());
         return;
     case TCheckMBYEntry::SaveOutcome::Failed:
         return;

@@ -9,6 +9,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -506,7 +507,7 @@ void TFrmCheckResult::btnSaveClick()
     if (outcome == TCheckResultEntry::SaveOutcome::Failed) {
         if (!entry_.focusRow().isEmpty())
             if (TcxRowEditor *e = editor(entry_.focusRow()))
-                e->widget()->setFocus();
+                RefusedField::Focus(e->widget());
         return;
     }
     btnSave->setEnabled(entry_.SaveEnabled);

@@ -13,6 +13,7 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/CheckProxy.h"
 #include "foodcheck/CheckProxyEntry.h"
+#include "foodcheck/FoodCheckItemModel.h"
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/CalendarPopup.h"
@@ -163,6 +164,54 @@ TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
                                     "|| ',' || StandardValue || ',' || Unit || ',' || ResultValue || ',' || VerdictID as x "
                                     "from T_FoodCheckItem order by OrderNo)")),
               QStringLiteral("铅,GB 5009.12,≤0.1,mg/kg,0.5,2;氯霉素,GB/T 22338,不得检出,μg/kg,未检出,1"));
+}
+
+TEST_F(EntryKeyboardTest, OtherMethodRefusalsLeaveTheKeysInTheFieldTheirMessageNamesInSight)
+{
+    whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        TcxRowEditor *remark = row("cxDBVGResultRemark");
+        // Each save from 备注, the last field (the form scrolled down to it): the message, then the keys in the field
+        // it names, on the screen, where what is typed next goes.
+        const auto refusedFromRemark = [&](const char *message, const QWidget *field) {
+            TabToRow(remark);
+            presenter.clear();
+            press(Qt::Key_S, Qt::AltModifier);
+            EXPECT_EQ(presenter.lastText(), QString::fromUtf8(message));
+            EXPECT_EQ(KeysNotInSight(field), QString()) << message;
+        };
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("铅"));
+        press(Qt::Key_Tab);
+
+        refusedFromRemark("请先选择大类！", row("cxDBVGResultMERFoodKind", 0)->widget());
+        type(QStringLiteral("饮料"));
+        refusedFromRemark("请先选择小类！", row("cxDBVGResultMERFoodKind", 1)->widget());
+        type(QStringLiteral("果汁"));
+        refusedFromRemark("请先填写样品名称！", row("cxDBVGResultMERSample")->widget());
+        type(QStringLiteral("橙汁"));
+        // A date that is none: the message names the field by its caption, the refused text is selected.
+        TabToRow(row("cxDBVGResultMERTimeDo", 0));
+        Keyboard::retype(QStringLiteral("2026-13-45"));
+        refusedFromRemark("检测日期不是有效的日期！", row("cxDBVGResultMERTimeDo", 0)->widget());
+        type(QStringLiteral("2026-03-05"));
+        // An item without its result: the keys in that item's 实测值.
+        form.entry().items[0].insert(QStringLiteral("ResultValue"), QString());
+        refusedFromRemark("请先填写实测值！", form.cxGrid1);
+        EXPECT_EQ(form.cxGrid1->currentIndex().row(), 0);
+        EXPECT_EQ(form.cxGrid1->currentIndex().column(),
+                  TFoodCheckItemModel::column(QStringLiteral("ResultValue")));
+        type(QStringLiteral("0.05"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(record(QStringLiteral("GreatKind || '|' || LittleKind || '|' || SampleName || '|' || "
+                                    "substr(CheckDate, 1, 10)")),
+              QStringLiteral("饮料|果汁|橙汁|2026-03-05"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || ResultValue"), QStringLiteral("T_FoodCheckItem")),
+              QStringLiteral("铅|0.05"));
 }
 
 TEST_F(EntryKeyboardTest, GCRecordIsEnteredAtTheKeyboardAndEachRefusalLeavesTheKeysInItsField)

@@ -4,6 +4,7 @@
 #include "tests/foodcheck/QueryFixture.h"
 #include "tests/support/Keyboard.h"
 #include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
@@ -19,6 +20,7 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/ButtonEdit.h"
 #include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/MdiHost.h"
 #include "foundation/widgets/TaskPanel.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/forms/SendColorSwatch.h"
@@ -32,6 +34,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -624,4 +629,43 @@ TEST_F(QueryCheckOthersTest, APeriodTypedKeyByKeyIsTheOneQueried)
     QStringList records = listed();
     records.sort();
     EXPECT_EQ(records, QStringList({QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
+}
+
+TEST_F(QueryCheckOthersTest, InTheWorkAreaTheListTakesTheKeysAndARecordLeftHandsThemBack)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    MdiHost::setArea(area);
+    main.resize(1366, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    RegisterFoodCheckWindows();   // the real entry
+    TFrmQueryCheckOthers &w = open();
+
+    // The list has the keys as the window opens: Down goes along its rows, Tab on to the filters.
+    EXPECT_EQ(QApplication::focusWidget(), w.cxGrid1);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.currentRow(), 1);
+    Keyboard::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.pnlQuery->isAncestorOf(QApplication::focusWidget()));
+    Keyboard::press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w.cxGrid1);
+
+    // A record opened by Return, something typed, and left by Esc and 确定: the keys are back in the list.
+    shownScripts.whenActive<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &) {
+        Keyboard::type(QStringLiteral("x"));
+        presenter.answer(true);
+        Keyboard::press(Qt::Key_Escape);
+    });
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("请确认数据已经保存，要清除吗"));
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget(), &w);
+    EXPECT_EQ(QApplication::focusWidget(), w.cxGrid1);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.currentRow(), 2);
+    w.close();
+    MdiHost::setArea(nullptr);
 }

@@ -202,6 +202,57 @@ TEST_F(DictionaryKeysTest, EveryDictionaryWindowTabsInScreenOrderWithoutAnInvisi
     }
 }
 
+TEST_F(DictionaryKeysTest, ARefusedSaveLeavesTheKeysInTheFieldItsMessageNamesInSight)
+{
+    for (const DictionaryDescriptor &d : AllDictionaries())
+        for (const auto &[field, message] : d.required) {
+            SCOPED_TRACE((d.caption + QLatin1Char(' ') + message).toStdString());
+            whenShown([&](TFrmPublicEdit &form) {
+                Keyboard::press(Qt::Key_A, Qt::ControlModifier);
+                ASSERT_EQ(form.PageControl1->currentWidget(), form.tsEdit);
+                // Every other check passes; the field under test is empty.
+                for (const auto &[other, text] : d.required)
+                    form.qryMain().setFieldValue(other, other == field ? QString() : QStringLiteral("1"));
+                // Saved from the last field of the row, the window scrolled down to it.
+                QWidget *last = nullptr;
+                for (const DictField &f : d.fields)
+                    if (auto *stop = form.findChild<QWidget *>(QStringLiteral("row") + f.name + QStringLiteral("0"));
+                        stop && stop->isVisibleTo(&form) && (stop->focusPolicy() & Qt::TabFocus))
+                        last = stop;
+                ASSERT_NE(last, nullptr);
+                Keyboard::tabTo(last);
+                presenter.clear();
+                Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+                EXPECT_EQ(presenter.lastText(), message);
+                auto *refused = form.findChild<QWidget *>(QStringLiteral("row") + field + QStringLiteral("0"));
+                EXPECT_EQ(KeysNotInSight(refused), QString());
+                presenter.answer(false);   // 是否保存修改: No
+                Keyboard::press(Qt::Key_Escape);
+                EXPECT_FALSE(form.isVisible());
+            });
+            TFrmPublicEdit::ShowDictionaryForm(d.kind);
+        }
+}
+
+TEST_F(DictionaryKeysTest, AUserWithoutLoginNameIsRefusedWithTheKeysInTheLoginName)
+{
+    whenShown([this](TFrmPublicEdit &form) {
+        Keyboard::press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(focusName(), "rowUserName0");
+        Keyboard::type(QStringLiteral("张三"));
+        Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(presenter.lastText(), "登录名称不能为空！");
+        EXPECT_EQ(focusName(), "rowUserCode0");
+        Keyboard::type(QStringLiteral("zhangsan"));
+        Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(scalar(QStringLiteral("select UserName || '|' || UserCode from T_UserInfo where UserCode <> 'admin'")),
+                  "张三|zhangsan");
+        Keyboard::press(Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::UserInfo);
+}
+
 TEST_F(DictionaryKeysTest, TheTemplatesItemListsLetTabGoOn)
 {
     db().ExecSQL(QStringLiteral("insert into t_checkmodel (ModelID, ModelName, IsLock) values (1, '肉类', 0)"), false);

@@ -91,9 +91,11 @@ TEST_F(CheckMBYResultTest, TheRequiredRowsInOrder)
             const char16_t *text;
             const char16_t *message;
             const char *focus;
+            int focusIndex = 0;
         } steps[] = {
             {nullptr, 0, nullptr, u"请选择样品类别", "cxvgCheckMBYMERSampleKind"},
-            {"cxvgCheckMBYMERSampleKind", 0, u"饮料", u"请选择样品类别", "cxvgCheckMBYMERSampleKind"},
+            // The kind still missing takes the keys.
+            {"cxvgCheckMBYMERSampleKind", 0, u"饮料", u"请选择样品类别", "cxvgCheckMBYMERSampleKind", 1},
             {"cxvgCheckMBYMERSampleKind", 1, u"果汁", u"请填写样品名称", "cxvgCheckMBYSampleName"},
             {"cxvgCheckMBYSampleName", 0, u"猪肝", u"请填写样品编号", "cxvgCheckMBYSampleNo"},
             {"cxvgCheckMBYSampleNo", 0, u"M001", u"请选择检测项目", "cxvgCheckMBYCheckProject"},
@@ -104,7 +106,8 @@ TEST_F(CheckMBYResultTest, TheRequiredRowsInOrder)
             presenter.clear();
             form.btnSave->click();
             EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf16(step.message)}) << step.focus;
-            QWidget *focus = form.focusWidget(), *row = form.editor(QLatin1String(step.focus))->widget();
+            QWidget *focus = form.focusWidget(),
+                    *row = form.editor(QLatin1String(step.focus), step.focusIndex)->widget();
             EXPECT_TRUE(focus && (focus == row || row->isAncestorOf(focus))) << step.focus;
             EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/settings/MyApp.h"
 #include "foundation/widgets/DataSetGrid.h"
+#include "foundation/widgets/RefusedField.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -90,11 +91,15 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
             [this] { showDetailOf(qryMain().fieldValue(TemplateKeyField)); });
 
     connect(&templates_, &CheckTemplates::refused, this, [this](CheckTemplates::Focus focus) {
-        if (focus == CheckTemplates::Focus::AddItems) {
-            btnAddprj->setFocus();
-        } else if (TcxCustomRow *row = cxDBVerticalGrid1->row(QStringLiteral("rowModelName"))) {
-            row->editor()->widget()->setFocus();
-        }
+        if (focus == CheckTemplates::Focus::AddItems)
+            RefusedField::Focus(btnAddprj);
+        else if (focus == CheckTemplates::Focus::ItemProject)
+            // Once the grid has done with the move that posted the item.
+            QMetaObject::invokeMethod(
+                this, [this] { EditDataSetCell(cxGridPrj, &templates_.items(), QStringLiteral("CheckProject")); },
+                Qt::QueuedConnection);
+        else if (TcxCustomRow *row = cxDBVerticalGrid1->row(QStringLiteral("rowModelName")))
+            RefusedField::Focus(row->editor()->widget());
     });
 }
 

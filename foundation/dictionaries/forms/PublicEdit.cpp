@@ -5,6 +5,7 @@
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/PickerParts.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/ToolBarButton.h"
 
@@ -508,24 +509,13 @@ QWidget *TFrmPublicEdit::fieldStop(const QString &field) const
     return w && (w->focusPolicy() & Qt::TabFocus) ? w : nullptr;
 }
 
-void TFrmPublicEdit::focusField(QWidget *stop)
-{
-    if (!stop)
-        return;
-    stop->setFocus(Qt::OtherFocusReason);
-    if (auto *line = qobject_cast<QLineEdit *>(stop))
-        line->selectAll();
-    else if (auto *combo = qobject_cast<QComboBox *>(stop); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
-}
-
 void TFrmPublicEdit::focusFirstField()
 {
     // The first field that takes typing: a read-only key is shown, not a stop.
     for (const DictField &f : dict_.descriptor().fields) {
         QWidget *stop = fieldStop(f.name);
         if (stop && stop->isEnabled() && stop->isVisibleTo(this)) {
-            focusField(stop);
+            RefusedField::Focus(stop);
             return;
         }
     }
@@ -538,7 +528,7 @@ void TFrmPublicEdit::focusRefusedField()
         return;
     QWidget *stop = fieldStop(dict_.RefusedField);
     if (stop && stop->isEnabled() && stop->isVisibleTo(this))
-        focusField(stop);
+        RefusedField::Focus(stop);
 }
 
 void TFrmPublicEdit::SetMode(int mode)

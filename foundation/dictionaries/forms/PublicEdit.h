@@ -139,7 +139,6 @@ private:
     bool editorsHoldTheirTexts();
     // The control Tab stops at for a field of the edit page (nullptr for a field without an editor).
     QWidget *fieldStop(const QString &field) const;
-    void focusField(QWidget *stop);
     void focusFirstField();
     void focusRefusedField();
 

@@ -223,10 +223,10 @@ void TFrmQueryForm::showEvent(QShowEvent *event)
         return;
     tabOrdered_ = true;
     // Descendants add their filters after the query button was made: Tab follows the screen (tool bar, list, the
-    // filters from the top, 查询), and the window opens with the focus on its list.
+    // filters from the top, 查询), and the window opens with the focus on its list (in the work area the frame,
+    // activated as it is shown, gave it to the first tool button).
     TabOrder::FollowLayout(this);
-    if (!isAncestorOf(QApplication::focusWidget()))
-        cxGrid1->setFocus();
+    cxGrid1->setFocus();
 }
 
 bool TFrmQueryForm::eventFilter(QObject *watched, QEvent *event)
@@ -604,6 +604,8 @@ QToolButton *TFrmQueryForm::AddQuerySplitter()
     cxSplitter1->setFixedWidth(8);
     cxSplitter1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     cxSplitter1->setAutoRaise(true);
+    // A bar a few pixels wide could show its focus only as a line: the mouse works it, Tab passes it by.
+    cxSplitter1->setFocusPolicy(Qt::NoFocus);
     bodyLayout_->insertWidget(bodyLayout_->indexOf(pnlQuery), cxSplitter1);
     connect(cxSplitter1, &QToolButton::clicked, this, [this] { SetQueryPanelShown(!queryPanelShown_); });
     SetQueryPanelShown(queryPanelShown_);

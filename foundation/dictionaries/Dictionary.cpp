@@ -98,7 +98,7 @@ QList<DictionaryDescriptor> build()
         d.keyStart = 100000;
         d.maintenanceTail = QStringLiteral("order by SortNumber");
         d.chooseTail = Unlocked + QStringLiteral("order by SortNumber");
-        d.required = {{QStringLiteral("GreatKind"), QStringLiteral("请先填写样品大类名称！")}};
+        d.required = {{QStringLiteral("GreatKind"), QStringLiteral("请先填写食品大类名称！")}};
         d.sortField = QStringLiteral("SortNumber");
         d.repairOnShow = true;
         d.defaults = [](TDictionary &t) {
@@ -128,8 +128,8 @@ QList<DictionaryDescriptor> build()
         d.chooseTail = Unlocked + QStringLiteral("%1 order by SortNumber");
         d.filterInMaintenance = d.filterInChoose = true;
         d.searchPanel = true;
-        d.required = {{QStringLiteral("LittleKind"), QStringLiteral("请先填写样品小类名称！")},
-                      {QStringLiteral("GreatKindID"), QStringLiteral("请先选择样品大类！")}};
+        d.required = {{QStringLiteral("LittleKind"), QStringLiteral("请先填写食品小类名称！")},
+                      {QStringLiteral("GreatKindID"), QStringLiteral("请先选择食品大类！")}};
         d.sortField = QStringLiteral("SortNumber");
         d.repairOnShow = true;
         d.defaults = [](TDictionary &t) {
@@ -158,7 +158,7 @@ QList<DictionaryDescriptor> build()
         d.filterInMaintenance = d.filterInChoose = true;
         d.searchPanel = true;
         d.required = {{QStringLiteral("LittleKindID"), QStringLiteral("请先选择样品种类！")},
-                      {QStringLiteral("Specials"), QStringLiteral("请先填写果蔬品种！")}};
+                      {QStringLiteral("Specials"), QStringLiteral("请先填写样品名称！")}};
         d.sortField = QStringLiteral("SpecialsSort");
         d.repairOnShow = true;
         d.usedBy = {{QStringLiteral("T_VRESULT"), QStringLiteral("SpecialsID"), QStringLiteral("SpecialsID")}};

@@ -74,7 +74,7 @@ bool CheckBeforeSave(const TDataSet &sellers, QString *refusedField)
         return false;
     };
     if (sellers.fieldText(QStringLiteral("Names")).trimmed().isEmpty())
-        return refuse("Names", QStringLiteral("请输入经营户姓名！"));
+        return refuse("Names", QStringLiteral("请输入经营户名称！"));
     const int length = int(sellers.fieldText(QStringLiteral("ResidentCard")).trimmed().size());
     if (length != 0 && length != 15 && length != 18)
         return refuse("ResidentCard", Invalid);

@@ -28,7 +28,7 @@ IdentityCard ReadIdentityCard(const QString &number, int currentYear);
 // nothing; a valid one sets Sex, Age (this year of the clock) and ResidentCard (trimmed). True when set.
 bool ApplyIdentityCard(TDataSet &sellers, const QString &number);
 
-// The checks of a save: a name ("请输入经营户姓名！", the field's caption being 姓名) and an identity-card number of 0,
+// The checks of a save: a name ("请输入经营户名称！") and an identity-card number of 0,
 // 15 or 18 characters ("输入的身份证号码无效！"), as information boxes. False refuses the save, with the refused
 // field in `refusedField` when given.
 bool CheckBeforeSave(const TDataSet &sellers, QString *refusedField = nullptr);

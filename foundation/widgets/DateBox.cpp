@@ -72,3 +72,22 @@ void DateBox::focusInEvent(QFocusEvent *event)
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
         lineEdit()->selectAll();
 }
+
+bool DateBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDateEdit::event(event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool was = tabbing_;
+    tabbing_ = tab;
+    const bool done = QDateEdit::event(event);
+    tabbing_ = was;
+    return done;
+}
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    return tabbing_ ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
+}

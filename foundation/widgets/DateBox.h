@@ -17,8 +17,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab go to the next and previous control, as in every field: the date is typed whole, so Qt's walk
+    // through the box's parts would only hold the keys back (and, with the whole date selected, walk it backwards).
+    // A separator still goes on to the next part, through the same call.
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The last key was a digit that filled its part, and the box went on to the next by itself.
     bool movedOn_ = false;
+    // A Tab or Shift+Tab is being handled.
+    bool tabbing_ = false;
 };

@@ -301,7 +301,7 @@ TEST_F(CheckTemplatesTest, SellerSavedTwiceRegistersOneInspectedCompany)
         EXPECT_EQ(sellers.fieldText(QStringLiteral("IsLock")), QStringLiteral("0"));
         // Saving needs a name (an information box).
         form.tbSave->click();
-        EXPECT_EQ(presenter.lastText(), QStringLiteral("请输入经营户姓名！"));
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("请输入经营户名称！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("信息提示"));
         EXPECT_EQ(form.focusWidget(), form.findChild<QWidget *>(QStringLiteral("rowNames0")));
         typeEditRow(form, "rowNames", QStringLiteral("张三"));

@@ -9,11 +9,15 @@
 // - wide texts (const char16_t *, UTF-16, zero-terminated): values that print exactly as passed (batch rows).
 // Open arrays of narrow texts travel as a pointer to the first element and the HIGHEST INDEX (count minus one).
 // Date-times are doubles counting days since 1899-12-30 (the time is the fraction); -700000 means "no bound".
+#include "platform/TextRows.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <utility>
 #include <vector>
 
 class Presenter;
@@ -104,24 +108,41 @@ private:
     TWideTextArray array_{};
 };
 
-// Owns the rows of a TParamValuesArr.
+// Owns the rows of a TParamValuesArr. A text that several rows share (a batch of certificates holds a unit or a day
+// once for all its results) crosses once, as one pointer in every row that holds it.
 class WideRows
 {
 public:
     explicit WideRows(const QList<QStringList> &rows)
     {
-        owners_.reserve(rows.size());
+        qsizetype cells = 0;
         for (const QStringList &row : rows)
-            owners_.push_back(std::make_unique<WideTexts>(row));
-        for (const auto &owner : owners_)
-            rows_.push_back(*owner->get());
+            cells += row.size();
+        pointers_.reserve(size_t(cells));
+        QHash<std::pair<const QChar *, qsizetype>, const char16_t *> crossing;
+        for (const QStringList &row : rows) {
+            rows_.push_back({pointers_.data() + pointers_.size(), int32_t(row.size())});
+            for (const QString &text : row) {
+                auto at = crossing.constFind({text.constData(), text.size()});
+                if (at == crossing.constEnd()) {
+                    // A zero-terminated copy of its own, whatever the caller's text is made of.
+                    texts_.push_back(QString(text.constData(), text.size()));
+                    at = crossing.insert({text.constData(), text.size()},
+                                         reinterpret_cast<const char16_t *>(texts_.back().utf16()));
+                }
+                pointers_.push_back(*at);
+            }
+        }
         array_.rows = rows_.data();
         array_.length = int32_t(rows_.size());
     }
+    WideRows(const WideRows &) = delete;
+    WideRows &operator=(const WideRows &) = delete;
     const TParamValuesArr *get() const { return &array_; }
 
 private:
-    std::vector<std::unique_ptr<WideTexts>> owners_;
+    std::deque<QString> texts_;
+    std::vector<const char16_t *> pointers_;
     std::vector<TWideTextArray> rows_;
     TParamValuesArr array_{};
 };
@@ -168,12 +189,19 @@ inline QStringList toList(const TWideTextArray *array)
     return out;
 }
 
-inline QList<QStringList> toRows(const TParamValuesArr *values)
+// The rows held compactly: a text that rows share is held once.
+inline TextRows toTextRows(const TParamValuesArr *values)
 {
-    QList<QStringList> out;
+    TextRows out;
     if (values && values->rows)
-        for (int32_t i = 0; i < values->length; ++i)
-            out.append(toList(&values->rows[i]));
+        for (int32_t i = 0; i < values->length; ++i) {
+            out.startRow();
+            const TWideTextArray &row = values->rows[i];
+            if (row.items)
+                for (int32_t j = 0; j < row.length; ++j)
+                    out.add(row.items[j] ? QStringView(row.items[j]) : QStringView());
+        }
+    out.squeeze();
     return out;
 }
 

@@ -6,7 +6,9 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "platform/Barcode.h"
+#include "platform/DurableFile.h"
 #include "platform/ReportBands.h"
+#include "platform/ReportPageSource.h"
 #include "platform/ReportViewer.h"
 #include "reports/PublicDM.h"
 #include "reports/ReportLayout.h"
@@ -17,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
+#include <algorithm>
+#include <array>
 
 namespace reportslib {
 
@@ -203,19 +207,29 @@ Band label(const ReportVariables &v)
     return b;
 }
 
-ReportVariables rowVariables(const QString &reportName, const QStringList &names, const QStringList &row)
+// What a batch report is laid out from: the caller's rows of values, the names of their values, and the threshold the
+// notes quote (read once, when the report is asked for).
+struct BatchData {
+    QString reportName;
+    QStringList names;
+    std::shared_ptr<const TextRows> rows;
+    QString threshold;
+};
+
+ReportVariables rowVariables(const BatchData &b, qsizetype index)
 {
-    ReportVariables v(VariablesOf(reportName));
-    for (int i = 0; i < names.size() && i < row.size(); ++i)
-        v.setWide(names[i], row[i]);
+    ReportVariables v(VariablesOf(b.reportName));
+    const TextRows &rows = *b.rows;
+    for (qsizetype i = 0; i < b.names.size() && i < rows.rowSize(index); ++i)
+        v.setWide(b.names[i], rows.text(index, i));
     if (v.has(QStringLiteral("standardrate")) && !v.isSet(QStringLiteral("standardrate")))
-        v.setWide(QStringLiteral("standardrate"), PassThresholdText());
+        v.setWide(QStringLiteral("standardrate"), b.threshold);
     if (v.has(QStringLiteral("stdRate")) && !v.isSet(QStringLiteral("stdRate")))
-        v.setWide(QStringLiteral("stdRate"), PassThresholdText());
+        v.setWide(QStringLiteral("stdRate"), b.threshold);
     return v;
 }
 
-void layoutYiChang(PreparedReport &report, const QStringList &names, const QList<QStringList> &rows)
+void layoutYiChang(PreparedReport &report, const BatchData &b)
 {
     BandWriter w(report);
     const double width = w.width();
@@ -230,8 +244,8 @@ void layoutYiChang(PreparedReport &report, const QStringList &names, const QList
     };
     w.add(w.columnHeader());
     ReportVariables last(VariablesOf(ReportName::YiChang));
-    for (const QStringList &row : rows) {
-        const ReportVariables v = rowVariables(ReportName::YiChang, names, row);
+    for (qsizetype row = 0; row < b.rows->size(); ++row) {
+        const ReportVariables v = rowVariables(b, row);
         w.add(tableRow(widths, {v.value(QStringLiteral("SampleNo")), v.value(QStringLiteral("Specials")),
                                 v.value(QStringLiteral("Rate")), v.value(QStringLiteral("SONGJIANBASENUM")),
                                 v.value(QStringLiteral("Company")), v.value(QStringLiteral("CheckResult")),
@@ -253,49 +267,121 @@ void layoutYiChang(PreparedReport &report, const QStringList &names, const QList
     w.finish();
 }
 
-void layoutBatch(PreparedReport &report, const QString &reportName, const QStringList &names,
-                 const QList<QStringList> &rows)
+// One row's certificate or sheet, from the writer's place on.
+void layoutRow(BandWriter &w, const BatchData &b, qsizetype row)
 {
-    if (reportName == ReportName::YiChang) {
-        layoutYiChang(report, names, rows);
+    const ReportVariables v = rowVariables(b, row);
+    if (b.reportName == ReportName::SmallBatch || b.reportName == ReportName::LargeBatch)
+        resultSheet(w, v, b.reportName == ReportName::LargeBatch ? w.width() / 130.0 : 1.0);
+    else if (b.reportName == ReportName::Jinan)
+        jinanCertificate(w, v);
+    else
+        certificate(w, v, b.reportName);
+}
+
+// The labels' sheet: two across, as many down as the page holds.
+LabelGrid labelSheet(PreparedReport &report)
+{
+    return LabelGrid(report, QSizeF(90, 55), 2, 4, 4);
+}
+
+// The whole report at once.
+void layoutBatch(PreparedReport &report, const BatchData &b)
+{
+    if (b.reportName == ReportName::YiChang) {
+        layoutYiChang(report, b);
         return;
     }
-    if (reportName == ReportName::Labels) {
-        LabelGrid grid(report, QSizeF(90, 55), 2, 4, 4);
-        for (const QStringList &row : rows)
-            grid.add(label(rowVariables(reportName, names, row)));
+    if (b.reportName == ReportName::Labels) {
+        LabelGrid grid = labelSheet(report);
+        for (qsizetype row = 0; row < b.rows->size(); ++row)
+            grid.add(label(rowVariables(b, row)));
         return;
     }
     BandWriter w(report);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0)
+    for (qsizetype row = 0; row < b.rows->size(); ++row) {
+        if (row > 0)
             w.newPage();
-        const ReportVariables v = rowVariables(reportName, names, rows[i]);
-        if (reportName == ReportName::SmallBatch || reportName == ReportName::LargeBatch)
-            resultSheet(w, v, reportName == ReportName::LargeBatch ? w.width() / 130.0 : 1.0);
-        else if (reportName == ReportName::Jinan)
-            jinanCertificate(w, v);
-        else
-            certificate(w, v, reportName);
+        layoutRow(w, b, row);
     }
     w.finish();
 }
 
-// What a result sheet's print job is named after, from the caller's names and texts (a narrow value read as the
-// literal it prints): the number the caller passed ("SampleNo", or "RecheckNo", which the history fills with the
-// sample number), else the sample and its check time. The names are the caller's, printed or not.
-QString recordSubject(const QStringList &names, const QStringList &values, bool narrow)
+// A long report is laid out a part at a time, each part beginning a page of its own: a row's certificate or sheet,
+// or a sheet of labels. The list runs on and has no parts.
+qsizetype labelsPerSheet(const PreparedReport &frame)
 {
-    const auto valueOf = [&](const char *name) {
-        for (int i = 0; i < names.size() && i < values.size(); ++i)
-            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return (narrow ? ReportVariables::literalOf(values[i]) : values[i]).trimmed();
-        return QString();
-    };
-    for (const char *number : {"SampleNo", "RecheckNo"})
+    PreparedReport sheet;
+    sheet.pageSize = frame.pageSize;
+    sheet.margins = frame.margins;
+    return labelSheet(sheet).perPage();
+}
+
+qsizetype partsOf(const PreparedReport &frame, const BatchData &b)
+{
+    if (b.reportName == ReportName::YiChang)
+        return 0;
+    if (b.reportName == ReportName::Labels) {
+        const qsizetype perSheet = labelsPerSheet(frame);
+        return (b.rows->size() + perSheet - 1) / perSheet;
+    }
+    return b.rows->size();
+}
+
+void layoutPart(PreparedReport &report, const BatchData &b, qsizetype part)
+{
+    if (b.reportName == ReportName::Labels) {
+        LabelGrid grid = labelSheet(report);
+        const qsizetype perSheet = grid.perPage();
+        for (qsizetype row = part * perSheet; row < std::min(b.rows->size(), (part + 1) * perSheet); ++row)
+            grid.add(label(rowVariables(b, row)));
+        return;
+    }
+    BandWriter w(report);
+    layoutRow(w, b, part);
+    w.finish();
+}
+
+// Lays the batch out on the report's paper: whole when it has few parts, else as a source of its pages. A count
+// that the operator's cancel stopped leaves the report without pages.
+void layOut(PreparedReport &report, const BatchData &b, qsizetype wholeUpTo)
+{
+    const qsizetype parts = partsOf(report, b);
+    report.source.reset();
+    if (parts <= wholeUpTo || b.reportName == ReportName::YiChang) {
+        layoutBatch(report, b);
+        return;
+    }
+    report.pages.clear();
+    report.source = ReportPageSource::Count(
+        report, parts, [b](PreparedReport &r, qsizetype part) { layoutPart(r, b, part); },
+        [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+}
+
+// What a result sheet's print job is named after, from the caller's names and texts: the number the caller passed
+// ("SampleNo", or "RecheckNo", which the history fills with the sample number), else the sample and its check time.
+// The names are the caller's, printed or not: the columns of those four, found once for every row.
+std::array<qsizetype, 4> subjectColumns(const QStringList &names)
+{
+    std::array<qsizetype, 4> columns{};
+    const char *const subject[] = {"SampleNo", "RecheckNo", "Specials", "Timedo"};
+    for (size_t s = 0; s < columns.size(); ++s) {
+        columns[s] = -1;
+        for (qsizetype i = 0; i < names.size() && columns[s] < 0; ++i)
+            if (names[i].compare(QLatin1String(subject[s]), Qt::CaseInsensitive) == 0)
+                columns[s] = i;
+    }
+    return columns;
+}
+
+// `valueAt` gives the printed text of a column.
+template <typename ValueAt> QString recordSubject(const std::array<qsizetype, 4> &columns, const ValueAt &valueAt)
+{
+    const auto valueOf = [&](size_t s) { return columns[s] < 0 ? QString() : valueAt(columns[s]).trimmed(); };
+    for (size_t number : {0, 1})
         if (const QString n = valueOf(number); !n.isEmpty())
             return n;
-    return (valueOf("Specials") + QLatin1Char(' ') + valueOf("Timedo")).trimmed();
+    return (valueOf(2) + QLatin1Char(' ') + valueOf(3)).trimmed();
 }
 
 const QString ResultReportTitle = QStringLiteral("检测结果报表");
@@ -384,21 +470,30 @@ void ShowRpCheckResult(const QStringList &names, const QStringList &values)
     PreparedReport report;
     report.name = ReportName::Vresult;
     report.caption = ResultReportTitle;
-    report.documentName = ReportJob::Name(ResultReportTitle, {recordSubject(names, values, true)});
+    report.documentName = ReportJob::Name(
+        ResultReportTitle, {recordSubject(subjectColumns(names), [&values](qsizetype i) {
+                                return ReportVariables::literalOf(values.value(i));
+                            })});
     BandWriter w(report);
     certificate(w, v, ReportName::Vresult);
     w.finish();
     ReportViewer::show(report);
 }
 
-PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names,
+                                std::shared_ptr<const TextRows> rows, qsizetype wholeUpTo)
 {
+    const BatchData b{reportName, names, std::move(rows), PassThresholdText()};
     PreparedReport report;
     report.name = reportName;
     report.caption = ResultReportTitle;
     QStringList subjects;
-    for (const QStringList &row : rows)
-        subjects << recordSubject(names, row, false);
+    subjects.reserve(b.rows->size());
+    const auto columns = subjectColumns(names);
+    for (qsizetype row = 0; row < b.rows->size(); ++row)
+        subjects << recordSubject(columns, [&](qsizetype i) {
+            return i < b.rows->rowSize(row) ? b.rows->text(row, i) : QString();
+        });
     report.documentName = ReportJob::Name(ResultReportTitle, subjects);
     if (reportName == ReportName::SmallBatch) {
         report.pageSize = QSizeF(148, 105);
@@ -407,27 +502,28 @@ PreparedReport BuildBatchReport(const QString &reportName, const QStringList &na
         report.pageSize = QSizeF(210, 148);
         report.margins = QMarginsF(12, 10, 12, 10);
         report.pageSetupAllowed = true;
-        report.rebuild = [reportName, names, rows](PreparedReport &r) { layoutBatch(r, reportName, names, rows); };
+        report.rebuild = [b, wholeUpTo](PreparedReport &r) { layOut(r, b, wholeUpTo); };
     } else if (reportName == ReportName::Labels) {
         report.margins = QMarginsF(10, 10, 10, 10);
     } else if (reportName == ReportName::YiChang) {
         report.pageSize = QSizeF(297, 210);
     }
-    layoutBatch(report, reportName, names, rows);
+    layOut(report, b, wholeUpTo);
     return report;
 }
 
-void ShowBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+void ShowBatchReport(const QString &reportName, const QStringList &names, std::shared_ptr<const TextRows> rows)
 {
-    for (const QStringList &row : rows)
-        if (row.size() != names.size()) {
+    for (qsizetype row = 0; row < rows->size(); ++row)
+        if (rows->rowSize(row) != names.size()) {
             ShowPlainMessage(MismatchText);
             return;
         }
-    if (rows.isEmpty())
+    if (rows->isEmpty())
         return;
-    PreparedReport report = BuildBatchReport(reportName, names, rows);
-    ReportViewer::show(report);
+    PreparedReport report = BuildBatchReport(reportName, names, std::move(rows));
+    if (!DurableFile::Cancelled())
+        ReportViewer::show(report);
 }
 
 void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)

@@ -48,7 +48,7 @@ void ReportPageView::reload()
     tops_.assign(size_t(n) + 1, PageGapMm);
     widestMm_ = 0;
     for (int i = 0; i < n; ++i) {
-        const QSizeF size = report_.pages[i].size;
+        const QSizeF size = report_.pageSizeAt(i);
         tops_[size_t(i) + 1] = tops_[size_t(i)] + size.height() + PageGapMm;
         widestMm_ = std::max(widestMm_, size.width());
     }
@@ -124,7 +124,7 @@ void ReportPageView::applyFit()
     if (fit_ == Fit::Width && widestMm_ > 0) {
         setZoom(widthZoom, Fit::Width);
     } else if (fit_ == Fit::Page && current_ > 0) {
-        const double pageMm = report_.pages[current_ - 1].size.height();
+        const double pageMm = report_.pageSizeAt(current_ - 1).height();
         setZoom(std::min(widthZoom, (area.height() - 1) / (pageMm + 2 * PageGapMm)), Fit::Page);
     }
 }
@@ -221,7 +221,7 @@ void ReportPageView::paintEvent(QPaintEvent *)
         const double y = tops_[size_t(i)] * zoom_ - scrolled;
         if (y >= area.height())
             break;
-        const ReportPage &page = report_.pages[i];
+        const ReportPage page = report_.page(i);
         const QRect paper(left + toPixels(PageGapMm + (widestMm_ - page.size.width()) / 2), int(std::lround(y)),
                           toPixels(page.size.width()), toPixels(page.size.height()));
         painter.fillRect(paper.translated(2, 2), palette().color(QPalette::Shadow));

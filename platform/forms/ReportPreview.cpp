@@ -67,7 +67,7 @@ private:
 
 void applyReportPage(QPrinter &printer, const PreparedReport &report)
 {
-    const QSizeF size = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
+    const QSizeF size = report.pageCount() == 0 ? report.pageSize : report.pageSizeAt(0);
     const bool landscape = size.width() > size.height();
     const QSizeF portrait = landscape ? size.transposed() : size;
     printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
@@ -146,7 +146,7 @@ bool TfrmReportPreview::printReport()
         }
         if (i > 0 && !printer_->newPage())
             return false;
-        ReportPaint::paintPage(painter, report_.pages[i], dpi);
+        ReportPaint::paintPage(painter, report_.page(i), dpi);
     }
     return painter.end();
 }

@@ -5,6 +5,8 @@
 #include "foundation/shell/ShowReport.h"
 
 #include "platform/ReportBoundary.h"
+#include "platform/ReportPageSource.h"
+#include "reports/RpCheckResult.h"
 
 #include <QLibrary>
 #include <functional>
@@ -225,6 +227,55 @@ TEST_F(ReportsTest, LabelsShowBarCodeSampleNumberAndPhoneOnlyWhenGiven)
     EXPECT_TRUE(all.contains(QStringLiteral("样品编号：S2")));
     EXPECT_EQ(all.count(QStringLiteral("样品编号：")), 1);
     EXPECT_EQ(all.count(QStringLiteral("残留农药")), 3);
+}
+
+// A long batch lays each page out when it is asked for, from the rows it keeps: page for page what the whole layout
+// makes (certificates longer than a page and sheets of labels included), holding a few pages at a time; through the
+// bridge it is shown so, after the library's call has ended.
+TEST_F(ReportsTest, ALongBatchLaysOutEachPageAsTheWholeLayoutDoesAndHoldsFewPages)
+{
+    const QStringList names =
+        ResultNames + QStringList{QStringLiteral("SampleNo"), QStringLiteral("BarCode"), QStringLiteral("QueryPhone"),
+                                  QStringLiteral("Title"), QStringLiteral("Criterion")};
+    QList<QStringList> values;
+    auto rows = std::make_shared<TextRows>();
+    for (int i = 0; i < 520; ++i) {
+        const QString sample = i % 97 == 5 ? QStringLiteral("很长的样品名称").repeated(120) : QStringLiteral("样品%1").arg(i % 7);
+        values << resultRow(sample, QString::number(i % 90), QStringLiteral("N%1").arg(i))
+                      + QStringList{QStringLiteral("S%1").arg(i), i % 3 ? QStringLiteral("261200%1").arg(i) : QString(),
+                                    QStringLiteral("12345"), QStringLiteral("检测报告"), QStringLiteral("GB/T 5009.199")};
+        rows->append(values.last());
+    }
+    for (const QString &kind : {reportslib::ReportName::ReportBatch, reportslib::ReportName::SmallBatch,
+                                reportslib::ReportName::LargeBatch, reportslib::ReportName::Jinan,
+                                reportslib::ReportName::Labels, reportslib::ReportName::Dongguan}) {
+        SCOPED_TRACE(kind.toStdString());
+        const PreparedReport whole = reportslib::BuildBatchReport(kind, names, rows, rows->size());
+        const PreparedReport lazy = reportslib::BuildBatchReport(kind, names, rows, 0);
+        ASSERT_FALSE(whole.source);
+        ASSERT_TRUE(lazy.source);
+        EXPECT_TRUE(lazy.pages.isEmpty());
+        EXPECT_EQ(lazy.documentName, whole.documentName);
+        ASSERT_EQ(lazy.pageCount(), whole.pageCount());
+        ASSERT_GT(whole.pageCount(), ReportPageSource::KeptPages);
+        if (kind == reportslib::ReportName::ReportBatch)
+            EXPECT_GT(whole.pageCount(), rows->size());  // the long names' certificates run on to a second page
+        // From the last page back, as End and PageUp go, then from the first on, as printing and saving go.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int n = 0; n < whole.pageCount(); ++n) {
+                const int i = pass == 0 ? whole.pageCount() - 1 - n : n;
+                ASSERT_EQ(lazy.page(i), whole.pages[i]) << "page " << i;
+                ASSERT_LE(lazy.source->keptPages(), ReportPageSource::KeptPages) << "page " << i;
+            }
+    }
+
+    TShowReport::BatchPrintCheckResult(names, values);
+    ASSERT_EQ(viewer.reports.size(), 1);
+    const PreparedReport &shown = viewer.last();
+    EXPECT_TRUE(shown.source);
+    EXPECT_EQ(shown.pageCount(), reportslib::BuildBatchReport(reportslib::ReportName::ReportBatch, names, rows).pageCount());
+    EXPECT_TRUE(hasText(shown.pageTexts(shown.pageCount() - 1), QStringLiteral("NO: N519")));
+    EXPECT_TRUE(hasText(shown.pageTexts(0), QStringLiteral("样品0")));
 }
 
 TEST_F(ReportsTest, UniversalRecordsPrintOncePerRecordInKeyOrder)

@@ -2,6 +2,7 @@
 // a save the operator cancels leaves nothing under the chosen name.
 #include "platform/Presenter.h"
 #include "platform/ReportDocument.h"
+#include "platform/ReportPageSource.h"
 #include "platform/forms/ReportPageView.h"
 #include "platform/forms/ReportPreview.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -22,26 +23,30 @@ namespace {
 
 constexpr int Pages = 2000;
 
-// Small pages, each with its number; the last one alone is black over nearly all of its paper.
+// A small page with its number; the last one alone is black over nearly all of its paper.
+ReportPage numberedPage(int i)
+{
+    ReportPage page;
+    ReportItem number;
+    number.rect = QRectF(20, 10, 40, 6);
+    number.text = QString::number(i);
+    page.items.append(number);
+    if (i == Pages) {
+        ReportItem mark;
+        mark.kind = ReportItem::Kind::Rect;
+        mark.filled = true;
+        mark.rect = QRectF(10, 20, 190, 267);
+        page.items.append(mark);
+    }
+    return page;
+}
+
 PreparedReport manyPages()
 {
     PreparedReport report;
     report.caption = QStringLiteral("多页报表");
-    for (int i = 1; i <= Pages; ++i) {
-        ReportPage page;
-        ReportItem number;
-        number.rect = QRectF(20, 10, 40, 6);
-        number.text = QString::number(i);
-        page.items.append(number);
-        if (i == Pages) {
-            ReportItem mark;
-            mark.kind = ReportItem::Kind::Rect;
-            mark.filled = true;
-            mark.rect = QRectF(10, 20, 190, 267);
-            page.items.append(mark);
-        }
-        report.pages.append(page);
-    }
+    for (int i = 1; i <= Pages; ++i)
+        report.pages.append(numberedPage(i));
     return report;
 }
 
@@ -120,7 +125,7 @@ TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
 
-    for (const char *name : {"多页报表.pdf", "多页报表.csv", "多页报表.xlsx"}) {
+    for (const char *name : {"多页报表.pdf", "多页报表.csv", "多页报表.xlsx", "多页报表.rtf", "多页报表.html"}) {
         const QString path = dir.filePath(QString::fromUtf8(name));
         presenter.answerFile(path);
         // The first turn of the event loop inside the save finds its progress up and presses its "取消".
@@ -153,6 +158,42 @@ TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(file.readAll());
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), Pages);
+    EXPECT_EQ(lines.first(), QStringLiteral("1"));
+    EXPECT_EQ(lines.last(), QStringLiteral("2000"));
+}
+
+// A report that lays its pages out when they are asked for: the preview opens on its first page and goes to its last
+// laying out only the pages in sight, and a save writes every page holding a few at a time.
+TEST_F(ReportPreviewTest, ALongReportLaysOutOnlyThePagesItShowsAndSavesThemAll)
+{
+    int laidOut = 0;
+    PreparedReport report;
+    report.caption = QStringLiteral("多页报表");
+    report.source = ReportPageSource::Count(report, Pages, [&laidOut](PreparedReport &r, qsizetype part) {
+        ++laidOut;
+        r.pages << numberedPage(int(part) + 1);
+    });
+    ASSERT_EQ(laidOut, Pages);
+    laidOut = 0;
+    TfrmReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ReportPageView *view = preview.previewWidget();
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 1 / 2000 "));
+    EXPECT_EQ(laidOut, 0);  // the first pages are kept from the count
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 2000 / 2000 "));
+    EXPECT_TRUE(markInSight(view));
+    EXPECT_LE(laidOut, 3);
+
+    const QString csv = dir.filePath(QStringLiteral("多页报表.csv"));
+    presenter.answerFile(csv);
+    clickAction(preview, "actSave");
+    EXPECT_LE(report.source->keptPages(), ReportPageSource::KeptPages);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), Pages);
     EXPECT_EQ(lines.first(), QStringLiteral("1"));
     EXPECT_EQ(lines.last(), QStringLiteral("2000"));

@@ -1,23 +1,32 @@
 // The exports, statistics and 打印所有 of the result history on a station after ten years: each from the click to the
-// delivered result (the workbook written, the file saved, the tables shown, the rows handed over), with the longest stall of the window's
-// event loop meanwhile and the growth of resident memory at its peak and once the work has ended; beside the plain
-// SQLite (and libxlsxwriter) loop doing the same reads and writes on the calling thread.
+// delivered result (the workbook written, the file saved, the tables shown, the preview's first page drawn), with the
+// longest stall of the window's event loop meanwhile and the growth of resident memory at its peak and once the work
+// has ended (打印所有: while its preview is open); beside the plain SQLite (and libxlsxwriter) loop doing the same
+// reads and writes on the calling thread.
 #include "bench/DecadeStation.h"
 
 #include "foodcheck/TavExport.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/widgets/DateEdit.h"
 #include "pesticide/HistoryExports.h"
+#include "pesticide/ResultCertificate.h"
 #include "pesticide/ResultHistory.h"
 #include "pesticide/forms/Stat.h"
 #include "pesticide/forms/Statistics.h"
 #include "platform/Presenter.h"
+#include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
+#include "platform/TextRows.h"
+#include "platform/forms/ReportPageView.h"
+#include "platform/forms/ReportPreview.h"
+#include "reports/RpCheckResult.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -419,17 +428,67 @@ void BM_BareStatisticsAll(benchmark::State &state)
     state.counters["species"] = groups;
 }
 
-// ---- 打印所有 of a year: from the click to the rows of values handed to the report library on the window's worker
-// (the library's own layout of the pages is not part of it: the benchmark takes the rows where the library would);
-// beside the plain SQLite loop reading the same columns of the same rows and making the same fourteen texts of each.
+// ---- 打印所有 of a year: from the click to the preview's first page drawn (the rows read on the window's worker, handed
+// to the report library, the report's pages counted there, the preview opened on the main thread), with the growth
+// of resident memory still held while the preview is open; beside the plain SQLite loop reading the same columns of
+// the same rows, making the same fourteen texts of each and keeping them, then laying out the first certificate and
+// drawing it.
+
+// The preview as the program opens it, without its modal loop: shown, its first page drawn, the memory it holds
+// measured; then closed.
+class FirstPageViewer : public ReportViewer
+{
+public:
+    void preview(PreparedReport &report) override
+    {
+        TfrmReportPreview preview(report);
+        preview.resize(900, 700);
+        preview.show();
+        const QImage first = preview.previewWidget()->viewport()->grab().toImage();
+        benchmark::DoNotOptimize(first.constBits());
+        heldMb = rss ? rss->growthMb() : 0;
+        pages = report.pageCount();
+        shown = true;
+    }
+    RssMeter *rss = nullptr;
+    double heldMb = 0;
+    int pages = 0;
+    bool shown = false;
+};
 
 void BM_HistoryPrintAllYear(benchmark::State &state)
 {
     TFrmStatistics &w = yearWindow();
-    const auto library = std::exchange(TFrmStatistics::printReport, [](const ResultHistory::PrintRequest &) {});
-    measureWork(
-        state, w, [&w] { w.tbPrintAll->click(); }, [&w] { return w.IsTaskRunning(); });
-    TFrmStatistics::printReport = library;
+    FirstPageViewer viewer;
+    ReportViewer *programViewer = ReportViewer::installed();
+    ReportViewer::install(&viewer);
+    double stall = 0, peak = 0, held = 0;
+    for (auto _ : state) {
+        StallMeter stallMeter;
+        RssMeter rss;
+        rss.start();
+        viewer.rss = &rss;
+        viewer.shown = false;
+        stallMeter.start();
+        w.tbPrintAll->click();
+        DecadeStation::WaitWhile([&] { return !viewer.shown && w.IsTaskRunning(); });
+        stallMeter.stop();
+        if (!viewer.shown) {
+            state.SkipWithError("no preview");
+            break;
+        }
+        stall = std::max(stall, stallMeter.stallMs());
+        peak = std::max(peak, rss.peakGrowthMb());
+        held = std::max(held, viewer.heldMb);
+        state.PauseTiming();
+        DecadeStation::WaitWhile([&w] { return w.IsTaskRunning(); });
+        state.ResumeTiming();
+    }
+    ReportViewer::install(programViewer);
+    state.counters["stall_ms"] = stall;
+    state.counters["rss_growth_mb"] = peak;
+    state.counters["rss_held_mb"] = held;
+    state.counters["pages"] = viewer.pages;
 }
 
 std::string columnText(sqlite3_stmt *s, int column)
@@ -448,7 +507,8 @@ std::string dateWords(const std::string &stored)
 
 // The list's select of the year through SQLite, and per row the batch report's fourteen texts (the options, the
 // names, the rate with two decimals or "——" for a quick card, the verdict at 50, the dates in words, the amount, its
-// unit and the sample number), kept for the library as the program keeps them.
+// unit and the sample number), kept as the program keeps them; then the first row's certificate laid out by the
+// library's layout and drawn at the preview's size.
 void BM_BareHistoryPrintAllYear(benchmark::State &state)
 {
     ResultHistory::Filter f;
@@ -468,7 +528,7 @@ void BM_BareHistoryPrintAllYear(benchmark::State &state)
         sqlite3_finalize(s);
     }
     std::size_t rows = 0;
-    double peak = 0;
+    double peak = 0, held = 0;
     for (auto _ : state) {
         RssMeter rss;
         rss.start();
@@ -511,11 +571,26 @@ void BM_BareHistoryPrintAllYear(benchmark::State &state)
         }
         sqlite3_finalize(s);
         rows = batch.size();
+        if (!batch.empty()) {
+            auto first = std::make_shared<TextRows>();
+            first->startRow();
+            for (const std::string &text : batch.front())
+                first->add(QString::fromStdString(text));
+            const PreparedReport certificate = reportslib::BuildBatchReport(
+                QStringLiteral("frReportBatch"), ResultCertificate::BatchNames(), std::move(first));
+            QImage drawn(860, 1200, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            ReportPaint::paintPage(painter, certificate.page(0), 96);
+            benchmark::DoNotOptimize(drawn.constBits());
+        }
         peak = std::max(peak, rss.peakGrowthMb());
+        held = std::max(held, rss.growthMb());
         benchmark::DoNotOptimize(batch.data());
     }
     state.counters["stall_ms"] = 0;  // nothing of it runs through an event loop
     state.counters["rss_growth_mb"] = peak;
+    state.counters["rss_held_mb"] = held;
     state.counters["rows"] = double(rows);
 }
 

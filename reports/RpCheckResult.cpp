@@ -399,21 +399,104 @@ QStringList distinctKeys(const QStringList &ids)
     return keys;
 }
 
-QString text(const QSqlQuery &q, const char *field)
-{
-    return q.value(QLatin1String(field)).toString();
-}
-
 // "12@1" (an amount and a unit key) prints as its amount; a plain amount as it is.
 QString amountOf(const QString &baseNum)
 {
     return baseNum.section(QLatin1Char('@'), 0, 0);
 }
 
-struct ItemRow {
-    QString recordKey;
-    QStringList cells;
+// The records of a food-check report and their items, held compactly: the report's parts are the records that
+// have items, in the items' order (by record key), each with its run of items.
+struct RecordParts {
+    QStringList fields;                   // the records' columns
+    TextRows records;
+    TextRows items;                       // each item's cells
+    std::vector<int32_t> recordOf;        // of each part: its record's row; -1 for a record that was not read
+    std::vector<qsizetype> firstItem{0};  // of each part; one more: where the last part's items end
+
+    qsizetype parts() const { return qsizetype(recordOf.size()); }
+    // A field of the part's record as text, found by its name without regard to case; empty where none.
+    QString field(qsizetype part, const char *name) const
+    {
+        const int32_t row = recordOf[size_t(part)];
+        for (qsizetype column = 0; row >= 0 && column < fields.size(); ++column)
+            if (fields[column].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return records.text(row, column);
+        return QString();
+    }
+    QStringList itemCells(qsizetype item) const { return items.row(item); }
 };
+
+// Reads the records into the parts' fields and rows; gives the row of each record's key (in the column `key`).
+QHash<QString, int32_t> readRecords(QSqlQuery &records, const QString &key, RecordParts &parts)
+{
+    const QSqlRecord columns = records.record();
+    for (int c = 0; c < columns.count(); ++c)
+        parts.fields << columns.fieldName(c);
+    const int keyColumn = columns.indexOf(key);
+    QHash<QString, int32_t> rowOfKey;
+    while (records.next()) {
+        parts.records.startRow();
+        for (int c = 0; c < columns.count(); ++c)
+            parts.records.add(records.value(c).toString());
+        rowOfKey.insert(records.value(keyColumn).toString(), int32_t(parts.records.size() - 1));
+    }
+    parts.records.squeeze();
+    return rowOfKey;
+}
+
+// Reads the items (their record's key in the column `key`, their cells in the columns `cells`) into the parts: a
+// part for each run of items of one record.
+void readItems(QSqlQuery &items, const QString &key, const QStringList &cells, const QHash<QString, int32_t> &rowOfKey,
+               RecordParts &parts)
+{
+    const QSqlRecord columns = items.record();
+    const int keyColumn = columns.indexOf(key);
+    QList<int> cellColumns;
+    for (const QString &cell : cells)
+        cellColumns << columns.indexOf(cell);
+    QString current;
+    while (items.next()) {
+        const QString recordKey = items.value(keyColumn).toString();
+        if (parts.items.isEmpty() || recordKey != current) {
+            current = recordKey;
+            if (!parts.items.isEmpty())
+                parts.firstItem.push_back(parts.items.size());
+            parts.recordOf.push_back(rowOfKey.value(recordKey, -1));
+        }
+        parts.items.startRow();
+        for (int c : cellColumns)
+            parts.items.add(items.value(c).toString());
+    }
+    if (!parts.items.isEmpty())
+        parts.firstItem.push_back(parts.items.size());
+    parts.items.squeeze();
+}
+
+// Lays the records out on the report's paper, each beginning a page: whole when they are few, else as a source of
+// its pages (nothing when the operator's cancel stopped the count).
+void layOutRecords(PreparedReport &report, std::shared_ptr<const RecordParts> parts,
+                   const std::function<void(BandWriter &w, const RecordParts &parts, qsizetype part)> &record)
+{
+    if (parts->parts() <= ReportPageSource::KeptPages) {
+        BandWriter w(report);
+        for (qsizetype part = 0; part < parts->parts(); ++part) {
+            if (part > 0)
+                w.newPage();
+            record(w, *parts, part);
+        }
+        w.finish();
+        return;
+    }
+    report.source = ReportPageSource::Count(
+        report, parts->parts(),
+        [parts, record](PreparedReport &r, qsizetype part) {
+            BandWriter w(r);
+            record(w, *parts, part);
+            w.finish();
+        },
+        [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+}
 
 }  // namespace
 
@@ -526,13 +609,87 @@ void ShowBatchReport(const QString &reportName, const QStringList &names, std::s
         ReportViewer::show(report);
 }
 
+// One record of frReport1: its certificate and its items' table.
+void universalRecord(BandWriter &w, const RecordParts &parts, qsizetype part, const QString &title)
+{
+    const double width = w.width();
+    const QList<double> widths = scaled({60, 55, 55}, width);
+    auto f = [&](const char *name) { return parts.field(part, name); };
+    w.add(textLine(width, title, ReportFont::of(18, true), Center, 13));
+    w.add(textLine(width, QStringLiteral("编号：") + f("RecheckNo"), ReportFont::of(10), Right, 8));
+    const double cap = 40;
+    w.add(pairRow(width, cap, QStringLiteral("检测单位"), f("CheckUnit")));
+    w.add(pairRow(width, cap, QStringLiteral("样品名称"), f("SampleName")));
+    w.add(pairRow(width, cap, QStringLiteral("生产单位"), f("Producer")));
+    w.add(pairRow(width, cap, QStringLiteral("被检单位"), f("Company")));
+    w.add(pairRow(width, cap, QStringLiteral("抽样基数"), amountOf(f("SONGJIANBASENUM")) + f("UseUnitName")));
+    w.add(pairRow(width, cap, QStringLiteral("送检日期"), f("SONGJIANDATE")));
+    w.add(pairRow(width, cap, QStringLiteral("检测人"), f("CheckUser")));
+    w.add(pairRow(width, cap, QStringLiteral("检测日期"), f("CheckDate")));
+    w.add(spacer(4));
+    w.add(tableRow(widths, {QStringLiteral("检测项目"), QStringLiteral("检测值"), QStringLiteral("结论")},
+                   ReportFont::of(10, true), 8));
+    for (qsizetype item = parts.firstItem[size_t(part)]; item < parts.firstItem[size_t(part) + 1]; ++item)
+        w.add(tableRow(widths, parts.itemCells(item)));
+}
+
+// One record of frReport2: its fields, its items' table filled down the page with blank rows, and its signatures.
+void gcRecord(BandWriter &w, const RecordParts &parts, qsizetype part)
+{
+    const double width = w.width();
+    const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
+    // The item table fills its page with blank rows while more than 12 mm remain free.
+    constexpr double FillKeepFree = 12;
+    auto f = [&](const char *name) { return parts.field(part, name); };
+    w.add(textLine(width, QStringLiteral("食品质量检测报告"), ReportFont::of(18, true), Center, 13));
+    w.add(textLine(width, f("CheckUnit"), ReportFont::of(12), Center, 8));
+    const double q = width / 4;
+    auto pair = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
+        Band band;
+        const ReportFont font = ReportFont::of(9.5);
+        band.cell(0, q * 0.8, a, font, Center, ReportFrame::All, 7);
+        band.cell(q * 0.8, q * 1.2, av, font, Left, ReportFrame::All, 7);
+        band.cell(2 * q, q * 0.8, b, font, Center, ReportFrame::All, 7);
+        band.cell(2.8 * q, width - 2.8 * q, bv, font, Left, ReportFrame::All, 7);
+        w.add(band);
+    };
+    pair(QStringLiteral("样品名称"), f("SampleName"), QStringLiteral("样品编号"), f("BillNo"));
+    pair(QStringLiteral("型号规格"), f("Model"), QStringLiteral("商标"), f("Lable"));
+    pair(QStringLiteral("生产单位"), f("Producer"), QStringLiteral("生产日期"), f("ProduceDate"));
+    pair(QStringLiteral("产地"), f("HabitatName"), QStringLiteral("被检单位"), f("Company"));
+    pair(QStringLiteral("检测类别"), f("CheckClass"), QStringLiteral("样品等级"), f("SampleGrade"));
+    pair(QStringLiteral("来样状态"), f("SampleState"), QStringLiteral("抽样地点"), f("SampleAdress"));
+    pair(QStringLiteral("样品数量"), f("SampleAmount"), QStringLiteral("抽样基数"), amountOf(f("SONGJIANBASENUM")));
+    pair(QStringLiteral("送检日期"), f("SONGJIANDATE"), QStringLiteral("检测开始日期"), f("StartCheckDate"));
+    pair(QStringLiteral("检测日期"), f("CheckDate"), QStringLiteral("实验环境"), f("Environment"));
+    pair(QStringLiteral("检测项目"), f("CheckProject"), QStringLiteral("检测依据"), f("Pursuant"));
+    pair(QStringLiteral("使用仪器"), f("Instrument"), QStringLiteral("检测结论"), f("CheckVerdict"));
+    pair(QStringLiteral("备注"), f("Remark"), QStringLiteral("检测人"), f("CheckUser"));
+    w.add(spacer(3));
+    w.add(tableRow(widths,
+                   {QStringLiteral("序号"), QStringLiteral("检测项目"), QStringLiteral("单位"), QStringLiteral("标准值"),
+                    QStringLiteral("检测标准"), QStringLiteral("检测结果"), QStringLiteral("单项结论")},
+                   ReportFont::of(9.5, true), 8));
+    Band sign;
+    sign.text(0, 2, width / 3, 9, QStringLiteral("编制：") + f("weave"), ReportFont::of(10), Left);
+    sign.text(width / 3, 2, width / 3, 9, QStringLiteral("审核：") + f("Assessor"), ReportFont::of(10), Left);
+    sign.text(2 * width / 3, 2, width / 3, 9, QStringLiteral("批准：") + f("Ratifier"), ReportFont::of(10), Left);
+    int line = 0;
+    for (qsizetype item = parts.firstItem[size_t(part)]; item < parts.firstItem[size_t(part) + 1]; ++item) {
+        QStringList cells = parts.itemCells(item);
+        cells.prepend(QString::number(++line));
+        w.add(tableRow(widths, cells, ReportFont::of(9.5)));
+    }
+    w.fillPage(tableRow(widths, {}), FillKeepFree + sign.height());
+    w.add(sign);
+}
+
 void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
 {
     // The keys go as one bound array: a long "print all" list is not limited by the count of bound values.
     const QStringList keys = distinctKeys(ids);
     const QVariantList bound{KeyArray::Of(keys)};
     QSqlQuery records, items;
-    bool shown = false;
     if (!keys.isEmpty() && dmPublic
         && dmPublic->OpenDataSet(
             records,
@@ -542,13 +699,9 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                            "LEFT JOIN T_UseUnit AS d ON f.UseUnitID = d.UseUnitID where ")
                 + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" ORDER BY f.FoodCheckID"),
             bound)) {
-        QList<QSqlRecord> recs;
-        QHash<QString, QSqlRecord> byKey;
-        while (records.next()) {
-            recs << records.record();
-            byKey.insert(records.value(0).toString(), records.record());
-        }
-        if (recs.isEmpty()) {
+        auto parts = std::make_shared<RecordParts>();
+        const QHash<QString, int32_t> rowOfKey = readRecords(records, QStringLiteral("FoodCheckID"), *parts);
+        if (parts->records.isEmpty()) {
             ShowPlainMessage(NoDataText);
         } else if (dmPublic->OpenDataSet(
                        items,
@@ -558,11 +711,10 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                            + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
                            + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
                        bound)) {
-            QList<ItemRow> rows;
-            while (items.next())
-                rows << ItemRow{items.value(0).toString(),
-                                {text(items, "CheckProject"), text(items, "ResultValue"), text(items, "VerdictName")}};
-            if (rows.isEmpty()) {
+            readItems(items, QStringLiteral("FoodCheckID"),
+                      {QStringLiteral("CheckProject"), QStringLiteral("ResultValue"), QStringLiteral("VerdictName")},
+                      rowOfKey, *parts);
+            if (parts->parts() == 0) {
                 ShowPlainMessage(NoDataText);
             } else {
                 ReportVariables v(VariablesOf(ReportName::Universal));
@@ -571,49 +723,21 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                 report.name = ReportName::Universal;
                 report.caption = ResultReportTitle;
                 QStringList numbers;
-                for (const QSqlRecord &r : recs)
-                    numbers << r.value(QStringLiteral("RecheckNo")).toString();
+                const qsizetype number = parts->fields.indexOf(QStringLiteral("RecheckNo"));
+                for (qsizetype r = 0; r < parts->records.size(); ++r)
+                    numbers << parts->records.text(r, number);
                 report.documentName = ReportJob::Name(ResultReportTitle, numbers);
-                BandWriter w(report);
-                const double width = w.width();
-                const QList<double> widths = scaled({60, 55, 55}, width);
-                QString current;
-                bool first = true;
-                for (const ItemRow &row : rows) {
-                    if (row.recordKey != current) {
-                        current = row.recordKey;
-                        if (!first)
-                            w.newPage();
-                        first = false;
-                        const QSqlRecord r = byKey.value(current);
-                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
-                        w.add(textLine(width, v.value(QStringLiteral("Title")), ReportFont::of(18, true), Center, 13));
-                        w.add(textLine(width, QStringLiteral("编号：") + f("RecheckNo"), ReportFont::of(10), Right, 8));
-                        const double cap = 40;
-                        w.add(pairRow(width, cap, QStringLiteral("检测单位"), f("CheckUnit")));
-                        w.add(pairRow(width, cap, QStringLiteral("样品名称"), f("SampleName")));
-                        w.add(pairRow(width, cap, QStringLiteral("生产单位"), f("Producer")));
-                        w.add(pairRow(width, cap, QStringLiteral("被检单位"), f("Company")));
-                        w.add(pairRow(width, cap, QStringLiteral("抽样基数"),
-                                      amountOf(f("SONGJIANBASENUM")) + f("UseUnitName")));
-                        w.add(pairRow(width, cap, QStringLiteral("送检日期"), f("SONGJIANDATE")));
-                        w.add(pairRow(width, cap, QStringLiteral("检测人"), f("CheckUser")));
-                        w.add(pairRow(width, cap, QStringLiteral("检测日期"), f("CheckDate")));
-                        w.add(spacer(4));
-                        w.add(tableRow(widths, {QStringLiteral("检测项目"), QStringLiteral("检测值"), QStringLiteral("结论")},
-                                       ReportFont::of(10, true), 8));
-                    }
-                    w.add(tableRow(widths, row.cells));
-                }
-                w.finish();
-                ReportViewer::show(report);
-                shown = true;
+                const QString heading = v.value(QStringLiteral("Title"));
+                layOutRecords(report, parts, [heading](BandWriter &w, const RecordParts &p, qsizetype part) {
+                    universalRecord(w, p, part, heading);
+                });
+                if (!DurableFile::Cancelled())
+                    ReportViewer::show(report);
             }
         }
     } else if (keys.isEmpty()) {
         ShowPlainMessage(NoDataText);
     }
-    Q_UNUSED(shown);
     if (dmPublic)
         dmPublic->Close();
 }
@@ -638,10 +762,9 @@ void ShowRpGCCheckResult(const QStringList &ids)
                                   "u.CheckUnitID where ")
                        + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" order by f.FoodCheckID"),
                    bound)) {
-        QHash<QString, QSqlRecord> byKey;
-        while (records.next())
-            byKey.insert(records.value(QStringLiteral("FoodCheckID")).toString(), records.record());
-        if (byKey.isEmpty()) {
+        auto parts = std::make_shared<RecordParts>();
+        QHash<QString, int32_t> rowOfKey = readRecords(records, QStringLiteral("FoodCheckID"), *parts);
+        if (parts->records.isEmpty()) {
             ShowPlainMessage(NoDataText);
         } else if (dmPublic->OpenDataSet(
                        items,
@@ -650,93 +773,27 @@ void ShowRpGCCheckResult(const QStringList &ids)
                            + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
                            + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
                        bound)) {
-            QList<ItemRow> rows;
-            while (items.next())
-                rows << ItemRow{text(items, "FoodCheckID"),
-                                {text(items, "CheckProject"), text(items, "Unit"), text(items, "StandardValue"),
-                                 text(items, "CheckStandard"), text(items, "ResultValue"), text(items, "VerdictName")}};
-            if (rows.isEmpty()) {
+            readItems(items, QStringLiteral("FoodCheckID"),
+                      {QStringLiteral("CheckProject"), QStringLiteral("Unit"), QStringLiteral("StandardValue"),
+                       QStringLiteral("CheckStandard"), QStringLiteral("ResultValue"), QStringLiteral("VerdictName")},
+                      rowOfKey, *parts);
+            if (parts->parts() == 0) {
                 ShowPlainMessage(NoDataText);
             } else {
                 PreparedReport report;
                 report.name = ReportName::GC;
                 report.caption = ResultReportTitle;
+                // The bill numbers in the caller's order of the keys.
+                const qsizetype bill = parts->fields.indexOf(QStringLiteral("BillNo"));
                 QStringList numbers;
-                for (const QString &key : keys)
-                    if (byKey.contains(key))
-                        numbers << byKey.value(key).value(QStringLiteral("BillNo")).toString();
+                for (const QString &k : keys)
+                    if (const auto r = rowOfKey.constFind(k); r != rowOfKey.constEnd())
+                        numbers << parts->records.text(*r, bill);
+                rowOfKey = {};
                 report.documentName = ReportJob::Name(ResultReportTitle, numbers);
-                BandWriter w(report);
-                const double width = w.width();
-                const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
-                const Band blank = tableRow(widths, {});
-                // The item table fills its page with blank rows while more than 12 mm remain free.
-                constexpr double FillKeepFree = 12;
-                QString current;
-                int line = 0;
-                Band sign;
-                auto closeRecord = [&] {
-                    if (current.isEmpty())
-                        return;
-                    w.fillPage(blank, FillKeepFree + sign.height());
-                    w.add(sign);
-                };
-                for (const ItemRow &row : rows) {
-                    if (row.recordKey != current) {
-                        closeRecord();
-                        if (!current.isEmpty())
-                            w.newPage();
-                        current = row.recordKey;
-                        line = 0;
-                        const QSqlRecord r = byKey.value(current);
-                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
-                        w.add(textLine(width, QStringLiteral("食品质量检测报告"), ReportFont::of(18, true), Center, 13));
-                        w.add(textLine(width, f("CheckUnit"), ReportFont::of(12), Center, 8));
-                        const double q = width / 4;
-                        auto pair = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
-                            Band band;
-                            const ReportFont font = ReportFont::of(9.5);
-                            band.cell(0, q * 0.8, a, font, Center, ReportFrame::All, 7);
-                            band.cell(q * 0.8, q * 1.2, av, font, Left, ReportFrame::All, 7);
-                            band.cell(2 * q, q * 0.8, b, font, Center, ReportFrame::All, 7);
-                            band.cell(2.8 * q, width - 2.8 * q, bv, font, Left, ReportFrame::All, 7);
-                            w.add(band);
-                        };
-                        pair(QStringLiteral("样品名称"), f("SampleName"), QStringLiteral("样品编号"), f("BillNo"));
-                        pair(QStringLiteral("型号规格"), f("Model"), QStringLiteral("商标"), f("Lable"));
-                        pair(QStringLiteral("生产单位"), f("Producer"), QStringLiteral("生产日期"), f("ProduceDate"));
-                        pair(QStringLiteral("产地"), f("HabitatName"), QStringLiteral("被检单位"), f("Company"));
-                        pair(QStringLiteral("检测类别"), f("CheckClass"), QStringLiteral("样品等级"), f("SampleGrade"));
-                        pair(QStringLiteral("来样状态"), f("SampleState"), QStringLiteral("抽样地点"), f("SampleAdress"));
-                        pair(QStringLiteral("样品数量"), f("SampleAmount"), QStringLiteral("抽样基数"),
-                             amountOf(f("SONGJIANBASENUM")));
-                        pair(QStringLiteral("送检日期"), f("SONGJIANDATE"), QStringLiteral("检测开始日期"),
-                             f("StartCheckDate"));
-                        pair(QStringLiteral("检测日期"), f("CheckDate"), QStringLiteral("实验环境"), f("Environment"));
-                        pair(QStringLiteral("检测项目"), f("CheckProject"), QStringLiteral("检测依据"), f("Pursuant"));
-                        pair(QStringLiteral("使用仪器"), f("Instrument"), QStringLiteral("检测结论"), f("CheckVerdict"));
-                        pair(QStringLiteral("备注"), f("Remark"), QStringLiteral("检测人"), f("CheckUser"));
-                        w.add(spacer(3));
-                        w.columnHeader = nullptr;
-                        w.add(tableRow(widths,
-                                       {QStringLiteral("序号"), QStringLiteral("检测项目"), QStringLiteral("单位"),
-                                        QStringLiteral("标准值"), QStringLiteral("检测标准"), QStringLiteral("检测结果"),
-                                        QStringLiteral("单项结论")},
-                                       ReportFont::of(9.5, true), 8));
-                        sign = Band();
-                        sign.text(0, 2, width / 3, 9, QStringLiteral("编制：") + f("weave"), ReportFont::of(10), Left);
-                        sign.text(width / 3, 2, width / 3, 9, QStringLiteral("审核：") + f("Assessor"),
-                                  ReportFont::of(10), Left);
-                        sign.text(2 * width / 3, 2, width / 3, 9, QStringLiteral("批准：") + f("Ratifier"),
-                                  ReportFont::of(10), Left);
-                    }
-                    QStringList cells = row.cells;
-                    cells.prepend(QString::number(++line));
-                    w.add(tableRow(widths, cells, ReportFont::of(9.5)));
-                }
-                closeRecord();
-                w.finish();
-                ReportViewer::show(report);
+                layOutRecords(report, parts, gcRecord);
+                if (!DurableFile::Cancelled())
+                    ReportViewer::show(report);
             }
         }
     }

@@ -170,9 +170,11 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [report] {
+                // What the worker freed making a long report (the rows handed over, the count of its pages) stays
+                // in the worker's arena: it goes back to the system before the preview opens. The report's own rows
+                // go with this call, and back to the system on the next turn.
+                malloc_trim(0);
                 ReportViewer::show(*report);
-                // The pages of a long report were laid out on the worker, whose arena keeps them once freed here;
-                // they are freed with this call, and their pages go back to the system on the next turn.
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [] { malloc_trim(0); }, Qt::QueuedConnection);
             },

@@ -1,7 +1,8 @@
 #pragma once
 // The pages of a prepared report one below the other, as the preview shows them. Only the pages in sight are
-// painted, straight from the report's items as the printer paints them, so a report of a hundred thousand pages
-// opens and scrolls as one of a single page does and holds nothing per page but its place.
+// painted, straight from the report's items as the printer paints them (a long report lays them out as they are
+// asked for), so a report of a hundred thousand pages opens and scrolls as one of a single page does and holds
+// nothing per page but its place.
 //
 // PageUp and PageDown go to the previous and the next page, Home and End to the first and the last one; the arrows
 // and the wheel scroll.

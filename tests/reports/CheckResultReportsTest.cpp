@@ -301,6 +301,53 @@ TEST_F(ReportsTest, UniversalRecordsPrintOncePerRecordInKeyOrder)
     EXPECT_FALSE(r.pageTexts(1).contains(QStringLiteral("大白菜")));
 }
 
+// A long print of records lays each page out when it is asked for: page for page what prints of its two halves lay
+// out whole, a record whose items run on to a second page included.
+TEST_F(ReportsTest, ALongPrintOfRecordsLaysOutItsPagesAsPrintsOfItsHalvesDo)
+{
+    addFoodCheckRecords();
+    QStringList keys;
+    exec(QStringLiteral("BEGIN"));
+    for (int r = 0; r < 80; ++r) {
+        keys << QStringLiteral("{R%1}").arg(r, 3, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO T_FoodCheck (FoodCheckID, FarmID, BillNo, CheckType, SampleName, Company, "
+                            "RecheckNo, Assessor) VALUES (?, 'U1', ?, 1, ?, '城东市场', ?, '李四')"),
+             {keys.last(), QStringLiteral("B%1").arg(r), QStringLiteral("样品%1").arg(r % 9), QStringLiteral("N%1").arg(r)});
+        for (int i = 0; i < (r == 7 ? 60 : r % 5 + 1); ++i)
+            exec(QStringLiteral("INSERT INTO T_FoodCheckItem (FoodCheckItemID, FoodCheckID, CheckProject, ResultValue, "
+                                "Unit, VerdictID) VALUES (?, ?, ?, ?, 'mg/kg', ?)"),
+                 {QStringLiteral("%1-%2").arg(keys.last()).arg(i), keys.last(), QStringLiteral("项目%1").arg(i % 13),
+                  QString::number(i * 0.1), 1 + i % 2});
+    }
+    exec(QStringLiteral("COMMIT"));
+    const struct {
+        const char *what;
+        std::function<void(const QStringList &)> print;
+    } cases[] = {
+        {"other-method records", [](const QStringList &k) { TShowReport::ShowRpUniversalCheckResult(k, QStringLiteral("检测报告")); }},
+        {"qualitative/quantitative records", [](const QStringList &k) { TShowReport::ShowRpGCCheckResult(k); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer.reports.clear();
+        c.print(keys);
+        c.print(keys.mid(0, 40));
+        c.print(keys.mid(40));
+        ASSERT_EQ(viewer.reports.size(), 3);
+        const PreparedReport &lazy = viewer.reports[0];
+        ASSERT_TRUE(lazy.source);
+        ASSERT_FALSE(viewer.reports[1].source || viewer.reports[2].source);
+        const QList<ReportPage> halves = viewer.reports[1].pages + viewer.reports[2].pages;
+        ASSERT_EQ(lazy.pageCount(), halves.size());
+        EXPECT_GT(halves.size(), keys.size());
+        for (int i = lazy.pageCount() - 1; i >= 0; --i) {
+            ASSERT_EQ(lazy.page(i), halves[i]) << "page " << i;
+            ASSERT_LE(lazy.source->keptPages(), ReportPageSource::KeptPages);
+        }
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
 TEST_F(ReportsTest, RecordsWithoutItemsOrUnknownKeysShowDataSetIsNull)
 {
     addFoodCheckRecords();

@@ -308,7 +308,7 @@ void layoutBatch(PreparedReport &report, const BatchData &b)
 }
 
 // A long report is laid out a part at a time, each part beginning a page of its own: a row's certificate or sheet,
-// or a sheet of labels. The list runs on and has no parts.
+// or a sheet of labels.
 qsizetype labelsPerSheet(const PreparedReport &frame)
 {
     PreparedReport sheet;
@@ -319,8 +319,6 @@ qsizetype labelsPerSheet(const PreparedReport &frame)
 
 qsizetype partsOf(const PreparedReport &frame, const BatchData &b)
 {
-    if (b.reportName == ReportName::YiChang)
-        return 0;
     if (b.reportName == ReportName::Labels) {
         const qsizetype perSheet = labelsPerSheet(frame);
         return (b.rows->size() + perSheet - 1) / perSheet;
@@ -342,20 +340,28 @@ void layoutPart(PreparedReport &report, const BatchData &b, qsizetype part)
     w.finish();
 }
 
-// Lays the batch out on the report's paper: whole when it has few parts, else as a source of its pages. A count
-// that the operator's cancel stopped leaves the report without pages.
-void layOut(PreparedReport &report, const BatchData &b, qsizetype wholeUpTo)
+// Lays a report of `parts` parts out on its paper: whole when it has no more than `wholeUpTo`, else as a source of its
+// pages, their count made now (a count that the operator's cancel stopped leaves the report without pages).
+void layOutParts(PreparedReport &report, qsizetype parts, qsizetype wholeUpTo,
+                 const std::function<void(PreparedReport &report)> &whole, ReportPageSource::LayoutPart part)
 {
-    const qsizetype parts = partsOf(report, b);
     report.source.reset();
-    if (parts <= wholeUpTo || b.reportName == ReportName::YiChang) {
-        layoutBatch(report, b);
+    if (parts <= wholeUpTo) {
+        whole(report);
         return;
     }
     report.pages.clear();
-    report.source = ReportPageSource::Count(
-        report, parts, [b](PreparedReport &r, qsizetype part) { layoutPart(r, b, part); },
-        [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+    report.source = ReportPageSource::Count(report, parts, std::move(part),
+                                            [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+}
+
+void layOut(PreparedReport &report, const BatchData &b, qsizetype wholeUpTo)
+{
+    // The list runs on from row to row: it is laid out whole.
+    const qsizetype parts = b.reportName == ReportName::YiChang ? 0 : partsOf(report, b);
+    layOutParts(
+        report, parts, wholeUpTo, [&b](PreparedReport &r) { layoutBatch(r, b); },
+        [b](PreparedReport &r, qsizetype part) { layoutPart(r, b, part); });
 }
 
 // What a result sheet's print job is named after, from the caller's names and texts: the number the caller passed
@@ -473,29 +479,26 @@ void readItems(QSqlQuery &items, const QString &key, const QStringList &cells, c
     parts.items.squeeze();
 }
 
-// Lays the records out on the report's paper, each beginning a page: whole when they are few, else as a source of
-// its pages (nothing when the operator's cancel stopped the count).
+// Lays the records out on the report's paper, each beginning a page.
 void layOutRecords(PreparedReport &report, std::shared_ptr<const RecordParts> parts,
                    const std::function<void(BandWriter &w, const RecordParts &parts, qsizetype part)> &record)
 {
-    if (parts->parts() <= ReportPageSource::KeptPages) {
-        BandWriter w(report);
-        for (qsizetype part = 0; part < parts->parts(); ++part) {
-            if (part > 0)
-                w.newPage();
-            record(w, *parts, part);
-        }
-        w.finish();
-        return;
-    }
-    report.source = ReportPageSource::Count(
-        report, parts->parts(),
+    layOutParts(
+        report, parts->parts(), ReportPageSource::KeptPages,
+        [&](PreparedReport &r) {
+            BandWriter w(r);
+            for (qsizetype part = 0; part < parts->parts(); ++part) {
+                if (part > 0)
+                    w.newPage();
+                record(w, *parts, part);
+            }
+            w.finish();
+        },
         [parts, record](PreparedReport &r, qsizetype part) {
             BandWriter w(r);
             record(w, *parts, part);
             w.finish();
-        },
-        [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+        });
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -434,26 +435,36 @@ void BM_BareStatisticsAll(benchmark::State &state)
 // the same rows, making the same fourteen texts of each and keeping them, then laying out the first certificate and
 // drawing it.
 
-// The preview as the program opens it, without its modal loop: shown, its first page drawn, the memory it holds
-// measured; then closed.
-class FirstPageViewer : public ReportViewer
+// The preview as the program opens it, without its modal loop: it keeps the report while it is open, as the modal
+// call does, and marks its first page drawn (the drawing is the next turn of the loop after its showing).
+class FirstPageViewer : public QObject, public ReportViewer
 {
 public:
     void preview(PreparedReport &report) override
     {
-        TfrmReportPreview preview(report);
-        preview.resize(900, 700);
-        preview.show();
-        const QImage first = preview.previewWidget()->viewport()->grab().toImage();
-        benchmark::DoNotOptimize(first.constBits());
-        heldMb = rss ? rss->growthMb() : 0;
-        pages = report.pageCount();
-        shown = true;
+        kept_ = std::make_unique<PreparedReport>(report);
+        window_ = std::make_unique<TfrmReportPreview>(*kept_);
+        window_->resize(900, 700);
+        window_->previewWidget()->viewport()->installEventFilter(this);
+        window_->show();
     }
-    RssMeter *rss = nullptr;
-    double heldMb = 0;
-    int pages = 0;
-    bool shown = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        drawn = drawn || event->type() == QEvent::Paint;
+        return false;
+    }
+    int pages() const { return kept_ ? kept_->pageCount() : 0; }
+    void close()
+    {
+        window_.reset();
+        kept_.reset();
+        drawn = false;
+    }
+    bool drawn = false;
+
+private:
+    std::unique_ptr<PreparedReport> kept_;
+    std::unique_ptr<TfrmReportPreview> window_;
 };
 
 void BM_HistoryPrintAllYear(benchmark::State &state)
@@ -463,32 +474,36 @@ void BM_HistoryPrintAllYear(benchmark::State &state)
     ReportViewer *programViewer = ReportViewer::installed();
     ReportViewer::install(&viewer);
     double stall = 0, peak = 0, held = 0;
+    int pages = 0;
     for (auto _ : state) {
         StallMeter stallMeter;
         RssMeter rss;
         rss.start();
-        viewer.rss = &rss;
-        viewer.shown = false;
         stallMeter.start();
         w.tbPrintAll->click();
-        DecadeStation::WaitWhile([&] { return !viewer.shown && w.IsTaskRunning(); });
+        DecadeStation::WaitWhile([&] { return !viewer.drawn && w.IsTaskRunning(); });
         stallMeter.stop();
-        if (!viewer.shown) {
+        state.PauseTiming();
+        if (!viewer.drawn) {
             state.SkipWithError("no preview");
             break;
         }
         stall = std::max(stall, stallMeter.stallMs());
-        peak = std::max(peak, rss.peakGrowthMb());
-        held = std::max(held, viewer.heldMb);
-        state.PauseTiming();
+        // What is held while the preview stays open: the window's work has ended, the count of pages goes on.
         DecadeStation::WaitWhile([&w] { return w.IsTaskRunning(); });
+        QCoreApplication::processEvents();
+        held = std::max(held, rss.growthMb());
+        peak = std::max(peak, rss.peakGrowthMb());
+        pages = viewer.pages();
+        viewer.close();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     ReportViewer::install(programViewer);
     state.counters["stall_ms"] = stall;
     state.counters["rss_growth_mb"] = peak;
     state.counters["rss_held_mb"] = held;
-    state.counters["pages"] = viewer.pages;
+    state.counters["pages_shown"] = pages;
 }
 
 std::string columnText(sqlite3_stmt *s, int column)

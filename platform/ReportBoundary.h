@@ -108,42 +108,48 @@ private:
     TWideTextArray array_{};
 };
 
-// Owns the rows of a TParamValuesArr. A text that several rows share (a batch of certificates holds a unit or a day
-// once for all its results) crosses once, as one pointer in every row that holds it.
+// Owns the rows of a TParamValuesArr. A text held on the heap crosses as it is (zero-terminated, and kept while the
+// caller keeps its rows), so a text that several rows share (a batch of certificates holds a unit or a day once for
+// all its results) crosses as one pointer; only a text of fixed or borrowed characters is copied, once.
 class WideRows
 {
 public:
     explicit WideRows(const QList<QStringList> &rows)
+        : rows_(rows)
     {
         qsizetype cells = 0;
-        for (const QStringList &row : rows)
+        for (const QStringList &row : rows_)
             cells += row.size();
         pointers_.reserve(size_t(cells));
-        QHash<std::pair<const QChar *, qsizetype>, const char16_t *> crossing;
-        for (const QStringList &row : rows) {
-            rows_.push_back({pointers_.data() + pointers_.size(), int32_t(row.size())});
+        QHash<std::pair<const QChar *, qsizetype>, const char16_t *> copied;
+        for (const QStringList &row : rows_) {
+            arrays_.push_back({pointers_.data() + pointers_.size(), int32_t(row.size())});
             for (const QString &text : row) {
-                auto at = crossing.constFind({text.constData(), text.size()});
-                if (at == crossing.constEnd()) {
-                    // A zero-terminated copy of its own, whatever the caller's text is made of.
-                    texts_.push_back(QString(text.constData(), text.size()));
-                    at = crossing.insert({text.constData(), text.size()},
-                                         reinterpret_cast<const char16_t *>(texts_.back().utf16()));
+                if (text.data_ptr().isMutable()) {
+                    pointers_.push_back(reinterpret_cast<const char16_t *>(text.constData()));
+                    continue;
+                }
+                auto at = copied.constFind({text.constData(), text.size()});
+                if (at == copied.constEnd()) {
+                    copies_.push_back(QString(text.constData(), text.size()));
+                    at = copied.insert({text.constData(), text.size()},
+                                       reinterpret_cast<const char16_t *>(copies_.back().utf16()));
                 }
                 pointers_.push_back(*at);
             }
         }
-        array_.rows = rows_.data();
-        array_.length = int32_t(rows_.size());
+        array_.rows = arrays_.data();
+        array_.length = int32_t(arrays_.size());
     }
     WideRows(const WideRows &) = delete;
     WideRows &operator=(const WideRows &) = delete;
     const TParamValuesArr *get() const { return &array_; }
 
 private:
-    std::deque<QString> texts_;
+    const QList<QStringList> rows_;  // shares the caller's texts, so that they stay while they cross
+    std::deque<QString> copies_;
     std::vector<const char16_t *> pointers_;
-    std::vector<TWideTextArray> rows_;
+    std::vector<TWideTextArray> arrays_;
     TParamValuesArr array_{};
 };
 
@@ -189,17 +195,23 @@ inline QStringList toList(const TWideTextArray *array)
     return out;
 }
 
-// The rows held compactly: a text that rows share is held once.
+// The rows held compactly: a text that rows share is held once. A text that crosses as one pointer for several rows
+// is found by its pointer after the first.
 inline TextRows toTextRows(const TParamValuesArr *values)
 {
     TextRows out;
+    QHash<const char16_t *, int32_t> crossed;
     if (values && values->rows)
         for (int32_t i = 0; i < values->length; ++i) {
             out.startRow();
             const TWideTextArray &row = values->rows[i];
-            if (row.items)
-                for (int32_t j = 0; j < row.length; ++j)
-                    out.add(row.items[j] ? QStringView(row.items[j]) : QStringView());
+            for (int32_t j = 0; row.items && j < row.length; ++j) {
+                const char16_t *text = row.items[j];
+                if (const auto known = crossed.constFind(text); known != crossed.constEnd())
+                    out.addHeld(*known);
+                else
+                    crossed.insert(text, out.add(text ? QStringView(text) : QStringView()));
+            }
         }
     out.squeeze();
     return out;

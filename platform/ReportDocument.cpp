@@ -62,6 +62,16 @@ int PreparedReport::pageCount() const
     return source ? source->pageCount() : int(pages.size());
 }
 
+bool PreparedReport::pagesCounted() const
+{
+    return !source || source->counted();
+}
+
+bool PreparedReport::hasPage(int index) const
+{
+    return source ? source->hasPage(index) : index >= 0 && index < pages.size();
+}
+
 ReportPage PreparedReport::page(int index) const
 {
     if (source)
@@ -78,13 +88,13 @@ QSizeF PreparedReport::pageSizeAt(int index) const
 
 QStringList PreparedReport::pageTexts(int index) const
 {
-    return index >= 0 && index < pageCount() ? page(index).texts() : QStringList();
+    return hasPage(index) ? page(index).texts() : QStringList();
 }
 
 QString PreparedReport::allText() const
 {
     QStringList all;
-    for (int i = 0; i < pageCount(); ++i)
+    for (int i = 0; hasPage(i); ++i)
         all.append(page(i).texts().join(QLatin1Char('\n')));
     return all.join(QLatin1Char('\f'));
 }

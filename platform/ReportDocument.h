@@ -85,7 +85,12 @@ public:
     // The pages of a long report, laid out when they are asked for; pages stays empty then.
     std::shared_ptr<ReportPageSource> source;
 
+    // The pages known so far: a long report goes on counting its pages after it is shown (ReportPageSource).
     int pageCount() const;
+    // Whether pageCount() is the whole report's.
+    bool pagesCounted() const;
+    // Whether the report has page `index`, waiting for a long report's count to reach it.
+    bool hasPage(int index) const;
     // Page `index` (from 0), laid out now where the report has a source.
     ReportPage page(int index) const;
     QSizeF pageSizeAt(int index) const;

@@ -36,9 +36,8 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
     writer.setTitle(report.jobName());
     writer.setCreator(QStringLiteral("Quillfield"));
     QPainter painter;
-    const int pages = report.pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (!exportGoesOn(progress, i, pages, error))
+    for (int i = 0; report.hasPage(i); ++i) {
+        if (!exportGoesOn(progress, i, report.pageCount(), error))
             return false;
         const ReportPage page = report.page(i);
         writer.setPageSize(QPageSize(page.size, QPageSize::Millimeter));
@@ -54,7 +53,7 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
         }
         ReportPaint::paintPage(painter, page, writer.resolution());
     }
-    if (pages == 0)
+    if (!painter.isActive())
         painter.begin(&writer);
     painter.end();
     return true;
@@ -94,7 +93,7 @@ bool writeXlsx(const PreparedReport &report, const QString &path, QString *error
     workbook.addSheet();
     workbook.setAllColumnsText();
     int row = 0;
-    for (int p = 0; p < report.pageCount(); ++p) {
+    for (int p = 0; report.hasPage(p); ++p) {
         if (!exportGoesOn(progress, p, report.pageCount(), error))
             return false;  // the unclosed workbook removes its partial file
         for (const QStringList &cells : ReportExport::tableRows(report.page(p))) {
@@ -235,7 +234,7 @@ QByteArray htmlPage(const ReportPage &page, int index)
 QByteArray rtfHead(const PreparedReport &report)
 {
     using RtfText::twips;
-    const QSizeF paper = report.pageCount() == 0 ? report.pageSize : report.pageSizeAt(0);
+    const QSizeF paper = report.hasPage(0) ? report.pageSizeAt(0) : report.pageSize;
     return RtfText::documentHeader() + "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
            + QByteArray::number(twips(paper.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
 }
@@ -326,9 +325,8 @@ bool writeText(const PreparedReport &report, const TextFormat &format, QIODevice
     };
     if (!put(format.head))
         return false;
-    const int pages = report.pageCount();
-    for (int p = 0; p < pages; ++p)
-        if (!exportGoesOn(progress, p, pages, error) || !put(format.page(report.page(p), p)))
+    for (int p = 0; report.hasPage(p); ++p)
+        if (!exportGoesOn(progress, p, report.pageCount(), error) || !put(format.page(report.page(p), p)))
             return false;
     return put(format.tail);
 }

@@ -1,33 +1,38 @@
 #include "platform/ReportPageSource.h"
 
+#include <QtGlobal>
+#include <climits>
 #include <algorithm>
+#include <exception>
 
-ReportPageSource::ReportPageSource(const PreparedReport &frame, LayoutPart layout)
+ReportPageSource::ReportPageSource(const PreparedReport &frame, qsizetype parts, LayoutPart layout)
     : size_(frame.pageSize)
     , margins_(frame.margins)
     , layout_(std::move(layout))
+    , parts_(parts)
+    , firstPage_(size_t(parts) + 1, 0)
 {
 }
 
-std::shared_ptr<ReportPageSource> ReportPageSource::Count(const PreparedReport &frame, qsizetype parts,
-                                                          LayoutPart layout, const Progress &progress)
+std::shared_ptr<ReportPageSource> ReportPageSource::Start(const PreparedReport &frame, qsizetype parts,
+                                                          LayoutPart layout)
 {
-    std::shared_ptr<ReportPageSource> source(new ReportPageSource(frame, std::move(layout)));
-    source->firstPage_.reserve(size_t(parts) + 1);
-    for (qsizetype part = 0; part < parts; ++part) {
+    std::shared_ptr<ReportPageSource> source(new ReportPageSource(frame, parts, std::move(layout)));
+    for (qsizetype part = 0; part < parts && source->keptPages_ < KeptPages; ++part) {
         QList<ReportPage> pages = source->layOut(part);
-        source->firstPage_.push_back(source->firstPage_.back() + int(pages.size()));
-        if (source->keptPages_ + pages.size() <= KeptPages)
-            source->keep(part, std::move(pages));
-        if (progress && !progress(part + 1, parts))
-            return nullptr;
+        source->counts(part, int(pages.size()));
+        source->keep(part, std::move(pages));
     }
+    if (!source->counted())
+        source->counter_ = std::thread([counting = source.get()] { counting->countRest(); });
     return source;
 }
 
-int ReportPageSource::pageCount() const
+ReportPageSource::~ReportPageSource()
 {
-    return firstPage_.back();
+    stop_ = true;
+    if (counter_.joinable())
+        counter_.join();
 }
 
 QList<ReportPage> ReportPageSource::layOut(qsizetype part) const
@@ -37,6 +42,61 @@ QList<ReportPage> ReportPageSource::layOut(qsizetype part) const
     report.margins = margins_;
     layout_(report, part);
     return std::move(report.pages);
+}
+
+void ReportPageSource::counts(qsizetype part, int pages)
+{
+    firstPage_[size_t(part) + 1] = firstPage_[size_t(part)] + pages;
+    {
+        const std::lock_guard lock(countMutex_);
+        countedParts_.store(part + 1, std::memory_order_release);
+    }
+    countedMore_.notify_all();
+}
+
+void ReportPageSource::countRest()
+{
+    try {
+        for (qsizetype part = countedParts_; part < parts_ && !stop_; ++part)
+            counts(part, int(layOut(part).size()));
+    } catch (const std::exception &e) {
+        qWarning("report pages: the count stopped: %s", e.what());
+    }
+    // A count that ended early leaves the report the pages it counted.
+    {
+        const std::lock_guard lock(countMutex_);
+        stop_ = true;
+    }
+    countedMore_.notify_all();
+}
+
+bool ReportPageSource::counted() const
+{
+    return countedParts_.load(std::memory_order_acquire) == parts_ || stop_;
+}
+
+int ReportPageSource::pageCount() const
+{
+    return firstPage_[size_t(countedParts_.load(std::memory_order_acquire))];
+}
+
+void ReportPageSource::waitFor(int index) const
+{
+    std::unique_lock lock(countMutex_);
+    countedMore_.wait(lock, [&] { return index < pageCount() || counted(); });
+}
+
+void ReportPageSource::waitCounted() const
+{
+    waitFor(INT_MAX);
+}
+
+bool ReportPageSource::hasPage(int index) const
+{
+    if (index < 0)
+        return false;
+    waitFor(index);
+    return index < pageCount();
 }
 
 void ReportPageSource::keep(qsizetype part, QList<ReportPage> pages) const
@@ -54,13 +114,14 @@ void ReportPageSource::keep(qsizetype part, QList<ReportPage> pages) const
 
 ReportPage ReportPageSource::page(int index) const
 {
-    if (index < 0 || index >= pageCount())
+    if (!hasPage(index))
         return ReportPage{size_, {}};
-    // The part whose pages begin at or before the page; a part without pages is passed over.
-    const auto after = std::upper_bound(firstPage_.begin(), firstPage_.end(), index);
-    const qsizetype part = qsizetype(after - firstPage_.begin()) - 1;
+    // The last part whose pages begin at or before the page (a part without pages is passed over).
+    const qsizetype counted = countedParts_.load(std::memory_order_acquire);
+    const auto begin = firstPage_.begin();
+    const qsizetype part = qsizetype(std::upper_bound(begin, begin + counted + 1, index) - begin) - 1;
     const int within = index - firstPage_[size_t(part)];
-    const QMutexLocker lock(&mutex_);
+    const QMutexLocker lock(&keptMutex_);
     for (Kept &k : kept_)
         if (k.part == part) {
             k.used = ++uses_;
@@ -74,6 +135,6 @@ ReportPage ReportPageSource::page(int index) const
 
 int ReportPageSource::keptPages() const
 {
-    const QMutexLocker lock(&mutex_);
+    const QMutexLocker lock(&keptMutex_);
     return keptPages_;
 }

@@ -1,35 +1,47 @@
 #pragma once
 // The pages of a long report (a year's certificates, a sheet of labels for every result), laid out when they are
-// asked for. The report is made of parts (a row's certificate, a sheet of labels), each of which begins a page of
-// its own and is laid out alone, so that page N is its part laid out from the report's data. Made once, the source
-// lays every part out to count its pages and keeps only where each part begins; the pages of the parts asked for
-// last are kept, never more than KeptPages of them but for one part longer than that. Painting, printing and saving
-// a report of a hundred thousand pages so hold the report's data and a few pages.
+// asked for. The report is made of parts (a row's certificate, a record, a sheet of labels), each of which begins a
+// page of its own and is laid out alone, so that page N is its part laid out from the report's data. The source
+// lays the first parts out at once and counts the pages of the others on a thread of its own, keeping only where
+// each part begins: the preview opens on the first pages while the count goes on, and takes the others as they are
+// counted. The pages of the parts asked for last are kept, never more than KeptPages of them but for one part
+// longer than that. Painting, printing and saving a report of a hundred thousand pages so hold the report's data
+// and a few pages.
 #include "platform/ReportDocument.h"
 
 #include <QMutex>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class ReportPageSource
 {
 public:
-    // Lays part `part` out alone into `report`: pages empty, the page size and margins of the report.
+    // Lays part `part` out alone into `report`: pages empty, the page size and margins of the report. Called on the
+    // counting thread as well as where a page is asked for.
     using LayoutPart = std::function<void(PreparedReport &report, qsizetype part)>;
-    // Told after each part counted (how many of how many); false stops the count.
-    using Progress = std::function<bool(qsizetype counted, qsizetype parts)>;
 
     static constexpr int KeptPages = 64;
 
-    // Counts the pages of the parts of a report of `frame`'s paper; nothing when `progress` stopped the count. The
-    // pages of the first parts are kept as they are laid out: the preview shows them first.
-    static std::shared_ptr<ReportPageSource> Count(const PreparedReport &frame, qsizetype parts, LayoutPart layout,
-                                                   const Progress &progress = {});
+    // Lays out the first parts of a report of `frame`'s paper, as many as KeptPages hold, and keeps them (the
+    // preview shows them first); the others are counted from there on the source's thread.
+    static std::shared_ptr<ReportPageSource> Start(const PreparedReport &frame, qsizetype parts, LayoutPart layout);
+    ~ReportPageSource();
+    ReportPageSource(const ReportPageSource &) = delete;
+    ReportPageSource &operator=(const ReportPageSource &) = delete;
 
+    // The pages counted so far: the report's once counted() holds.
     int pageCount() const;
+    bool counted() const;
+    void waitCounted() const;
+    // Whether the report has the page, waiting for the count to reach it.
+    bool hasPage(int index) const;
     QSizeF pageSize() const { return size_; }
-    // A page outside the report is a blank one.
+    // Waits for the count to reach the page; a page outside the report is a blank one.
     ReportPage page(int index) const;
     // The pages held now.
     int keptPages() const;
@@ -41,15 +53,28 @@ private:
         quint64 used;
     };
 
-    ReportPageSource(const PreparedReport &frame, LayoutPart layout);
+    ReportPageSource(const PreparedReport &frame, qsizetype parts, LayoutPart layout);
     QList<ReportPage> layOut(qsizetype part) const;
     void keep(qsizetype part, QList<ReportPage> pages) const;
+    void counts(qsizetype part, int pages);
+    void countRest();
+    // Waits until the count has reached the page or ended.
+    void waitFor(int index) const;
 
     QSizeF size_;
     QMarginsF margins_;
     LayoutPart layout_;
-    std::vector<int> firstPage_{0};  // of each part; one more: the number of pages
-    mutable QMutex mutex_;
+    const qsizetype parts_;
+    // Where each part's pages begin, and one more: where the last ends. Sized at once, written by the count below
+    // countedParts_ and read there.
+    std::vector<int> firstPage_;
+    std::atomic<qsizetype> countedParts_{0};
+    std::atomic_bool stop_{false};
+    mutable std::mutex countMutex_;
+    mutable std::condition_variable countedMore_;
+    std::thread counter_;
+
+    mutable QMutex keptMutex_;
     mutable std::vector<Kept> kept_;
     mutable int keptPages_ = 0;
     mutable quint64 uses_ = 0;

@@ -19,7 +19,7 @@ void TextRows::startRow()
     starts_.push_back(starts_.back());
 }
 
-void TextRows::add(QStringView text)
+int32_t TextRows::add(QStringView text)
 {
     auto place = places_.constFind(text);
     if (place == places_.constEnd()) {
@@ -27,7 +27,13 @@ void TextRows::add(QStringView text)
         // The view points at the text's own characters, which stay where they are when the list grows.
         place = places_.insert(QStringView(texts_.constLast()), int32_t(texts_.size() - 1));
     }
-    cells_.push_back(*place);
+    addHeld(*place);
+    return *place;
+}
+
+void TextRows::addHeld(int32_t place)
+{
+    cells_.push_back(place);
     ++starts_.back();
 }
 

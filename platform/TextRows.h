@@ -20,7 +20,10 @@ public:
 
     // Starts a row; the texts added after it are its cells.
     void startRow();
-    void add(QStringView text);
+    // Adds a cell; gives where its text is held, for addHeld().
+    int32_t add(QStringView text);
+    // Adds a cell of a text held already.
+    void addHeld(int32_t place);
     void append(const QStringList &row);
     // Ends the adding: forgets where each text is held (a text added later is held anew).
     void squeeze();

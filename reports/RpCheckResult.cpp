@@ -341,7 +341,7 @@ void layoutPart(PreparedReport &report, const BatchData &b, qsizetype part)
 }
 
 // Lays a report of `parts` parts out on its paper: whole when it has no more than `wholeUpTo`, else as a source of its
-// pages, their count made now (a count that the operator's cancel stopped leaves the report without pages).
+// pages, which lays out its first parts now and counts the others' pages on.
 void layOutParts(PreparedReport &report, qsizetype parts, qsizetype wholeUpTo,
                  const std::function<void(PreparedReport &report)> &whole, ReportPageSource::LayoutPart part)
 {
@@ -351,8 +351,7 @@ void layOutParts(PreparedReport &report, qsizetype parts, qsizetype wholeUpTo,
         return;
     }
     report.pages.clear();
-    report.source = ReportPageSource::Count(report, parts, std::move(part),
-                                            [](qsizetype, qsizetype) { return !DurableFile::Cancelled(); });
+    report.source = ReportPageSource::Start(report, parts, std::move(part));
 }
 
 void layOut(PreparedReport &report, const BatchData &b, qsizetype wholeUpTo)

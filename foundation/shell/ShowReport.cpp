@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -170,13 +171,14 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [report] {
-                // What the worker freed making a long report (the rows handed over, the count of its pages) stays
-                // in the worker's arena: it goes back to the system before the preview opens. The report's own rows
-                // go with this call, and back to the system on the next turn.
-                malloc_trim(0);
                 ReportViewer::show(*report);
+                // The rows a long report keeps were read into the worker's arena, which keeps them once freed here;
+                // they are freed with this call, and their pages go back to the system on the next turn, from a
+                // thread of the pool: handing back a heap of scattered free pages takes a few hundred milliseconds
+                // that the window does not wait for.
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { malloc_trim(0); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
 }

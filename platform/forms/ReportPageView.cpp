@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +18,7 @@ constexpr double MinZoom = 0.2;        // pixels per mm
 constexpr double MaxZoom = 16;
 constexpr double ZoomStep = 1.25;
 constexpr double MmPerInchOfView = 25.4;
+constexpr int CountLookEvery = 100;  // ms between two looks at a count that goes on
 }  // namespace
 
 ReportPageView::ReportPageView(const PreparedReport &report, QWidget *parent)
@@ -29,12 +31,15 @@ ReportPageView::ReportPageView(const PreparedReport &report, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    counting_ = new QTimer(this);
+    counting_->setInterval(CountLookEvery);
+    connect(counting_, &QTimer::timeout, this, &ReportPageView::takeCountedPages);
     reload();
 }
 
 int ReportPageView::pageCount() const
 {
-    return report_.pageCount();
+    return int(tops_.size()) - 1;
 }
 
 int ReportPageView::toPixels(double mm) const
@@ -44,12 +49,16 @@ int ReportPageView::toPixels(double mm) const
 
 void ReportPageView::reload()
 {
-    const int n = pageCount();
-    tops_.assign(size_t(n) + 1, PageGapMm);
+    tops_.assign(1, PageGapMm);
     widestMm_ = 0;
+    if (report_.pagesCounted())
+        counting_->stop();
+    else
+        counting_->start();
+    const int n = report_.pageCount();
     for (int i = 0; i < n; ++i) {
         const QSizeF size = report_.pageSizeAt(i);
-        tops_[size_t(i) + 1] = tops_[size_t(i)] + size.height() + PageGapMm;
+        tops_.push_back(tops_.back() + size.height() + PageGapMm);
         widestMm_ = std::max(widestMm_, size.width());
     }
     const int page = n == 0 ? 0 : std::clamp(current_, 1, n);
@@ -58,6 +67,34 @@ void ReportPageView::reload()
     updateScrollBars();
     if (page > 0)
         setCurrentPage(page);
+    viewport()->update();
+    emit pageChanged();
+}
+
+void ReportPageView::takeCountedPages()
+{
+    if (report_.pagesCounted())
+        counting_->stop();
+    const int n = report_.pageCount();
+    if (n == pageCount())
+        return;
+    const double widest = widestMm_;
+    for (int i = pageCount(); i < n; ++i) {
+        const QSizeF size = report_.pageSizeAt(i);
+        tops_.push_back(tops_.back() + size.height() + PageGapMm);
+        widestMm_ = std::max(widestMm_, size.width());
+    }
+    {
+        // The pages in sight stay where they are: the new ones come below them.
+        const QScopedValueRollback keep(navigating_, true);
+        if (widestMm_ != widest)
+            applyFit();
+        updateScrollBars();
+    }
+    if (current_ == 0) {
+        setCurrentPage(1);
+        return;
+    }
     viewport()->update();
     emit pageChanged();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class PreparedReport;
+class QTimer;
 
 class ReportPageView : public QAbstractScrollArea
 {
@@ -20,6 +21,7 @@ public:
     // The report's pages changed (laid out again for another paper): places them anew.
     void reload();
 
+    // The pages placed: a long report's pages as far as they are counted, more as its count goes on.
     int pageCount() const;
     // From 1; 0 when the report has no page.
     int currentPage() const { return current_; }
@@ -45,6 +47,8 @@ protected:
 private:
     enum class Fit { None, Width, Page };
 
+    // Places the pages counted since the last look; stops looking once the count has ended.
+    void takeCountedPages();
     void setZoom(double pixelsPerMm, Fit fit);
     void applyFit();
     void updateScrollBars();
@@ -54,6 +58,7 @@ private:
     int toPixels(double mm) const;
 
     const PreparedReport &report_;
+    QTimer *counting_ = nullptr;  // looks for more pages while the report counts them
     std::vector<double> tops_;  // each page's top in mm from the top of the first gap; one more: the whole height
     double widestMm_ = 0;
     double zoom_ = 1;           // pixels per mm

@@ -169,8 +169,8 @@ TEST(ReportBandsTest, LabelGridFillsRowsThenPages)
     EXPECT_EQ(r.pageTexts(1), QStringList({"4"}));
 }
 
-// A long report's pages laid out as they are asked for, from parts of none, one or several pages: each page is its
-// part's, reached from either end or at random, and no more than KeptPages are held at any time.
+// A long report's pages laid out as they are asked for, from parts of none, one or several pages, while the pages are
+// counted on: each page is its part's, reached from either end or at random, and no more than KeptPages are held.
 TEST(ReportPageSourceTest, EachPageIsItsPartsAndFewAreHeld)
 {
     const auto layout = [](PreparedReport &r, qsizetype part) {
@@ -192,18 +192,12 @@ TEST(ReportPageSourceTest, EachPageIsItsPartsAndFewAreHeld)
     }
     ASSERT_GT(expected.size(), 4 * ReportPageSource::KeptPages);
 
-    QList<qsizetype> told;
-    EXPECT_EQ(ReportPageSource::Count(frame, Parts, layout,
-                                      [&told](qsizetype counted, qsizetype parts) {
-                                          EXPECT_EQ(parts, Parts);
-                                          told << counted;
-                                          return counted < 3;
-                                      }),
-              nullptr);
-    EXPECT_EQ(told, QList<qsizetype>({1, 2, 3}));
-
+    // Asked for before the count has reached them, the last page and the page after it wait for it.
     PreparedReport report = frame;
-    report.source = ReportPageSource::Count(frame, Parts, layout);
+    report.source = ReportPageSource::Start(frame, Parts, layout);
+    EXPECT_EQ(report.page(int(expected.size()) - 1), expected.last());
+    EXPECT_FALSE(report.hasPage(int(expected.size())));
+    EXPECT_TRUE(report.pagesCounted());
     ASSERT_EQ(report.pageCount(), expected.size());
     QList<int> order;
     for (int i = int(expected.size()) - 1; i >= 0; --i)

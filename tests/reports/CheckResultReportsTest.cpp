@@ -255,6 +255,7 @@ TEST_F(ReportsTest, ALongBatchLaysOutEachPageAsTheWholeLayoutDoesAndHoldsFewPage
         ASSERT_FALSE(whole.source);
         ASSERT_TRUE(lazy.source);
         EXPECT_TRUE(lazy.pages.isEmpty());
+        lazy.source->waitCounted();
         EXPECT_EQ(lazy.documentName, whole.documentName);
         ASSERT_EQ(lazy.pageCount(), whole.pageCount());
         ASSERT_GT(whole.pageCount(), ReportPageSource::KeptPages);
@@ -272,8 +273,10 @@ TEST_F(ReportsTest, ALongBatchLaysOutEachPageAsTheWholeLayoutDoesAndHoldsFewPage
     TShowReport::BatchPrintCheckResult(names, values);
     ASSERT_EQ(viewer.reports.size(), 1);
     const PreparedReport &shown = viewer.last();
-    EXPECT_TRUE(shown.source);
-    EXPECT_EQ(shown.pageCount(), reportslib::BuildBatchReport(reportslib::ReportName::ReportBatch, names, rows).pageCount());
+    ASSERT_TRUE(shown.source);
+    shown.source->waitCounted();
+    EXPECT_EQ(shown.pageCount(),
+              reportslib::BuildBatchReport(reportslib::ReportName::ReportBatch, names, rows, rows->size()).pageCount());
     EXPECT_TRUE(hasText(shown.pageTexts(shown.pageCount() - 1), QStringLiteral("NO: N519")));
     EXPECT_TRUE(hasText(shown.pageTexts(0), QStringLiteral("样品0")));
 }
@@ -336,6 +339,7 @@ TEST_F(ReportsTest, ALongPrintOfRecordsLaysOutItsPagesAsPrintsOfItsHalvesDo)
         ASSERT_EQ(viewer.reports.size(), 3);
         const PreparedReport &lazy = viewer.reports[0];
         ASSERT_TRUE(lazy.source);
+        lazy.source->waitCounted();
         ASSERT_FALSE(viewer.reports[1].source || viewer.reports[2].source);
         const QList<ReportPage> halves = viewer.reports[1].pages + viewer.reports[2].pages;
         ASSERT_EQ(lazy.pageCount(), halves.size());

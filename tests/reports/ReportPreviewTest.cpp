@@ -15,9 +15,13 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -163,29 +167,58 @@ TEST_F(ReportPreviewTest, ACancelledSaveLeavesNoFileAndAWholeSaveHasEveryPage)
     EXPECT_EQ(lines.last(), QStringLiteral("2000"));
 }
 
-// A report that lays its pages out when they are asked for: the preview opens on its first page and goes to its last
+// A report that lays its pages out when they are asked for and counts them meanwhile: the preview opens on its first
+// page while the count goes on (here held at the 100th page), takes the pages as they are counted, goes to the last
 // laying out only the pages in sight, and a save writes every page holding a few at a time.
-TEST_F(ReportPreviewTest, ALongReportLaysOutOnlyThePagesItShowsAndSavesThemAll)
+TEST_F(ReportPreviewTest, ALongReportOpensWhileItsPagesAreCountedAndLaysOutOnlyThoseItShows)
 {
-    int laidOut = 0;
+    std::mutex gate;
+    std::condition_variable moved;
+    bool atGate = false, letGo = false;
+    std::atomic<int> laidOut{0};
     PreparedReport report;
     report.caption = QStringLiteral("多页报表");
-    report.source = ReportPageSource::Count(report, Pages, [&laidOut](PreparedReport &r, qsizetype part) {
+    report.source = ReportPageSource::Start(report, Pages, [&](PreparedReport &r, qsizetype part) {
+        if (part == 100) {
+            std::unique_lock lock(gate);
+            atGate = true;
+            moved.notify_all();
+            moved.wait(lock, [&] { return letGo; });
+        }
         ++laidOut;
         r.pages << numberedPage(int(part) + 1);
     });
-    ASSERT_EQ(laidOut, Pages);
-    laidOut = 0;
+    const auto release = [&] {
+        const std::lock_guard lock(gate);
+        letGo = true;
+        moved.notify_all();
+    };
+    const auto releasedAtLast = qScopeGuard(release);  // the count must end before the report does
+    {
+        std::unique_lock lock(gate);
+        moved.wait(lock, [&] { return atGate; });
+    }
+    ASSERT_EQ(report.pageCount(), 100);
+    const int counted = laidOut;
+
     TfrmReportPreview preview(report);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     ReportPageView *view = preview.previewWidget();
-    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 1 / 2000 "));
-    EXPECT_EQ(laidOut, 0);  // the first pages are kept from the count
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 1 / 100 "));
+    EXPECT_EQ(laidOut, counted);  // the first pages are kept from the start
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(pageLabel(preview), QStringLiteral(" 100 / 100 "));
+    EXPECT_FALSE(markInSight(view));
+
+    release();
+    report.source->waitCounted();
+    QTRY_COMPARE(pageLabel(preview), QStringLiteral(" 100 / 2000 "));
+    const int all = laidOut;
     QTest::keyClick(view, Qt::Key_End);
     EXPECT_EQ(pageLabel(preview), QStringLiteral(" 2000 / 2000 "));
     EXPECT_TRUE(markInSight(view));
-    EXPECT_LE(laidOut, 3);
+    EXPECT_LE(laidOut - all, 3);
 
     const QString csv = dir.filePath(QStringLiteral("多页报表.csv"));
     presenter.answerFile(csv);

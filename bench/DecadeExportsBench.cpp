@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -481,7 +482,15 @@ void BM_HistoryPrintAllYear(benchmark::State &state)
         rss.start();
         stallMeter.start();
         w.tbPrintAll->click();
-        DecadeStation::WaitWhile([&] { return !viewer.drawn && w.IsTaskRunning(); });
+        // The preview opens once the window's work has ended; a work that ends without one fails within seconds.
+        QElapsedTimer ended;
+        DecadeStation::WaitWhile([&] {
+            if (w.IsTaskRunning())
+                return !viewer.drawn;
+            if (!ended.isValid())
+                ended.start();
+            return !viewer.drawn && !ended.hasExpired(5000);
+        });
         stallMeter.stop();
         state.PauseTiming();
         if (!viewer.drawn) {

@@ -196,23 +196,35 @@ inline QStringList toList(const TWideTextArray *array)
 }
 
 // The rows held compactly: a text that rows share is held once. A text that crosses as one pointer for several rows
-// is found by its pointer after the first.
+// is found by its pointer after the first, at once where the row before has it in the same place.
 inline TextRows toTextRows(const TParamValuesArr *values)
 {
     TextRows out;
     QHash<const char16_t *, int32_t> crossed;
-    if (values && values->rows)
-        for (int32_t i = 0; i < values->length; ++i) {
-            out.startRow();
-            const TWideTextArray &row = values->rows[i];
-            for (int32_t j = 0; row.items && j < row.length; ++j) {
-                const char16_t *text = row.items[j];
-                if (const auto known = crossed.constFind(text); known != crossed.constEnd())
-                    out.addHeld(*known);
-                else
-                    crossed.insert(text, out.add(text ? QStringView(text) : QStringView()));
+    std::vector<std::pair<const char16_t *, int32_t>> above;  // the row before's pointers and their places
+    if (!values || !values->rows)
+        return out;
+    qsizetype cells = 0;
+    for (int32_t i = 0; i < values->length; ++i)
+        cells += values->rows[i].items ? values->rows[i].length : 0;
+    out.reserve(values->length, cells);
+    for (int32_t i = 0; i < values->length; ++i) {
+        out.startRow();
+        const TWideTextArray &row = values->rows[i];
+        for (int32_t j = 0; row.items && j < row.length; ++j) {
+            const char16_t *text = row.items[j];
+            if (size_t(j) >= above.size())
+                above.resize(size_t(j) + 1, {nullptr, -1});
+            auto &same = above[size_t(j)];
+            if (same.second < 0 || same.first != text) {
+                auto known = crossed.constFind(text);
+                if (known == crossed.constEnd())
+                    known = crossed.insert(text, out.hold(text ? QStringView(text) : QStringView()));
+                same = {text, *known};
             }
+            out.addHeld(same.second);
         }
+    }
     out.squeeze();
     return out;
 }

@@ -1,9 +1,15 @@
 #include "platform/ReportPageSource.h"
 
 #include <QtGlobal>
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+constexpr int CountNice = 10;
+}
 
 ReportPageSource::ReportPageSource(const PreparedReport &frame, qsizetype parts, LayoutPart layout)
     : size_(frame.pageSize)
@@ -47,15 +53,20 @@ QList<ReportPage> ReportPageSource::layOut(qsizetype part) const
 void ReportPageSource::counts(qsizetype part, int pages)
 {
     firstPage_[size_t(part) + 1] = firstPage_[size_t(part)] + pages;
+    bool reached = false;
     {
         const std::lock_guard lock(countMutex_);
         countedParts_.store(part + 1, std::memory_order_release);
+        reached = !awaited_.empty() && *awaited_.begin() < firstPage_[size_t(part) + 1];
     }
-    countedMore_.notify_all();
+    if (reached)
+        countedMore_.notify_all();
 }
 
 void ReportPageSource::countRest()
 {
+    // The count gives way to the window (its first page, its scrolling) where both want the processor.
+    setpriority(PRIO_PROCESS, id_t(gettid()), CountNice);
     try {
         for (qsizetype part = countedParts_; part < parts_ && !stop_; ++part)
             counts(part, int(layOut(part).size()));
@@ -82,8 +93,13 @@ int ReportPageSource::pageCount() const
 
 void ReportPageSource::waitFor(int index) const
 {
+    const auto reached = [&] { return index < pageCount() || counted(); };
     std::unique_lock lock(countMutex_);
-    countedMore_.wait(lock, [&] { return index < pageCount() || counted(); });
+    if (reached())
+        return;
+    const auto awaiting = awaited_.insert(index);
+    countedMore_.wait(lock, reached);
+    awaited_.erase(awaiting);
 }
 
 void ReportPageSource::waitCounted() const

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,7 @@ private:
     std::atomic_bool stop_{false};
     mutable std::mutex countMutex_;
     mutable std::condition_variable countedMore_;
+    mutable std::multiset<int> awaited_;  // the pages waited for: the count wakes their waiters once it has them
     std::thread counter_;
 
     mutable QMutex keptMutex_;

@@ -14,12 +14,18 @@ QStringList TextRows::row(qsizetype row) const
     return out;
 }
 
+void TextRows::reserve(qsizetype rows, qsizetype cells)
+{
+    starts_.reserve(size_t(rows) + 1);
+    cells_.reserve(size_t(cells));
+}
+
 void TextRows::startRow()
 {
     starts_.push_back(starts_.back());
 }
 
-int32_t TextRows::add(QStringView text)
+int32_t TextRows::hold(QStringView text)
 {
     auto place = places_.constFind(text);
     if (place == places_.constEnd()) {
@@ -27,7 +33,6 @@ int32_t TextRows::add(QStringView text)
         // The view points at the text's own characters, which stay where they are when the list grows.
         place = places_.insert(QStringView(texts_.constLast()), int32_t(texts_.size() - 1));
     }
-    addHeld(*place);
     return *place;
 }
 
@@ -48,6 +53,8 @@ void TextRows::squeeze()
 {
     places_ = {};
     texts_.squeeze();
-    cells_.shrink_to_fit();
-    starts_.shrink_to_fit();
+    if (cells_.capacity() > cells_.size() + cells_.size() / 8)
+        cells_.shrink_to_fit();
+    if (starts_.capacity() > starts_.size() + starts_.size() / 8)
+        starts_.shrink_to_fit();
 }

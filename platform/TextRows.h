@@ -18,11 +18,13 @@ public:
     const QString &text(qsizetype row, qsizetype column) const;
     QStringList row(qsizetype row) const;
 
+    void reserve(qsizetype rows, qsizetype cells);
     // Starts a row; the texts added after it are its cells.
     void startRow();
-    // Adds a cell; gives where its text is held, for addHeld().
-    int32_t add(QStringView text);
-    // Adds a cell of a text held already.
+    void add(QStringView text) { addHeld(hold(text)); }
+    // Where the text is held, held now where it was not.
+    int32_t hold(QStringView text);
+    // Adds a cell of a text held at `place`.
     void addHeld(int32_t place);
     void append(const QStringList &row);
     // Ends the adding: forgets where each text is held (a text added later is held anew).

@@ -455,6 +455,7 @@ public:
         return false;
     }
     int pages() const { return kept_ ? kept_->pageCount() : 0; }
+    bool counted() const { return kept_ && kept_->pagesCounted(); }
     void close()
     {
         window_.reset();
@@ -474,7 +475,7 @@ void BM_HistoryPrintAllYear(benchmark::State &state)
     FirstPageViewer viewer;
     ReportViewer *programViewer = ReportViewer::installed();
     ReportViewer::install(&viewer);
-    double stall = 0, peak = 0, held = 0;
+    double stall = 0, peak = 0, held = 0, countMs = 0;
     int pages = 0;
     for (auto _ : state) {
         StallMeter stallMeter;
@@ -503,6 +504,11 @@ void BM_HistoryPrintAllYear(benchmark::State &state)
         QCoreApplication::processEvents();
         held = std::max(held, rss.growthMb());
         peak = std::max(peak, rss.peakGrowthMb());
+        // The count of the others' pages, the preview open.
+        QElapsedTimer counting;
+        counting.start();
+        DecadeStation::WaitWhile([&viewer] { return !viewer.counted(); });
+        countMs = std::max(countMs, double(counting.elapsed()));
         pages = viewer.pages();
         viewer.close();
         QCoreApplication::processEvents();
@@ -512,7 +518,8 @@ void BM_HistoryPrintAllYear(benchmark::State &state)
     state.counters["stall_ms"] = stall;
     state.counters["rss_growth_mb"] = peak;
     state.counters["rss_held_mb"] = held;
-    state.counters["pages_shown"] = pages;
+    state.counters["pages"] = pages;
+    state.counters["count_ms"] = countMs;
 }
 
 std::string columnText(sqlite3_stmt *s, int column)

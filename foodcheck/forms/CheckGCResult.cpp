@@ -496,7 +496,9 @@ void TfrmGCCheck::btnCancelClick()
 
 void TfrmGCCheck::reject()
 {
-    // Nothing was written: the record, its items and its picture only reach the database when saved.
+    // Nothing was written: the record, its items and its picture only reach the database when saved. A cell being
+    // edited counts as entered (closing the window takes no focus from it).
+    TcxGridView::CommitOpenCell();
     if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
         QDialog::reject();
 }

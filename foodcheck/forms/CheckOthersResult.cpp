@@ -325,7 +325,9 @@ void TFrmCheckOthersResult::BtnCancelClick()
 
 void TFrmCheckOthersResult::reject()
 {
-    // Nothing was written: the record and its items only reach the database when saved.
+    // Nothing was written: the record and its items only reach the database when saved. A cell being edited counts
+    // as entered (closing the window takes no focus from it).
+    TcxGridView::CommitOpenCell();
     if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
         QDialog::reject();
 }

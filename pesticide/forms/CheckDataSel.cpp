@@ -29,7 +29,8 @@ enum RecheckColumn { SampleNoColumn = 0, SpecialsColumn = 1 };
 constexpr int GuidRole = Qt::UserRole;
 constexpr int InitialsRole = Qt::UserRole + 1;
 
-// The rows a search leaves: those whose species' pinyin initials or sample number hold the text typed.
+// The rows a search leaves: those whose species (by its pinyin initials or its name) or sample number hold the text
+// typed.
 class RecheckSearch : public QSortFilterProxyModel
 {
 public:
@@ -46,9 +47,10 @@ protected:
         if (search_.isEmpty())
             return true;
         const QAbstractItemModel *m = sourceModel();
-        const QString initials = m->index(row, SpecialsColumn, parent).data(InitialsRole).toString();
+        const QModelIndex species = m->index(row, SpecialsColumn, parent);
         const QString sampleNo = m->index(row, SampleNoColumn, parent).data().toString();
-        return initials.contains(search_, Qt::CaseInsensitive) || sampleNo.contains(search_, Qt::CaseInsensitive);
+        return PickerParts::Shows(search_, species.data(InitialsRole).toString(), species.data().toString()) ||
+               sampleNo.contains(search_.trimmed(), Qt::CaseInsensitive);
     }
 
 private:

@@ -1,7 +1,10 @@
 // The dictionary windows at the keyboard alone: a row added and edited by keys one at a time, a value a field cannot
 // take (a date, a number, a postcode of digits) refused with the field's name, the wheel turning no list without the
-// focus, the Tab chain of every dictionary window walked with real Tab keys, and the pickers chosen by key.
+// focus, the Tab chain of every dictionary window walked with real Tab keys, the pickers chosen by key, their search
+// narrowed by whatever reaches its box (keys, an input method, a paste), and a template's item cell composed into and
+// saved while still open.
 #include "foundation/dictionaries/Dictionary.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/settings/Clock.h"
 #include "tests/support/FocusChain.h"
@@ -10,11 +13,13 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -328,4 +333,102 @@ TEST_F(DictionaryKeysTest, PickersTakeTheHighlightedRowByReturnAndCountTheRowsTh
     ASSERT_TRUE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckUnit, nullptr, "CheckUnit",
                                                      {QStringLiteral("CheckUnit")}, values));
     EXPECT_EQ(values, QStringList({"市场检测室"}));
+}
+
+TEST_F(DictionaryKeysTest, APickersSearchNarrowsTheListByWhateverReachesItsBox)
+{
+    // 苋, 枇, 杷 and 楂 lie outside the level-1 block of GB2312, whose order gives the initials.
+    db().ExecSQL(QStringLiteral("insert into T_Specials (SpecialsID, Specials, IsLock, SpecialsSort) values "
+                                "('10001', '梨', 0, 1), ('10002', '山楂', 0, 2), ('10003', '苹果', 0, 3), "
+                                "('10004', '苋菜', 0, 4), ('10005', '枇杷', 0, 5), ('10006', '茼蒿', 0, 6)"),
+                 false);
+    using Keyboard::compose;
+    using Keyboard::type;
+    const struct {
+        const char *way;
+        std::function<void()> fill;
+        QStringList shown;   // the list's names; Return takes the first
+    } ways[] = {
+        {"initials a key at a time", [] { type(QStringLiteral("sz")); }, {"山楂"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("XC")); }, {"苋菜"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("pp")); }, {"枇杷"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("th")); }, {"茼蒿"}},
+        {"a composition chosen", [] { compose({"s", "sh", "shan", "shanzh", "shanzha"}, QStringLiteral("山楂")); },
+         {"山楂"}},
+        {"its letters committed by Return", [] { compose({"p", "pg"}, QStringLiteral("pg")); }, {"苹果"}},
+        {"a commit without a composition", [] { compose({}, QStringLiteral("楂")); }, {"山楂"}},
+        {"a key that carries a character", [] { type(QStringLiteral("梨")); }, {"梨"}},
+        {"a paste", [] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("枇杷"));
+             Keyboard::press(Qt::Key_V, Qt::ControlModifier);
+         }, {"枇杷"}},
+        // An initial, then a character: no name holds the two, and Return takes nothing.
+        {"a key then a commit", [] {
+             type(QStringLiteral("l"));
+             compose({"li"}, QStringLiteral("里"));
+         }, {}},
+        // Narrowed, then widened again by Backspace.
+        {"Backspace", [] {
+             type(QStringLiteral("xcz"));
+             Keyboard::press(Qt::Key_Backspace);
+         }, {"苋菜"}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QStringList values{QStringLiteral("untouched")};
+        QStringList shown;
+        QString count;
+        whenShown([&](TFrmPublicEdit &form) {
+            w.fill();
+            const int name = form.qryMain().fieldIndex(QStringLiteral("Specials"));
+            const QAbstractItemModel *list = form.cxGrid1DBTableView1->model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                shown << list->index(row, name).data().toString();
+            count = form.StatusBar1->findChild<QLabel *>()->text();
+            Keyboard::press(Qt::Key_Return);
+            if (form.isVisible())
+                form.reject();
+        });
+        const bool chosen = TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, "Specials",
+                                                                 {QStringLiteral("Specials")}, values);
+        EXPECT_EQ(shown, w.shown);
+        EXPECT_EQ(count, QStringLiteral("总共有%1条数据").arg(w.shown.size()));
+        EXPECT_EQ(chosen, !w.shown.isEmpty());
+        EXPECT_EQ(values.value(0), w.shown.isEmpty() ? QStringLiteral("untouched") : w.shown.value(0));
+    }
+}
+
+TEST_F(DictionaryKeysTest, ATemplatesItemCellComposedIntoIsSavedByCtrlSWhileStillOpen)
+{
+    db().ExecSQL(QStringLiteral("insert into t_checkmodel (ModelID, ModelName, IsLock) values (1, '肉类', 0)"), false);
+    db().ExecSQL(QStringLiteral("insert into t_modelitem (ModelID, CheckProject) values (1, '瘦肉精')"), false);
+    const struct {
+        const char *field;   // 检测项目 is a cell with buttons, 检测标准 a plain one
+        QStringList preedits;
+        const char *commit, *keys;
+    } cells[] = {
+        {"CheckStandard", {"g", "gb"}, "国标", "2763"},
+        {"CheckProject", {"s", "shou"}, "兽药", "1"},
+        {"CheckStandard", {}, "国标", ""},   // a commit without a composition before it
+    };
+    whenShown([&](TFrmPublicEdit &window) {
+        auto &form = static_cast<TFrmCheckModelDict &>(window);
+        Keyboard::press(Qt::Key_E, Qt::ControlModifier);
+        QTableView *grid = form.cxGridPrj;
+        for (const auto &c : cells) {
+            SCOPED_TRACE(c.field);
+            // The cell current, not being edited, with the keys on the grid: the composition opens it.
+            grid->setFocus();
+            grid->setCurrentIndex(form.templates().items().index(0, form.templates().items().fieldIndex(c.field)));
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            Keyboard::compose(c.preedits, QString::fromUtf8(c.commit));
+            Keyboard::type(QString::fromUtf8(c.keys));
+            ASSERT_TRUE(grid->viewport()->isAncestorOf(QApplication::focusWidget()));
+            Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(scalar(QStringLiteral("select %1 from t_modelitem").arg(QLatin1String(c.field))),
+                      QString::fromUtf8(c.commit) + QString::fromUtf8(c.keys));
+        }
+        Keyboard::press(Qt::Key_Escape);
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckModel);
 }

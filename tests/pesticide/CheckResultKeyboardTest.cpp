@@ -309,6 +309,17 @@ TEST_F(CheckResultKeyboardTest, RecheckPickerIsWorkedAtTheKeyboardAsTheDictionar
         press(Qt::Key_F4);
         EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
 
+        // The species' name, as an input method commits it, narrows the list as its initials do.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            press(Qt::Key_Down);  // 芹菜's row highlighted: Return must take the row shown, not this one
+            Keyboard::compose({"b", "ba", "bai", "baic"}, QStringLiteral("白菜"));
+            EXPECT_EQ(picker.cxEditPY->text(), QStringLiteral("白菜"));
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有1条数据"));
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{A}"));
+
         // Down moves the highlight; Esc clears the search first, then leaves without a choice.
         whenPicker([&](TfrmCheckDataSel &picker) {
             type(QStringLiteral("2603000"));
@@ -322,7 +333,7 @@ TEST_F(CheckResultKeyboardTest, RecheckPickerIsWorkedAtTheKeyboardAsTheDictionar
             EXPECT_FALSE(picker.isVisible());
         });
         press(Qt::Key_F4);
-        EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{A}"));
 
         // The period and the verdict, from the keyboard: Return in them queries; Tab follows the screen; Return on
         // a row of the list takes it.

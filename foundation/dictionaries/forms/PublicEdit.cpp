@@ -3,6 +3,7 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/dictionaries/forms/BaseClient.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
+#include "foundation/widgets/GridView.h"
 #include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/PickerParts.h"
 #include "foundation/widgets/RefusedField.h"
@@ -104,6 +105,29 @@ QVariant TPublicEditList::data(const QModelIndex &index, int role) const
     }
 }
 
+void TPublicEditList::setSearchColumns(int initials, int name)
+{
+    initialsColumn_ = initials;
+    nameColumn_ = name;
+    invalidateFilter();
+}
+
+void TPublicEditList::setSearch(const QString &text)
+{
+    search_ = text;
+    invalidateFilter();
+}
+
+bool TPublicEditList::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (search_.isEmpty())
+        return true;
+    auto text = [&](int column) {
+        return column < 0 ? QString() : sourceModel()->index(sourceRow, column, sourceParent).data().toString();
+    };
+    return PickerParts::Shows(search_, text(initialsColumn_), text(nameColumn_));
+}
+
 TPublicEditGrid::TPublicEditGrid(QWidget *parent)
     : QTableView(parent)
 {
@@ -173,7 +197,6 @@ TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
     setFont(f);
     resize(640, 480);
     proxy_.setSourceModel(&qryMain());
-    proxy_.setFilterCaseSensitivity(Qt::CaseInsensitive);
     buildWindow();
     buildEditPage();
     AddDictionarySearchControls(*this);
@@ -220,13 +243,18 @@ void TFrmPublicEdit::buildWindow()
     tbClose = AddToolBarButton(ToolBar1, QStringLiteral("tbClose"), QStringLiteral("关闭"));
     tbChoose = AddToolBarButton(ToolBar1, QStringLiteral("tbChoose"), QStringLiteral("选中"));
     v->addWidget(ToolBar1);
-    connect(tbAdd, &QToolButton::clicked, this, &TFrmPublicEdit::tbAddClick);
-    connect(tbEdit, &QToolButton::clicked, this, &TFrmPublicEdit::tbEditClick);
-    connect(tbDelete, &QToolButton::clicked, this, &TFrmPublicEdit::tbDeleteClick);
-    connect(tbSave, &QToolButton::clicked, this, &TFrmPublicEdit::tbSaveClick);
-    connect(tbBrowse, &QToolButton::clicked, this, &TFrmPublicEdit::tbBrowseClick);
+    // A tool button, and the Ctrl key that clicks it, take no focus from a cell being edited in a grid of the
+    // window (the templates' items): the cell is written first, so that the button acts on what was typed.
+    const QList<std::pair<QToolButton *, void (TFrmPublicEdit::*)()>> handlers = {
+        {tbAdd, &TFrmPublicEdit::tbAddClick},       {tbEdit, &TFrmPublicEdit::tbEditClick},
+        {tbDelete, &TFrmPublicEdit::tbDeleteClick}, {tbSave, &TFrmPublicEdit::tbSaveClick},
+        {tbBrowse, &TFrmPublicEdit::tbBrowseClick}, {tbChoose, &TFrmPublicEdit::choose}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            TcxGridView::CommitOpenCell();
+            (this->*handler)();
+        });
     connect(tbClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(tbChoose, &QToolButton::clicked, this, &TFrmPublicEdit::choose);
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -671,7 +699,8 @@ void TFrmPublicEdit::applyChooseColumns()
         cxGrid1DBTableView1->setColumnHidden(c, !shown);
     }
     proxy_.setSwitchColumns(switches);
-    proxy_.setFilterKeyColumn(ds.fieldIndex(QStringLiteral("PYIndex")));
+    proxy_.setSearchColumns(ds.fieldIndex(QStringLiteral("PYIndex")),
+                            dict_.NameField.isEmpty() ? -1 : ds.fieldIndex(dict_.NameField));
     fitColumns();
     if (standardsOfAProject) {
         for (const auto &[field, least] : {std::pair{"CheckProjectType", 130}, std::pair{"CheckStandard", 200}}) {
@@ -735,7 +764,7 @@ void TFrmPublicEdit::syncGridToDataSet()
 
 void TFrmPublicEdit::applyPinyinFilter(const QString &text)
 {
-    proxy_.setFilterFixedString(text);
+    proxy_.setSearch(text);
     // The focused row is the first shown one when the former one was filtered out.
     if (!cxGrid1DBTableView1->currentIndex().isValid() && proxy_.rowCount() > 0)
         cxGrid1DBTableView1->setCurrentIndex(proxy_.index(0, 0));
@@ -784,6 +813,7 @@ void TFrmPublicEdit::showEvent(QShowEvent *event)
 
 void TFrmPublicEdit::closeEvent(QCloseEvent *event)
 {
+    TcxGridView::CommitOpenCell();
     if (qryMain().isEditing()) {
         if (MyApp::AskYesNo(QStringLiteral("是否保存修改"))) {
             if (!qryMain().post()) {

@@ -47,11 +47,20 @@ class TPublicEditList : public QSortFilterProxyModel
 public:
     void setSwitchColumns(QSet<int> columns) { switches_ = std::move(columns); }
     bool isSwitchColumn(int column) const { return switches_.contains(column); }
+    // The picker's search over the rows' initials and names (columns of the source; -1: none).
+    void setSearchColumns(int initials, int name);
+    void setSearch(const QString &text);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
 private:
     QSet<int> switches_;   // columns of the source
+    int initialsColumn_ = -1;
+    int nameColumn_ = -1;
+    QString search_;
 };
 
 class TFrmPublicEdit : public QDialog

@@ -5,10 +5,12 @@
 #include "foundation/data/Savepoint.h"
 #include "foundation/query/QueryCondition.h"
 #include "foundation/query/QueryListModel.h"
+#include "foundation/query/SelectRewrite.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/query/forms/QueryForm.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/SqliteShell.h"
+#include "tests/support/Tasks.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -38,12 +41,13 @@ class FixtureQuery : public TFrmQueryForm
 public:
     std::function<void()> onSend;
     QStringList clicks;
+    QString condition;  // of the next query
 
 protected:
     void btnQueryClick() override
     {
         ADOQuery1->setUniqueOrder(true);
-        ADOQuery1->open(QStringLiteral("select * from T_Fixture order by ID"));
+        ADOQuery1->open(QStringLiteral("select * from T_Fixture ") + condition + QStringLiteral(" order by ID"));
     }
     void tbSendClick() override
     {
@@ -93,7 +97,17 @@ protected:
         w->resize(800, 400);
         w->show();
         w->btnQuery->click();
+        EXPECT_TRUE(Tasks::WaitAll());
         return w;
+    }
+    // A click on the caption of the window's column "Name".
+    static void clickNameCaption(FixtureQuery &w)
+    {
+        QHeaderView *header = w.cxGrid1->horizontalHeader();
+        const int column = w.ADOQuery1->columnOfField("Name");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
     }
     QStringList namesFound(const QueryCondition &c)
     {
@@ -224,7 +238,7 @@ TEST(QueryListCount, CountsWithoutTheFinalOrderUnlessALimitFollowsIt)
         {"select recorder from T", "select recorder from T"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QueryListModel::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
+        EXPECT_EQ(SelectRewrite::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
 }
 
 TEST(QueryListOrder, SortsByAColumnFirstAndReversesTermByTerm)
@@ -253,8 +267,8 @@ TEST(QueryListOrder, SortsByAColumnFirstAndReversesTermByTerm)
     };
     for (const auto &c : cases) {
         const QString select = QString::fromUtf8(c.select);
-        EXPECT_EQ(QueryListModel::OrderedBy(select, c.column, c.order), QString::fromUtf8(c.sorted)) << c.select;
-        EXPECT_EQ(QueryListModel::Reversed(select), QString::fromUtf8(c.reversed)) << c.select;
+        EXPECT_EQ(SelectRewrite::OrderedBy(select, c.column, c.order), QString::fromUtf8(c.sorted)) << c.select;
+        EXPECT_EQ(SelectRewrite::Reversed(select), QString::fromUtf8(c.reversed)) << c.select;
     }
 }
 
@@ -392,6 +406,7 @@ TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCo
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w.cxGrid1->model()->index(w.currentRow(), id).data().toInt(), w.RecordCount());
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共1003条记录");
 }
 
@@ -489,9 +504,8 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     QHeaderView *header = w.cxGrid1->horizontalHeader();
     const int nameColumn = w.ADOQuery1->columnOfField("Name");
     const auto clickCaption = [&] {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
-                                 header->height() / 2));
+        clickNameCaption(w);
+        ASSERT_TRUE(Tasks::WaitAll());
     };
     const auto names = [&](int first, int rows) {
         QStringList out;
@@ -513,6 +527,7 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     EXPECT_EQ(w.lblRecordNum->text(), "共300条记录");
 
     w.ReopenList();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(names(0, 1), QStringList({"名称99"}));
     EXPECT_EQ(header->sortIndicatorSection(), nameColumn);
 
@@ -523,8 +538,123 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     EXPECT_EQ(w.currentRow(), 0);
 
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(names(0, 2), QStringList({"名称0", "名称1"}));
     EXPECT_EQ(header->sortIndicatorSection(), -1);
+}
+
+// The list's query runs beside the window: held at its first step, the window's event loop goes on, the count
+// says that it queries, the grid keeps the rows it showed and what reads them (print, export, send) waits. Released,
+// the new rows land with their count.
+TEST_F(QueryFormTest, AQueryRunsBesideTheWindowAndLandsItsRows)
+{
+    addRows(300);
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
+    addRows(10);
+    {
+        Tasks::HeldStep hold;
+        w.btnQuery->click();
+        ASSERT_TRUE(hold.waitHeld());
+        bool fired = false;
+        QTimer::singleShot(0, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+        EXPECT_TRUE(w.ADOQuery1->isBusy());
+        EXPECT_EQ(w.lblRecordNum->text(), "正在查询...");
+        EXPECT_EQ(w.cxGrid1->viewport()->cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(w.cxGrid1->model()->rowCount(), 300);
+        EXPECT_EQ(w.cxGrid1->model()->index(5, w.ADOQuery1->columnOfField("Name")).data().toString(), "名称5");
+        for (QToolButton *b : {w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbSend})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_FALSE(w.ADOQuery1->isBusy());
+    EXPECT_EQ(w.lblRecordNum->text(), "共310条记录");
+    EXPECT_EQ(w.cxGrid1->model()->index(309, w.ADOQuery1->columnOfField("Name")).data().toString(), "名称9");
+    EXPECT_NE(w.cxGrid1->viewport()->cursor().shape(), Qt::BusyCursor);
+    for (QToolButton *b : {w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbSend})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// A query or a caption's click while a query runs supersedes it: the one running ends without landing, and only
+// the last one asked for lands (a sort after a new select sorts that select).
+TEST_F(QueryFormTest, ALaterQueryOrSortSupersedesTheOneRunning)
+{
+    addRows(300);
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
+    const int nameColumn = w.ADOQuery1->columnOfField("Name");
+    const auto clickCaption = [&] { clickNameCaption(w); };
+    const auto firstNames = [&] {
+        QStringList out;
+        for (int r = 0; r < 2; ++r)
+            out << w.cxGrid1->model()->index(r, nameColumn).data().toString();
+        return out;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> first, then;
+        QStringList names;
+        const char *count;
+    };
+    const Case cases[] = {
+        {"query after query", [&] { w.btnQuery->click(); },
+         [&] {
+             w.condition = QStringLiteral("where Kind = 'a'");
+             w.btnQuery->click();
+         },
+         {"名称1", "名称3"}, "共150条记录"},
+        {"sort after query", [&] { w.btnQuery->click(); }, clickCaption, {"名称1", "名称101"}, "共150条记录"},
+        {"sorts after sort", clickCaption,
+         [&] {
+             clickCaption();  // ascending again
+             clickCaption();
+         },
+         {"名称99", "名称97"}, "共150条记录"},
+        {"query after sort", clickCaption,
+         [&] {
+             w.condition.clear();
+             w.btnQuery->click();
+         },
+         {"名称0", "名称1"}, "共300条记录"},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy landed(w.ADOQuery1, &QAbstractItemModel::modelReset);
+        {
+            Tasks::HeldStep hold;
+            c.first();
+            ASSERT_TRUE(hold.waitHeld()) << c.name;
+            c.then();
+        }
+        ASSERT_TRUE(Tasks::WaitAll());
+        EXPECT_EQ(landed.count(), 1) << c.name;
+        EXPECT_EQ(firstNames(), c.names) << c.name;
+        EXPECT_EQ(w.lblRecordNum->text(), QString::fromUtf8(c.count)) << c.name;
+        EXPECT_EQ(w.currentRow(), 0) << c.name;
+    }
+}
+
+// Closing the window while its query runs ends the query: nothing lands, and the list's reader goes back without a
+// statement once the worker has let it go, so that maintenance may close the connections.
+TEST_F(QueryFormTest, ClosingTheWindowDuringAQueryEndsIt)
+{
+    addRows(300);
+    QPointer<FixtureQuery> w = new FixtureQuery;
+    w->show();
+    {
+        Tasks::HeldStep hold;
+        w->btnQuery->click();
+        ASSERT_TRUE(hold.waitHeld());
+        EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 1);
+        EXPECT_TRUE(w->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.isNull());
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 0);
+    for (const QString &reader : QSqlDatabase::connectionNames().filter(QStringLiteral("list-")))
+        EXPECT_EQ(sqlite3_next_stmt(BulkStatement::Handle(QSqlDatabase::database(reader, false)), nullptr), nullptr)
+            << reader.toStdString();
 }
 
 TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelect)
@@ -592,10 +722,12 @@ TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(w.lblRecordNum->text(), "记录数：");
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共37条记录");
     EXPECT_EQ(w.currentRow(), 0);
     addRows(1);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共38条记录");
 
     for (QToolButton *b : {w.tbAdd, w.tbEdit, w.tbDelete, w.tbSend, w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbExit})
@@ -638,6 +770,7 @@ TEST_F(QueryFormTest, ColumnsFitTheirTextsAndWidenForRowsReadLater)
     FixtureQuery w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     // A text shows whole when it fits between the item's margins.
     const QFontMetrics metrics(w.cxGrid1->font());
     const int margin = w.cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cxGrid1) + 1;

@@ -16,7 +16,9 @@
 //    ten pages back up the scroll bar, each a turn of the event loop that asks for the cells then shown; beside the
 //    plain statement reading the rows of those screens from its middle (LIMIT and OFFSET), with the same counters;
 //  - the microplate record query: opening it (window, tests of 30 days and the first test's records) and a click on
-//    another test (its records).
+//    another test (its records);
+//  - opening a window as its show routine does, to its first screen: the history (its 60 days), the inspected
+//    companies' dictionary (every company, to its first turn of the event loop), the microplate record query.
 // Every path of a window reports the longest time its event loop did not run meanwhile (stall_ms).
 #include "bench/DecadeStation.h"
 
@@ -26,6 +28,7 @@
 #include "foodcheck/queries/GCCheckQuery.h"
 #include "foodcheck/queries/OthersCheckQuery.h"
 #include "foodcheck/queries/StatDailyQuery.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/SelectRewrite.h"
 #include "foundation/widgets/DateEdit.h"
 #include "microplate/MBYRecordQuery.h"
@@ -169,6 +172,8 @@ Window &keptWindow(Args... args)
         made->resize(1280, 800);
         made->show();
         QCoreApplication::processEvents();
+        // Its event loop runs while the lists query: it draws nothing, as the cells asked for stand for the drawing.
+        made->setUpdatesEnabled(false);
         DecadeStation::AtClose([made] { delete made; });
         return made;
     }();
@@ -624,5 +629,64 @@ BENCHMARK(BM_MicroplateRecordOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMicroplateRecordOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MicroplateRecordDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMicroplateRecordDetail)->Unit(benchmark::kMillisecond);
+
+// ---- opening windows
+
+enum OpenedWindow { HistoryWindow, CompanyDictionary, MicroplateWindow };
+
+// From the making of the window, as its show routine makes it (a window of its own beside those the benchmarks
+// above keep), to its first screen shown and drawn; the window goes again between the runs.
+void BM_OpenWindow(benchmark::State &state)
+{
+    DecadeStation::Open();
+    StallMeter meter;
+    meter.start();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case HistoryWindow: {
+            auto *w = new TFrmStatistics;
+            setRange(w->deBegin, w->deEnd, rangeDays(DefaultRange, 60));
+            w->RunQuery();
+            w->ShowMdiChild();
+            DecadeStation::WaitWhile([w] { return w->ADOQuery1->isBusy(); });
+            QCoreApplication::processEvents();  // shown and drawn
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid1));
+            state.counters["rows"] = w->RecordCount();
+            state.PauseTiming();
+            delete w;
+            state.ResumeTiming();
+            break;
+        }
+        case CompanyDictionary:
+            // Modal: its first turn of the event loop closes it.
+            TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &form) {
+                QTimer::singleShot(0, &form, [&form] { form.reject(); });
+            };
+            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompany);
+            TFrmPublicEdit::beforeExec = nullptr;
+            break;
+        case MicroplateWindow: {
+            auto *w = new TFrmMBYCheckQuery;
+            setRange(w->deBegin, w->deEnd, microplateDays());
+            w->RunQuery();
+            w->ShowMdiChild();
+            DecadeStation::WaitWhile([w] { return microplateBusy(*w); });
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid1));
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid2));
+            state.PauseTiming();
+            delete w;
+            state.ResumeTiming();
+            break;
+        }
+        }
+    }
+    meter.stop();
+    state.counters["stall_ms"] = meter.stallMs();
+    static const char *const names[] = {"history", "companies", "microplate"};
+    state.SetLabel(names[state.range(0)]);
+}
+
+BENCHMARK(BM_OpenWindow)->DenseRange(HistoryWindow, MicroplateWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -232,7 +232,8 @@ void BackgroundTask::run()
     // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: the free pages go
     // back to the system here, on the worker, so that the program's size returns to what it was without the
     // window waiting for it.
-    malloc_trim(0);
+    if (!control.keepHeap_)
+        malloc_trim(0);
 }
 
 void BackgroundTask::deliver()

@@ -286,9 +286,9 @@ void ListPages::keep(Kept &kept, const QString &sql, std::unique_ptr<BulkStateme
 
 bool ListPages::countRows(int *count)
 {
-    const QString sql = !countStatement_.isEmpty()
-                            ? countStatement_
-                            : QStringLiteral("select count(*) from (") + SelectRewrite::CountedPart(select_) + QLatin1Char(')');
+    const QString sql = !countStatement_.isEmpty() ? countStatement_
+                                                   : QStringLiteral("select count(*) from (") +
+                                                         SelectRewrite::CountedPart(select_) + QLatin1Char(')');
     std::unique_ptr<BulkStatement> s = prepared(keptCount_, sql);
     if (!s->exec(values_) || !s->next()) {
         lastError_ = s->lastError();

@@ -184,6 +184,7 @@ void QueryListModel::start(Query query)
         this,
         [read, db, query, ordered, reorder, held, opening](TaskControl &control) {
             control.watch(db);
+            control.keepHeap();
             control.progress(0, 0);  // no measure: the count is known at the end
             control.check();
             if (reorder)

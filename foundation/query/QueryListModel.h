@@ -1,8 +1,8 @@
 #pragma once
-// The read-only list of a query window: the rows of one select (values bound) as a table model. The number of rows
-// comes from a count of the same select, so a window shows "共n条记录" and a grid of that many rows for a month or a
-// decade of results, while the list holds only the pages of them its grid has reached (ListPages). Printing and
-// exports read any row by value(row, field) or every row in order with forEachRow().
+// The read-only list of a query window: the rows of one select (values bound) as a table model. The number of
+// rows comes from a count of the same select, so a window shows "共n条记录" and a grid of that many rows for a month
+// or a decade of results, while the list holds only the pages of them its grid has reached (ListPages). Printing
+// and exports read any row by value(row, field) or every row in order with forEachRow().
 //
 // On the main thread a list reads on a read-only connection of its own (TdmPublic::Reader): its statements stay
 // reading while the grid rests, and on the data module's connection they would hold that connection on their

@@ -372,10 +372,10 @@ void TFrmQueryForm::fitColumns()
         return;
     fittedCaptions_ = captions;
     fittedFont_ = cxGrid1->font();
-    // A grid not laid out yet does not know its screen: then every row the list opened with.
+    // The rows the list opened with: its screen's, or more when the grid was not laid out as the query started (a
+    // window opening). Fitted to all of them before the grid draws them, it is not drawn again to widen them.
     const int held = qMin(list->rowCount(), list->heldCount());
-    const int rows = cxGrid1->isVisible() ? qMin(held, ScreenRows()) : held;
-    columnFit_.fit(0, rows - 1);
+    columnFit_.fit(0, held - 1);
 }
 
 void TFrmQueryForm::widenColumns(int first, int last)

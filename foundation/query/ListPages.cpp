@@ -195,14 +195,15 @@ bool ListPages::startSeek(Cursor &cursor, bool reverse, const SelectRewrite::Seg
     return true;
 }
 
-bool ListPages::lookUp(const QString &sql, const QVariantList &values, QVariant *value)
+bool ListPages::lookUp(const QString &sql, const QVariantList &values, QVariant *value, bool rowExpected)
 {
     BulkStatement s(database(), sql);
     if (s.exec(values) && s.next()) {
         *value = s.value(0);
         return true;
     }
-    failed(s.lastError().isValid() ? s.lastError() : QSqlError(QStringLiteral("no row"), sql));
+    if (s.lastError().isValid() || rowExpected)
+        failed(s.lastError().isValid() ? s.lastError() : QSqlError(QStringLiteral("no row"), sql));
     return false;
 }
 
@@ -219,49 +220,74 @@ bool ListPages::seekAfterAnchor(int anchor, bool reverse)
     return true;
 }
 
-bool ListPages::seekToRow(int row, bool reverse)
+bool ListPages::seekToRow(int row, bool reverse, int anchor)
 {
     // The first term's value at the row's place, counted along its index (read the other way round for a row
-    // nearer the end), and the rows before that value: the cursor starts at the first row holding it.
+    // nearer the end) from the start, or from the rows after those sharing the first term of a row read before
+    // (`anchor`), and the rows before that value: the cursor starts at the first row holding it.
     QVector<SelectRewrite::OrderTerm> terms = order_->terms;
     if (reverse)
         std::transform(terms.begin(), terms.end(), terms.begin(), SelectRewrite::ReversedTerm);
     const SelectRewrite::OrderTerm &first = terms[0];
     const QString around = QStringLiteral(" FROM (") + order_->lookup + QStringLiteral(") ");
+    const QString ordered = QStringLiteral("ORDER BY ") + SelectRewrite::TermOrder(first.ref, first.desc, first.nullsFirst);
+    const int place = reverse ? count_ - 1 - row : row;
+    // The rows counted along start after `skipped` rows: those up to the anchor and the rest sharing its first term.
+    int skipped = 0;
+    QString after;  // the condition on the first term of the rows counted along, with its value
+    QVariantList bound;
+    if (anchor >= 0) {
+        const Key key = anchors_.value(anchor);
+        const SelectRewrite::Segments rest = SelectRewrite::RowsAfter(terms, key, false);
+        QVariant ties;
+        if (key.value(0).isNull() || rest.isEmpty() ||
+            !lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + first.ref +
+                        QStringLiteral(" = ? AND ") + rest[0].first,
+                    values_ + QVariantList{key[0]} + rest[0].second, &ties))
+            return seekToRow(row, reverse, -1);
+        skipped = (reverse ? count_ - 1 - anchor : anchor) + 1 + ties.toInt();
+        if (place < skipped)
+            return seekAfterAnchor(anchor, reverse);  // the page lies among the rows sharing its first term
+        after = SelectRewrite::IndexStart(first.ref + (first.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")));
+        bound = {key[0]};
+    }
+    const QString counted = after.isEmpty() ? QString() : QStringLiteral("WHERE ") + after + QLatin1Char(' ');
     QVariant value;
-    if (!lookUp(QStringLiteral("SELECT ") + first.ref + around + QStringLiteral("ORDER BY ") +
-                    SelectRewrite::TermOrder(first.ref, first.desc, first.nullsFirst) + QStringLiteral(" LIMIT 1 OFFSET ?"),
-                values_ + QVariantList{reverse ? count_ - 1 - row : row}, &value)) {
+    if (!lookUp(QStringLiteral("SELECT ") + first.ref + around + counted + ordered + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                values_ + bound + QVariantList{place - skipped}, &value, anchor < 0)) {
+        // Past the anchor the count leaves out the NULLs the order puts last: the place lies among them.
+        if (anchor >= 0)
+            return seekToRow(row, reverse, -1);
         if (order_->lookup == order_->inner)
             return false;
         // The count statement does not name what the order names: the select itself is counted along.
         order_->lookup = order_->inner;
-        return seekToRow(row, reverse);
+        return seekToRow(row, reverse, -1);
     }
     // The rows holding it just before the place, counted along the index as far (a few rows share a first term),
     // tell where they start; a value held by the whole stretch has the rows before it counted.
-    const int place = reverse ? count_ - 1 - row : row;
-    const int stretch = qMin(place + 1, SameKeyStretch);
+    const int stretch = qMin(place - skipped + 1, SameKeyStretch);
     QVariant same;
     if (!lookUp(QStringLiteral("SELECT count(*) FROM (SELECT ") + first.ref + QStringLiteral(" AS k") + around +
-                    QStringLiteral("ORDER BY ") + SelectRewrite::TermOrder(first.ref, first.desc, first.nullsFirst) +
-                    QStringLiteral(" LIMIT ? OFFSET ?) WHERE k IS ?"),
-                values_ + QVariantList{stretch, place - stretch + 1, value}, &same))
+                    counted + ordered + QStringLiteral(" LIMIT ? OFFSET ?) WHERE k IS ?"),
+                values_ + bound + QVariantList{stretch, place - skipped - stretch + 1, value}, &same))
         return false;
     qint64 before = place - same.toLongLong() + 1;
-    if (same.toInt() == stretch && stretch <= place) {
-        before = 0;
+    if (same.toInt() == stretch && stretch <= place - skipped) {
+        before = skipped;
         for (const auto &[where, values] :
              SelectRewrite::RowsAfter({SelectRewrite::ReversedTerm(first)}, {value}, false)) {
             QVariant rows;
-            if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where,
-                        values_ + values, &rows))
+            if (!lookUp(QStringLiteral("SELECT count(*)") + around + QStringLiteral("WHERE ") + where +
+                            (after.isEmpty() ? QString() : QStringLiteral(" AND ") + after),
+                        values_ + values + bound, &rows))
                 return false;
             before += rows.toLongLong();
         }
     }
     auto cursor = std::make_unique<Cursor>();
-    if (!startSeek(*cursor, reverse, SelectRewrite::RowsAfter(terms, {value}, true), int(reverse ? count_ - 1 - before : before)))
+    if (!startSeek(*cursor, reverse, SelectRewrite::RowsAfter(terms, {value}, true),
+                   int(reverse ? count_ - 1 - before : before)))
         return false;
     (reverse ? backward_ : forward_) = std::move(cursor);
     return true;
@@ -452,8 +478,20 @@ bool ListPages::readPage(int number)
     // The cheapest way there, by the rows stepped over: the forward statement on from where it is (also onto the
     // rows missing from a page read in part), from the start again, the reversed one from where it is or from the
     // end, or a seek: after the nearest row read before the page, before the nearest one after it, or at the page's
-    // place found along the index.
-    enum Way { OnForward, FromStart, OnBackward, FromEnd, AfterAnchor, BeforeAnchor, AtRow, AtRowFromEnd };
+    // place found along the index, counted from an end or from the nearest row read before or after the page (a
+    // scroll bar dragged over a decade's rows).
+    enum Way {
+        OnForward,
+        FromStart,
+        OnBackward,
+        FromEnd,
+        AfterAnchor,
+        BeforeAnchor,
+        AtRow,
+        AtRowFromEnd,
+        AtRowAfterAnchor,
+        AtRowBeforeAnchor
+    };
     Way way = FromStart;
     int first = 0, last = 0, anchor = -1;
     std::unique_ptr<BulkStatement> pin;
@@ -493,8 +531,27 @@ bool ListPages::readPage(int number)
                 way = BeforeAnchor;
             }
             const int fromEnd = count_ - 1 - last;
-            if (2 * RestartCost + qMin(from, fromEnd) / IndexRowsPerStep < best)
+            if (const qint64 cost = 2 * RestartCost + qMin(from, fromEnd) / IndexRowsPerStep; cost < best) {
+                best = cost;
                 way = from <= fromEnd ? AtRow : AtRowFromEnd;
+            }
+            // Counting from a row read before also counts the rows sharing its first term.
+            if (auto after = std::as_const(anchors_).lowerBound(from); after != anchors_.constBegin()) {
+                const int near = std::prev(after).key();
+                if (const qint64 cost = 3 * RestartCost + (from - near) / IndexRowsPerStep; cost < best) {
+                    best = cost;
+                    anchor = near;
+                    way = AtRowAfterAnchor;
+                }
+            }
+            if (auto beyond = std::as_const(anchors_).upperBound(last); beyond != anchors_.constEnd()) {
+                const int near = beyond.key();
+                if (const qint64 cost = 3 * RestartCost + (near - last) / IndexRowsPerStep; cost < best) {
+                    best = cost;
+                    anchor = near;
+                    way = AtRowBeforeAnchor;
+                }
+            }
         }
         // A read that starts a statement while none of the list's reads first holds the file still and checks
         // that it holds the rows the list counted; the way is then chosen again.
@@ -516,15 +573,18 @@ bool ListPages::readPage(int number)
     case FromEnd: restart(backward_, true); break;
     case AfterAnchor: ok = seekAfterAnchor(anchor, false); break;
     case BeforeAnchor: ok = seekAfterAnchor(anchor, true); break;
-    case AtRow: ok = seekToRow(first, false); break;
-    case AtRowFromEnd: ok = seekToRow(last, true); break;
+    case AtRow: ok = seekToRow(first, false, -1); break;
+    case AtRowFromEnd: ok = seekToRow(last, true, -1); break;
+    case AtRowAfterAnchor: ok = seekToRow(first, false, anchor); break;
+    case AtRowBeforeAnchor: ok = seekToRow(last, true, anchor); break;
     default: break;
     }
     if (!ok)
         return false;
     Page &page = pages_[number];
     page.used = ++tick_;
-    const bool forward = way == OnForward || way == FromStart || way == AfterAnchor || way == AtRow;
+    const bool forward =
+        way == OnForward || way == FromStart || way == AfterAnchor || way == AtRow || way == AtRowAfterAnchor;
     if (forward) {
         if (forward_->next > first + int(page.rows.size()))
             page.rows.clear();  // read again from the page's first row

@@ -7,7 +7,8 @@
 // the order reversed, so that the last row is there at once. With such an order on an index, a far page is sought
 // instead: from a row read before (the keys of each page's first and last row are kept), with a condition on the
 // order's terms that starts the select right after it (or right before it, reversed), or from the key found at the
-// page's place by counting along the index of the order's first term (SelectRewrite).
+// page's place by counting along the index of the order's first term, from an end or from a row read before (a
+// scroll bar dragged over a decade's rows) (SelectRewrite).
 //
 // Its statements stay reading while a grid rests between pages, so on a list's own reader a statement started
 // while none of the list's is reading checks that the file has not changed since the rows were counted (PRAGMA
@@ -130,8 +131,9 @@ private:
     bool seekable();
     void keepAnchor(int row, const BulkStatement &s);
     bool seekAfterAnchor(int anchor, bool reverse);
-    bool seekToRow(int row, bool reverse);
-    bool lookUp(const QString &sql, const QVariantList &values, QVariant *value);
+    bool seekToRow(int row, bool reverse, int anchor);
+    // The first column of the statement's first row; a statement without rows fails too, logged when `rowExpected`.
+    bool lookUp(const QString &sql, const QVariantList &values, QVariant *value, bool rowExpected = true);
     void countChanged(int count);
     int readOpeningRows(int openingRows);
     bool countRows(int *count);

@@ -177,6 +177,11 @@ QString TermOrder(const QString &ref, bool desc, bool nullsFirst)
     return out;
 }
 
+QString IndexStart(const QString &bound)
+{
+    return QStringLiteral("likelihood(") + bound + QStringLiteral(", 0.001)");
+}
+
 QString QuotedName(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -213,9 +218,9 @@ Segments RowsAfter(const QVector<OrderTerm> &terms, const QVector<QVariant> &key
         return out;
     }
     const QString strict = t.ref + (t.desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
-    const QString from = t.ref + (t.desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+    const QString from = IndexStart(t.ref + (t.desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")));
     if (rest == QLatin1String("0"))
-        out.append({strict, {v}});
+        out.append({IndexStart(strict), {v}});
     else if (rest == QLatin1String("1"))
         out.append({from, {v}});
     else

@@ -34,6 +34,10 @@ struct OrderTerm {
 OrderTerm ReversedTerm(OrderTerm t);
 // A term's direction and where its NULLs go, as an ORDER BY says them (SQLite puts NULLs first ascending).
 QString TermOrder(const QString &ref, bool desc, bool nullsFirst);
+// A bound on the order's first term that its index is read from: SQLite seeks a range by one bound on a column and
+// checks the others row by row, and would take the select's own (its range of dates) and read from there; a row
+// said to meet this bound rarely makes it seek by this one.
+QString IndexStart(const QString &bound);
 // The column a select around the keyed one names a result column by: its name, quoted.
 QString QuotedName(QString name);
 

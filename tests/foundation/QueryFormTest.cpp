@@ -100,6 +100,38 @@ protected:
         EXPECT_TRUE(Tasks::WaitAll());
         return w;
     }
+    // T_Keyed, with indexes on Day and Name: days shared by a few rows, some without one; shifts and names with
+    // NULLs among them.
+    void addKeyedRows(int n)
+    {
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Keyed (ID integer primary key, Day text, Shift integer, "
+                                                "Name text collate nocase)"),
+                                 false));
+        for (const char *index : {"create index IX_Keyed_Day on T_Keyed (Day)",
+                                  "create index IX_Keyed_Name on T_Keyed (Name)"})
+            ASSERT_TRUE(db().ExecSQL(QString::fromLatin1(index), false));
+        Savepoint work(db().Database());
+        QSqlQuery q(db().Database());
+        q.prepare(QStringLiteral("insert into T_Keyed (Day, Shift, Name) values (?, ?, ?)"));
+        for (int i = 0; i < n; ++i) {
+            q.addBindValue(i % 97 == 5 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i / 7).toString(Qt::ISODate)));
+            q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i % 3));
+            q.addBindValue(i % 41 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i % 50)));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(work.commit());
+    }
+    // Collects the statements the list starts on its connection into `started` (null: no longer).
+    static void traceStatements(QueryListModel &list, QStringList *started)
+    {
+        sqlite3_trace_v2(
+            BulkStatement::Handle(list.database()), started ? SQLITE_TRACE_STMT : 0,
+            [](unsigned, void *log, void *, void *sql) {
+                static_cast<QStringList *>(log)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+                return 0;
+            },
+            started);
+    }
     // A click on the caption of the window's column "Name".
     static void clickNameCaption(FixtureQuery &w)
     {
@@ -416,26 +448,8 @@ TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCo
 // sort by an indexed column of many equal values ahead of the order.
 TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
 {
-    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Keyed (ID integer primary key, Day text, Shift integer, "
-                                            "Name text collate nocase)"),
-                             false));
-    for (const char *index : {"create index IX_Keyed_Day on T_Keyed (Day)",
-                              "create index IX_Keyed_Name on T_Keyed (Name)"})
-        ASSERT_TRUE(db().ExecSQL(QString::fromLatin1(index), false));
     constexpr int n = 6000;  // more rows than a list holds
-    {
-        Savepoint work(db().Database());
-        QSqlQuery q(db().Database());
-        q.prepare(QStringLiteral("insert into T_Keyed (Day, Shift, Name) values (?, ?, ?)"));
-        for (int i = 0; i < n; ++i) {
-            // Days shared by a few rows, some without one; shifts and names with NULLs among them.
-            q.addBindValue(i % 97 == 5 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i / 7).toString(Qt::ISODate)));
-            q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i % 3));
-            q.addBindValue(i % 41 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i % 50)));
-            ASSERT_TRUE(q.exec());
-        }
-        ASSERT_TRUE(work.commit());
-    }
+    addKeyedRows(n);
     const struct {
         const char *name;
         const char *select;
@@ -469,13 +483,7 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
         const auto right = [&](int row) { return list.valueAt(row, id).toString() == expected[row]; };
 
         QStringList started;
-        sqlite3_trace_v2(
-            BulkStatement::Handle(list.database()), SQLITE_TRACE_STMT,
-            [](unsigned, void *log, void *, void *sql) {
-                static_cast<QStringList *>(log)->append(QString::fromUtf8(static_cast<const char *>(sql)));
-                return 0;
-            },
-            &started);
+        traceStatements(list, &started);
         EXPECT_TRUE(right(n - 1));  // Ctrl+End
         started.clear();
         EXPECT_TRUE(right(n / 2));  // a jump into rows never read
@@ -489,7 +497,48 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
         for (int row = 0; row < n; ++row)
             ASSERT_TRUE(right(row)) << row;
         EXPECT_LE(list.heldCount(), QueryListModel::MaxPages * QueryListModel::FetchSize);
-        sqlite3_trace_v2(BulkStatement::Handle(list.database()), 0, nullptr, nullptr);
+        traceStatements(list, nullptr);
+    }
+}
+
+// A scroll bar dragged over a long list, down from the top or up from its end, reaches the screens of its middle by
+// counting along the index from the rows it read before (not from an end), and shows the rows of the plain
+// statement, NULLs and rows sharing a day among them.
+TEST_F(QueryFormTest, ADraggedScrollBarCountsFromTheRowsReadBefore)
+{
+    constexpr int n = 80000;
+    addKeyedRows(n);
+    const QString select = QStringLiteral("select * from T_Keyed order by Day desc, Shift, ID");
+    const QStringList expected = db().GetValueList(select, QStringLiteral("ID"));
+    ASSERT_EQ(expected.size(), n);
+    constexpr int steps = 20, screen = 40;
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "up from the end" : "down from the top");
+        QueryListModel list;
+        list.setUniqueOrder(true);
+        ASSERT_TRUE(list.open(select));
+        const int id = list.fieldIndex(QStringLiteral("ID"));
+        const auto shownRight = [&](int top) {
+            for (int row = top; row < qMin(n, top + screen); ++row)
+                if (list.valueAt(row, id).toString() != expected[row])
+                    return false;
+            return true;
+        };
+        QStringList started;
+        traceStatements(list, &started);
+        for (int step = 0; step <= steps; ++step) {
+            const int top = (n - screen) * (up ? steps - step : step) / steps;
+            ASSERT_TRUE(shownRight(top)) << top;
+        }
+        traceStatements(list, nullptr);
+        // The list's order runs by days, newest first: counted on from a day read before, or back from it.
+        const QLatin1String counted(up ? "WHERE likelihood(qlist_key0 > ?" : "WHERE likelihood(qlist_key0 < ?");
+        EXPECT_GE(std::count_if(started.begin(), started.end(),
+                                [&](const QString &sql) {
+                                    return sql.contains(QLatin1String("LIMIT 1 OFFSET")) && sql.contains(counted);
+                                }),
+                  steps / 4)
+            << started.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -172,8 +172,6 @@ Window &keptWindow(Args... args)
         made->resize(1280, 800);
         made->show();
         QCoreApplication::processEvents();
-        // Its event loop runs while the lists query: it draws nothing, as the cells asked for stand for the drawing.
-        made->setUpdatesEnabled(false);
         DecadeStation::AtClose([made] { delete made; });
         return made;
     }();
@@ -187,10 +185,13 @@ void setRange(TcxDateEdit *begin, TcxDateEdit *end, const std::pair<QDate, QDate
 }
 
 // In every run: `click`, the window's event loop until its lists have landed (`busy` ends), and the first screens
-// of the grids asked for; the longest stall of the event loop over the runs goes on the state.
+// of the grids asked for; the longest stall of the event loop over the runs goes on the state. The window draws
+// nothing meanwhile: the cells asked for stand for its drawing, as in the bare loops.
 void measureClicks(benchmark::State &state, const std::function<void()> &click, const std::function<bool()> &busy,
                    const QList<const QTableView *> &grids)
 {
+    QWidget *window = grids.front()->window();
+    window->setUpdatesEnabled(false);
     StallMeter meter;
     meter.start();
     for (auto _ : state) {
@@ -200,6 +201,7 @@ void measureClicks(benchmark::State &state, const std::function<void()> &click, 
             benchmark::DoNotOptimize(askScreen(*grid));
     }
     meter.stop();
+    window->setUpdatesEnabled(true);
     state.counters["stall_ms"] = meter.stallMs();
 }
 

@@ -144,8 +144,10 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
 
     // A test saved meanwhile in the enzyme-immunoassay window is listed as soon as it is stored.
     connect(&MBYSchemeNotifier::instance(), &MBYSchemeNotifier::testSaved, this, [this] {
-        if (ADOQuery1->isOpen())
-            requery([this] { ADOQuery1->reopen(); });
+        if (ADOQuery1->isOpen()) {
+            ADOQuery1->reopen();
+            followDetails();
+        }
     });
 
     WindowRegistry::instance().markOpen(WindowKind::MBYCheckQuery, this);

@@ -420,6 +420,7 @@ TEST_F(StatDailyTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
     auto *w = qobject_cast<TfrmQueryStatDaily *>(
         WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Tasks::WaitAll());  // its query
     ASSERT_EQ(w->RecordCount(), 2);
     w->tbSend->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return DataTransThread::Instances == 0 && !w->IsSending(); }, 30000));

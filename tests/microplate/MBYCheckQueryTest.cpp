@@ -536,6 +536,7 @@ TEST_F(MBYCheckQueryTest, ATestSavedInTheEnzymeWindowIsListedAtOnce)
     enzyme.ReceivePlateData(QVector<double>(96, 0.1), 96);
     enzyme.ToolButton3Click();
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    ASSERT_TRUE(Tasks::WaitAll());  // the list is read again beside the window
     const QString saved =
         db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord where CheckRecordID <> '{T1}'"));
     EXPECT_EQ(listed(w), (QStringList{saved, "{T1}"}));  // the newest first, with its records

@@ -5,9 +5,12 @@
 #include "app/mainwindow/RegisterWindows.h"
 #include "exchange/forms/Downloads.h"
 #include "foodcheck/GCCheckResult.h"
+#include "foundation/data/SavedDocument.h"
 #include "foundation/shell/forms/Flash.h"
 #include "foundation/shell/forms/Login1.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
+#include "foundation/widgets/FocusFrameStyle.h"
+#include "foundation/widgets/FocusReturn.h"
 #include "foundation/widgets/WheelGuard.h"
 #include "microplate/MBYModel.h"
 #include "platform/ProgramOptions.h"
@@ -54,12 +57,16 @@ int main(int argc, char **argv)
     Startup::SetDesktopIdentity();
     // A wheel over a list that has no focus scrolls its form and changes nothing.
     WheelGuard::Install(&app);
+    // A closed window hands the keys back to the window it came from; a list or grid with the keys shows them.
+    FocusReturn::Install(&app);
+    FocusFrameStyle::Install(&app);
     // Qt's standard buttons, file and print dialogs speak Chinese as the program does.
     const auto qtTranslation = WidgetPresenter::InstallQtTranslation();
     WidgetPresenter presenter;
     Presenter::install(&presenter);
-    // The program's own prints: the preview and the charts' pictures.
-    DialogReportViewer reportViewer;
+    // The program's own prints: the preview (a workbook or HTML table it saves opens as the other exports do, or
+    // the operator is told where it lies) and the charts' pictures.
+    DialogReportViewer reportViewer(&SavedDocument::Open);
     ReportViewer::install(&reportViewer);
     QtChartRenderer chartRenderer;
     ChartRenderer::install(&chartRenderer);

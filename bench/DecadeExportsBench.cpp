@@ -1,23 +1,34 @@
 // The exports, statistics and 打印所有 of the result history on a station after ten years: each from the click to the
-// delivered result (the workbook written, the file saved, the tables shown, the rows handed over), with the longest stall of the window's
-// event loop meanwhile and the growth of resident memory at its peak and once the work has ended; beside the plain
-// SQLite (and libxlsxwriter) loop doing the same reads and writes on the calling thread.
+// delivered result (the workbook written, the file saved, the tables shown, the preview's first page drawn), with the
+// longest stall of the window's event loop meanwhile and the growth of resident memory at its peak and once the work
+// has ended (打印所有: while its preview is open); beside the plain SQLite (and libxlsxwriter) loop doing the same
+// reads and writes on the calling thread.
 #include "bench/DecadeStation.h"
 
 #include "foodcheck/TavExport.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/widgets/DateEdit.h"
 #include "pesticide/HistoryExports.h"
+#include "pesticide/ResultCertificate.h"
 #include "pesticide/ResultHistory.h"
 #include "pesticide/forms/Stat.h"
 #include "pesticide/forms/Statistics.h"
 #include "platform/Presenter.h"
+#include "platform/ReportViewer.h"
 #include "platform/ShellOpen.h"
+#include "platform/TextRows.h"
+#include "platform/forms/ReportPageView.h"
+#include "platform/forms/ReportPreview.h"
+#include "reports/RpCheckResult.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -85,6 +96,7 @@ TFrmStatistics &yearWindow()
         made->deBegin->setValue(begin);
         made->deEnd->setValue(end);
         made->btnQuery->click();
+        DecadeStation::WaitWhile([made] { return made->ADOQuery1->isBusy(); });
         DecadeStation::AtClose([made] {
             delete made;
             ShellOpen::SetOpener({});
@@ -419,17 +431,96 @@ void BM_BareStatisticsAll(benchmark::State &state)
     state.counters["species"] = groups;
 }
 
-// ---- 打印所有 of a year: from the click to the rows of values handed to the report library on the window's worker
-// (the library's own layout of the pages is not part of it: the benchmark takes the rows where the library would);
-// beside the plain SQLite loop reading the same columns of the same rows and making the same fourteen texts of each.
+// ---- 打印所有 of a year: from the click to the preview's first page drawn (the rows read on the window's worker, handed
+// to the report library, the report's pages counted there, the preview opened on the main thread), with the growth
+// of resident memory still held while the preview is open; beside the plain SQLite loop reading the same columns of
+// the same rows, making the same fourteen texts of each and keeping them, then laying out the first certificate and
+// drawing it.
+
+// The preview as the program opens it, without its modal loop: it keeps the report while it is open, as the modal
+// call does, and marks its first page drawn (the drawing is the next turn of the loop after its showing).
+class FirstPageViewer : public QObject, public ReportViewer
+{
+public:
+    void preview(PreparedReport &report) override
+    {
+        kept_ = std::make_unique<PreparedReport>(report);
+        window_ = std::make_unique<TfrmReportPreview>(*kept_);
+        window_->resize(900, 700);
+        window_->previewWidget()->viewport()->installEventFilter(this);
+        window_->show();
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        drawn = drawn || event->type() == QEvent::Paint;
+        return false;
+    }
+    int pages() const { return kept_ ? kept_->pageCount() : 0; }
+    bool counted() const { return kept_ && kept_->pagesCounted(); }
+    void close()
+    {
+        window_.reset();
+        kept_.reset();
+        drawn = false;
+    }
+    bool drawn = false;
+
+private:
+    std::unique_ptr<PreparedReport> kept_;
+    std::unique_ptr<TfrmReportPreview> window_;
+};
 
 void BM_HistoryPrintAllYear(benchmark::State &state)
 {
     TFrmStatistics &w = yearWindow();
-    const auto library = std::exchange(TFrmStatistics::printReport, [](const ResultHistory::PrintRequest &) {});
-    measureWork(
-        state, w, [&w] { w.tbPrintAll->click(); }, [&w] { return w.IsTaskRunning(); });
-    TFrmStatistics::printReport = library;
+    FirstPageViewer viewer;
+    ReportViewer *programViewer = ReportViewer::installed();
+    ReportViewer::install(&viewer);
+    double stall = 0, peak = 0, held = 0, countMs = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        StallMeter stallMeter;
+        RssMeter rss;
+        rss.start();
+        stallMeter.start();
+        w.tbPrintAll->click();
+        // The preview opens once the window's work has ended; a work that ends without one fails within seconds.
+        QElapsedTimer ended;
+        DecadeStation::WaitWhile([&] {
+            if (w.IsTaskRunning())
+                return !viewer.drawn;
+            if (!ended.isValid())
+                ended.start();
+            return !viewer.drawn && !ended.hasExpired(5000);
+        });
+        stallMeter.stop();
+        state.PauseTiming();
+        if (!viewer.drawn) {
+            state.SkipWithError("no preview");
+            break;
+        }
+        stall = std::max(stall, stallMeter.stallMs());
+        // What is held while the preview stays open: the window's work has ended, the count of pages goes on.
+        DecadeStation::WaitWhile([&w] { return w.IsTaskRunning(); });
+        QCoreApplication::processEvents();
+        held = std::max(held, rss.growthMb());
+        peak = std::max(peak, rss.peakGrowthMb());
+        // The count of the others' pages, the preview open.
+        QElapsedTimer counting;
+        counting.start();
+        DecadeStation::WaitWhile([&viewer] { return !viewer.counted(); });
+        countMs = std::max(countMs, double(counting.elapsed()));
+        pages = viewer.pages();
+        viewer.close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ReportViewer::install(programViewer);
+    state.counters["stall_ms"] = stall;
+    state.counters["rss_growth_mb"] = peak;
+    state.counters["rss_held_mb"] = held;
+    state.counters["pages"] = pages;
+    state.counters["count_ms"] = countMs;
 }
 
 std::string columnText(sqlite3_stmt *s, int column)
@@ -448,7 +539,8 @@ std::string dateWords(const std::string &stored)
 
 // The list's select of the year through SQLite, and per row the batch report's fourteen texts (the options, the
 // names, the rate with two decimals or "——" for a quick card, the verdict at 50, the dates in words, the amount, its
-// unit and the sample number), kept for the library as the program keeps them.
+// unit and the sample number), kept as the program keeps them; then the first row's certificate laid out by the
+// library's layout and drawn at the preview's size.
 void BM_BareHistoryPrintAllYear(benchmark::State &state)
 {
     ResultHistory::Filter f;
@@ -468,7 +560,7 @@ void BM_BareHistoryPrintAllYear(benchmark::State &state)
         sqlite3_finalize(s);
     }
     std::size_t rows = 0;
-    double peak = 0;
+    double peak = 0, held = 0;
     for (auto _ : state) {
         RssMeter rss;
         rss.start();
@@ -511,11 +603,26 @@ void BM_BareHistoryPrintAllYear(benchmark::State &state)
         }
         sqlite3_finalize(s);
         rows = batch.size();
+        if (!batch.empty()) {
+            auto first = std::make_shared<TextRows>();
+            first->startRow();
+            for (const std::string &text : batch.front())
+                first->add(QString::fromStdString(text));
+            const PreparedReport certificate = reportslib::BuildBatchReport(
+                QStringLiteral("frReportBatch"), ResultCertificate::BatchNames(), std::move(first));
+            QImage drawn(860, 1200, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            ReportPaint::paintPage(painter, certificate.page(0), 96);
+            benchmark::DoNotOptimize(drawn.constBits());
+        }
         peak = std::max(peak, rss.peakGrowthMb());
+        held = std::max(held, rss.growthMb());
         benchmark::DoNotOptimize(batch.data());
     }
     state.counters["stall_ms"] = 0;  // nothing of it runs through an event loop
     state.counters["rss_growth_mb"] = peak;
+    state.counters["rss_held_mb"] = held;
     state.counters["rows"] = double(rows);
 }
 

@@ -1,10 +1,10 @@
 // The upload of a station's unsent results after ten years, to both servers: the result history's "发送所有未发送的数据"
-// (the rows stamped and the packages of both stations written on the window's worker, the first server's package
-// sent in chips while the second server takes one document per row, the rows marked) through the two-server window,
-// from the click to the window's "数据上传完毕！", with the longest stall of the window's event loop meanwhile and the
-// growth of resident memory at its peak and once the upload has ended (the program's hand-back of what the upload
-// held included); beside a bare loop that posts the same requests, byte for byte, to the same loopback servers (one
-// thread per server, as the program sends to both at once) and reads no answer.
+// (the packages of both stations written on the window's worker, the first server's package sent in chips while the
+// second server takes one document per row, the rows marked) through the two-server window, from the click to the
+// window's "数据上传完毕！", with the longest stall of the window's event loop meanwhile and the growth of resident
+// memory at its peak and once the upload has ended (the program's hand-back of what the upload held included);
+// beside a bare loop that posts the same requests, byte for byte, to the same loopback servers (one thread per
+// server, as the program sends to both at once) and reads no answer.
 //
 // The servers answer on a thread of their own, as other machines would; their heap (an arena of that thread) is
 // the other machines' memory, and is left out of what remains after the upload, as are the files they received.
@@ -107,8 +107,7 @@ public:
         // The rows the station left unsent (a run before this one left them unsent again).
         unsent_ = dm_->GetValueList(QStringLiteral("select VRESULTID from T_VRESULT where ISSEND is null or ISSEND = 0"),
                                     QStringLiteral("VRESULTID"));
-        first.recording = false;
-        second.recording = false;
+        onServers([this] { first.recording = second.recording = false; });
         // The history as the operator leaves it before the upload.
         history_ = std::make_unique<TFrmStatistics>();
         history_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -157,7 +156,7 @@ public:
     {
         QElapsedTimer clicked;
         TfrmShowProgress::beforeExec = [this, &clicked](TfrmShowProgress &w) {
-            prepareMs = double(clicked.elapsed());  // the stamp and the packages, before anything was sent
+            prepareMs = double(clicked.elapsed());  // the packages, before anything was sent
             auto *poll = new QTimer(&w);
             QObject::connect(poll, &QTimer::timeout, &w, [&w] {
                 if (!w.Lbl1->isHidden() && !w.Lbl2->isHidden())
@@ -228,7 +227,7 @@ public:
         }
         return kb / 1024;
     }
-    double prepareMs = 0;  // the last upload's stamp and packages, before anything was sent
+    double prepareMs = 0;  // the last upload's packages, before anything was sent
 
 private:
     // Runs `what` on the servers' thread, where they live, and waits for it.

@@ -1,7 +1,11 @@
 // The report preview on a report of one page and of a hundred thousand (a year's certificates): from the preview's
 // making to its first page drawn, and End to the last page drawn. `rss_growth_mb` is the growth of resident memory
-// that the first open preview of the run holds beyond the report itself (later ones reuse what it freed).
+// that the first open preview of the run holds beyond the report itself (later ones reuse what it freed). A report
+// of a hundred thousand pages laid out when they are shown goes to pages far from the ones it keeps, each laid out
+// (its texts measured) and drawn.
 #include "platform/ReportDocument.h"
+#include "platform/ReportPageSource.h"
+#include "platform/ReportRows.h"
 #include "platform/forms/ReportPageView.h"
 #include "platform/forms/ReportPreview.h"
 
@@ -33,6 +37,23 @@ PreparedReport certificates(int count)
     report.caption = QStringLiteral("检测结果报表");
     for (int i = 0; i < count; ++i)
         report.pages.append(page);  // shared: the report's own memory stays out of the growth measured
+    return report;
+}
+
+// The same certificate-like page laid out with bands, its texts measured, when it is shown.
+PreparedReport laidOutWhenShown(int count)
+{
+    PreparedReport report;
+    report.caption = QStringLiteral("检测结果报表");
+    report.source = ReportPageSource::Start(report, count, [](PreparedReport &r, qsizetype part) {
+        BandWriter w(r);
+        w.add(ReportRows::textLine(w.width(), QStringLiteral("检测结果报告单"), ReportFont::of(16, true)));
+        for (int row = 0; row < 20; ++row)
+            w.add(ReportRows::tableRow({80, 80}, {QStringLiteral("项目 %1").arg(row),
+                                                  QStringLiteral("合格 %1.%2").arg(part % 97).arg(row)}));
+        w.finish();
+    });
+    report.source->waitCounted();
     return report;
 }
 
@@ -77,10 +98,26 @@ void BM_PreviewToLastPage(benchmark::State &state)
     }
 }
 
+void BM_PreviewFarPage(benchmark::State &state)
+{
+    PreparedReport report = laidOutWhenShown(int(state.range(0)));
+    TfrmReportPreview preview(report);
+    preview.show();
+    ReportPageView *view = preview.previewWidget();
+    int page = 1;
+    for (auto _ : state) {
+        page = (page + 7919) % view->pageCount() + 1;
+        view->setCurrentPage(page);
+        const QImage shown = view->viewport()->grab().toImage();
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PreviewOpen)->Arg(1)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewToLastPage)->Arg(1)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFarPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -59,7 +59,7 @@ QString Message(const QList<QSslError> &errors)
         causes << CauseText(Cause::Other);
     return QStringLiteral("服务器的证书被拒绝：") + causes.join(QStringLiteral("；")) +
            QStringLiteral("。没有向服务器发送任何数据。\n"
-                          "请检查系统设置中的服务器地址是否正确；地址无误时，请将服务器的证书（或签发它的证书）"
+                          "请检查系统选项中的服务器地址是否正确；地址无误时，请将服务器的证书（或签发它的证书）"
                           "加入本机系统信任的证书（复制到 /usr/local/share/ca-certificates/ 后以管理员身份运行 "
                           "update-ca-certificates），再重新上传。");
 }

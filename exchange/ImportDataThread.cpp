@@ -9,6 +9,7 @@
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
+#include "foundation/text/DateText.h"
 #include "foundation/data/PublicDM.h"
 
 #include <QSqlError>
@@ -84,10 +85,15 @@ void ImportDataThread::run()
     }
 
     const QStringList names = UploadPackage::PesticideColumnNames(ExtraColumns);
+    // Each document carries the time it is sent as the upload date, as a package does: the stored one changes only
+    // with the sent mark, once the server took the row.
+    const int uploadDate = names.indexOf(QStringLiteral("UPLOADDATE"));
     QNetworkAccessManager network;
     int sum = 0;
     bool failed = false;
-    for (const QVariantList &row : rows) {
+    for (QVariantList &row : rows) {
+        if (uploadDate >= 0 && uploadDate < row.size())
+            row[uploadDate] = DateText::Format(Clock::now());
         try {
             // A fresh client for every row.
             const QUrl endpoint = ServiceDescription::ResolveEndpoint(

@@ -31,6 +31,9 @@ namespace {
 struct Column {
     const char *expr;  // as selected
     bool date = false;
+    // The upload date: the package carries the time it was made, never the stored one, so that a row's stored
+    // upload time changes only with its sent mark, once a server took it.
+    bool packedAt = false;
 };
 
 struct Format {
@@ -51,7 +54,7 @@ const Column PesticideColumns[] = {
     {"T_USERINFO.UserName AS UserName"},
     {"T_VRESULT.RATE AS RATE"},
     {"T_VRESULT.TIMEDO AS TIMEDO", true},
-    {"T_VRESULT.UPLOADDATE AS UPLOADDATE", true},
+    {"T_VRESULT.UPLOADDATE AS UPLOADDATE", true, true},
     {"T_VRESULT.PRODUCER AS PRODUCER"},
     {"T_VRESULT.PRODUCEDATE AS PRODUCEDATE", true},
     {"T_VRESULT.BARCODE AS BARCODE"},
@@ -88,7 +91,7 @@ Columns joined(Columns a, const Columns &b)
 // Other rapid methods and clenbuterol; the microplate format adds two columns at the end.
 const Columns OthersColumns{
     {"FoodCheckID"}, {"FarmID"}, {"GreatKind"}, {"LittleKind"}, {"SampleName"}, {"CheckUser"},
-    {"CheckDate", true}, {"UploadDate", true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
+    {"CheckDate", true}, {"UploadDate", true, true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
     {"Company"}, {"CompanyProperty"}, {"Remark"}, {"SONGJIANDATE", true}, {"SONGJIANBASENUM"}, {"RecheckNo"},
     {"SampleAdress"}, {"InspectedCompanyNo"}, {"InspectedAddr"}, {"DealWithResult"}, {"CheckMethod"},
     {"VerdictID"}, {"TaskSource"}, {"EarCode"}, {"CheckCardNo"}, {"DealWithAmount"}, {"DealWithUnitID"},
@@ -98,7 +101,7 @@ const Columns MBYColumns = joined(OthersColumns, {{"SampleType"}, {"BillNo"}});
 
 const Columns GCColumns{
     {"FoodCheckID"}, {"FarmID"}, {"GreatKind"}, {"LittleKind"}, {"SampleName"}, {"CheckUser"},
-    {"CheckDate", true}, {"UploadDate", true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
+    {"CheckDate", true}, {"UploadDate", true, true}, {"HabitatName"}, {"Producer"}, {"ProduceDate", true},
     {"Company"}, {"CompanyProperty"}, {"Remark"}, {"SONGJIANDATE", true}, {"SONGJIANBASENUM"}, {"BillNo"},
     {"Model"}, {"CheckClass"}, {"Lable"}, {"SampleGrade"}, {"SampleState"}, {"SampleAdress"},
     {"SampleAmount"}, {"StartCheckDate", true}, {"Environment"}, {"CheckProject"}, {"Pursuant"},
@@ -215,13 +218,17 @@ void appendClean(std::string &line, QByteArrayView utf8, Gbk::Encoder &gbk, std:
 // own (a package holds every unsent row); any other value goes through ValueText(). 0x14 and ASCII are the same
 // bytes in GBK.
 void recordLine(std::string &line, const BulkStatement &query, const std::vector<Column> &columns, Gbk::Encoder &gbk,
-                std::string &cleaned)
+                std::string &cleaned, const std::string &packedAt)
 {
     line.clear();
     char number[32];
     for (int i = 0; i < int(columns.size()); ++i) {
         if (i > 0)
             line += UploadPackage::Separator;
+        if (i > 0 && columns[size_t(i)].packedAt) {
+            line += packedAt;
+            continue;
+        }
         // The first column is always written in its plain form.
         const bool date = i > 0 && columns[size_t(i)].date;
         switch (query.type(i)) {
@@ -286,6 +293,7 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
     PackageResult result;
     PackageFile file(fileName);
     Gbk::Encoder gbk;
+    const std::string packedAt = DateText::Format(Clock::now()).toStdString();
     std::string line, cleaned;  // the line being made and a cleaned value, their room kept from line to line
     file.line(QByteArray("\x14\x13\x12"));
     file.line(gbk(stationID) + UploadPackage::Separator + gbk(stationPassword));
@@ -307,7 +315,7 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
                 ++result.skipped;
                 continue;
             }
-            recordLine(line, query, format.columns, gbk, cleaned);
+            recordLine(line, query, format.columns, gbk, cleaned, packedAt);
             file.line(QByteArrayView(line.data(), qsizetype(line.size())));
             result.packedKeys << query.value(0).toString();
             WorkProgress::Advance();
@@ -331,7 +339,7 @@ PackageResult write(const Format &format, const QString &stationID, const QStrin
         while (query.next()) {
             if (result.skipped > 0 && !packed.contains(query.value(1).toString().toLower()))
                 continue;
-            recordLine(line, query, format.items, gbk, cleaned);
+            recordLine(line, query, format.items, gbk, cleaned, packedAt);
             file.line(QByteArrayView(line.data(), qsizetype(line.size())));
         }
         if (query.lastError().isValid())

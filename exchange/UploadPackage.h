@@ -14,9 +14,10 @@
 // Writers run on the calling thread with its connection of the data module (a window's worker, or the main
 // thread). The condition is a where clause over the writer's table (or empty), appended after a blank; its values
 // travel as bound parameters. A writer reports which records it packed, so that only those are marked sent, and
-// each as a step of the calling thread's work (WorkProgress). A package written through is on the disk, with its
-// name, before the writer returns. A file or database error raises AppError; the file then holds what was written
-// before.
+// each as a step of the calling thread's work (WorkProgress). The upload-date column carries the time the package
+// was made: the writers only read, and a row's stored upload time changes only with its sent mark. A package written
+// through is on the disk, with its name, before the writer returns. A file or database error raises AppError; the
+// file then holds what was written before.
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -194,7 +194,7 @@ bool TCheckMeatEntry::copyRows(QString &message)
         {"Remark", v.remark},
     };
     for (const auto &[column, text] : columns) {
-        message = r.set(QLatin1String(column), text);
+        message = r.set(QLatin1String(column), text, labels ? labels(QLatin1String(column)) : QString());
         if (!message.isEmpty()) {
             refusedColumn_ = QLatin1String(column);
             return false;
@@ -222,8 +222,9 @@ TCheckMeatEntry::SaveOutcome TCheckMeatEntry::Save(const std::function<void()> &
     for (const auto &[column, text] : {qMakePair(QStringLiteral("CheckProject"), values.checkProject),
                                        qMakePair(QStringLiteral("ResultValue"), values.checkValue),
                                        qMakePair(QStringLiteral("Unit"), QStringLiteral("mg/kg"))}) {
-        message = item_.set(column, text);
+        message = item_.set(column, text, labels ? labels(column) : QString());
         if (!message.isEmpty()) {
+            refusedColumn_ = column;
             MyApp::ShowWarning(message);
             return SaveOutcome::Failed;
         }

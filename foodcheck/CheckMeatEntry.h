@@ -70,8 +70,12 @@ public:
     SaveOutcome Save(const std::function<void()> &remember = {});
     // After a save: asks whether to go on with a new record (never for an edit).
     bool AskContinue() const;
-    // The record column the last failed save asked for or refused; empty when it failed otherwise or saved.
+    // The column the last failed save asked for or refused (of the record, or the item's CheckProject); empty when
+    // it failed otherwise or saved.
     QString refusedColumn() const { return refusedColumn_; }
+    // The captions the window shows the columns under, for the messages of refused values (the table's labels
+    // where it gives none).
+    std::function<QString(const QString &column)> labels;
 
 private:
     QString refusedColumn_;

@@ -264,7 +264,8 @@ bool TCheckOthersEntry::PostItem(int row)
     currentItem = row;
     static const Required required[] = {
         {"VerdictID", "请先填写检测结论！"}, {"CheckProject", "请先填写检测项目！"}, {"ResultValue", "请先填写实测值！"}};
-    if (firstBlank(items[row], required))
+    clearRefusal();
+    if (firstBlank(items[row], required, row))
         return false;
     JudgeItem();
     return true;
@@ -280,16 +281,13 @@ bool TCheckOthersEntry::EnterItems()
 
 bool TCheckOthersEntry::PostRecord()
 {
-    focusRow_.clear();
-    static const Required required[] = {
-        {"GreatKind", "请先选择大类！", "cxDBVGResultMERFoodKind"},
-        {"LittleKind", "请先选择小类！", "cxDBVGResultMERFoodKind"},
-        {"SampleName", "请先填写样品名称！", "cxDBVGResultMERSample"},
-        {"CheckDate", "请先填写检测日期！", "cxDBVGResultMERTimeDo"}};
-    if (const Required *blank = firstBlank(record, required)) {
-        focusRow_ = QLatin1String(blank->focus);
+    clearRefusal();
+    static const Required required[] = {{"GreatKind", "请先选择大类！"},
+                                        {"LittleKind", "请先选择小类！"},
+                                        {"SampleName", "请先填写样品名称！"},
+                                        {"CheckDate", "请先填写检测日期！"}};
+    if (firstBlank(record, required))
         return false;
-    }
     // A typed base amount is a plain amount. A stored "amount@unit key" (a clenbuterol record) that was not
     // touched is written back as it was: taking the "@" out would turn "20@3" into "203".
     if (!storedBaseAmount_ || text(BaseAmount) != *storedBaseAmount_)
@@ -299,9 +297,9 @@ bool TCheckOthersEntry::PostRecord()
 
 TCheckOthersEntry::SaveOutcome TCheckOthersEntry::Save(const std::function<void()> &remember)
 {
-    focusRow_.clear();
+    clearRefusal();
     if (items.isEmpty()) {
-        MyApp::ShowInfo(QStringLiteral("请添加检测项目明细！"));
+        refuseItems(QStringLiteral("请添加检测项目明细！"));
         return SaveOutcome::Refused;
     }
     if (!PostRecord())

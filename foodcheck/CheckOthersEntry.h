@@ -81,9 +81,8 @@ public:
 
     // Entering the item grid: the record becomes a sample record and is checked.
     bool EnterItems();
-    // The record checks in order, each failure shown; focusRow() names the row to focus.
+    // The record checks in order, each failure shown and its column refused.
     bool PostRecord();
-    QString focusRow() const { return focusRow_; }
 
     // The save: checks, the record verdict from the items, one transaction for record and items, the new company
     // and producer names. Refused: a check or a value stopped it before anything was written; Failed: the
@@ -99,7 +98,6 @@ protected:
 private:
     void setItemVerdict(int row, int verdict);
 
-    QString focusRow_;
     std::optional<QString> storedBaseAmount_;  // SONGJIANBASENUM as loaded
 };
 

@@ -21,12 +21,15 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-bool rowOf(const Values &values, FoodCheckRow &row, QString &message)
+bool rowOf(const Values &values, FoodCheckRow &row, Refusal &refusal, const LabelOf &labelOf)
 {
+    const bool item = row.table() == FoodCheckRow::Table::Item;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        message = row.set(it.key(), it.value());
-        if (!message.isEmpty())
+        refusal.message = row.set(it.key(), it.value(), labelOf ? labelOf(it.key(), item) : QString());
+        if (!refusal.message.isEmpty()) {
+            refusal.column = it.key();
             return false;
+        }
     }
     return true;
 }
@@ -41,15 +44,19 @@ Values Of(const FoodCheckRow &row)
     return values;
 }
 
-bool Build(const Values &record, const QList<Values> &items, FoodCheckRecord &out, QString &message)
+bool Build(const Values &record, const QList<Values> &items, FoodCheckRecord &out, Refusal &refusal,
+           const LabelOf &labelOf)
 {
     out = FoodCheckRecord();
-    if (!rowOf(record, out.record, message))
+    refusal = {};
+    if (!rowOf(record, out.record, refusal, labelOf))
         return false;
-    for (const Values &values : items) {
+    for (int i = 0; i < items.size(); ++i) {
         FoodCheckRow item(FoodCheckRow::Table::Item);
-        if (!rowOf(values, item, message))
+        if (!rowOf(items[i], item, refusal, labelOf)) {
+            refusal.item = i;
             return false;
+        }
         out.items << item;
     }
     return true;
@@ -158,22 +165,29 @@ bool TEntryMemory::Changed() const
     return record != markedRecord_ || items != markedItems_;
 }
 
-const TEntryMemory::Required *TEntryMemory::firstBlank(const Values &values, std::span<const Required> required)
+const TEntryMemory::Required *TEntryMemory::firstBlank(const Values &values, std::span<const Required> required,
+                                                       int item)
 {
     for (const Required &r : required) {
         if (values.value(QLatin1String(r.column)).trimmed().isEmpty()) {
-            MyApp::ShowInfo(QString::fromUtf8(r.message));
+            refused_ = {QString::fromUtf8(r.message), QLatin1String(r.column), item};
+            MyApp::ShowInfo(refused_.message);
             return &r;
         }
     }
     return nullptr;
 }
 
-bool TEntryMemory::buildRecord(FoodCheckRecord &out) const
+void TEntryMemory::refuseItems(const QString &message)
 {
-    QString message;
-    if (EntryValues::Build(record, items, out, message))
+    refused_ = {message, QString(), 0};
+    MyApp::ShowInfo(message);
+}
+
+bool TEntryMemory::buildRecord(FoodCheckRecord &out)
+{
+    if (EntryValues::Build(record, items, out, refused_, labels))
         return true;
-    MyApp::ShowWarning(message);
+    MyApp::ShowWarning(refused_.message);
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <span>
 
 namespace EntryValues {
@@ -17,8 +18,19 @@ using Values = QMap<QString, QString>;  // column (stored spelling) -> text; dat
 
 // A stored row as texts (numbers in their general form, NULL as "").
 Values Of(const FoodCheckRow &row);
-// The record and its items as rows for the store; false with the message of the first value a column refuses.
-bool Build(const Values &record, const QList<Values> &items, FoodCheckRecord &out, QString &message);
+// A value a column refused: the message, the column and the item (-1 for the record).
+struct Refusal {
+    QString message;
+    QString column;
+    int item = -1;
+};
+// The caption a window shows a column under (of the record, or of an item when `item` is set); empty for the
+// table's own label.
+using LabelOf = std::function<QString(const QString &column, bool item)>;
+// The record and its items as rows for the store; false with the first value a column refuses, its message
+// naming the column by `labelOf` where that gives a caption.
+bool Build(const Values &record, const QList<Values> &items, FoodCheckRecord &out, Refusal &refusal,
+           const LabelOf &labelOf = {});
 // A new item of the record: a new key, the first verdict of the verdict table, nothing detected.
 Values NewItem(const QString &foodCheckId);
 }  // namespace EntryValues
@@ -61,6 +73,14 @@ public:
     // Appends the template's items (optionally after deleting every item), each in turn the current item.
     void AppendTemplateItems(const QString &modelId, bool keepItems);
 
+    // What the last refused check or value named: a column of the record, or of the item refusedItem() (-1 for the
+    // record); empty when nothing was refused, or with an item when the items as a whole were (none entered). The
+    // window puts the keys there.
+    QString refusedColumn() const { return refused_.column; }
+    int refusedItem() const { return refused_.item; }
+    // The captions the window shows the columns under, for the messages of refused values.
+    EntryValues::LabelOf labels;
+
     // The record and its items as they are now count as nothing entered; Changed() tells whether anything was
     // entered since.
     virtual void MarkUnchanged();
@@ -70,18 +90,24 @@ protected:
     // A template item was appended as the current item (an entry that judges its items judges it here).
     virtual void templateItemAppended() {}
 
-    // A text that must not be blank, the message shown when it is, and what the window is to focus then.
+    // A text that must not be blank and the message shown when it is.
     struct Required {
         const char *column;
         const char *message;
-        const char *focus = nullptr;
     };
-    // The first of `required` whose text is blank in `values`, its message shown; nullptr when none is.
-    static const Required *firstBlank(const Values &values, std::span<const Required> required);
-    // The record and its items as rows for the store; false with the refusing value's message shown.
-    bool buildRecord(FoodCheckRecord &out) const;
+    // The first of `required` whose text is blank in `values` (the record, or the item `item`), its message shown
+    // and its column refused; nullptr when none is.
+    const Required *firstBlank(const Values &values, std::span<const Required> required, int item = -1);
+    // The record and its items as rows for the store; false with the refusing value's message shown and its column
+    // refused.
+    bool buildRecord(FoodCheckRecord &out);
+    // A check is about to run: nothing is refused yet.
+    void clearRefusal() { refused_ = {}; }
+    // The save needs items and there are none: the message shown, the items refused.
+    void refuseItems(const QString &message);
 
 private:
+    EntryValues::Refusal refused_;
     Values markedRecord_;
     QList<Values> markedItems_;
 };

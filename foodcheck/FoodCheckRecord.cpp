@@ -170,10 +170,6 @@ using namespace FoodCheck;
 
 namespace {
 
-QString label(const Column &c)
-{
-    return QString::fromUtf8(c.label);
-}
 
 bool isBlank(const QVariant &value)
 {
@@ -189,8 +185,8 @@ bool isBlank(const QVariant &value)
     return false;
 }
 
-// The stored form of a value for a column, or the user's message.
-std::optional<QVariant> normalise(const Column &c, const QVariant &value, QString &message)
+// The stored form of a value for a column, or the user's message naming the column by `label`.
+std::optional<QVariant> normalise(const Column &c, const QVariant &value, const QString &label, QString &message)
 {
     if (isBlank(value))
         return QVariant();
@@ -199,7 +195,7 @@ std::optional<QVariant> normalise(const Column &c, const QVariant &value, QStrin
     case Kind::Memo: {
         const QString text = value.toString();
         if (c.kind == Kind::Text && text.size() > c.width) {
-            message = QStringLiteral("%1不能超过%2个字符！").arg(label(c)).arg(c.width);
+            message = QStringLiteral("%1不能超过%2个字符！").arg(label).arg(c.width);
             return std::nullopt;
         }
         return QVariant(text);
@@ -211,7 +207,7 @@ std::optional<QVariant> normalise(const Column &c, const QVariant &value, QStrin
             return QVariant(DateText::Format(value.toDate().startOfDay()));
         const QString stored = DateText::NormalizeDateTime(value.toString());
         if (stored.isEmpty()) {
-            message = QStringLiteral("%1不是有效的日期！").arg(label(c));
+            message = QStringLiteral("%1不是有效的日期！").arg(label);
             return std::nullopt;
         }
         return QVariant(stored);
@@ -228,7 +224,7 @@ std::optional<QVariant> normalise(const Column &c, const QVariant &value, QStrin
             n = value.toLongLong(&ok);
         }
         if (!ok || n < INT_MIN || n > INT_MAX) {
-            message = QStringLiteral("%1必须是整数！").arg(label(c));
+            message = QStringLiteral("%1必须是整数！").arg(label);
             return std::nullopt;
         }
         return QVariant(int(n));
@@ -244,7 +240,7 @@ std::optional<QVariant> normalise(const Column &c, const QVariant &value, QStrin
                 v = d;
         }
         if (!v) {
-            message = QStringLiteral("%1必须是数字！").arg(label(c));
+            message = QStringLiteral("%1必须是数字！").arg(label);
             return std::nullopt;
         }
         return QVariant(*v);
@@ -337,13 +333,14 @@ int FoodCheckRow::find(const QString &column) const
     return -1;
 }
 
-QString FoodCheckRow::set(const QString &column, const QVariant &value)
+QString FoodCheckRow::set(const QString &column, const QVariant &value, const QString &label)
 {
     const int i = find(column);
     if (i < 0)
         return QStringLiteral("没有字段%1！").arg(column);
+    const Column &c = columnsOf(table_)[i];
     QString message;
-    auto stored = normalise(columnsOf(table_)[i], value, message);
+    auto stored = normalise(c, value, label.isEmpty() ? QString::fromUtf8(c.label) : label, message);
     if (!stored)
         return message;
     if (values_.isEmpty())

@@ -70,8 +70,9 @@ public:
     enum class Table { Record, Item };
     explicit FoodCheckRow(Table table = Table::Record);
 
-    // Empty text when stored, else the message for the user (nothing is stored then).
-    QString set(const QString &column, const QVariant &value);
+    // Empty text when stored, else the message for the user (nothing is stored then), which names the column by
+    // `label` when given (the caption a window shows it under), else by the table's label.
+    QString set(const QString &column, const QVariant &value, const QString &label = {});
     QVariant value(const QString &column) const;
     QString text(const QString &column) const { return value(column).toString(); }
     bool has(const QString &column) const;

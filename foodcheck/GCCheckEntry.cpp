@@ -142,18 +142,14 @@ void TGCCheckEntry::FillLists()
 
 bool TGCCheckEntry::PostRecord()
 {
-    focusColumn_.clear();
+    clearRefusal();
     static const Required required[] = {
         {"BillNo", "请先填写样品编号！"},        {"GreatKind", "请先选择大类！"},
         {"LittleKind", "请先选择小类！"},         {"SampleName", "请先填写样品名称！"},
         {"CheckDate", "请先填写检测日期！"},      {"Company", "请先填写被检单位！"},
         {"SampleAdress", "请先填写抽样地点！"},   {"HabitatName", "请先填写产地！"},
         {"CheckVerdict", "请填写检测结论！"}};
-    if (const Required *blank = firstBlank(record, required)) {
-        focusColumn_ = QLatin1String(blank->column);
-        return false;
-    }
-    return true;
+    return !firstBlank(record, required);
 }
 
 // ---- items
@@ -182,7 +178,8 @@ bool TGCCheckEntry::PostItem(int row)
     static const Required required[] = {{"VerdictID", "请先填写单项检测结论！"},
                                         {"CheckProject", "请先填写检测项目！"},
                                         {"ResultValue", "请先填写实测值！"}};
-    return !firstBlank(items[row], required);
+    clearRefusal();
+    return !firstBlank(items[row], required, row);
 }
 
 bool TGCCheckEntry::TakeResults()
@@ -300,8 +297,7 @@ bool TGCCheckEntry::writeAll(FoodCheckRecord &work, bool storePicture, QString &
 
 TGCCheckEntry::SaveOutcome TGCCheckEntry::Save(const std::function<void()> &remember)
 {
-    focusColumn_.clear();
-    itemsWanted_ = false;
+    clearRefusal();
     bool storePicture = false;
     if (!PictureFile.isEmpty() && QFileInfo::exists(PictureFile)) {
         if (QFileInfo(PictureFile).size() >= GCCheckRules::PictureLimit)
@@ -311,15 +307,11 @@ TGCCheckEntry::SaveOutcome TGCCheckEntry::Save(const std::function<void()> &reme
     }
     if (!PostRecord())
         return SaveOutcome::Refused;
-    for (int i = 0; i < items.size(); ++i) {
-        if (!PostItem(i)) {
-            itemsWanted_ = true;
+    for (int i = 0; i < items.size(); ++i)
+        if (!PostItem(i))
             return SaveOutcome::Refused;
-        }
-    }
     if (items.isEmpty()) {
-        MyApp::ShowInfo(QStringLiteral("请填写检测明细项目！"));
-        itemsWanted_ = true;
+        refuseItems(QStringLiteral("请填写检测明细项目！"));
         return SaveOutcome::Refused;
     }
     // An item that fails turns the record, whatever the verdict row shows; nothing turns it back.

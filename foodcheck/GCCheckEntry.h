@@ -70,11 +70,8 @@ public:
     // The item page is shown: handed-over results become items (verdict 1), once. True when items were added.
     bool TakeResults();
 
-    // The record checks in order, the first failure shown; focusColumn() names the column to focus.
+    // The record checks in order, the first failure shown and its column refused.
     bool PostRecord();
-    QString focusColumn() const { return focusColumn_; }
-    // The save was refused for the items: the item page is to be brought forward.
-    bool itemsWanted() const { return itemsWanted_; }
 
     // The picture. Load: a stored record's picture into TMP/ (its key kept even when the file cannot be written).
     void LoadPicture();
@@ -97,8 +94,6 @@ public:
 private:
     bool writeAll(FoodCheckRecord &work, bool storePicture, QString &error);
 
-    QString focusColumn_;
-    bool itemsWanted_ = false;
     QString deleteOnSave_;  // the stored picture the user cleared
     QString markedPicture_;
 };

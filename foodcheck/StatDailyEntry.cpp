@@ -3,6 +3,7 @@
 #include "foodcheck/EntryLists.h"
 #include "foundation/settings/Clock.h"
 #include "foundation/text/DateText.h"
+#include "foundation/text/NumberText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
 #include "foundation/data/PublicDM.h"
@@ -26,7 +27,7 @@ QVariant statDailyValue(const QString &column, const QString &text)
     if (t.isEmpty())
         return QVariant();
     if (column == QLatin1String("Amount"))
-        return t.toDouble();
+        return NumberText::toDoubleOr(t, 0);
     if (column == QLatin1String("VerdictID") || column == QLatin1String("UseUnitID") ||
         column == QLatin1String("IsSend"))
         return t.toInt();
@@ -112,14 +113,13 @@ QString TStatDailyEntry::PostMessage(QString *column) const
         QString message;
     };
     const auto blank = [this](const char *c) { return text(QLatin1String(c)).trimmed().isEmpty(); };
-    bool number = false;
-    const double amount = text(QStringLiteral("Amount")).trimmed().toDouble(&number);
+    const auto amount = NumberText::toDouble(text(QStringLiteral("Amount")));
     const QString unit = text(QStringLiteral("UseUnitID")).trimmed();
     const std::pair<bool, Check> checks[] = {
         {blank("GreatKind"), {"GreatKind", QStringLiteral("请先填写食品大类！")}},
         {blank("SampleName"), {"SampleName", QStringLiteral("请先填写样品名称！")}},
         {blank("Amount"), {"Amount", QStringLiteral("请先填写抽检样品数量！")}},
-        {!number || amount < 0 || amount > MaxAmount, {"Amount", QStringLiteral("抽检样品数量应为0到999999之间的数字！")}},
+        {!amount || *amount < 0 || *amount > MaxAmount, {"Amount", QStringLiteral("抽检样品数量应为0到999999之间的数字！")}},
         {blank("VerdictID"), {"VerdictID", QStringLiteral("请先填写检测结论！")}},
         {blank("Result"), {"Result", QStringLiteral("请先填写处理结果！")}},
         {unit.isEmpty() || unit == QLatin1String("0"),

@@ -97,21 +97,25 @@ void TCheckMBYEntry::GreatKindChanged(const QString &greatKind)
 bool TCheckMBYEntry::CheckRequired()
 {
     const CheckMBYValues &v = values;
+    // Both kinds have one message; the keys go to the kind that is missing.
     const struct {
         bool missing;
         const char *row;
+        int editor;
         QString message;
     } checks[] = {
-        {v.greatKind.trimmed().isEmpty() || v.littleKind.trimmed().isEmpty(), "cxvgCheckMBYMERSampleKind",
-         QStringLiteral("请选择样品类别")},
-        {v.sampleName.trimmed().isEmpty(), "cxvgCheckMBYSampleName", QStringLiteral("请填写样品名称")},
-        {v.billNo.trimmed().isEmpty(), "cxvgCheckMBYSampleNo", QStringLiteral("请填写样品编号")},
-        {v.checkProject.trimmed().isEmpty(), "cxvgCheckMBYCheckProject", QStringLiteral("请选择检测项目")},
+        {v.greatKind.trimmed().isEmpty(), "cxvgCheckMBYMERSampleKind", 0, QStringLiteral("请选择样品类别")},
+        {v.littleKind.trimmed().isEmpty(), "cxvgCheckMBYMERSampleKind", 1, QStringLiteral("请选择样品类别")},
+        {v.sampleName.trimmed().isEmpty(), "cxvgCheckMBYSampleName", 0, QStringLiteral("请填写样品名称")},
+        {v.billNo.trimmed().isEmpty(), "cxvgCheckMBYSampleNo", 0, QStringLiteral("请填写样品编号")},
+        {v.checkProject.trimmed().isEmpty(), "cxvgCheckMBYCheckProject", 0, QStringLiteral("请选择检测项目")},
     };
     focusRow_.clear();
+    focusEditor_ = 0;
     for (const auto &check : checks) {
         if (check.missing) {
             focusRow_ = QLatin1String(check.row);
+            focusEditor_ = check.editor;
             MyApp::ShowWarning(check.message);
             return false;
         }

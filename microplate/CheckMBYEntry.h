@@ -69,10 +69,11 @@ public:
     // The great kind changed: its little kinds.
     void GreatKindChanged(const QString &greatKind);
 
-    // The required rows in order (kinds, name, number, project), the first missing one shown; focusRow() names
-    // its row.
+    // The required rows in order (kinds, name, number, project), the first missing one shown; focusRow() and
+    // focusEditor() name its editor.
     bool CheckRequired();
     QString focusRow() const { return focusRow_; }
+    int focusEditor() const { return focusEditor_; }
 
     // Refused: a check or a value stopped it before anything was written; Failed: the database did not take it
     // (shown, logged, nothing stored).
@@ -83,6 +84,7 @@ public:
 
 private:
     QString focusRow_;
+    int focusEditor_ = 0;
     QString farmId_;  // [System] MyRegID when the record was made
     double slope_ = 0, intercept_ = 0;
 };

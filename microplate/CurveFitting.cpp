@@ -329,6 +329,23 @@ double clsPolynomial::Evaluate(double x) const
     return value;
 }
 
+QVector<double> clsPolynomial::StationaryPoints() const
+{
+    // The derivative a1 + 2·a2·x + 3·a3·x² of the cubic (a lower degree has at most one root).
+    const double c = Coefficients.value(1), b = 2 * Coefficients.value(2), a = 3 * Coefficients.value(3);
+    if (a == 0)
+        return b == 0 ? QVector<double>() : QVector<double>{-c / b};
+    const double discriminant = b * b - 4 * a * c;
+    // A double root touches 0 without a change of sign: no turn.
+    if (!(discriminant > 0))
+        return {};
+    // The root of the larger size without cancellation, the other from their product.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    QVector<double> roots{q / a, c / q};
+    std::sort(roots.begin(), roots.end());
+    return roots;
+}
+
 CellList clsPolynomial::EvaluateMatrix(array2d &values) const
 {
     return convertEach(values, [this](double v) { return Evaluate(v); });

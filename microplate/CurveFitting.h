@@ -54,6 +54,9 @@ public:
     bool BuildEquationText(const arraystStd &points, arrayPointF &curve, int count = 4);
     double Fit(const arraystStd &points, arrayPointF &curve);
     double Evaluate(double x) const;
+    // The ODs where the polynomial stops rising or falling (the real roots of its derivative where it changes
+    // sign), in order; none for a line or a flat curve.
+    QVector<double> StationaryPoints() const;
     // Every value becomes the polynomial's value (no dilution factor); cells without a finite result are returned
     // unchanged.
     CellList EvaluateMatrix(array2d &values) const;

@@ -252,6 +252,18 @@ void DNM9602Grid::MarkSaved()
     state_[row_ - 1][right_ - 1].Saved = true;
 }
 
+bool DNM9602Grid::HasUnsavedSample() const
+{
+    if (!reading_)
+        return false;
+    for (int sample = 0; sample < DNM9602Plate::Samples; ++sample) {
+        const DNM9602Plate::SampleCells cells = DNM9602Plate::CellsOf(sample);
+        if (!state_[cells.row - 1][cells.left - 1].Saved)
+            return true;
+    }
+    return false;
+}
+
 QString DNM9602Grid::Text(int gridColumn, int gridRow) const
 {
     if (gridColumn == 0 || gridRow == 0)

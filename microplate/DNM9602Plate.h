@@ -128,6 +128,8 @@ public:
     bool CanSave() const;
     int ChosenSample() const;  // -1 when none
     void MarkSaved();
+    // A reading is shown and a sample of it is not saved.
+    bool HasUnsavedSample() const;
 
     // The grid's text: headers in row 0 and column 0, plate cells 1..12 × 1..8.
     QString Text(int gridColumn, int gridRow) const;

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using MBYFormula::Formula;
 using MBYFormula::Items;
@@ -120,6 +122,46 @@ QVector<double> boundProbes(ValueBound bound, double limit)
         return {0, limit / 4, limit / 2, limit * 3 / 4, limit * (1 - 1e-9)};
     const double base = limit > 0 ? limit : 1;
     return {limit * (1 + 1e-9), base * 1.5, base * 2, base * 5, base * 10, base * 100, base * 1e3, base * 1e6};
+}
+
+// The curve runs one way from one standard's OD to the next: its values at both ends, at evenly spaced ODs between
+// them and at the ODs where it may turn all rise or all fall (differences within the rounding of the values are
+// no turn). ODs it gives no value for are passed over.
+bool curveRunsOneWay(const std::function<QVector<MissingCell>(array2d &)> &convert, double low, double high,
+                     const QVector<double> &turns)
+{
+    constexpr int Steps = 64;
+    arrayd ods;
+    for (int i = 0; i <= Steps; ++i)
+        ods.append(low + (high - low) * i / Steps);
+    for (double t : turns)
+        if (t > low && t < high)
+            ods.append(t);
+    std::sort(ods.begin(), ods.end());
+    array2d values{ods};
+    QVector<bool> given(ods.size(), true);
+    for (const MissingCell &m : convert(values))
+        given[m.cell.Column] = false;
+    double largest = 0;
+    for (int i = 0; i < ods.size(); ++i)
+        if (given[i])
+            largest = std::max(largest, std::abs(values[0][i]));
+    const double noise = largest * 1e-9;
+    int direction = 0;
+    std::optional<double> previous;
+    for (int i = 0; i < ods.size(); ++i) {
+        if (!given[i])
+            continue;
+        const double v = values[0][i];
+        if (previous && std::abs(v - *previous) > noise) {
+            const int step = v > *previous ? 1 : -1;
+            if (direction != 0 && step != direction)
+                return false;
+            direction = step;
+        }
+        previous = v;
+    }
+    return true;
 }
 
 }  // namespace
@@ -266,64 +308,64 @@ void ModCalculate::FitAndConvert()
         YTitle = fit.YTitle;
         SSE = fit.SSE;
     };
+    clsLinearFitting linear;
+    clsPolynomial cubic;
+    clsLogit_logFitting logitLog;
+    std::unique_ptr<clsLM_Logistic4_A> fourParameter;
+    // The model's conversion of values in place (the cells it cannot convert returned), and the ODs where its
+    // curve may turn: the samples and the check of the curve between the standards go the same way.
+    std::function<QVector<MissingCell>(array2d &)> convert;
+    QVector<double> turns;
+    const auto notConvertible = [](const CellList &cells) {
+        QVector<MissingCell> missing;
+        for (const MatrixCell &cell : cells)
+            missing.append({cell, NoValue::NotConvertible});
+        return missing;
+    };
     bool fitted = false;
-    CellList failed;
-    QVector<MissingCell> missing;
-    // The ODs the curve is given, for the bounds.
-    const array2d ods = model_.ValueMatrix;
     if (solution.DataFitting == 2) {
-        clsLinearFitting fit;
         if (haveStandards) {
-            fitted = fit.Fit(model_.Standards, CurvePoints, solution.LogFormat);
-            takeOver(fit);
-            A0 = fit.B0;
+            fitted = linear.Fit(model_.Standards, CurvePoints, solution.LogFormat);
+            takeOver(linear);
+            A0 = linear.B0;
         }
-        model_.CurveFlag = fitted;
-        CalcCutOff();
-        if (fitted)
-            failed = fit.InvertMatrix(model_.ValueMatrix, solution.LogFormat, solution.DiluteF);
+        convert = [&](array2d &values) {
+            return notConvertible(linear.InvertMatrix(values, solution.LogFormat, solution.DiluteF));
+        };
     } else if (solution.DataFitting == 3) {
-        clsPolynomial fit;
         if (haveStandards) {
-            fitted = fit.BuildEquationText(model_.Standards, CurvePoints, 4);
-            takeOver(fit);
+            fitted = cubic.BuildEquationText(model_.Standards, CurvePoints, 4);
+            takeOver(cubic);
+            turns = cubic.StationaryPoints();
         }
-        model_.CurveFlag = fitted;
-        CalcCutOff();
-        if (fitted)
-            failed = fit.EvaluateMatrix(model_.ValueMatrix);
+        convert = [&](array2d &values) { return notConvertible(cubic.EvaluateMatrix(values)); };
     } else if (solution.DataFitting == 4) {
-        clsLogit_logFitting fit;
         if (haveStandards) {
-            fitted = fit.Fit(model_.Standards, CurvePoints);
-            takeOver(fit);
-            A0 = fit.OD0;
+            fitted = logitLog.Fit(model_.Standards, CurvePoints);
+            takeOver(logitLog);
+            A0 = logitLog.OD0;
         }
-        model_.CurveFlag = fitted;
-        CalcCutOff();
-        if (fitted)
-            failed = fit.InvertMatrix(model_.ValueMatrix, solution.DiluteF);
+        convert = [&](array2d &values) { return notConvertible(logitLog.InvertMatrix(values, solution.DiluteF)); };
     } else {
-        std::unique_ptr<clsLM_Logistic4_A> fit;
         if (solution.DataFitting == 5)
-            fit = std::make_unique<clsLM_Logistic4_A>();
+            fourParameter = std::make_unique<clsLM_Logistic4_A>();
         else
-            fit = std::make_unique<clsLM_Logistic4_B>();
+            fourParameter = std::make_unique<clsLM_Logistic4_B>();
         if (haveStandards) {
-            fitted = fit->Fit(model_.Standards, CurvePoints);
-            takeOver(*fit);
+            fitted = fourParameter->Fit(model_.Standards, CurvePoints);
+            takeOver(*fourParameter);
         }
-        model_.CurveFlag = fitted;
-        CalcCutOff();
-        if (fitted)
-            missing = fit->InvertMatrix(model_.ValueMatrix, solution.DiluteF);
+        convert = [&](array2d &values) { return fourParameter->InvertMatrix(values, solution.DiluteF); };
     }
+    model_.CurveFlag = fitted;
+    CalcCutOff();
     if (!fitted) {
         MarkAllUndecided();
         return;
     }
-    for (const MatrixCell &cell : failed)
-        missing.append({cell, NoValue::NotConvertible});
+    // The ODs the curve is given, for the bounds.
+    const array2d ods = model_.ValueMatrix;
+    const QVector<MissingCell> missing = convert(model_.ValueMatrix);
     // A four-parameter curve that cannot place an OD (beyond its ends) gives a bound, as an OD beyond the
     // standards does.
     QVector<MissingCell> undecided;
@@ -336,7 +378,38 @@ void ModCalculate::FitAndConvert()
             undecided.append(m);
     }
     MarkUndecided(undecided);
+    MarkNotMonotonic(ods, convert, turns);
     MarkBounds(ods);
+}
+
+void ModCalculate::MarkNotMonotonic(const array2d &ods,
+                                    const std::function<QVector<MissingCell>(array2d &)> &convert,
+                                    const QVector<double> &turns)
+{
+    QVector<double> edges;
+    for (const stStd &s : model_.Standards)
+        edges.append(s.OD);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Each stretch of the curve between two neighbouring standards' ODs is checked once.
+    QVector<bool> oneWay;
+    for (int i = 0; i + 1 < edges.size(); ++i)
+        oneWay.append(curveRunsOneWay(convert, edges[i], edges[i + 1], turns));
+    for (int r = 0; r < ods.size(); ++r) {
+        for (int c = 0; c < ods[r].size(); ++c) {
+            if (model_.Missing[r][c] != NoValue::None)
+                continue;
+            const double od = ods[r][c];
+            // An OD at a standard's OD lies in the stretches on both of its sides.
+            for (int i = 0; i < oneWay.size(); ++i) {
+                if (od < edges[i] || od > edges[i + 1] || oneWay[i])
+                    continue;
+                model_.Missing[r][c] = NoValue::NotMonotonic;
+                model_.Bounds[r][c] = ValueBound::None;
+                break;
+            }
+        }
+    }
 }
 
 void ModCalculate::MarkBounds(const array2d &ods)

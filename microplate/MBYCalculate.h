@@ -6,9 +6,12 @@
 // MBYMod::AssignSampleWells and ClassifySamples. A formula or condition that cannot be evaluated, and standards
 // the cubic cannot be fitted to, end the run with MBYCalcError, whose text the caller shows.
 //
-// Samples without a value: a curve model (2 to 6) without its curve leaves every sample without one, and a value its
-// curve cannot convert (logged) leaves that sample without one. Such a sample keeps its unconverted value, carries
-// the reason (MBYMod::Missing) and gets no verdict.
+// Samples without a value: a curve model (2 to 6) without its curve leaves every sample without one, a value its
+// curve cannot convert (logged) leaves that sample without one, and so does an OD between two neighbouring
+// standards' ODs where the curve turns back (a cubic may: it then gives one OD two concentrations, and a
+// concentration inside the standards' range that lies outside the two standards around the OD). Such a sample keeps
+// its unconverted value, carries the reason (MBYMod::Missing) and gets no verdict. Every model's curve is checked
+// the same way, through its own conversion.
 //
 // Bounds: with a curve, a sample whose mean OD lies beyond the standards' ODs, or that the curve puts beyond the
 // standards' concentrations (at or below concentration 0, below the lowest standard when none is at 0, above the
@@ -24,6 +27,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 
 class ModCalculate
 {
@@ -81,6 +85,10 @@ private:
     void MarkUndecided(const QVector<MissingCell> &cells);
     // `ods`: the values the curve was given.
     void MarkBounds(const array2d &ods);
+    // A sample whose OD lies between two neighbouring standards' ODs where the curve turns back (`convert`: the
+    // model's conversion of values in place; `turns`: the ODs where its curve may turn) gets no value.
+    void MarkNotMonotonic(const array2d &ods, const std::function<QVector<MissingCell>(array2d &)> &convert,
+                          const QVector<double> &turns);
     void MarkAllUndecided();
     void BuildInformation();
     // The names' values, rounded as their texts are put in.

@@ -47,6 +47,7 @@ QString boundNote(const sample &s)
 void MBYCheckSession::ResetForScheme()
 {
     viewingStored_ = false;
+    read_ = saved_ = stale_ = false;
     cells_.ResetForScheme(model_.Solution);
     model_.SetSampleCount();
     // No curve belongs to the new test until it is read.
@@ -58,6 +59,7 @@ void MBYCheckSession::ShowStoredTest(const MBYRecordQuery::StoredTest &test)
 {
     waiting_ = false;
     viewingStored_ = true;
+    read_ = saved_ = stale_ = false;
     unit_.clear();
     for (const MBYRecordQuery::StoredSample &s : test.Samples)
         if (unit_.isEmpty())
@@ -159,6 +161,8 @@ void MBYCheckSession::AssignSample(const MatrixCell &position, const sample &ent
     if (position.Row >= model_.Samples.size() || position.Column >= model_.Samples[position.Row].size())
         return;
     sample &s = model_.Samples[position.Row][position.Column];
+    if (s.SampleNo != entry.SampleNo)
+        layoutChanged(position);
     s.SampleNo = entry.SampleNo;
     s.Reagent = entry.Reagent;
     s.KitMaker = entry.KitMaker;
@@ -176,6 +180,8 @@ void MBYCheckSession::FreeSample(const MatrixCell &position)
 {
     if (position.Row >= model_.Samples.size() || position.Column >= model_.Samples[position.Row].size())
         return;
+    if (!model_.Samples[position.Row][position.Column].SampleNo.isEmpty())
+        layoutChanged(position);
     model_.Samples[position.Row][position.Column].SampleNo.clear();
     for (const MatrixCell &w : model_.SampleWells(position.Row, position.Column)) {
         if (TGridCell *cell = cells_.well(w)) {
@@ -184,6 +190,46 @@ void MBYCheckSession::FreeSample(const MatrixCell &position)
         }
     }
     cells_.refresh();
+}
+
+void MBYCheckSession::layoutChanged(const MatrixCell &position)
+{
+    if (!read_)
+        return;
+    stale_ = true;
+    // The read wrote nothing for the sample as it is now: no value, no verdict, no lines in its wells.
+    sample &s = model_.Samples[position.Row][position.Column];
+    s.Value = 0;
+    s.Verdict = 0;
+    s.Missing = NoValue::NotRead;
+    s.Bound = ValueBound::None;
+    s.Cause = BoundCause::None;
+    s.Straddles = false;
+    for (const MatrixCell &w : model_.SampleWells(position.Row, position.Column))
+        if (TGridCell *cell = cells_.well(w))
+            cell->Lines.clear();
+}
+
+QString MBYCheckSession::SaveRefusal() const
+{
+    if (viewingStored_)
+        return QStringLiteral("已保存的试验不能再次保存");
+    if (waiting_)
+        return QStringLiteral("还没有取得第二次吸光度，不能保存");
+    if (!read_)
+        return QStringLiteral("没有可保存的检测数据，请先读取数据");
+    if (saved_)
+        return QStringLiteral("试验已经保存");
+    if (!model_.HasAssignedSamples())
+        return QStringLiteral("试验没有指定样品，不能保存");
+    if (stale_)
+        return QStringLiteral("读取数据后样品布局已改变，请重新读取数据后再保存");
+    return {};
+}
+
+bool MBYCheckSession::HasUnsavedRead() const
+{
+    return model_.HasAssignedSamples() && (waiting_ || (read_ && !saved_));
 }
 
 std::optional<MatrixCell> MBYCheckSession::SampleOfWell(const MatrixCell &well) const
@@ -225,6 +271,8 @@ MBYCheckSession::Outcome MBYCheckSession::TakeReading(const array2d &reading)
 {
     const stSysSolution &solution = model_.Solution;
     if (solution.IsTwiceOD == 1 && !waiting_) {
+        // The plate now holds a reading that is not calculated: nothing of it is saved before the second.
+        read_ = false;
         model_.ODMatrix = reading;
         firstReading_ = reading;
         waiting_ = true;
@@ -247,6 +295,7 @@ MBYCheckSession::Outcome MBYCheckSession::TakeReading(const array2d &reading)
 
 MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const array2d &reading)
 {
+    read_ = false;
     try {
         model_.ODMatrix = od;
         const bool valid = calc_.RunMBYCalculation();
@@ -266,6 +315,8 @@ MBYCheckSession::Outcome MBYCheckSession::calculate(const array2d &od, const arr
         if (valid)
             judgeWells(cells);
         cells_.restore(cells);
+        read_ = true;
+        saved_ = stale_ = false;
         return valid ? Outcome::Valid : Outcome::Invalid;
     } catch (...) {
         markSamplesUndecided(NoValue::InvalidTest);
@@ -359,35 +410,31 @@ arrayPointF MBYCheckSession::FittedCurve(int dataFitting, int logFormat, const a
                                          const arrayPointF &curve)
 {
     arrayPointF fitted;
-    if (dataFitting == 5 || dataFitting == 6) {
-        if (curve.isEmpty())
-            return fitted;
-        const auto [low, high] = std::minmax_element(curve.begin(), curve.end(),
-                                                     [](const QPointF &l, const QPointF &r) { return l.x() < r.x(); });
-        const double x0 = low->x(), x1 = high->x();
-        for (int i = 0; i <= 100; ++i) {
-            const double x = x0 + (x1 - x0) * i / 100;
-            const double y = clsLM_Logistic4_A::Value(dataFitting, coefficients, x);
-            if (std::isfinite(y))
-                fitted.append(QPointF(x, y));
-        }
+    const bool fourParameter = dataFitting == 5 || dataFitting == 6;
+    if (curve.isEmpty() || dataFitting < 2 || dataFitting > 6 || coefficients.size() < (fourParameter ? 4 : 2))
         return fitted;
-    }
-    if ((dataFitting < 2 || dataFitting > 4) || coefficients.size() < 2)
-        return fitted;
-    for (const QPointF &p : curve) {
-        const double x = p.x();
-        double y = 0;
-        if (dataFitting == 2 || dataFitting == 4) {
-            const double xs = dataFitting == 2 && logFormat == 9 ? std::log(x) : x;
-            y = coefficients[0] + coefficients[1] * xs;
-        } else {
-            double power = 1;
+    const auto value = [&](double x) {
+        if (fourParameter)
+            return clsLM_Logistic4_A::Value(dataFitting, coefficients, x);
+        if (dataFitting == 3) {
+            double y = 0, power = 1;
             for (double c : coefficients) {
                 y += c * power;
                 power *= x;
             }
+            return y;
         }
+        const double xs = dataFitting == 2 && logFormat == 9 ? std::log(x) : x;
+        return coefficients[0] + coefficients[1] * xs;
+    };
+    // The curve itself between the standards, not straight lines from one to the next: where it turns back, the
+    // chart shows it.
+    const auto [low, high] = std::minmax_element(curve.begin(), curve.end(),
+                                                 [](const QPointF &l, const QPointF &r) { return l.x() < r.x(); });
+    const double x0 = low->x(), x1 = high->x();
+    for (int i = 0; i <= CurveSteps; ++i) {
+        const double x = x0 + (x1 - x0) * i / CurveSteps;
+        const double y = value(x);
         if (std::isfinite(y))
             fitted.append(QPointF(x, y));
     }

@@ -10,6 +10,10 @@
 // its verdict in words, or why it has no value; the unit of a curve model's concentrations is shown once, beside
 // the plate (Unit()). The memo names why a value is a bound, and the box after a reading which bounds straddle a
 // threshold and why.
+//
+// Saving: a read is saved only as it was seen. A sample assigned, removed or moved after the read makes the read
+// stale: the changed wells lose what the read wrote in them, a sample assigned since says "未读取", and the save
+// waits for the next read. A read without a numbered sample (a plate the reader sent unasked) is never saved.
 #include "microplate/MBYCalculate.h"
 #include "microplate/MBYModel.h"
 #include "microplate/MBYPlateCells.h"
@@ -44,6 +48,18 @@ public:
     // scheme (a new test).
     bool ViewingStoredTest() const { return viewingStored_; }
 
+    // The last read can be saved: it was calculated, is not saved yet, holds a numbered sample, and the layout has
+    // not changed since.
+    bool CanSave() const { return SaveRefusal().isEmpty(); }
+    // Why the last read cannot be saved, in words; empty when it can.
+    QString SaveRefusal() const;
+    // A read of numbered samples (or a first reading waiting for its second) that was not saved.
+    bool HasUnsavedRead() const;
+    // A sample was assigned, removed or moved since the last read.
+    bool ReadIsStale() const { return stale_; }
+    // The last read was stored.
+    void MarkSaved() { saved_ = true; }
+
     // The sample positions ([row][column group] in row mode, [row group][column] in the concentration mode) that
     // "指定样品" gives `count` samples, walking from A1 down the rows and on to the next column group and passing
     // over controls and standards (any type other than 0 and 9). nullopt when the walk leaves the plate first.
@@ -51,9 +67,9 @@ public:
     // The number after `current` when it reads as a positive number; otherwise `current` unchanged.
     static QString NextSampleNo(const QString &current);
     // The sample at the position takes the entry's number and kit data; its wells become sample wells labelled
-    // with the number.
+    // with the number. After a read, a new number makes the read stale.
     void AssignSample(const MatrixCell &position, const sample &entry);
-    // The sample loses its number; its wells become free.
+    // The sample loses its number; its wells become free. After a read, the read is stale.
     void FreeSample(const MatrixCell &position);
     // The position of the sample that holds a well.
     std::optional<MatrixCell> SampleOfWell(const MatrixCell &well) const;
@@ -80,14 +96,17 @@ public:
     // reset for the scheme; a stored test's own.
     const QString &Unit() const { return unit_; }
 
-    // The fitted curve of the charts: for every curve point the straight line (linear and logit-log; x' = ln x for
-    // LogFormat 9) or the cubic with all its coefficients; a four-parameter curve at 101 points from the lowest to
-    // the highest standard. Points without a finite value are left out.
+    // The fitted curve of the charts, at CurveSteps + 1 evenly spaced points from the lowest to the highest curve
+    // point: the straight line (linear and logit-log; x' = ln x for LogFormat 9), the cubic with all its
+    // coefficients, the four-parameter curve. Points without a finite value are left out.
+    static constexpr int CurveSteps = 100;
     static arrayPointF FittedCurve(int dataFitting, int logFormat, const arrayd &coefficients,
                                    const arrayPointF &curve);
 
 private:
     void markSamplesUndecided(NoValue why);
+    // After a read, the sample at the position changed: its wells lose the read's lines and the read is stale.
+    void layoutChanged(const MatrixCell &position);
     void judgeWells(MBYPlateCells::Snapshot &cells);
     // The sample's line as its first well and the memo show it (the unit is shown once, beside the plate).
     QString SampleLine(const sample &s, const QString &unit = {}) const;
@@ -99,6 +118,9 @@ private:
     MBYPlateCells cells_;
     bool waiting_ = false;
     bool viewingStored_ = false;
+    bool read_ = false;   // a read was calculated for the layout since the grid was reset
+    bool saved_ = false;  // ... and stored
+    bool stale_ = false;  // ... and the layout changed since
     array2d firstReading_;
     QString unit_;
 };

@@ -32,6 +32,12 @@ enum class NoValue : qint8 {
     BelowRange = 3,
     AboveRange = 4,
     InvalidTest = 5,     // the test is invalid or doubtful, so no sample is judged
+    // The standard curve turns back between the two standards whose ODs bracket the sample's OD: the curve gives
+    // that OD more than one concentration there, so its value is no measurement.
+    NotMonotonic = 6,
+    // The sample was assigned after the plate was read: the reading holds nothing of it. Never stored (a test is
+    // saved only after a read of its whole layout).
+    NotRead = 7,
 };
 
 // A sample whose mean OD lies beyond the standards' ODs, or that the curve puts beyond the standards'
@@ -216,7 +222,7 @@ public:
     // Stores the test on the main connection: one T_CheckRecord row (scheme, the 96 ODs, the time, the validity,
     // the information shown with it) and, for every sample with a number, a T_FoodCheck record with its
     // T_FoodCheckItem (the result in the unit of the scheme's check project, a bound as its text "<0.5"; a sample
-    // without a verdict with VerdictID null) and its wells. Whole or not at all:
-    // any failure stores nothing, logs the failing sample under "SaveMBYTest" and answers false.
+    // without a verdict with VerdictID null) and its wells. Whole or not at all: a test without a numbered sample,
+    // and any failure, store nothing, are logged under "SaveMBYTest" and answer false.
     bool SaveMBYTest(const QString &information = {}) const;
 };

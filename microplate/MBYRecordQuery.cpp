@@ -3,7 +3,6 @@
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
-#include "foundation/settings/AppError.h"
 #include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/NumberText.h"
@@ -145,13 +144,10 @@ QueryCondition UnsentSelection()
     return c;
 }
 
-Package WritePackage(const QueryCondition &selection, const QDateTime &now)
+Package WritePackage(const QueryCondition &selection)
 {
     Package package;
     package.file = UploadPackage::NewPackagePath();
-    if (!dmPublic->ExecSQL(QStringLiteral("update T_FoodCheck set UploadDate = ?") + selection.where(), false,
-                           QVariantList{DateText::Format(now)} + selection.values()))
-        throw AppError(QStringLiteral("上传日期写入失败！"));
     const PackageResult written = WriteMBYPackage(MyApp::StationID(0), MyApp::StationPassword(0), package.file,
                                                   selection.where(), selection.values());
     package.packedKeys = written.packedKeys;

@@ -70,9 +70,9 @@ struct Package {
     QStringList packedKeys;
     bool stopped = false;  // the user stopped the writing: nothing to send
 };
-// Stamps UploadDate on the selected records, then writes the package of them with the first server's station ID
-// and password into a new file of datatrans/. Raises AppError (or another std::exception) when either fails.
-Package WritePackage(const QueryCondition &selection, const QDateTime &now);
+// Writes the package of the selected records with the first server's station ID and password into a new file of
+// datatrans/; the records themselves are not touched. Raises AppError (or another std::exception) when it fails.
+Package WritePackage(const QueryCondition &selection);
 // Sends the package to the first server (time-out 120 s, export type 1); the handlers run on the main thread.
 void StartUpload(const Package &package, std::function<void(int done, int total)> progress,
                  std::function<void(int code)> finished);

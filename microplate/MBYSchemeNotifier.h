@@ -1,6 +1,7 @@
 #pragma once
-// Announces changes to the schemes that the enzyme-immunoassay window shows: the scheme files were added or
-// removed (its scheme menu is filled again), or the model's scheme was loaded anew (its grid is reset).
+// Announces changes that the microplate windows show: the scheme files were added or removed (the enzyme-immunoassay
+// window's scheme menu is filled again), the model's scheme was loaded anew (its grid is reset), or a test was saved
+// (the record query lists it).
 #include <QObject>
 
 class MBYSchemeNotifier : public QObject
@@ -12,4 +13,5 @@ public:
 signals:
     void solutionsChanged();
     void solutionReloaded();
+    void testSaved();
 };

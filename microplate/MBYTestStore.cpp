@@ -37,6 +37,11 @@ QString setMBYTestValues(FoodCheckRow &row, const QList<QPair<const char *, QVar
 
 bool MBYMod::SaveMBYTest(const QString &information) const
 {
+    // A test is its samples: a plate without a numbered one is no test.
+    if (!HasAssignedSamples()) {
+        Mylog::WriteQuietly(QStringLiteral("没有指定样品的试验不保存"), MBYTestStoreCategory);
+        return false;
+    }
     const QDateTime now = Clock::now();
     const QString checkDate = DateText::Format(now);
     const QString recordID = MyApp::NewGuidString();

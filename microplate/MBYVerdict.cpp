@@ -30,6 +30,8 @@ QString NoValueText(NoValue why)
     case NoValue::BelowRange: return QStringLiteral("低于曲线范围");
     case NoValue::AboveRange: return QStringLiteral("高于曲线范围");
     case NoValue::InvalidTest: return QStringLiteral("试验无效");
+    case NoValue::NotMonotonic: return QStringLiteral("标准曲线在标准品之间不单调");
+    case NoValue::NotRead: return QStringLiteral("未读取");
     }
     return {};
 }
@@ -48,7 +50,7 @@ QString BoundCauseText(BoundCause why)
 
 NoValue NoValueOf(int stored)
 {
-    return stored >= int(NoValue::NoCurve) && stored <= int(NoValue::InvalidTest) ? NoValue(stored) : NoValue::None;
+    return stored >= int(NoValue::NoCurve) && stored <= int(NoValue::NotMonotonic) ? NoValue(stored) : NoValue::None;
 }
 
 QString ResultText(double value, ValueBound bound)

@@ -11,12 +11,13 @@ namespace MBYVerdict {
 QString Name(int verdict);
 // What a sample with a result but no verdict shows for it: "未判定".
 QString NoVerdictName();
-// "无标准曲线", "无法换算", "低于曲线范围", "高于曲线范围", "试验无效"; empty for NoValue::None.
+// "无标准曲线", "无法换算", "低于曲线范围", "高于曲线范围", "试验无效", "标准曲线在标准品之间不单调", "未读取"; empty
+// for NoValue::None.
 QString NoValueText(NoValue why);
 // Why a sample's value is a bound: "吸光度超出标准品范围", "吸光度超出标准曲线范围", "标准曲线换算的浓度不大于0",
 // "标准曲线换算的浓度超出标准品浓度范围"; empty for BoundCause::None.
 QString BoundCauseText(BoundCause why);
-// NoValue of its stored number; NoValue::None for a number it does not know.
+// NoValue of its stored number; NoValue::None for a number it does not know (NotRead is never stored).
 NoValue NoValueOf(int stored);
 // A result as it is shown and stored: a value with three decimals ("0.800"), a bound as its sign and the number
 // in its shortest form ("<0.5", ">20").

@@ -179,6 +179,7 @@ void MK3Session::StartCheck()
 {
     cells_.fill(QString());
     results_.clear();
+    samplePrefix_.clear();
     resultsOpen_ = false;
     finished_ = false;
     hasFirst_ = false;
@@ -223,6 +224,7 @@ MK3Session::Outcome MK3Session::TakePlate(const QVector<double> &values, int cou
     };
     const double d0 = diff(blankColumn_, blankRow_);
     results_.clear();
+    samplePrefix_.clear();
     resultsOpen_ = true;
     cell(blankColumn_, blankRow_) +=
         QLatin1Char('\n') + NumberText::general(at(blankColumn_, blankRow_)) + QStringLiteral("\n空白");
@@ -259,17 +261,22 @@ const MK3ResultRow *MK3Session::ResultOf(int column, int row) const
 
 bool MK3Session::StoreResults(const QString &providerType, const QDateTime &now)
 {
-    if (results_.isEmpty())
+    if (!HasUnstoredResults())
         return true;
     TCheckResultProc proc;
-    const QString prefix = proc.NextSampleNo(4, 2);
+    if (samplePrefix_.isEmpty()) {
+        samplePrefix_ = proc.NextSampleNo(4, 2);
+        storedAt_ = now;
+    }
     for (MK3ResultRow &row : results_) {
+        if (row.vresultid > 0)
+            continue;
         ResultRecord record;
         proc.LoadDefaults(record);
         record.Rate = NumberText::toDoubleOr(row.rate.left(row.rate.size() - 1), 0);
-        record.TimeDo = now;
+        record.TimeDo = storedAt_;
         record.Channel = row.Channel;
-        record.SampleNo = prefix + row.Channel;
+        record.SampleNo = samplePrefix_ + row.Channel;
         record.ProviderType = providerType;
         if (!proc.InsertResult(record))
             return false;
@@ -278,10 +285,18 @@ bool MK3Session::StoreResults(const QString &providerType, const QDateTime &now)
     return true;
 }
 
+bool MK3Session::HasUnstoredResults() const
+{
+    return resultsOpen_ && std::any_of(results_.begin(), results_.end(), [](const MK3ResultRow &r) {
+        return r.vresultid <= 0;
+    });
+}
+
 void MK3Session::Clear()
 {
     cells_.fill(QString());
     results_.clear();
+    samplePrefix_.clear();
     resultsOpen_ = false;
     finished_ = false;
     channels_.clear();

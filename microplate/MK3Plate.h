@@ -113,10 +113,13 @@ public:
     bool ResultsOpen() const { return resultsOpen_; }
     const MK3ResultRow *ResultOf(int column, int row) const;
 
-    // Stores every result row in T_VRESULT through TCheckResultProc: one sample-number prefix for the plate, the
-    // entry defaults, the rate, the test time, the channel and the provider type; the new keys go into the rows.
-    // Stops at the first row the database refuses (false); the rows stored before stay.
+    // Stores every result row not stored yet in T_VRESULT through TCheckResultProc: one sample-number prefix and
+    // test time for the plate (taken at its first store), the entry defaults, the rate, the channel and the
+    // provider type; the new keys go into the rows. Stops at the first row the database refuses (false); the rows
+    // stored before stay, and a later call stores the rest under the same prefix and time.
     bool StoreResults(const QString &providerType, const QDateTime &now);
+    // A finished plate has rows that are not stored.
+    bool HasUnstoredResults() const;
 
     // Empties the cells, closes the result list and forgets the channels and the blank.
     void Clear();
@@ -133,4 +136,6 @@ private:
     bool finished_ = false;
     bool resultsOpen_ = false;
     QList<MK3ResultRow> results_;
+    QString samplePrefix_;  // the plate's sample-number prefix once it was first stored
+    QDateTime storedAt_;
 };

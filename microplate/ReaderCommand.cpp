@@ -35,4 +35,17 @@ bool Run(const QString &operation, const std::function<void(MainInstrument &)> &
     return false;
 }
 
+bool Reconnect()
+{
+    try {
+        Instrument().Reconnect();
+        return true;
+    } catch (const std::exception &e) {
+        Mylog::WriteQuietly(ErrorText(e), QStringLiteral("Reconnect"));
+        MyApp::ShowWarning(MainInstrument::PortFailureText(
+            QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"), ErrorText(e)));
+    }
+    return false;
+}
+
 }  // namespace ReaderCommand

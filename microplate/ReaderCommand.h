@@ -12,4 +12,8 @@ MainInstrument &Instrument();
 int DriverType();
 // False when the reader refused the command.
 bool Run(const QString &operation, const std::function<void(MainInstrument &)> &call);
+// Opens the reader's port anew as the settings name it now, before a link (连接仪器, a plate window shown): a reader
+// whose port was replaced or renamed since the start is reached without a restart. False, with the port and its
+// cause told, when the port cannot be opened.
+bool Reconnect();
 }  // namespace ReaderCommand

@@ -50,4 +50,14 @@ QString ModelFormula(int dataFitting)
     }
 }
 
+QString CurveNote(int dataFitting)
+{
+    if (dataFitting < 2 || dataFitting > 6)
+        return {};
+    const QString rule = QStringLiteral("读取标准品后，标准曲线在相邻两个标准品之间不单调时，吸光度在其间的样品不给浓度，"
+                                        "未判定（标准曲线在标准品之间不单调）");
+    // The cubic is the curve that can turn back between its standards.
+    return dataFitting == 3 ? QStringLiteral("三次曲线可能在标准品之间折返。") + rule : rule;
+}
+
 }  // namespace SolutionRules

@@ -25,5 +25,8 @@ std::optional<Refusal> CheckForSave(const stSysSolution &solution);
 void PrepareForSave(stSysSolution &solution);
 // The formula shown for a model ("Y = aX + b" for the line); empty for none and S/CO.
 QString ModelFormula(int dataFitting);
+// What a curve model does with a curve that is not monotonic between two neighbouring standards once they are
+// read; empty for none and S/CO.
+QString CurveNote(int dataFitting);
 
 }  // namespace SolutionRules

@@ -20,7 +20,7 @@ CREATE INDEX IX_CHECKRECORD_CHECKDATE ON T_CheckRecord (CheckDate);
 -- Where each saved sample of a test sat on the plate, so that the test is shown again as it was saved: one row per
 -- sample record. Wells is its well list ("A3,A4"); NoValue why it got no value and so no verdict (0 it has one,
 -- 1 no standard curve, 2 an OD the curve cannot convert, 3 below the curve's range, 4 above it, 5 an invalid
--- test).
+-- test, 6 a curve that turns back between the standards bracketing the OD).
 CREATE TABLE T_CheckRecordSample (
   FoodCheckID   TEXT(45) COLLATE NOCASE CONSTRAINT FoodCheckID_width CHECK (length(FoodCheckID) <= 45) NOT NULL PRIMARY KEY
                   REFERENCES T_FoodCheck (FoodCheckID) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED,

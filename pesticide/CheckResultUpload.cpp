@@ -26,12 +26,6 @@ QString now()
     return DateText::Format(Clock::now());
 }
 
-void stampUploadDate(const QString &guid)
-{
-    if (!dmPublic->ExecSQL(QStringLiteral("update T_VRESULT set UPLOADDATE = ?") + Where, false, {now(), guid, guid}))
-        throw AppError(QStringLiteral("上传日期写入失败！"));
-}
-
 void noticeFailure()
 {
     if (auto *tasks = WindowRegistry::instance().window<TaskNoticeReceiver>(WindowKind::CheckTask))
@@ -57,7 +51,6 @@ void CheckResultUpload::AutoUpload(const QString &guid)
             throw AppError(q.lastError().text());
         if (q.value(0).toLongLong() == 0)
             return;
-        stampUploadDate(guid);
         auto *upload = new ImportDataThread;  // deletes itself when its run has ended
         upload->SetResultKey(guid);
         upload->SetOnKeyedResult(&CheckResultUpload::UploadFinished);
@@ -87,7 +80,6 @@ void CheckResultUpload::UploadPackageFallback(const QString &guid)
         return;
     try {
         const QString file = UploadPackage::NewPackagePath();
-        stampUploadDate(guid);
         const PackageResult packed =
             WritePesticidePackage(MyApp::StationID(0), MyApp::StationPassword(0), file, Where, {guid, guid});
         auto *upload = new DataTransThread;  // deletes itself when its run has ended

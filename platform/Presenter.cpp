@@ -35,6 +35,12 @@ bool HeadlessPresenter::message(const MessageRequest &request)
     return request.buttons == MessageButtons::Ok;
 }
 
+SaveAnswer HeadlessPresenter::askSave(const MessageRequest &request)
+{
+    message(request);
+    return SaveAnswer::Cancel;
+}
+
 QString HeadlessPresenter::openFileName(const FileRequest &)
 {
     return {};

@@ -9,7 +9,9 @@
 class QWidget;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageButtons { Ok, YesNo, OkCancel, SaveDontSaveCancel };
+// The answers of a box that asks before unsaved work goes: "保存", "不保存", "取消".
+enum class SaveAnswer { Save, DontSave, Cancel };
 
 struct MessageRequest {
     QString caption;
@@ -33,8 +35,11 @@ class Presenter
 {
 public:
     virtual ~Presenter();
-    // True for Yes or OK; a box with only OK returns true.
+    // True for Yes or OK (or "保存"); a box with only OK returns true.
     virtual bool message(const MessageRequest &request) = 0;
+    // The question before unsaved work goes (closing a window that holds it), with "保存", "不保存" and "取消";
+    // Esc and closing the box cancel.
+    virtual SaveAnswer askSave(const MessageRequest &request) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(const FileRequest &request) = 0;
     virtual QString saveFileName(const FileRequest &request) = 0;
@@ -59,6 +64,7 @@ class HeadlessPresenter : public Presenter
 {
 public:
     bool message(const MessageRequest &request) override;
+    SaveAnswer askSave(const MessageRequest &request) override;
     QString openFileName(const FileRequest &request) override;
     QString saveFileName(const FileRequest &request) override;
     QString directory(const QString &title, const QString &start) override;

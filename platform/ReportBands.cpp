@@ -140,8 +140,11 @@ double BandWriter::freeSpace() const
 void BandWriter::place(const Band &band)
 {
     ReportPage &page = report_.pages.last();
-    for (const ReportItem &item : band.items())
-        page.items.append(shifted(item, report_.margins.left(), y_));
+    QList<ReportItem> items = band.items();
+    for (ReportItem &item : items) {
+        item.rect.translate(report_.margins.left(), y_);
+        page.items.append(std::move(item));
+    }
     y_ += band.height();
 }
 

@@ -82,6 +82,8 @@ class LabelGrid
 public:
     LabelGrid(PreparedReport &report, QSizeF label, int columns, double gapX = 2, double gapY = 2);
     void add(const Band &label);
+    // The labels a page holds.
+    int perPage() const { return perPage_; }
 
 private:
     PreparedReport &report_;

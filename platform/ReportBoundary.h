@@ -9,12 +9,16 @@
 // - wide texts (const char16_t *, UTF-16, zero-terminated): values that print exactly as passed (batch rows).
 // Open arrays of narrow texts travel as a pointer to the first element and the HIGHEST INDEX (count minus one).
 // Date-times are doubles counting days since 1899-12-30 (the time is the fraction); -700000 means "no bound".
+#include "platform/TextRows.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <utility>
 #include <vector>
 
 class Presenter;
@@ -114,25 +118,48 @@ private:
     TWideTextArray array_{};
 };
 
-// Owns the rows of a TParamValuesArr.
+// Owns the rows of a TParamValuesArr. A text held on the heap crosses as it is (zero-terminated, and kept while the
+// caller keeps its rows), so a text that several rows share (a batch of certificates holds a unit or a day once for
+// all its results) crosses as one pointer; only a text of fixed or borrowed characters is copied, once.
 class WideRows
 {
 public:
     explicit WideRows(const QList<QStringList> &rows)
+        : rows_(rows)
     {
-        owners_.reserve(rows.size());
-        for (const QStringList &row : rows)
-            owners_.push_back(std::make_unique<WideTexts>(row));
-        for (const auto &owner : owners_)
-            rows_.push_back(*owner->get());
-        array_.rows = rows_.data();
-        array_.length = int32_t(rows_.size());
+        qsizetype cells = 0;
+        for (const QStringList &row : rows_)
+            cells += row.size();
+        pointers_.reserve(size_t(cells));
+        QHash<std::pair<const QChar *, qsizetype>, const char16_t *> copied;
+        for (const QStringList &row : rows_) {
+            arrays_.push_back({pointers_.data() + pointers_.size(), int32_t(row.size())});
+            for (const QString &text : row) {
+                if (text.data_ptr().isMutable()) {
+                    pointers_.push_back(reinterpret_cast<const char16_t *>(text.constData()));
+                    continue;
+                }
+                auto at = copied.constFind({text.constData(), text.size()});
+                if (at == copied.constEnd()) {
+                    copies_.push_back(QString(text.constData(), text.size()));
+                    at = copied.insert({text.constData(), text.size()},
+                                       reinterpret_cast<const char16_t *>(copies_.back().utf16()));
+                }
+                pointers_.push_back(*at);
+            }
+        }
+        array_.rows = arrays_.data();
+        array_.length = int32_t(arrays_.size());
     }
+    WideRows(const WideRows &) = delete;
+    WideRows &operator=(const WideRows &) = delete;
     const TParamValuesArr *get() const { return &array_; }
 
 private:
-    std::vector<std::unique_ptr<WideTexts>> owners_;
-    std::vector<TWideTextArray> rows_;
+    const QList<QStringList> rows_;  // shares the caller's texts, so that they stay while they cross
+    std::deque<QString> copies_;
+    std::vector<const char16_t *> pointers_;
+    std::vector<TWideTextArray> arrays_;
     TParamValuesArr array_{};
 };
 
@@ -178,12 +205,37 @@ inline QStringList toList(const TWideTextArray *array)
     return out;
 }
 
-inline QList<QStringList> toRows(const TParamValuesArr *values)
+// The rows held compactly: a text that rows share is held once. A text that crosses as one pointer for several rows
+// is found by its pointer after the first, at once where the row before has it in the same place.
+inline TextRows toTextRows(const TParamValuesArr *values)
 {
-    QList<QStringList> out;
-    if (values && values->rows)
-        for (int32_t i = 0; i < values->length; ++i)
-            out.append(toList(&values->rows[i]));
+    TextRows out;
+    QHash<const char16_t *, int32_t> crossed;
+    std::vector<std::pair<const char16_t *, int32_t>> above;  // the row before's pointers and their places
+    if (!values || !values->rows)
+        return out;
+    qsizetype cells = 0;
+    for (int32_t i = 0; i < values->length; ++i)
+        cells += values->rows[i].items ? values->rows[i].length : 0;
+    out.reserve(values->length, cells);
+    for (int32_t i = 0; i < values->length; ++i) {
+        out.startRow();
+        const TWideTextArray &row = values->rows[i];
+        for (int32_t j = 0; row.items && j < row.length; ++j) {
+            const char16_t *text = row.items[j];
+            if (size_t(j) >= above.size())
+                above.resize(size_t(j) + 1, {nullptr, -1});
+            auto &same = above[size_t(j)];
+            if (same.second < 0 || same.first != text) {
+                auto known = crossed.constFind(text);
+                if (known == crossed.constEnd())
+                    known = crossed.insert(text, out.hold(text ? QStringView(text) : QStringView()));
+                same = {text, *known};
+            }
+            out.addHeld(same.second);
+        }
+    }
+    out.squeeze();
     return out;
 }
 

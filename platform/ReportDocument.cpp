@@ -1,7 +1,10 @@
 #include "platform/ReportDocument.h"
 
+#include "platform/ReportPageSource.h"
+
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -15,6 +18,26 @@ int textFlags(const ReportItem &item)
 {
     return item.align | (item.wrap ? Qt::TextWordWrap : 0);
 }
+
+// What a text's height depends on.
+struct Measure {
+    QString text;
+    ReportFont font;
+    double width;
+    bool wrap;
+    friend bool operator==(const Measure &, const Measure &) = default;
+};
+
+size_t qHash(const Measure &m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.text, m.font.size, m.font.bold, m.font.italic, m.font.underline, m.font.family, m.width,
+                      m.wrap);
+}
+
+// The heights measured last on this thread: every page of a long report measures the same captions, names, places
+// and days again, and a text's measure is most of a page's layout.
+constexpr qsizetype KeptMeasures = 16384;
+thread_local QHash<Measure, double> measured;
 }  // namespace
 
 QStringList ReportPage::texts() const
@@ -34,16 +57,45 @@ QStringList ReportPage::texts() const
     return out;
 }
 
-QStringList PreparedReport::pageTexts(int page) const
+int PreparedReport::pageCount() const
 {
-    return page >= 0 && page < pages.size() ? pages[page].texts() : QStringList();
+    return source ? source->pageCount() : int(pages.size());
+}
+
+bool PreparedReport::pagesCounted() const
+{
+    return !source || source->counted();
+}
+
+bool PreparedReport::hasPage(int index) const
+{
+    return source ? source->hasPage(index) : index >= 0 && index < pages.size();
+}
+
+ReportPage PreparedReport::page(int index) const
+{
+    if (source)
+        return source->page(index);
+    return index >= 0 && index < pages.size() ? pages[index] : ReportPage{pageSize, {}};
+}
+
+QSizeF PreparedReport::pageSizeAt(int index) const
+{
+    if (source)
+        return source->pageSize();
+    return index >= 0 && index < pages.size() ? pages[index].size : pageSize;
+}
+
+QStringList PreparedReport::pageTexts(int index) const
+{
+    return hasPage(index) ? page(index).texts() : QStringList();
 }
 
 QString PreparedReport::allText() const
 {
     QStringList all;
-    for (const ReportPage &p : pages)
-        all.append(p.texts().join(QLatin1Char('\n')));
+    for (int i = 0; hasPage(i); ++i)
+        all.append(page(i).texts().join(QLatin1Char('\n')));
     return all.join(QLatin1Char('\f'));
 }
 
@@ -99,12 +151,19 @@ QFont ReportPaint::font(const ReportFont &f, double dpi)
 
 double ReportPaint::textHeight(const QString &text, const ReportFont &f, double widthMm, bool wrap)
 {
+    Measure m{text, f, widthMm, wrap};
+    if (const auto known = measured.constFind(m); known != measured.constEnd())
+        return *known;
     const QFontMetricsF fm(font(f, MeasureDpi));
     const double widthPx = widthMm * MeasureDpi / MmPerInch;
     const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7),
                                      Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0),
                                      text.isEmpty() ? QStringLiteral(" ") : text);
-    return r.height() * MmPerInch / MeasureDpi;
+    const double height = r.height() * MmPerInch / MeasureDpi;
+    if (measured.size() >= KeptMeasures)
+        measured.clear();
+    measured.insert(std::move(m), height);
+    return height;
 }
 
 double ReportPaint::textWidth(const QString &text, const ReportFont &f)

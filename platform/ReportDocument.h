@@ -1,7 +1,8 @@
 #pragma once
 // A prepared report: the pages a report produces, each a list of positioned items (texts, lines, rectangles,
 // pictures) in millimetres from the paper's top-left corner. The preview paints it, the exports write it, and a
-// test reads its texts page by page.
+// test reads its texts page by page. A long report holds no pages but lays each out when it is asked for
+// (ReportPageSource).
 #include "platform/ReportChart.h"
 
 #include <QColor>
@@ -13,9 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QFont;
 class QPainter;
+class ReportPageSource;
 
 struct ReportFont {
     double size = 10.5;  // points
@@ -31,6 +34,7 @@ struct ReportFont {
         f.bold = bold;
         return f;
     }
+    friend bool operator==(const ReportFont &, const ReportFont &) = default;
 };
 
 // Frame sides of a text or rectangle.
@@ -52,6 +56,7 @@ struct ReportItem {
     QColor background;       // texts: fill behind the text when valid
     QImage picture;          // pictures, and the drawn picture of a chart
     ReportChart chart;       // charts: what the picture shows
+    friend bool operator==(const ReportItem &, const ReportItem &) = default;
 };
 
 struct ReportPage {
@@ -60,6 +65,7 @@ struct ReportPage {
 
     // The texts of the page in reading order (top to bottom, then left to right).
     QStringList texts() const;
+    friend bool operator==(const ReportPage &, const ReportPage &) = default;
 };
 
 class PreparedReport
@@ -76,8 +82,18 @@ public:
     // Lays the report out again after the page size or margins changed (page setup); empty when not offered.
     std::function<void(PreparedReport &)> rebuild;
     QList<ReportPage> pages;
+    // The pages of a long report, laid out when they are asked for; pages stays empty then.
+    std::shared_ptr<ReportPageSource> source;
 
-    int pageCount() const { return int(pages.size()); }
+    // The pages known so far: a long report goes on counting its pages after it is shown (ReportPageSource).
+    int pageCount() const;
+    // Whether pageCount() is the whole report's.
+    bool pagesCounted() const;
+    // Whether the report has page `index`, waiting for a long report's count to reach it.
+    bool hasPage(int index) const;
+    // Page `index` (from 0), laid out now where the report has a source.
+    ReportPage page(int index) const;
+    QSizeF pageSizeAt(int index) const;
     // documentName, else the caption, else the name.
     QString jobName() const;
     QStringList pageTexts(int page) const;

@@ -28,11 +28,6 @@ bool exportGoesOn(const ReportExport::Progress &progress, int page, int pages, Q
     return false;
 }
 
-bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
-{
-    return DurableFile::Write(path, bytes, std::nullopt, error);
-}
-
 bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &path, QString *error,
               const ReportExport::Progress &progress)
 {
@@ -41,10 +36,10 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
     writer.setTitle(report.jobName());
     writer.setCreator(QStringLiteral("Quillfield"));
     QPainter painter;
-    for (int i = 0; i < report.pages.size(); ++i) {
+    for (int i = 0; report.hasPage(i); ++i) {
         if (!exportGoesOn(progress, i, report.pageCount(), error))
             return false;
-        const ReportPage &page = report.pages[i];
+        const ReportPage page = report.page(i);
         writer.setPageSize(QPageSize(page.size, QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         if (i == 0) {
@@ -58,9 +53,8 @@ bool paintPdf(const PreparedReport &report, QIODevice &device, const QString &pa
         }
         ReportPaint::paintPage(painter, page, writer.resolution());
     }
-    if (report.pages.isEmpty()) {
+    if (!painter.isActive())
         painter.begin(&writer);
-    }
     painter.end();
     return true;
 }
@@ -99,10 +93,10 @@ bool writeXlsx(const PreparedReport &report, const QString &path, QString *error
     workbook.addSheet();
     workbook.setAllColumnsText();
     int row = 0;
-    for (int p = 0; p < report.pageCount(); ++p) {
+    for (int p = 0; report.hasPage(p); ++p) {
         if (!exportGoesOn(progress, p, report.pageCount(), error))
             return false;  // the unclosed workbook removes its partial file
-        for (const QStringList &cells : ReportExport::tableRows(report.pages[p])) {
+        for (const QStringList &cells : ReportExport::tableRows(report.page(p))) {
             for (int c = 0; c < cells.size(); ++c)
                 workbook.writeText(row, c, cells[c]);
             ++row;
@@ -186,142 +180,211 @@ QList<QStringList> ReportExport::tableRows(const ReportPage &page)
     return rows;
 }
 
-QByteArray ReportExport::toCsv(const PreparedReport &report, const Progress &progress)
+namespace {
+
+// A text format as its parts: what comes before the pages, each page, and what ends the document.
+struct TextFormat {
+    QByteArray head;
+    std::function<QByteArray(const ReportPage &page, int index)> page;
+    QByteArray tail;
+};
+
+QByteArray csvPage(const ReportPage &page)
 {
     QByteArray out;
-    for (int p = 0; p < report.pageCount(); ++p) {
-        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
-            break;
-        for (const QStringList &cells : tableRows(report.pages[p])) {
-            QByteArrayList fields;
-            for (const QString &c : cells)
-                fields.append(csvField(c));
-            out += fields.join(';') + "\r\n";
-        }
+    for (const QStringList &cells : ReportExport::tableRows(page)) {
+        QByteArrayList fields;
+        for (const QString &c : cells)
+            fields.append(csvField(c));
+        out += fields.join(';') + "\r\n";
     }
     return out;
 }
 
-QString ReportExport::toHtml(const PreparedReport &report, const Progress &progress)
+QByteArray htmlHead(const PreparedReport &report)
 {
     // A browser takes the same faces as the PDF: its own first choice for Chinese may claim symbols it cannot draw.
     QStringList faces;
     for (const QString &family : ReportPaint::families())
         faces << QLatin1Char('\'') + family + QLatin1Char('\'');
     faces << QStringLiteral("sans-serif");
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
-                                  "<style>body { font-family: %2; }</style></head>\n<body>\n")
-                       .arg(report.jobName().toHtmlEscaped(),
-                            faces.join(QStringLiteral(", ")));
-    for (int p = 0; p < report.pages.size(); ++p) {
-        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
-            break;
-        if (p > 0)
-            html += QStringLiteral("<hr>\n");
-        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
-        for (const QStringList &cells : tableRows(report.pages[p])) {
-            html += QStringLiteral("<tr>");
-            for (const QString &c : cells)
-                html += QStringLiteral("<td>") + c.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>"))
-                        + QStringLiteral("</td>");
-            html += QStringLiteral("</tr>\n");
-        }
-        html += QStringLiteral("</table>\n");
-    }
-    html += QStringLiteral("</body></html>\n");
-    return html;
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+                          "<style>body { font-family: %2; }</style></head>\n<body>\n")
+        .arg(report.jobName().toHtmlEscaped(), faces.join(QStringLiteral(", ")))
+        .toUtf8();
 }
 
-QByteArray ReportExport::toRtf(const PreparedReport &report, const Progress &progress)
+QByteArray htmlPage(const ReportPage &page, int index)
+{
+    QString html;
+    if (index > 0)
+        html += QStringLiteral("<hr>\n");
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
+    for (const QStringList &cells : ReportExport::tableRows(page)) {
+        html += QStringLiteral("<tr>");
+        for (const QString &c : cells)
+            html += QStringLiteral("<td>") + c.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>"))
+                    + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</table>\n");
+    return html.toUtf8();
+}
+
+QByteArray rtfHead(const PreparedReport &report)
 {
     using RtfText::twips;
-    QByteArray out = RtfText::documentHeader();
-    const QSizeF paper = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
-    out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
+    const QSizeF paper = report.hasPage(0) ? report.pageSizeAt(0) : report.pageSize;
+    return RtfText::documentHeader() + "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
            + QByteArray::number(twips(paper.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
-    for (int p = 0; p < report.pages.size(); ++p) {
-        if (!exportGoesOn(progress, p, report.pageCount(), nullptr))
+}
+
+QByteArray rtfPage(const ReportPage &page, int index)
+{
+    using RtfText::twips;
+    QByteArray out;
+    if (index > 0)
+        out += "\\pard\\plain\\page\n";
+    for (const ReportItem &item : page.items) {
+        const QRectF r = item.rect.normalized();
+        const QByteArray pos = "\\dobxpage\\dobypage\\dpx" + QByteArray::number(twips(r.x())) + "\\dpy"
+                               + QByteArray::number(twips(r.y())) + "\\dpxsize" + QByteArray::number(twips(r.width()))
+                               + "\\dpysize" + QByteArray::number(twips(r.height()));
+        switch (item.kind) {
+        case ReportItem::Kind::Line: {
+            out += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx"
+                   + QByteArray::number(twips(item.rect.width())) + "\\dppty"
+                   + QByteArray::number(twips(item.rect.height())) + "\\dpx" + QByteArray::number(twips(item.rect.x()))
+                   + "\\dpy" + QByteArray::number(twips(item.rect.y())) + "\\dpxsize"
+                   + QByteArray::number(twips(item.rect.width())) + "\\dpysize"
+                   + QByteArray::number(twips(item.rect.height())) + "\\dplinew" + QByteArray::number(twips(item.pen))
+                   + "\\dplinesolid}\n";
             break;
-        if (p > 0)
-            out += "\\pard\\plain\\page\n";
-        for (const ReportItem &item : report.pages[p].items) {
-            const QRectF r = item.rect.normalized();
-            const QByteArray pos = "\\dobxpage\\dobypage\\dpx" + QByteArray::number(twips(r.x())) + "\\dpy"
-                                   + QByteArray::number(twips(r.y())) + "\\dpxsize"
-                                   + QByteArray::number(twips(r.width())) + "\\dpysize"
-                                   + QByteArray::number(twips(r.height()));
-            switch (item.kind) {
-            case ReportItem::Kind::Line: {
-                out += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx"
-                       + QByteArray::number(twips(item.rect.width())) + "\\dppty"
-                       + QByteArray::number(twips(item.rect.height())) + "\\dpx"
-                       + QByteArray::number(twips(item.rect.x())) + "\\dpy"
-                       + QByteArray::number(twips(item.rect.y())) + "\\dpxsize"
-                       + QByteArray::number(twips(item.rect.width())) + "\\dpysize"
-                       + QByteArray::number(twips(item.rect.height())) + "\\dplinew"
-                       + QByteArray::number(twips(item.pen)) + "\\dplinesolid}\n";
+        }
+        case ReportItem::Kind::Rect:
+            out += "{\\*\\do" + pos + "\\dprect" + (item.filled ? "\\dpfillpat1\\dplinehollow" : "\\dplinesolid")
+                   + "\\dpfillfgcr0\\dpfillfgcg0\\dpfillfgcb0}\n";
+            break;
+        case ReportItem::Kind::Picture:
+        case ReportItem::Kind::Chart: {
+            if (item.picture.isNull())
                 break;
-            }
-            case ReportItem::Kind::Rect:
-                out += "{\\*\\do" + pos + "\\dprect" + (item.filled ? "\\dpfillpat1\\dplinehollow" : "\\dplinesolid")
-                       + "\\dpfillfgcr0\\dpfillfgcg0\\dpfillfgcb0}\n";
-                break;
-            case ReportItem::Kind::Picture:
-            case ReportItem::Kind::Chart: {
-                if (item.picture.isNull())
-                    break;
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                item.picture.save(&buffer, "PNG");
-                out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
-                       + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width()))
-                       + "{\\pict\\pngblip\\picwgoal" + QByteArray::number(twips(r.width())) + "\\pichgoal"
-                       + QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par}\n";
-                break;
-            }
-            case ReportItem::Kind::Text: {
-                QByteArray borders;
-                const char *sides[] = {"\\brdrl", "\\brdrt", "\\brdrr", "\\brdrb"};
-                for (int s = 0; s < 4; ++s)
-                    if (item.frame & (1 << s))
-                        borders += QByteArray(sides[s]) + "\\brdrs\\brdrw10";
-                out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
-                       + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width()))
-                       + "\\absh-" + QByteArray::number(twips(r.height())) + alignWord(item.align) + borders
-                       + "\\f0\\fs" + QByteArray::number(int(std::lround(item.font.size * 2)))
-                       + (item.font.bold ? "\\b" : "") + (item.font.italic ? "\\i" : "")
-                       + (item.font.underline ? "\\ul" : "") + " " + RtfText::escape(item.text) + "\\par}\n";
-                break;
-            }
-            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            item.picture.save(&buffer, "PNG");
+            out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
+                   + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width()))
+                   + "{\\pict\\pngblip\\picwgoal" + QByteArray::number(twips(r.width())) + "\\pichgoal"
+                   + QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par}\n";
+            break;
+        }
+        case ReportItem::Kind::Text: {
+            QByteArray borders;
+            const char *sides[] = {"\\brdrl", "\\brdrt", "\\brdrr", "\\brdrb"};
+            for (int s = 0; s < 4; ++s)
+                if (item.frame & (1 << s))
+                    borders += QByteArray(sides[s]) + "\\brdrs\\brdrw10";
+            out += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy"
+                   + QByteArray::number(twips(r.y())) + "\\absw" + QByteArray::number(twips(r.width())) + "\\absh-"
+                   + QByteArray::number(twips(r.height())) + alignWord(item.align) + borders + "\\f0\\fs"
+                   + QByteArray::number(int(std::lround(item.font.size * 2))) + (item.font.bold ? "\\b" : "")
+                   + (item.font.italic ? "\\i" : "") + (item.font.underline ? "\\ul" : "") + " "
+                   + RtfText::escape(item.text) + "\\par}\n";
+            break;
+        }
         }
     }
-    out += "}\n";
     return out;
+}
+
+TextFormat textFormat(const PreparedReport &report, ReportExport::Format format)
+{
+    switch (format) {
+    case ReportExport::Format::Html:
+        return {htmlHead(report), htmlPage, "</body></html>\n"};
+    case ReportExport::Format::Rtf:
+        return {rtfHead(report), rtfPage, "}\n"};
+    default:
+        return {{}, [](const ReportPage &page, int) { return csvPage(page); }, {}};
+    }
+}
+
+// Writes the document page by page, each page made from the report (laid out now where the report lays its pages
+// out when asked) and written before the next: the text of a year's certificates is never held whole. False when
+// `progress` stopped it (with its reason) or the device refused a write.
+bool writeText(const PreparedReport &report, const TextFormat &format, QIODevice &out, QString *error,
+               const ReportExport::Progress &progress)
+{
+    const auto put = [&](const QByteArray &bytes) {
+        if (out.write(bytes) == bytes.size())
+            return true;
+        if (error)
+            *error = out.errorString();
+        return false;
+    };
+    if (!put(format.head))
+        return false;
+    for (int p = 0; report.hasPage(p); ++p)
+        if (!exportGoesOn(progress, p, report.pageCount(), error) || !put(format.page(report.page(p), p)))
+            return false;
+    return put(format.tail);
+}
+
+QByteArray textOf(const PreparedReport &report, ReportExport::Format format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeText(report, textFormat(report, format), buffer, nullptr, {});
+    return bytes;
+}
+
+// The document is written under a temporary name as it is made and takes the file's name when complete
+// (DurableFile); a stopped or failed write leaves the file as it was.
+bool saveText(const PreparedReport &report, const QString &path, ReportExport::Format format, QString *error,
+              const ReportExport::Progress &progress)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    if (!writeText(report, textFormat(report, format), out, error, progress))
+        return false;  // the temporary goes with the QSaveFile
+    return DurableFile::Commit(out, error);
+}
+
+}  // namespace
+
+QByteArray ReportExport::toCsv(const PreparedReport &report)
+{
+    return textOf(report, Format::Csv);
+}
+
+QString ReportExport::toHtml(const PreparedReport &report)
+{
+    return QString::fromUtf8(textOf(report, Format::Html));
+}
+
+QByteArray ReportExport::toRtf(const PreparedReport &report)
+{
+    return textOf(report, Format::Rtf);
 }
 
 bool ReportExport::write(const PreparedReport &report, const QString &path, Format format, QString *error,
                          const Progress &progress)
 {
-    // The text formats are made whole in memory first: a stop on the way leaves the file untouched.
-    bool stopped = false;
-    const Progress watched = [&](int page, int pages) {
-        stopped = !exportGoesOn(progress, page, pages, error);
-        return !stopped;
-    };
-    const auto save = [&](const QByteArray &bytes) { return !stopped && saveBytes(path, bytes, error); };
     switch (format) {
     case Format::Pdf:
         return writePdf(report, path, error, progress);
-    case Format::Html:
-        return save(toHtml(report, watched).toUtf8());
-    case Format::Csv:
-        return save(toCsv(report, watched));
     case Format::Xlsx:
         return writeXlsx(report, path, error, progress);
+    case Format::Html:
+    case Format::Csv:
     case Format::Rtf:
-        return save(toRtf(report, watched));
+        return saveText(report, path, format, error, progress);
     }
     return false;
 }

@@ -43,7 +43,8 @@ template <typename F> void guarded(const char *name, F &&body) noexcept
 void batch(const char *name, const QString &report, const TParamNames *names, const TParamValuesArr *values)
 {
     guarded(name, [&] {
-        reportslib::ShowBatchReport(report, ReportBoundary::toList(names), ReportBoundary::toRows(values));
+        reportslib::ShowBatchReport(report, ReportBoundary::toList(names),
+                                    std::make_shared<const TextRows>(ReportBoundary::toTextRows(values)));
     });
 }
 

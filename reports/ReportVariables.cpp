@@ -1,17 +1,23 @@
 #include "reports/ReportVariables.h"
 
-#include <QRegularExpression>
-
 ReportVariables::ReportVariables(const QStringList &names)
     : names_(names)
+    , values_(names.size())
+    , set_(names.size(), false)
 {
-    for (const QString &n : names)
-        values_.insert(n.toLower(), QString());
+}
+
+qsizetype ReportVariables::indexOf(QStringView name) const
+{
+    for (qsizetype i = 0; i < names_.size(); ++i)
+        if (names_[i].size() == name.size() && QStringView(names_[i]).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool ReportVariables::has(const QString &name) const
 {
-    return values_.contains(name.toLower());
+    return indexOf(name) >= 0;
 }
 
 QString ReportVariables::literalOf(const QString &expression)
@@ -28,37 +34,53 @@ bool ReportVariables::setNarrow(const QString &name, const QString &expression)
 
 bool ReportVariables::setWide(const QString &name, const QString &value)
 {
-    const QString key = name.toLower();
-    if (!values_.contains(key))
+    const qsizetype i = indexOf(name);
+    if (i < 0)
         return false;
-    values_[key] = value;
-    set_.insert(key);
+    values_[i] = value;
+    set_[i] = true;
     return true;
 }
 
 QString ReportVariables::value(const QString &name) const
 {
-    return values_.value(name.toLower());
+    const qsizetype i = indexOf(name);
+    return i < 0 ? QString() : values_[i];
 }
 
 bool ReportVariables::isSet(const QString &name) const
 {
-    return set_.contains(name.toLower());
+    const qsizetype i = indexOf(name);
+    return i >= 0 && set_[i];
 }
 
 QString ReportVariables::fill(const QString &pattern) const
 {
-    static const QRegularExpression mark(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+    // Each "[Name]" (a letter or "_", then letters, digits and "_") of a declared name takes its value; any other
+    // text stays as it stands.
+    const auto nameStart = [](QChar c) { return (c.isLetter() && c.unicode() < 128) || c == QLatin1Char('_'); };
+    const auto nameGoesOn = [&](QChar c) { return nameStart(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
     QString out;
     qsizetype last = 0;
-    auto it = mark.globalMatch(pattern);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += pattern.mid(last, m.capturedStart() - last);
-        const QString key = m.captured(1).toLower();
-        out += values_.contains(key) ? values_.value(key) : m.captured(0);
-        last = m.capturedEnd();
+    for (qsizetype open = pattern.indexOf(QLatin1Char('[')); open >= 0;
+         open = pattern.indexOf(QLatin1Char('['), open + 1)) {
+        qsizetype end = open + 1;
+        if (end >= pattern.size() || !nameStart(pattern[end]))
+            continue;
+        while (end < pattern.size() && nameGoesOn(pattern[end]))
+            ++end;
+        if (end >= pattern.size() || pattern[end] != QLatin1Char(']'))
+            continue;
+        const qsizetype i = indexOf(QStringView(pattern).sliced(open + 1, end - open - 1));
+        if (i < 0)
+            continue;
+        out += QStringView(pattern).sliced(last, open - last);
+        out += values_[i];
+        last = end + 1;
+        open = end;
     }
-    out += pattern.mid(last);
+    if (last == 0)
+        return pattern;
+    out += QStringView(pattern).sliced(last);
     return out;
 }

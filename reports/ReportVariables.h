@@ -3,8 +3,7 @@
 // a name the report does not declare is skipped. A narrow value (a report expression from the caller) is printed,
 // never evaluated: one outer pair of single quotes is stripped and anything else prints as it stands. A wide value
 // prints exactly as passed.
-#include <QHash>
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +26,11 @@ public:
     static QString literalOf(const QString &expression);
 
 private:
+    // The declared name's place, found without regard to case; -1 for none. A report declares a few dozen names at
+    // most, and a long report makes a set of them for every page it lays out: a look along them costs nothing.
+    qsizetype indexOf(QStringView name) const;
+
     QStringList names_;
-    QHash<QString, QString> values_;  // lower-case name -> value
-    QSet<QString> set_;
+    QStringList values_;  // by the names' places
+    QList<bool> set_;
 };

@@ -6,7 +6,9 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "platform/Barcode.h"
+#include "platform/DurableFile.h"
 #include "platform/ReportBands.h"
+#include "platform/ReportPageSource.h"
 #include "platform/ReportViewer.h"
 #include "reports/PublicDM.h"
 #include "reports/ReportLayout.h"
@@ -17,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
+#include <algorithm>
+#include <array>
 
 namespace reportslib {
 
@@ -203,19 +207,29 @@ Band label(const ReportVariables &v)
     return b;
 }
 
-ReportVariables rowVariables(const QString &reportName, const QStringList &names, const QStringList &row)
+// What a batch report is laid out from: the caller's rows of values, the names of their values, and the threshold the
+// notes quote (read once, when the report is asked for).
+struct BatchData {
+    QString reportName;
+    QStringList names;
+    std::shared_ptr<const TextRows> rows;
+    QString threshold;
+};
+
+ReportVariables rowVariables(const BatchData &b, qsizetype index)
 {
-    ReportVariables v(VariablesOf(reportName));
-    for (int i = 0; i < names.size() && i < row.size(); ++i)
-        v.setWide(names[i], row[i]);
+    ReportVariables v(VariablesOf(b.reportName));
+    const TextRows &rows = *b.rows;
+    for (qsizetype i = 0; i < b.names.size() && i < rows.rowSize(index); ++i)
+        v.setWide(b.names[i], rows.text(index, i));
     if (v.has(QStringLiteral("standardrate")) && !v.isSet(QStringLiteral("standardrate")))
-        v.setWide(QStringLiteral("standardrate"), PassThresholdText());
+        v.setWide(QStringLiteral("standardrate"), b.threshold);
     if (v.has(QStringLiteral("stdRate")) && !v.isSet(QStringLiteral("stdRate")))
-        v.setWide(QStringLiteral("stdRate"), PassThresholdText());
+        v.setWide(QStringLiteral("stdRate"), b.threshold);
     return v;
 }
 
-void layoutYiChang(PreparedReport &report, const QStringList &names, const QList<QStringList> &rows)
+void layoutYiChang(PreparedReport &report, const BatchData &b)
 {
     BandWriter w(report);
     const double width = w.width();
@@ -230,8 +244,8 @@ void layoutYiChang(PreparedReport &report, const QStringList &names, const QList
     };
     w.add(w.columnHeader());
     ReportVariables last(VariablesOf(ReportName::YiChang));
-    for (const QStringList &row : rows) {
-        const ReportVariables v = rowVariables(ReportName::YiChang, names, row);
+    for (qsizetype row = 0; row < b.rows->size(); ++row) {
+        const ReportVariables v = rowVariables(b, row);
         w.add(tableRow(widths, {v.value(QStringLiteral("SampleNo")), v.value(QStringLiteral("Specials")),
                                 v.value(QStringLiteral("Rate")), v.value(QStringLiteral("SONGJIANBASENUM")),
                                 v.value(QStringLiteral("Company")), v.value(QStringLiteral("CheckResult")),
@@ -253,49 +267,126 @@ void layoutYiChang(PreparedReport &report, const QStringList &names, const QList
     w.finish();
 }
 
-void layoutBatch(PreparedReport &report, const QString &reportName, const QStringList &names,
-                 const QList<QStringList> &rows)
+// One row's certificate or sheet, from the writer's place on.
+void layoutRow(BandWriter &w, const BatchData &b, qsizetype row)
 {
-    if (reportName == ReportName::YiChang) {
-        layoutYiChang(report, names, rows);
+    const ReportVariables v = rowVariables(b, row);
+    if (b.reportName == ReportName::SmallBatch || b.reportName == ReportName::LargeBatch)
+        resultSheet(w, v, b.reportName == ReportName::LargeBatch ? w.width() / 130.0 : 1.0);
+    else if (b.reportName == ReportName::Jinan)
+        jinanCertificate(w, v);
+    else
+        certificate(w, v, b.reportName);
+}
+
+// The labels' sheet: two across, as many down as the page holds.
+LabelGrid labelSheet(PreparedReport &report)
+{
+    return LabelGrid(report, QSizeF(90, 55), 2, 4, 4);
+}
+
+// The whole report at once.
+void layoutBatch(PreparedReport &report, const BatchData &b)
+{
+    if (b.reportName == ReportName::YiChang) {
+        layoutYiChang(report, b);
         return;
     }
-    if (reportName == ReportName::Labels) {
-        LabelGrid grid(report, QSizeF(90, 55), 2, 4, 4);
-        for (const QStringList &row : rows)
-            grid.add(label(rowVariables(reportName, names, row)));
+    if (b.reportName == ReportName::Labels) {
+        LabelGrid grid = labelSheet(report);
+        for (qsizetype row = 0; row < b.rows->size(); ++row)
+            grid.add(label(rowVariables(b, row)));
         return;
     }
     BandWriter w(report);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0)
+    for (qsizetype row = 0; row < b.rows->size(); ++row) {
+        if (row > 0)
             w.newPage();
-        const ReportVariables v = rowVariables(reportName, names, rows[i]);
-        if (reportName == ReportName::SmallBatch || reportName == ReportName::LargeBatch)
-            resultSheet(w, v, reportName == ReportName::LargeBatch ? w.width() / 130.0 : 1.0);
-        else if (reportName == ReportName::Jinan)
-            jinanCertificate(w, v);
-        else
-            certificate(w, v, reportName);
+        layoutRow(w, b, row);
     }
     w.finish();
 }
 
-// What a result sheet's print job is named after, from the caller's names and texts (a narrow value read as the
-// literal it prints): the number the caller passed ("SampleNo", or "RecheckNo", which the history fills with the
-// sample number), else the sample and its check time. The names are the caller's, printed or not.
-QString recordSubject(const QStringList &names, const QStringList &values, bool narrow)
+// A long report is laid out a part at a time, each part beginning a page of its own: a row's certificate or sheet,
+// or a sheet of labels.
+qsizetype labelsPerSheet(const PreparedReport &frame)
 {
-    const auto valueOf = [&](const char *name) {
-        for (int i = 0; i < names.size() && i < values.size(); ++i)
-            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return (narrow ? ReportVariables::literalOf(values[i]) : values[i]).trimmed();
-        return QString();
-    };
-    for (const char *number : {"SampleNo", "RecheckNo"})
+    PreparedReport sheet;
+    sheet.pageSize = frame.pageSize;
+    sheet.margins = frame.margins;
+    return labelSheet(sheet).perPage();
+}
+
+qsizetype partsOf(const PreparedReport &frame, const BatchData &b)
+{
+    if (b.reportName == ReportName::Labels) {
+        const qsizetype perSheet = labelsPerSheet(frame);
+        return (b.rows->size() + perSheet - 1) / perSheet;
+    }
+    return b.rows->size();
+}
+
+void layoutPart(PreparedReport &report, const BatchData &b, qsizetype part)
+{
+    if (b.reportName == ReportName::Labels) {
+        LabelGrid grid = labelSheet(report);
+        const qsizetype perSheet = grid.perPage();
+        for (qsizetype row = part * perSheet; row < std::min(b.rows->size(), (part + 1) * perSheet); ++row)
+            grid.add(label(rowVariables(b, row)));
+        return;
+    }
+    BandWriter w(report);
+    layoutRow(w, b, part);
+    w.finish();
+}
+
+// Lays a report of `parts` parts out on its paper: whole when it has no more than `wholeUpTo`, else as a source of its
+// pages, which lays out its first parts now and counts the others' pages on.
+void layOutParts(PreparedReport &report, qsizetype parts, qsizetype wholeUpTo,
+                 const std::function<void(PreparedReport &report)> &whole, ReportPageSource::LayoutPart part)
+{
+    report.source.reset();
+    if (parts <= wholeUpTo) {
+        whole(report);
+        return;
+    }
+    report.pages.clear();
+    report.source = ReportPageSource::Start(report, parts, std::move(part));
+}
+
+void layOut(PreparedReport &report, const BatchData &b, qsizetype wholeUpTo)
+{
+    // The list runs on from row to row: it is laid out whole.
+    const qsizetype parts = b.reportName == ReportName::YiChang ? 0 : partsOf(report, b);
+    layOutParts(
+        report, parts, wholeUpTo, [&b](PreparedReport &r) { layoutBatch(r, b); },
+        [b](PreparedReport &r, qsizetype part) { layoutPart(r, b, part); });
+}
+
+// What a result sheet's print job is named after, from the caller's names and texts: the number the caller passed
+// ("SampleNo", or "RecheckNo", which the history fills with the sample number), else the sample and its check time.
+// The names are the caller's, printed or not: the columns of those four, found once for every row.
+std::array<qsizetype, 4> subjectColumns(const QStringList &names)
+{
+    std::array<qsizetype, 4> columns{};
+    const char *const subject[] = {"SampleNo", "RecheckNo", "Specials", "Timedo"};
+    for (size_t s = 0; s < columns.size(); ++s) {
+        columns[s] = -1;
+        for (qsizetype i = 0; i < names.size() && columns[s] < 0; ++i)
+            if (names[i].compare(QLatin1String(subject[s]), Qt::CaseInsensitive) == 0)
+                columns[s] = i;
+    }
+    return columns;
+}
+
+// `valueAt` gives the printed text of a column.
+template <typename ValueAt> QString recordSubject(const std::array<qsizetype, 4> &columns, const ValueAt &valueAt)
+{
+    const auto valueOf = [&](size_t s) { return columns[s] < 0 ? QString() : valueAt(columns[s]).trimmed(); };
+    for (size_t number : {0, 1})
         if (const QString n = valueOf(number); !n.isEmpty())
             return n;
-    return (valueOf("Specials") + QLatin1Char(' ') + valueOf("Timedo")).trimmed();
+    return (valueOf(2) + QLatin1Char(' ') + valueOf(3)).trimmed();
 }
 
 const QString ResultReportTitle = QStringLiteral("检测结果报表");
@@ -313,21 +404,101 @@ QStringList distinctKeys(const QStringList &ids)
     return keys;
 }
 
-QString text(const QSqlQuery &q, const char *field)
-{
-    return q.value(QLatin1String(field)).toString();
-}
-
 // "12@1" (an amount and a unit key) prints as its amount; a plain amount as it is.
 QString amountOf(const QString &baseNum)
 {
     return baseNum.section(QLatin1Char('@'), 0, 0);
 }
 
-struct ItemRow {
-    QString recordKey;
-    QStringList cells;
+// The records of a food-check report and their items, held compactly: the report's parts are the records that
+// have items, in the items' order (by record key), each with its run of items.
+struct RecordParts {
+    QStringList fields;                   // the records' columns
+    TextRows records;
+    TextRows items;                       // each item's cells
+    std::vector<int32_t> recordOf;        // of each part: its record's row; -1 for a record that was not read
+    std::vector<qsizetype> firstItem{0};  // of each part; one more: where the last part's items end
+
+    qsizetype parts() const { return qsizetype(recordOf.size()); }
+    // A field of the part's record as text, found by its name without regard to case; empty where none.
+    QString field(qsizetype part, const char *name) const
+    {
+        const int32_t row = recordOf[size_t(part)];
+        for (qsizetype column = 0; row >= 0 && column < fields.size(); ++column)
+            if (fields[column].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return records.text(row, column);
+        return QString();
+    }
+    QStringList itemCells(qsizetype item) const { return items.row(item); }
 };
+
+// Reads the records into the parts' fields and rows; gives the row of each record's key (in the column `key`).
+QHash<QString, int32_t> readRecords(QSqlQuery &records, const QString &key, RecordParts &parts)
+{
+    const QSqlRecord columns = records.record();
+    for (int c = 0; c < columns.count(); ++c)
+        parts.fields << columns.fieldName(c);
+    const int keyColumn = columns.indexOf(key);
+    QHash<QString, int32_t> rowOfKey;
+    while (records.next()) {
+        parts.records.startRow();
+        for (int c = 0; c < columns.count(); ++c)
+            parts.records.add(records.value(c).toString());
+        rowOfKey.insert(records.value(keyColumn).toString(), int32_t(parts.records.size() - 1));
+    }
+    parts.records.squeeze();
+    return rowOfKey;
+}
+
+// Reads the items (their record's key in the column `key`, their cells in the columns `cells`) into the parts: a
+// part for each run of items of one record.
+void readItems(QSqlQuery &items, const QString &key, const QStringList &cells, const QHash<QString, int32_t> &rowOfKey,
+               RecordParts &parts)
+{
+    const QSqlRecord columns = items.record();
+    const int keyColumn = columns.indexOf(key);
+    QList<int> cellColumns;
+    for (const QString &cell : cells)
+        cellColumns << columns.indexOf(cell);
+    QString current;
+    while (items.next()) {
+        const QString recordKey = items.value(keyColumn).toString();
+        if (parts.items.isEmpty() || recordKey != current) {
+            current = recordKey;
+            if (!parts.items.isEmpty())
+                parts.firstItem.push_back(parts.items.size());
+            parts.recordOf.push_back(rowOfKey.value(recordKey, -1));
+        }
+        parts.items.startRow();
+        for (int c : cellColumns)
+            parts.items.add(items.value(c).toString());
+    }
+    if (!parts.items.isEmpty())
+        parts.firstItem.push_back(parts.items.size());
+    parts.items.squeeze();
+}
+
+// Lays the records out on the report's paper, each beginning a page.
+void layOutRecords(PreparedReport &report, std::shared_ptr<const RecordParts> parts,
+                   const std::function<void(BandWriter &w, const RecordParts &parts, qsizetype part)> &record)
+{
+    layOutParts(
+        report, parts->parts(), ReportPageSource::KeptPages,
+        [&](PreparedReport &r) {
+            BandWriter w(r);
+            for (qsizetype part = 0; part < parts->parts(); ++part) {
+                if (part > 0)
+                    w.newPage();
+                record(w, *parts, part);
+            }
+            w.finish();
+        },
+        [parts, record](PreparedReport &r, qsizetype part) {
+            BandWriter w(r);
+            record(w, *parts, part);
+            w.finish();
+        });
+}
 
 }  // namespace
 
@@ -384,21 +555,30 @@ void ShowRpCheckResult(const QStringList &names, const QStringList &values)
     PreparedReport report;
     report.name = ReportName::Vresult;
     report.caption = ResultReportTitle;
-    report.documentName = ReportJob::Name(ResultReportTitle, {recordSubject(names, values, true)});
+    report.documentName = ReportJob::Name(
+        ResultReportTitle, {recordSubject(subjectColumns(names), [&values](qsizetype i) {
+                                return ReportVariables::literalOf(values.value(i));
+                            })});
     BandWriter w(report);
     certificate(w, v, ReportName::Vresult);
     w.finish();
     ReportViewer::show(report);
 }
 
-PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names,
+                                std::shared_ptr<const TextRows> rows, qsizetype wholeUpTo)
 {
+    const BatchData b{reportName, names, std::move(rows), PassThresholdText()};
     PreparedReport report;
     report.name = reportName;
     report.caption = ResultReportTitle;
     QStringList subjects;
-    for (const QStringList &row : rows)
-        subjects << recordSubject(names, row, false);
+    subjects.reserve(b.rows->size());
+    const auto columns = subjectColumns(names);
+    for (qsizetype row = 0; row < b.rows->size(); ++row)
+        subjects << recordSubject(columns, [&](qsizetype i) {
+            return i < b.rows->rowSize(row) ? b.rows->text(row, i) : QString();
+        });
     report.documentName = ReportJob::Name(ResultReportTitle, subjects);
     if (reportName == ReportName::SmallBatch) {
         report.pageSize = QSizeF(148, 105);
@@ -407,27 +587,103 @@ PreparedReport BuildBatchReport(const QString &reportName, const QStringList &na
         report.pageSize = QSizeF(210, 148);
         report.margins = QMarginsF(12, 10, 12, 10);
         report.pageSetupAllowed = true;
-        report.rebuild = [reportName, names, rows](PreparedReport &r) { layoutBatch(r, reportName, names, rows); };
+        report.rebuild = [b, wholeUpTo](PreparedReport &r) { layOut(r, b, wholeUpTo); };
     } else if (reportName == ReportName::Labels) {
         report.margins = QMarginsF(10, 10, 10, 10);
     } else if (reportName == ReportName::YiChang) {
         report.pageSize = QSizeF(297, 210);
     }
-    layoutBatch(report, reportName, names, rows);
+    layOut(report, b, wholeUpTo);
     return report;
 }
 
-void ShowBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows)
+void ShowBatchReport(const QString &reportName, const QStringList &names, std::shared_ptr<const TextRows> rows)
 {
-    for (const QStringList &row : rows)
-        if (row.size() != names.size()) {
+    for (qsizetype row = 0; row < rows->size(); ++row)
+        if (rows->rowSize(row) != names.size()) {
             ShowPlainMessage(MismatchText);
             return;
         }
-    if (rows.isEmpty())
+    if (rows->isEmpty())
         return;
-    PreparedReport report = BuildBatchReport(reportName, names, rows);
-    ReportViewer::show(report);
+    PreparedReport report = BuildBatchReport(reportName, names, std::move(rows));
+    if (!DurableFile::Cancelled())
+        ReportViewer::show(report);
+}
+
+// One record of frReport1: its certificate and its items' table.
+void universalRecord(BandWriter &w, const RecordParts &parts, qsizetype part, const QString &title)
+{
+    const double width = w.width();
+    const QList<double> widths = scaled({60, 55, 55}, width);
+    auto f = [&](const char *name) { return parts.field(part, name); };
+    w.add(textLine(width, title, ReportFont::of(18, true), Center, 13));
+    w.add(textLine(width, QStringLiteral("编号：") + f("RecheckNo"), ReportFont::of(10), Right, 8));
+    const double cap = 40;
+    w.add(pairRow(width, cap, QStringLiteral("检测单位"), f("CheckUnit")));
+    w.add(pairRow(width, cap, QStringLiteral("样品名称"), f("SampleName")));
+    w.add(pairRow(width, cap, QStringLiteral("生产单位"), f("Producer")));
+    w.add(pairRow(width, cap, QStringLiteral("被检单位"), f("Company")));
+    w.add(pairRow(width, cap, QStringLiteral("抽样基数"), amountOf(f("SONGJIANBASENUM")) + f("UseUnitName")));
+    w.add(pairRow(width, cap, QStringLiteral("送检日期"), f("SONGJIANDATE")));
+    w.add(pairRow(width, cap, QStringLiteral("检测人"), f("CheckUser")));
+    w.add(pairRow(width, cap, QStringLiteral("检测日期"), f("CheckDate")));
+    w.add(spacer(4));
+    w.add(tableRow(widths, {QStringLiteral("检测项目"), QStringLiteral("检测值"), QStringLiteral("结论")},
+                   ReportFont::of(10, true), 8));
+    for (qsizetype item = parts.firstItem[size_t(part)]; item < parts.firstItem[size_t(part) + 1]; ++item)
+        w.add(tableRow(widths, parts.itemCells(item)));
+}
+
+// One record of frReport2: its fields, its items' table filled down the page with blank rows, and its signatures.
+void gcRecord(BandWriter &w, const RecordParts &parts, qsizetype part)
+{
+    const double width = w.width();
+    const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
+    // The item table fills its page with blank rows while more than 12 mm remain free.
+    constexpr double FillKeepFree = 12;
+    auto f = [&](const char *name) { return parts.field(part, name); };
+    w.add(textLine(width, QStringLiteral("食品质量检测报告"), ReportFont::of(18, true), Center, 13));
+    w.add(textLine(width, f("CheckUnit"), ReportFont::of(12), Center, 8));
+    const double q = width / 4;
+    auto pair = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
+        Band band;
+        const ReportFont font = ReportFont::of(9.5);
+        band.cell(0, q * 0.8, a, font, Center, ReportFrame::All, 7);
+        band.cell(q * 0.8, q * 1.2, av, font, Left, ReportFrame::All, 7);
+        band.cell(2 * q, q * 0.8, b, font, Center, ReportFrame::All, 7);
+        band.cell(2.8 * q, width - 2.8 * q, bv, font, Left, ReportFrame::All, 7);
+        w.add(band);
+    };
+    pair(QStringLiteral("样品名称"), f("SampleName"), QStringLiteral("样品编号"), f("BillNo"));
+    pair(QStringLiteral("型号规格"), f("Model"), QStringLiteral("商标"), f("Lable"));
+    pair(QStringLiteral("生产单位"), f("Producer"), QStringLiteral("生产日期"), f("ProduceDate"));
+    pair(QStringLiteral("产地"), f("HabitatName"), QStringLiteral("被检单位"), f("Company"));
+    pair(QStringLiteral("检测类别"), f("CheckClass"), QStringLiteral("样品等级"), f("SampleGrade"));
+    pair(QStringLiteral("来样状态"), f("SampleState"), QStringLiteral("抽样地点"), f("SampleAdress"));
+    pair(QStringLiteral("样品数量"), f("SampleAmount"), QStringLiteral("抽样基数"), amountOf(f("SONGJIANBASENUM")));
+    pair(QStringLiteral("送检日期"), f("SONGJIANDATE"), QStringLiteral("检测开始日期"), f("StartCheckDate"));
+    pair(QStringLiteral("检测日期"), f("CheckDate"), QStringLiteral("实验环境"), f("Environment"));
+    pair(QStringLiteral("检测项目"), f("CheckProject"), QStringLiteral("检测依据"), f("Pursuant"));
+    pair(QStringLiteral("使用仪器"), f("Instrument"), QStringLiteral("检测结论"), f("CheckVerdict"));
+    pair(QStringLiteral("备注"), f("Remark"), QStringLiteral("检测人"), f("CheckUser"));
+    w.add(spacer(3));
+    w.add(tableRow(widths,
+                   {QStringLiteral("序号"), QStringLiteral("检测项目"), QStringLiteral("单位"), QStringLiteral("标准值"),
+                    QStringLiteral("检测标准"), QStringLiteral("检测结果"), QStringLiteral("单项结论")},
+                   ReportFont::of(9.5, true), 8));
+    Band sign;
+    sign.text(0, 2, width / 3, 9, QStringLiteral("编制：") + f("weave"), ReportFont::of(10), Left);
+    sign.text(width / 3, 2, width / 3, 9, QStringLiteral("审核：") + f("Assessor"), ReportFont::of(10), Left);
+    sign.text(2 * width / 3, 2, width / 3, 9, QStringLiteral("批准：") + f("Ratifier"), ReportFont::of(10), Left);
+    int line = 0;
+    for (qsizetype item = parts.firstItem[size_t(part)]; item < parts.firstItem[size_t(part) + 1]; ++item) {
+        QStringList cells = parts.itemCells(item);
+        cells.prepend(QString::number(++line));
+        w.add(tableRow(widths, cells, ReportFont::of(9.5)));
+    }
+    w.fillPage(tableRow(widths, {}), FillKeepFree + sign.height());
+    w.add(sign);
 }
 
 void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
@@ -436,7 +692,6 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
     const QStringList keys = distinctKeys(ids);
     const QVariantList bound{KeyArray::Of(keys)};
     QSqlQuery records, items;
-    bool shown = false;
     if (!keys.isEmpty() && dmPublic
         && dmPublic->OpenDataSet(
             records,
@@ -446,13 +701,9 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                            "LEFT JOIN T_UseUnit AS d ON f.UseUnitID = d.UseUnitID where ")
                 + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" ORDER BY f.FoodCheckID"),
             bound)) {
-        QList<QSqlRecord> recs;
-        QHash<QString, QSqlRecord> byKey;
-        while (records.next()) {
-            recs << records.record();
-            byKey.insert(records.value(0).toString(), records.record());
-        }
-        if (recs.isEmpty()) {
+        auto parts = std::make_shared<RecordParts>();
+        const QHash<QString, int32_t> rowOfKey = readRecords(records, QStringLiteral("FoodCheckID"), *parts);
+        if (parts->records.isEmpty()) {
             ShowPlainMessage(NoDataText);
         } else if (dmPublic->OpenDataSet(
                        items,
@@ -462,11 +713,10 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                            + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
                            + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
                        bound)) {
-            QList<ItemRow> rows;
-            while (items.next())
-                rows << ItemRow{items.value(0).toString(),
-                                {text(items, "CheckProject"), text(items, "ResultValue"), text(items, "VerdictName")}};
-            if (rows.isEmpty()) {
+            readItems(items, QStringLiteral("FoodCheckID"),
+                      {QStringLiteral("CheckProject"), QStringLiteral("ResultValue"), QStringLiteral("VerdictName")},
+                      rowOfKey, *parts);
+            if (parts->parts() == 0) {
                 ShowPlainMessage(NoDataText);
             } else {
                 ReportVariables v(VariablesOf(ReportName::Universal));
@@ -475,49 +725,21 @@ void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title)
                 report.name = ReportName::Universal;
                 report.caption = ResultReportTitle;
                 QStringList numbers;
-                for (const QSqlRecord &r : recs)
-                    numbers << r.value(QStringLiteral("RecheckNo")).toString();
+                const qsizetype number = parts->fields.indexOf(QStringLiteral("RecheckNo"));
+                for (qsizetype r = 0; r < parts->records.size(); ++r)
+                    numbers << parts->records.text(r, number);
                 report.documentName = ReportJob::Name(ResultReportTitle, numbers);
-                BandWriter w(report);
-                const double width = w.width();
-                const QList<double> widths = scaled({60, 55, 55}, width);
-                QString current;
-                bool first = true;
-                for (const ItemRow &row : rows) {
-                    if (row.recordKey != current) {
-                        current = row.recordKey;
-                        if (!first)
-                            w.newPage();
-                        first = false;
-                        const QSqlRecord r = byKey.value(current);
-                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
-                        w.add(textLine(width, v.value(QStringLiteral("Title")), ReportFont::of(18, true), Center, 13));
-                        w.add(textLine(width, QStringLiteral("编号：") + f("RecheckNo"), ReportFont::of(10), Right, 8));
-                        const double cap = 40;
-                        w.add(pairRow(width, cap, QStringLiteral("检测单位"), f("CheckUnit")));
-                        w.add(pairRow(width, cap, QStringLiteral("样品名称"), f("SampleName")));
-                        w.add(pairRow(width, cap, QStringLiteral("生产单位"), f("Producer")));
-                        w.add(pairRow(width, cap, QStringLiteral("被检单位"), f("Company")));
-                        w.add(pairRow(width, cap, QStringLiteral("抽样基数"),
-                                      amountOf(f("SONGJIANBASENUM")) + f("UseUnitName")));
-                        w.add(pairRow(width, cap, QStringLiteral("送检日期"), f("SONGJIANDATE")));
-                        w.add(pairRow(width, cap, QStringLiteral("检测人"), f("CheckUser")));
-                        w.add(pairRow(width, cap, QStringLiteral("检测日期"), f("CheckDate")));
-                        w.add(spacer(4));
-                        w.add(tableRow(widths, {QStringLiteral("检测项目"), QStringLiteral("检测值"), QStringLiteral("结论")},
-                                       ReportFont::of(10, true), 8));
-                    }
-                    w.add(tableRow(widths, row.cells));
-                }
-                w.finish();
-                ReportViewer::show(report);
-                shown = true;
+                const QString heading = v.value(QStringLiteral("Title"));
+                layOutRecords(report, parts, [heading](BandWriter &w, const RecordParts &p, qsizetype part) {
+                    universalRecord(w, p, part, heading);
+                });
+                if (!DurableFile::Cancelled())
+                    ReportViewer::show(report);
             }
         }
     } else if (keys.isEmpty()) {
         ShowPlainMessage(NoDataText);
     }
-    Q_UNUSED(shown);
     if (dmPublic)
         dmPublic->Close();
 }
@@ -542,10 +764,9 @@ void ShowRpGCCheckResult(const QStringList &ids)
                                   "u.CheckUnitID where ")
                        + KeyArray::InArray(QStringLiteral("f.FoodCheckID")) + QStringLiteral(" order by f.FoodCheckID"),
                    bound)) {
-        QHash<QString, QSqlRecord> byKey;
-        while (records.next())
-            byKey.insert(records.value(QStringLiteral("FoodCheckID")).toString(), records.record());
-        if (byKey.isEmpty()) {
+        auto parts = std::make_shared<RecordParts>();
+        QHash<QString, int32_t> rowOfKey = readRecords(records, QStringLiteral("FoodCheckID"), *parts);
+        if (parts->records.isEmpty()) {
             ShowPlainMessage(NoDataText);
         } else if (dmPublic->OpenDataSet(
                        items,
@@ -554,93 +775,27 @@ void ShowRpGCCheckResult(const QStringList &ids)
                            + KeyArray::InArray(QStringLiteral("i.foodcheckid"))
                            + QStringLiteral(" order by i.FoodCheckID, i.OrderNo"),
                        bound)) {
-            QList<ItemRow> rows;
-            while (items.next())
-                rows << ItemRow{text(items, "FoodCheckID"),
-                                {text(items, "CheckProject"), text(items, "Unit"), text(items, "StandardValue"),
-                                 text(items, "CheckStandard"), text(items, "ResultValue"), text(items, "VerdictName")}};
-            if (rows.isEmpty()) {
+            readItems(items, QStringLiteral("FoodCheckID"),
+                      {QStringLiteral("CheckProject"), QStringLiteral("Unit"), QStringLiteral("StandardValue"),
+                       QStringLiteral("CheckStandard"), QStringLiteral("ResultValue"), QStringLiteral("VerdictName")},
+                      rowOfKey, *parts);
+            if (parts->parts() == 0) {
                 ShowPlainMessage(NoDataText);
             } else {
                 PreparedReport report;
                 report.name = ReportName::GC;
                 report.caption = ResultReportTitle;
+                // The bill numbers in the caller's order of the keys.
+                const qsizetype bill = parts->fields.indexOf(QStringLiteral("BillNo"));
                 QStringList numbers;
-                for (const QString &key : keys)
-                    if (byKey.contains(key))
-                        numbers << byKey.value(key).value(QStringLiteral("BillNo")).toString();
+                for (const QString &k : keys)
+                    if (const auto r = rowOfKey.constFind(k); r != rowOfKey.constEnd())
+                        numbers << parts->records.text(*r, bill);
+                rowOfKey = {};
                 report.documentName = ReportJob::Name(ResultReportTitle, numbers);
-                BandWriter w(report);
-                const double width = w.width();
-                const QList<double> widths = scaled({10, 34, 14, 18, 40, 22, 18}, width);
-                const Band blank = tableRow(widths, {});
-                // The item table fills its page with blank rows while more than 12 mm remain free.
-                constexpr double FillKeepFree = 12;
-                QString current;
-                int line = 0;
-                Band sign;
-                auto closeRecord = [&] {
-                    if (current.isEmpty())
-                        return;
-                    w.fillPage(blank, FillKeepFree + sign.height());
-                    w.add(sign);
-                };
-                for (const ItemRow &row : rows) {
-                    if (row.recordKey != current) {
-                        closeRecord();
-                        if (!current.isEmpty())
-                            w.newPage();
-                        current = row.recordKey;
-                        line = 0;
-                        const QSqlRecord r = byKey.value(current);
-                        auto f = [&r](const char *name) { return r.value(QLatin1String(name)).toString(); };
-                        w.add(textLine(width, QStringLiteral("食品质量检测报告"), ReportFont::of(18, true), Center, 13));
-                        w.add(textLine(width, f("CheckUnit"), ReportFont::of(12), Center, 8));
-                        const double q = width / 4;
-                        auto pair = [&](const QString &a, const QString &av, const QString &b, const QString &bv) {
-                            Band band;
-                            const ReportFont font = ReportFont::of(9.5);
-                            band.cell(0, q * 0.8, a, font, Center, ReportFrame::All, 7);
-                            band.cell(q * 0.8, q * 1.2, av, font, Left, ReportFrame::All, 7);
-                            band.cell(2 * q, q * 0.8, b, font, Center, ReportFrame::All, 7);
-                            band.cell(2.8 * q, width - 2.8 * q, bv, font, Left, ReportFrame::All, 7);
-                            w.add(band);
-                        };
-                        pair(QStringLiteral("样品名称"), f("SampleName"), QStringLiteral("样品编号"), f("BillNo"));
-                        pair(QStringLiteral("型号规格"), f("Model"), QStringLiteral("商标"), f("Lable"));
-                        pair(QStringLiteral("生产单位"), f("Producer"), QStringLiteral("生产日期"), f("ProduceDate"));
-                        pair(QStringLiteral("产地"), f("HabitatName"), QStringLiteral("被检单位"), f("Company"));
-                        pair(QStringLiteral("检测类别"), f("CheckClass"), QStringLiteral("样品等级"), f("SampleGrade"));
-                        pair(QStringLiteral("来样状态"), f("SampleState"), QStringLiteral("抽样地点"), f("SampleAdress"));
-                        pair(QStringLiteral("样品数量"), f("SampleAmount"), QStringLiteral("抽样基数"),
-                             amountOf(f("SONGJIANBASENUM")));
-                        pair(QStringLiteral("送检日期"), f("SONGJIANDATE"), QStringLiteral("检测开始日期"),
-                             f("StartCheckDate"));
-                        pair(QStringLiteral("检测日期"), f("CheckDate"), QStringLiteral("实验环境"), f("Environment"));
-                        pair(QStringLiteral("检测项目"), f("CheckProject"), QStringLiteral("检测依据"), f("Pursuant"));
-                        pair(QStringLiteral("使用仪器"), f("Instrument"), QStringLiteral("检测结论"), f("CheckVerdict"));
-                        pair(QStringLiteral("备注"), f("Remark"), QStringLiteral("检测人"), f("CheckUser"));
-                        w.add(spacer(3));
-                        w.columnHeader = nullptr;
-                        w.add(tableRow(widths,
-                                       {QStringLiteral("序号"), QStringLiteral("检测项目"), QStringLiteral("单位"),
-                                        QStringLiteral("标准值"), QStringLiteral("检测标准"), QStringLiteral("检测结果"),
-                                        QStringLiteral("单项结论")},
-                                       ReportFont::of(9.5, true), 8));
-                        sign = Band();
-                        sign.text(0, 2, width / 3, 9, QStringLiteral("编制：") + f("weave"), ReportFont::of(10), Left);
-                        sign.text(width / 3, 2, width / 3, 9, QStringLiteral("审核：") + f("Assessor"),
-                                  ReportFont::of(10), Left);
-                        sign.text(2 * width / 3, 2, width / 3, 9, QStringLiteral("批准：") + f("Ratifier"),
-                                  ReportFont::of(10), Left);
-                    }
-                    QStringList cells = row.cells;
-                    cells.prepend(QString::number(++line));
-                    w.add(tableRow(widths, cells, ReportFont::of(9.5)));
-                }
-                closeRecord();
-                w.finish();
-                ReportViewer::show(report);
+                layOutRecords(report, parts, gcRecord);
+                if (!DurableFile::Cancelled())
+                    ReportViewer::show(report);
             }
         }
     }

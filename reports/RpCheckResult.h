@@ -2,10 +2,12 @@
 // The check-result reports: the single result certificate, the batch certificates, sheets and labels (one page,
 // sheet or label per row of values), the other-method and qualitative/quantitative record certificates, and the
 // customer's result list. Each builds a prepared report and shows it in the preview, returning when it closes.
-#include "platform/ReportDocument.h"
+#include "platform/ReportPageSource.h"
+#include "platform/TextRows.h"
 
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 namespace reportslib {
 
@@ -30,9 +32,13 @@ QStringList VariablesOf(const QString &reportName);
 // names/values: report expressions (narrow texts); highest indexes must agree.
 void ShowRpCheckResult(const QStringList &names, const QStringList &values);
 // Feeds the rows into the named batch report: every row must have one value per name.
-void ShowBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows);
-// Lays out a batch report without showing it (the preview's page setup lays it out again the same way).
-PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names, const QList<QStringList> &rows);
+void ShowBatchReport(const QString &reportName, const QStringList &names, std::shared_ptr<const TextRows> rows);
+// Lays out a batch report without showing it (the preview's page setup lays it out again the same way): whole when
+// it has no more than `wholeUpTo` parts (a row each, or a sheet of labels), else a page at a time as the pages are
+// asked for, from the rows it keeps.
+PreparedReport BuildBatchReport(const QString &reportName, const QStringList &names,
+                                std::shared_ptr<const TextRows> rows,
+                                qsizetype wholeUpTo = ReportPageSource::KeptPages);
 void ShowRpUniversalCheckResult(const QStringList &ids, const QString &title);
 void ShowRpGCCheckResult(const QStringList &ids);
 void ShowRpCheckResultTQVL(const QString &companyName, const QString &sql);

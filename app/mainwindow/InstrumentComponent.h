@@ -22,8 +22,9 @@ public:
     virtual void setPortType(int type) = 0;  // TPortType: 0 serial, 1 USB HID, 2 UDP
     // The component's switch for the serial trace (onRSComData).
     virtual bool ComDataDebug() const = 0;
-    // The error that took the serial line down and kept it down (a pulled cable); empty while the line works.
-    virtual QString LinkFault() const = 0;
+    // The error that took the serial line down and kept it down (a pulled cable), or that kept it from opening;
+    // empty while the line works.
+    QString LinkFault() const override = 0;
 
     // The events the main window assigns; raised on the main thread.
     virtual TDATACheckerEvents &events() = 0;
@@ -34,6 +35,15 @@ public:
     {
         startRead_ = std::move(startRead);
         disconnect_ = std::move(disconnect);
+    }
+    // The main window's application of its instrument settings, which Reconnect runs while the window exists.
+    void setReconnectRoutine(std::function<void()> reconnect) { reconnect_ = std::move(reconnect); }
+    void Reconnect() final
+    {
+        if (reconnect_)
+            reconnect_();
+        else
+            MainInstrument::Reconnect();
     }
     void StartInstrumentRead() final
     {
@@ -62,4 +72,5 @@ public:
 private:
     std::function<void()> startRead_;
     std::function<void()> disconnect_;
+    std::function<void()> reconnect_;
 };

@@ -13,8 +13,10 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/shell/PacedSequence.h"
+#include "foundation/shell/UnsavedWork.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "foundation/shell/forms/MainWindowLink.h"
 #include "foundation/widgets/MdiHost.h"
 #include "platform/Presenter.h"
 
@@ -92,6 +94,7 @@ TfrmMain::TfrmMain(std::unique_ptr<InstrumentComponent> component, QWidget *pare
     g_frmMain = this;
     MainInstrument::attach(instrument_.get());
     instrument_->setReadRoutines([this] { StartInstrumentRead(); }, [this] { DisconnectInstrument(); });
+    instrument_->setReconnectRoutine([this] { applyDriverSettings(); });
     buildForm();
     bindInstrumentEvents();
     formCreate();
@@ -102,6 +105,7 @@ TfrmMain::~TfrmMain()
     // The component outlives this body for a moment: nothing it raises may reach a window being destroyed.
     instrument_->events() = TDATACheckerEvents{};
     instrument_->setReadRoutines({}, {});
+    instrument_->setReconnectRoutine({});
     if (MdiHost::area() == mdi_)
         MdiHost::setArea(nullptr);
     if (g_frmMain == this)
@@ -880,8 +884,28 @@ bool TfrmMain::formCloseQuery()
     return MyApp::Confirm(QStringLiteral("您有检测数据没有上传，确定要退出程序吗？"));
 }
 
+bool TfrmMain::unsavedWorkLetGo()
+{
+    for (QMdiSubWindow *sub : mdi_->subWindowList()) {
+        auto *work = dynamic_cast<UnsavedWork *>(sub->widget());
+        if (!work || !work->HasUnsavedWork())
+            continue;
+        // The operator sees the plate the question is about.
+        mdi_->setActiveSubWindow(sub);
+        if (!work->MayClose())
+            return false;
+    }
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A plate read and not saved is asked about first (also before a live update): the windows go with the program
+    // without closing one by one.
+    if (!unsavedWorkLetGo()) {
+        event->ignore();
+        return;
+    }
     if (!formCloseQuery()) {
         event->ignore();
         return;
@@ -925,7 +949,7 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 void TfrmMain::SetStatusText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < panels1_.size())
-        panels1_[panel]->setText(text);
+        MainWindowLink::ShowPanelText(panels1_[panel], text);
 }
 
 QString TfrmMain::StatusText(int panel) const

@@ -60,7 +60,8 @@ public:
     void ToggleChannel(int channel, bool open);
     // WindowTileVertical1: the channel windows activated in their order, then the vertical tile.
     void TileWindowsVertically();
-    // Configures the component from SysSetup.ini and activates it; a port that cannot be opened only warns.
+    // Configures the component from SysSetup.ini and activates it; a port that cannot be opened only warns, naming
+    // the port and the cause.
     void ApplyDriverSettings();
     void BuildImportMenu();
 
@@ -145,6 +146,8 @@ private:
     void formCreate();
     void formShow();
     bool formCloseQuery();
+    // Every window holding unsaved work asks about it, in front; false when one of them is kept.
+    bool unsavedWorkLetGo();
     void applyHostLaunchMode();
     void openStartScreen();
     void setMenuEntryVisible(const QString &entry, bool visible);
@@ -178,6 +181,8 @@ private:
     void startPoll();
     void pollCheck();
     bool guardedInstrumentCall(const QString &category, const std::function<void()> &call);
+    // ApplyDriverSettings without the warning: a failure to open the port reaches the caller.
+    void applyDriverSettings();
     void resetSerialLink();
     void showAutoSaveHistory(int provider);
     void openOtherMethodsQuery();

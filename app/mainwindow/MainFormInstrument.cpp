@@ -122,6 +122,18 @@ private:
 
 void TfrmMain::ApplyDriverSettings()
 {
+    try {
+        applyDriverSettings();
+    } catch (...) {
+        const QString cause = currentExceptionText();
+        Mylog::WriteQuietly(cause, QStringLiteral("ApplyDriverSettings"));
+        MyApp::ShowWarning(MainInstrument::PortFailureText(
+            QStringLiteral("通讯端口打开失败！请检查设置或是否已被其它程序占用！"), cause));
+    }
+}
+
+void TfrmMain::applyDriverSettings()
+{
     // An unreadable retry count must not stop the window's creation: its default serves and the cause is logged.
     const QString tranNum = MyReg::ReadString(QStringLiteral("CheckPesticideOptions"), QStringLiteral("TranNum"), false,
                                               QStringLiteral("3"));
@@ -131,26 +143,21 @@ void TfrmMain::ApplyDriverSettings()
     else
         Mylog::WriteQuietly(QStringLiteral("[CheckPesticideOptions] TranNum is no whole number: ") + tranNum,
                             QStringLiteral("ApplyDriverSettings"));
-    try {
-        instrument_->Deactivate();
-        instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), DefaultDeviceIndicator));
-        instrument_->setCommport(MyReg::ReadSystemString(QStringLiteral("Comport"), QStringLiteral("COM1")));
-        instrument_->setRetryNum(retries);
-        instrument_->setSocketPort(MyReg::ReadSystemInteger(QStringLiteral("SocketPort"), 8001));
-        instrument_->setPortType(MyReg::ReadSystemInteger(QStringLiteral("PortType"), 0));
-        // A new folder's first start: no port was ever chosen, so none is opened and nothing fails; the status bar
-        // says where to choose one.
-        if (!MainWindowRules::InstrumentWasSet()) {
-            SetStatusText(3, MainWindowRules::InstrumentNotSetNotice());
-            return;
-        }
-        if (StatusText(3) == MainWindowRules::InstrumentNotSetNotice())
-            SetStatusText(3, QString());
-        instrument_->Activate();
-    } catch (...) {
-        Mylog::WriteQuietly(currentExceptionText(), QStringLiteral("ApplyDriverSettings"));
-        MyApp::ShowWarning(QStringLiteral("通讯端口打开失败！请检查设置或是否已被其它程序占用！"));
+    instrument_->Deactivate();
+    instrument_->setDriverType(MyReg::ReadSystemInteger(QStringLiteral("DeviceIndicator"), DefaultDeviceIndicator));
+    instrument_->setCommport(MyReg::ReadSystemString(QStringLiteral("Comport"), QStringLiteral("COM1")));
+    instrument_->setRetryNum(retries);
+    instrument_->setSocketPort(MyReg::ReadSystemInteger(QStringLiteral("SocketPort"), 8001));
+    instrument_->setPortType(MyReg::ReadSystemInteger(QStringLiteral("PortType"), 0));
+    // A new folder's first start: no port was ever chosen, so none is opened and nothing fails; the status bar says
+    // where to choose one.
+    if (!MainWindowRules::InstrumentWasSet()) {
+        SetStatusText(3, MainWindowRules::InstrumentNotSetNotice());
+        return;
     }
+    if (StatusText(3) == MainWindowRules::InstrumentNotSetNotice())
+        SetStatusText(3, QString());
+    instrument_->Activate();
 }
 
 void TfrmMain::StartInstrumentRead()
@@ -545,8 +552,10 @@ void TfrmMain::resetSerialLink()
                                 QStringLiteral("RestartComPort"));
         instrument_->Activate();
     } catch (...) {
-        Mylog::WriteQuietly(currentExceptionText(), QStringLiteral("RestartComPort"));
-        MyApp::ShowWarning(QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"));
+        const QString cause = currentExceptionText();
+        Mylog::WriteQuietly(cause, QStringLiteral("RestartComPort"));
+        MyApp::ShowWarning(MainInstrument::PortFailureText(
+            QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"), cause));
     }
 }
 

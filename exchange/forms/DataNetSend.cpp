@@ -4,10 +4,8 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "foundation/settings/Clock.h"
-#include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/MyReg.h"
-#include "foundation/data/PublicDM.h"
 #include "foundation/widgets/OptionalDateEdit.h"
 
 #include <QCheckBox>
@@ -88,11 +86,6 @@ void TfrmDataNetSend::btn_OKClick()
     QString path;
     try {
         path = UploadPackage::NewPackagePath();
-        QVariantList stampValues{DateText::Format(now)};
-        stampValues += condition.values;
-        if (dmPublic)
-            dmPublic->ExecSQL(QStringLiteral("update T_VRESULT set UPLOADDATE=? ") + condition.where, false,
-                              stampValues);
         const PackageResult packed = WritePesticidePackage(stationID, password, path, condition.where, condition.values);
         FileName = path;
         // The main window marks by this condition: exactly the rows the package carried.

@@ -5,9 +5,7 @@
 #include "exchange/SentMarks.h"
 #include "exchange/UploadPackage.h"
 #include "foundation/settings/Clock.h"
-#include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
-#include "foundation/data/PublicDM.h"
 #include "foundation/widgets/OptionalDateEdit.h"
 #include "foundation/shell/forms/PlayAudio.h"
 
@@ -36,16 +34,6 @@ TfrmUploadFile::PromptPlayer &promptPlayer()
 QString quoted(const BatchUpload::Kind &kind)
 {
     return QLatin1Char('\'') + kind.name + QLatin1Char('\'');
-}
-
-void stamp(const BatchUpload::Kind &kind, const BatchUpload::Condition &condition)
-{
-    if (!dmPublic)
-        return;
-    QVariantList values{DateText::Format(Clock::now())};
-    values += condition.values;
-    dmPublic->ExecSQL(QStringLiteral("update ") + kind.table + QStringLiteral(" set UploadDate=?") + condition.where,
-                      false, values);
 }
 
 }  // namespace
@@ -150,7 +138,6 @@ void TfrmUploadFile::startKind(int number)
     PackageResult packed;
     try {
         file = UploadPackage::NewPackagePath();
-        stamp(kind, condition);
         packed = kind.writer(MyApp::StationID(0), MyApp::StationPassword(0), file, condition.where, condition.values);
         if (packed.result == 0) {
             // The user stopped the writer.
@@ -164,7 +151,6 @@ void TfrmUploadFile::startKind(int number)
             QStringLiteral(" 条)"));
         if (count > 0 && MyApp::SecondServerActive()) {
             copy = UploadPackage::NewPackagePath();
-            stamp(kind, condition);
             const PackageResult copied = kind.writer(MyApp::StationID(1), MyApp::StationPassword(1), copy,
                                                      condition.where, condition.values);
             if (copied.result == 0)

@@ -167,6 +167,7 @@ TfrmGCCheck::TfrmGCCheck(QWidget *owner)
     tsCheckItems = new QWidget(cxPageControl1);
     tsCheckItems->setObjectName(QStringLiteral("tsCheckItems"));
     buildItems();
+    entry_.labels = EntryFormParts::Captions(rows_, *items_);
     cxPageControl1->addTab(tsCheckItems, QStringLiteral("检测明细项目"));
 
     tsCheckPic = new QWidget(cxPageControl1);
@@ -447,16 +448,6 @@ void TfrmGCCheck::drawPicture()
     imgPic->setPixmap(QPixmap::fromImage(canvas_));
 }
 
-void TfrmGCCheck::focusColumn(const QString &column)
-{
-    cxPageControl1->setCurrentWidget(tsCheckInfo);
-    for (const EntryRowBinding &b : Bindings)
-        if (QLatin1String(b.column) == column) {
-            rows_.editor(b)->widget()->setFocus();
-            return;
-        }
-}
-
 bool TfrmGCCheck::ShowGCCheckForm(QWidget *owner, bool isEdit, const QString &foodCheckID)
 {
     if (openForm())
@@ -495,10 +486,7 @@ void TfrmGCCheck::btnSaveClick()
         return;
     WriteRows();
     items_->show();
-    if (!entry_.focusColumn().isEmpty())
-        focusColumn(entry_.focusColumn());
-    else if (entry_.itemsWanted())
-        cxPageControl1->setCurrentWidget(tsCheckItems);
+    EntryFormParts::FocusRefused(entry_, rows_, *items_);
 }
 
 void TfrmGCCheck::btnCancelClick()
@@ -508,7 +496,9 @@ void TfrmGCCheck::btnCancelClick()
 
 void TfrmGCCheck::reject()
 {
-    // Nothing was written: the record, its items and its picture only reach the database when saved.
+    // Nothing was written: the record, its items and its picture only reach the database when saved. A cell being
+    // edited counts as entered (closing the window takes no focus from it).
+    TcxGridView::CommitOpenCell();
     if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
         QDialog::reject();
 }
@@ -571,7 +561,7 @@ void TfrmGCCheck::pageChanged(int index)
 void TfrmGCCheck::cxGrid1Enter()
 {
     if (!entry_.PostRecord())
-        focusColumn(entry_.focusColumn());
+        EntryFormParts::FocusRefused(entry_, rows_, *items_);
 }
 
 bool TfrmGCCheck::moveBetweenGrids(QWidget *from, int key)

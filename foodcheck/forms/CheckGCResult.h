@@ -102,7 +102,6 @@ private:
     void fillKindLists();
     void readEditor(TcxRowEditor *editor);
     void drawPicture();
-    void focusColumn(const QString &column);
     bool moveBetweenGrids(QWidget *from, int key);
 
     TGCCheckEntry entry_;

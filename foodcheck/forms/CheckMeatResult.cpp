@@ -6,6 +6,7 @@
 #include "foodcheck/forms/EntryPickers.h"
 
 #include "foundation/widgets/EnvironmentSave.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -62,16 +63,27 @@ const std::pair<const char *, QString CheckMeatValues::*> MeatPickedColumns[] = 
     {"Producer", &CheckMeatValues::producer},
 };
 
-// The rows of the record's columns that a save asks for or refuses (required, or a date that is none).
+// The editor of each column a save writes from a typed row: a refused value's message names its caption, and the
+// keys go there.
 struct MeatColumnRow {
     const char *column;
     const char *row;
     int index;
 };
-const MeatColumnRow MeatRefusedRows[] = {
-    {"GreatKind", "cxvgCheckMeatMERSampleKind", 0}, {"LittleKind", "cxvgCheckMeatMERSampleKind", 1},
-    {"SampleName", "cxvgCheckMeatSampleName", 0},   {"CheckDate", "cxvgCheckMeatMERTimeDo", 0},
-    {"SONGJIANDATE", "cxvgCheckMeatSampleDate", 0}, {"ProduceDate", "cxvgCheckMeatMERProducer", 1},
+const MeatColumnRow MeatColumnRows[] = {
+    {"GreatKind", "cxvgCheckMeatMERSampleKind", 0},   {"LittleKind", "cxvgCheckMeatMERSampleKind", 1},
+    {"BillNo", "cxvgCheckMeatSampleNo", 0},           {"SampleName", "cxvgCheckMeatSampleName", 0},
+    {"EarCode", "cxvgCheckMeatMERCardNo", 0},         {"CheckCardNo", "cxvgCheckMeatMERCardNo", 1},
+    {"HabitType", "cxvgCheckMeatHabitAndType", 0},    {"HabitatName", "cxvgCheckMeatHabitAndType", 1},
+    {"CheckDate", "cxvgCheckMeatMERTimeDo", 0},       {"SONGJIANBASENUM", "cxvgCheckMeatMERBaseNum", 0},
+    {"SampleAdress", "cxvgCheckMeatSampleAddr", 0},   {"SONGJIANDATE", "cxvgCheckMeatSampleDate", 0},
+    {"Company", "cxvgCheckMeatMERCompany", 0},        {"CompanyProperty", "cxvgCheckMeatMERCompany", 1},
+    {"farmer", "cxvgCheckMeatFarmer", 0},             {"Producer", "cxvgCheckMeatMERProducer", 0},
+    {"ProduceDate", "cxvgCheckMeatMERProducer", 1},   {"CheckMethod", "cxvgCheckMeatMERCheckResult", 0},
+    {"VerdictID", "cxvgCheckMeatMERCheckResult", 1},  {"CheckUser", "cxvgCheckMeatMERChecker", 1},
+    {"checkmode", "cxvgCheckMeatCheckMode", 0},       {"DealWithResult", "cxvgCheckMeatDealResult", 0},
+    {"DealWithAmount", "cxvgCheckMeatMERDealNumber", 0}, {"Remark", "cxvgCheckMeatDescript", 0},
+    {"CheckProject", "cxvgCheckMeatCheckProject", 0},
 };
 
 }  // namespace
@@ -96,6 +108,10 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
     btnExit = frame.exit;
     resize(560, EntryFormParts::WindowHeight);
     buildRows();
+    entry_.labels = [this](const QString &column) {
+        const TcxRowEditor *e = columnEditor(column);
+        return e ? e->caption() : QString();
+    };
     // The buttons under the rows come after them.
     cxvgCheckMeat->orderTabs();
     WindowKeys::ChainTabs({cxvgCheckMeat->tabStops().last(), btnSave, btnExit});
@@ -108,6 +124,14 @@ TFrmCheckMeatResult::TFrmCheckMeatResult(QWidget *owner)
 
 TFrmCheckMeatResult::~TFrmCheckMeatResult() = default;
 
+TcxRowEditor *TFrmCheckMeatResult::columnEditor(const QString &column) const
+{
+    for (const MeatColumnRow &r : MeatColumnRows)
+        if (column.compare(QLatin1String(r.column), Qt::CaseInsensitive) == 0)
+            return editor(QLatin1String(r.row), r.index);
+    return nullptr;
+}
+
 void TFrmCheckMeatResult::buildRows()
 {
     TcxVerticalGrid *g = cxvgCheckMeat;
@@ -117,7 +141,7 @@ void TFrmCheckMeatResult::buildRows()
     auto single = [g](const char *name, const QString &caption, K kind) {
         return g->addEditorRow(QLatin1String(name), caption, kind);
     };
-    auto digits = [](TcxRowEditor *e) { EntryFormParts::AcceptOnly(e, QStringLiteral("\\d{0,6}")); };
+    auto digits = [](TcxCustomRow *row) { row->editor(0)->setForm(row->caption(), QStringLiteral("\\d{0,6}")); };
 
     // Category rows: a caption without editors.
     g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory1"), QStringLiteral("检测信息"));
@@ -138,7 +162,7 @@ void TFrmCheckMeatResult::buildRows()
     multi("cxvgCheckMeatMERTimeDo", QStringLiteral("检测日期"), {K::Date, K::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMeatMERBaseNum", QStringLiteral("抽样基数"), {K::Text, K::PickList},
                        QStringLiteral("单位"));
-    digits(base->editor(0));
+    digits(base);
     base->editor(1)->setFixedList(true);
     auto *place = single("cxvgCheckMeatSampleAddr", QStringLiteral("抽样地点"), K::PickList);
     place->setTag(TEnvironmentSave::RememberTag);
@@ -175,7 +199,7 @@ void TFrmCheckMeatResult::buildRows()
     single("cxvgCheckMeatDealResult", QStringLiteral("处理结果"), K::PickList)->editor()->setMaxBytes(25);
     auto *deal = multi("cxvgCheckMeatMERDealNumber", QStringLiteral("处理数量"), {K::Text, K::PickList},
                        QStringLiteral("单位"));
-    digits(deal->editor(0));
+    digits(deal);
     deal->editor(1)->setFixedList(true);
     g->addMultiEditorRow(QStringLiteral("cxvgCheckMeatCategory2"), QStringLiteral("其它信息"));
     single("cxvgCheckMeatDescript", QStringLiteral("备注"), K::Text)->editor()->setMaxBytes(100);
@@ -278,14 +302,13 @@ bool TFrmCheckMeatResult::ShowCheckMeatResultForm(QWidget *owner, bool isEdit, c
 void TFrmCheckMeatResult::btnSaveClick()
 {
     ReadRows();
+    if (!EditorsHoldTheirForms(this))
+        return;
     const auto remember = [this] { TEnvironmentSave::SaveFormEnvironment(this); };
     if (entry_.Save(remember) != TCheckMeatEntry::SaveOutcome::Saved) {
         // The keys go into the field the message asks for.
-        for (const MeatColumnRow &r : MeatRefusedRows)
-            if (entry_.refusedColumn() == QLatin1String(r.column)) {
-                editor(QLatin1String(r.row), r.index)->widget()->setFocus();
-                break;
-            }
+        if (TcxRowEditor *e = columnEditor(entry_.refusedColumn()))
+            RefusedField::Focus(e->widget());
         return;
     }
     if (entry_.AskContinue()) {

@@ -48,6 +48,8 @@ public:
 
 private:
     void buildRows();
+    // The editor that shows a column of the record; nullptr for one no row shows.
+    TcxRowEditor *columnEditor(const QString &column) const;
     void fillUnitLists();
     void newRecord();
     // What the rows show now counts as nothing entered.

@@ -88,6 +88,7 @@ TFrmCheckOthersResult::TFrmCheckOthersResult(QWidget *owner)
     buildRows();
     v->addWidget(new QLabel(QStringLiteral("检测项目明细"), this));
     buildItems();
+    entry_.labels = EntryFormParts::Captions(rows_, *items_);
     v->addWidget(cxGrid1, 2);
     auto *itemButtons = new QHBoxLayout;
     const auto added = EntryItemGrid::AddButtons(this, itemButtons, QStringLiteral("模板(&S)"));
@@ -158,7 +159,7 @@ void TFrmCheckOthersResult::buildRows()
     auto *deal = multi("cxDBVGResultMERDealNum", QStringLiteral("处理数量"), {K::Text, K::ImagePickList},
                        {QStringLiteral("单位")});
     deal->editor(1)->setFixedList(true);
-    EntryFormParts::AcceptOnly(deal->editor(0), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
+    deal->editor(0)->setForm(QStringLiteral("处理数量"), QStringLiteral("\\d{0,8}|(\\d{0,8}\\.\\d?\\d?)"));
     single("cxDBVGResultCheckMode", QStringLiteral("监测模式"), K::PickList)->editor()->setItems(
         TCheckOthersEntry::CheckModes());
     auto *checker =
@@ -281,12 +282,6 @@ bool TFrmCheckOthersResult::FormShow()
     return true;
 }
 
-void TFrmCheckOthersResult::focusRow(const QString &rowName)
-{
-    if (TcxRowEditor *e = editor(rowName))
-        e->widget()->setFocus();
-}
-
 bool TFrmCheckOthersResult::ShowCheckOthersResultForm(QWidget *owner, bool isEdit, const QString &foodCheckID,
                                                       bool resultEditable)
 {
@@ -313,13 +308,14 @@ bool TFrmCheckOthersResult::ShowCheckOthersResultFormPrefilled(QWidget *owner, c
 
 void TFrmCheckOthersResult::BtnOKClick()
 {
+    if (!EditorsHoldTheirForms(this))
+        return;
     const auto outcome = entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); });
     if (EntryFormParts::CloseWhenSaved(this, outcome))
         return;
     WriteRows();
     items_->show();
-    if (!entry_.focusRow().isEmpty())
-        focusRow(entry_.focusRow());
+    EntryFormParts::FocusRefused(entry_, rows_, *items_);
 }
 
 void TFrmCheckOthersResult::BtnCancelClick()
@@ -329,7 +325,9 @@ void TFrmCheckOthersResult::BtnCancelClick()
 
 void TFrmCheckOthersResult::reject()
 {
-    // Nothing was written: the record and its items only reach the database when saved.
+    // Nothing was written: the record and its items only reach the database when saved. A cell being edited counts
+    // as entered (closing the window takes no focus from it).
+    TcxGridView::CommitOpenCell();
     if (EntryFormParts::MayLeaveUnsaved(entry_.Changed()))
         QDialog::reject();
 }
@@ -356,7 +354,7 @@ void TFrmCheckOthersResult::btnSelModelClick()
 void TFrmCheckOthersResult::cxGrid1Enter()
 {
     if (!entry_.EnterItems()) {
-        focusRow(entry_.focusRow());
+        EntryFormParts::FocusRefused(entry_, rows_, *items_);
         return;
     }
     WriteRows();

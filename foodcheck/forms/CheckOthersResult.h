@@ -82,7 +82,6 @@ private:
     void fillLists();
     void fillKindLists();
     void readEditor(TcxRowEditor *editor);
-    void focusRow(const QString &rowName);
 
     TCheckOthersEntry entry_;
     EntryRows rows_;

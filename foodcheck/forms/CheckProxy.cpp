@@ -369,8 +369,9 @@ void TFrmCheckProxy::FormShow()
 
 void TFrmCheckProxy::reject()
 {
-    // Nothing typed is lost: a pending edit is saved, and one that cannot be keeps the dialog open (closing the
-    // window comes here too).
+    // Nothing typed is lost: a pending edit is saved, a cell being edited included, and one that cannot be keeps the
+    // dialog open (closing the window comes here too).
+    TcxGridView::CommitOpenCell();
     if (entry_.SaveAll())
         QDialog::reject();
 }

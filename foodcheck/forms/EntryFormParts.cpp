@@ -1,7 +1,11 @@
 #include "foodcheck/forms/EntryFormParts.h"
 
+#include "foodcheck/forms/EntryItemGrid.h"
+#include "foodcheck/forms/EntryRows.h"
+
 #include "foundation/settings/MyApp.h"
 #include "foundation/text/DateText.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QBoxLayout>
@@ -11,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace EntryFormParts {
 
@@ -38,6 +41,7 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
         row->addEditor(kind);
     // Each later editor shows its caption before it, so that the operator sees what every editor holds.
     for (int i = 0; i < tips.size(); ++i) {
+        row->editor(i + 1)->setCaption(tips[i]);
         QWidget *editor = row->editor(i + 1)->widget();
         editor->setToolTip(tips[i]);
         auto *box = qobject_cast<QBoxLayout *>(editor->parentWidget()->layout());
@@ -47,11 +51,6 @@ TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QS
         box->insertWidget(box->indexOf(editor), caption);
     }
     return row;
-}
-
-void AcceptOnly(TcxRowEditor *editor, const QString &pattern)
-{
-    editor->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), editor->widget()));
 }
 
 GridDialog BuildGridDialog(QDialog *dialog, const QString &gridName)
@@ -97,6 +96,25 @@ void ShowStationUnit(TcxRowEditor *editor)
     line->setPlaceholderText(QStringLiteral("请您先到系统选项中填写注册ID号!"));
     // The hint is read whole, with the frame and margins of the line.
     line->setMinimumWidth(line->fontMetrics().horizontalAdvance(line->placeholderText()) + 12);
+}
+
+EntryValues::LabelOf Captions(const EntryRows &rows, const EntryItemGrid &items)
+{
+    return [&rows, &items](const QString &column, bool item) {
+        return item ? items.caption(column) : rows.caption(column);
+    };
+}
+
+void FocusRefused(const TEntryMemory &entry, const EntryRows &rows, EntryItemGrid &items)
+{
+    if (entry.refusedItem() >= 0) {
+        items.focusRefused(entry.refusedItem(), entry.refusedColumn());
+        return;
+    }
+    if (entry.refusedColumn().isEmpty())
+        return;
+    if (TcxRowEditor *e = rows.shownEditor(entry.refusedColumn()))
+        RefusedField::Focus(e->widget());
 }
 
 bool MayLeaveUnsaved(bool entered)

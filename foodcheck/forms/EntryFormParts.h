@@ -13,6 +13,8 @@
 #include <functional>
 #include <initializer_list>
 
+class EntryItemGrid;
+class EntryRows;
 class QBoxLayout;
 class QPushButton;
 
@@ -25,8 +27,6 @@ QString TypedDate(const QString &typed);
 // A row of one editor of each kind; tips[i] is the caption of editor i + 1, shown before it and as its tool tip.
 TcxMultiEditorRow *AddMultiRow(TcxVerticalGrid *grid, const char *name, const QString &caption,
                                std::initializer_list<TcxEditorKind> kinds, const QStringList &tips);
-// Only texts that match the pattern whole can be typed into the editor.
-void AcceptOnly(TcxRowEditor *editor, const QString &pattern);
 
 // The frame of an entry dialog that is one vertical grid (named gridName) over its buttons btnSave "保存(&S)" and
 // btnExit "退出(&X)" on the right.
@@ -49,6 +49,13 @@ void ShowStationUnit(TcxRowEditor *editor);
 
 // A named push button into the layout; Return never presses it.
 QPushButton *AddButton(QWidget *parent, QBoxLayout *layout, const QString &name, const QString &caption);
+
+// The captions a window shows an entry's columns under (its rows' for the record, its item grid's for the items),
+// for the messages of refused values.
+EntryValues::LabelOf Captions(const EntryRows &rows, const EntryItemGrid &items);
+// After a refused save the keys go where the entry's refusal points, in sight (RefusedField): the editor of a
+// record column, the cell of an item, or the item grid when the save wanted items.
+void FocusRefused(const TEntryMemory &entry, const EntryRows &rows, EntryItemGrid &items);
 
 // After a save: a saved record closes the window as accepted (the remembered rows were written with the save).
 // True when it closed.

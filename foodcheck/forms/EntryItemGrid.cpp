@@ -7,6 +7,7 @@
 
 #include "foundation/settings/MyApp.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,11 +124,16 @@ void EntryItemGrid::fitColumns()
 
 void EntryItemGrid::show()
 {
+    // The current item keeps the cell the keys were in (a standard picked in 检测依据 stays there), else its project.
+    const QModelIndex before = grid_->currentIndex();
     model_->reload();
     fitColumns();
-    if (entry_.currentItem >= 0)
-        grid_->setCurrentIndex(
-            model_->index(entry_.currentItem, TFoodCheckItemModel::column(QStringLiteral("CheckProject"))));
+    if (entry_.currentItem < 0)
+        return;
+    const int column = before.isValid() && before.row() == entry_.currentItem
+                           ? before.column()
+                           : TFoodCheckItemModel::column(QStringLiteral("CheckProject"));
+    grid_->setCurrentIndex(model_->index(entry_.currentItem, column));
 }
 
 void EntryItemGrid::append()
@@ -142,6 +148,24 @@ void EntryItemGrid::append()
     grid_->setCurrentIndex(first);
     if (QWidget *focus = QApplication::focusWidget(); !focus || !grid_->isAncestorOf(focus))
         grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryItemGrid::focusRefused(int row, const QString &column)
+{
+    if (row < 0 || row >= model_->rowCount()) {
+        RefusedField::Focus(grid_);
+        return;
+    }
+    const int c = model_->columnOf(column);
+    RefusedField::FocusCell(grid_, model_->index(row, c >= 0 && !grid_->isColumnHidden(c)
+                                                          ? c
+                                                          : model_->columnOf(QStringLiteral("CheckProject"))));
+}
+
+QString EntryItemGrid::caption(const QString &column) const
+{
+    const int c = model_->columnOf(column);
+    return c >= 0 && !grid_->isColumnHidden(c) ? model_->headerData(c, Qt::Horizontal).toString() : QString();
 }
 
 bool EntryItemGrid::appendTemplate(const TemplateChooser &choose, QWidget *anchor)

@@ -41,10 +41,16 @@ public:
     // project name or pinyin initials that name one project).
     void setProjectFields(const QStringList &fields) { projectFields_ = fields; }
 
-    // The items anew, the current one selected on its project, and the columns fitted to them.
+    // The items anew, the current one selected on the cell it had (on its project when it had none), and the
+    // columns fitted to them.
     void show();
     // A new item once the current one is posted; its first cell (the project) is then being edited.
     void append();
+    // After a refused save: the keys into the cell of `column` in the item `row`, or into the grid when there is
+    // no such item (none entered yet).
+    void focusRefused(int row, const QString &column);
+    // The caption of an item column, for the messages that name it.
+    QString caption(const QString &column) const;
     // The chosen template's items once the current item is posted, the present items kept when the user says so;
     // true when the template was applied.
     bool appendTemplate(const TemplateChooser &choose, QWidget *anchor);

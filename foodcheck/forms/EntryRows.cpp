@@ -32,6 +32,23 @@ TcxRowEditor *EntryRows::editor(const EntryRowBinding &binding) const
     return editor(QLatin1String(binding.row), binding.index);
 }
 
+TcxRowEditor *EntryRows::shownEditor(const QString &column) const
+{
+    for (const EntryRowBinding &b : bindings_) {
+        if (column.compare(QLatin1String(b.column), Qt::CaseInsensitive) != 0)
+            continue;
+        if (TcxCustomRow *r = row(QLatin1String(b.row)); r && r->isVisible())
+            return r->editor(b.index);
+    }
+    return nullptr;
+}
+
+QString EntryRows::caption(const QString &column) const
+{
+    const TcxRowEditor *e = shownEditor(column);
+    return e ? e->caption() : QString();
+}
+
 void EntryRows::connectEdits(QObject *context, const std::function<void(TcxRowEditor *)> &edited) const
 {
     for (const EntryRowBinding &b : bindings_) {

@@ -40,6 +40,11 @@ public:
     TcxCustomRow *row(const QString &name) const;
     TcxRowEditor *editor(const QString &rowName, int index = 0) const;
     TcxRowEditor *editor(const EntryRowBinding &binding) const;
+    // The editor that shows a column to the operator: the first of its bindings whose row is shown; nullptr when
+    // no shown row holds it.
+    TcxRowEditor *shownEditor(const QString &column) const;
+    // The caption a column is shown under, for the messages that name it; empty when no shown row holds it.
+    QString caption(const QString &column) const;
 
     // Every bound editor's edits reach `edited` with the editor.
     void connectEdits(QObject *context, const std::function<void(TcxRowEditor *)> &edited) const;

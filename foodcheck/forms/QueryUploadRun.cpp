@@ -68,13 +68,13 @@ void RunQueryUpload(TFrmQueryForm &window, const UploadKind &kind, int mode, con
         window.UploadFinished(-1);
         return;
     }
-    // The stamp and the packages of a year's rows are made on the window's worker, with their progress and "取消".
+    // The packages of a year's rows are written on the window's worker, with their progress and "取消".
     auto plan = std::make_shared<std::optional<UploadPlan>>();
     const QPointer<TFrmQueryForm> self(&window);
     const bool started = window.RunTask(
         QStringLiteral("正在准备上传数据……"),
         [plan, kind, mode, current](TaskControl &control) {
-            control.database();  // a cancel ends the stamp and the packages' statements
+            control.database();  // a cancel ends the packages' statements
             *plan = QueryUpload::Prepare(kind, mode, current, &control);
         },
         [self, plan, kind, mode, reopen](BackgroundTask::Outcome outcome, const QString &error) {

@@ -1,6 +1,6 @@
 #pragma once
 // An upload started from a query window (its send menu): the steps of QueryUpload, prepared on the window's worker
-// (RunTask: the stamp and the packages, with the rows written as progress and "取消"), then either the two-server
+// (RunTask: the packages, with the rows written as progress and "取消"), then either the two-server
 // window (second server on) or the first server's chunked upload with the window's gauge. Every end, the early ones
 // too (no rows, no second station, the writer stopped, a cancel, a failure, another work of the window running),
 // reaches the window's UploadFinished, so that sending is enabled again and the window may close. The sent mark is

@@ -5,10 +5,10 @@
 #include "foodcheck/forms/EntryPickers.h"
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,9 +94,7 @@ void TfrmStatDaily::buildRows()
     g->addEditorRow(QStringLiteral("cxDBVGResultCheckDate"), QStringLiteral("检测时间"), K::Date);
     auto *amount = EntryFormParts::AddMultiRow(g, "cxDBVGResultMERNum", QStringLiteral("抽检样品数量"),
                                                {K::Text, K::ImagePickList}, {QStringLiteral("单位")});
-    auto *validator = new QDoubleValidator(0, TStatDailyEntry::MaxAmount, 2, amount->editor(0)->widget());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    amount->editor(0)->lineEdit()->setValidator(validator);
+    // Typed as it comes: the save names a text that is no amount (TStatDailyEntry::PostMessage).
     amount->editor(1)->setFixedList(true);
     g->addEditorRow(QStringLiteral("cxDBVGResultVerdictID"), QStringLiteral("检测结论"), K::ImagePickList)
         ->editor()
@@ -237,7 +235,7 @@ void TfrmStatDaily::BtnOKClick()
     if (entry_.Save(remember) != TStatDailyEntry::SaveOutcome::Saved) {
         for (const DailyBinding &b : DailyBindings)
             if (entry_.refusedColumn() == QLatin1String(b.column)) {
-                editor(QLatin1String(b.row), b.index)->widget()->setFocus();
+                RefusedField::Focus(editor(QLatin1String(b.row), b.index)->widget());
                 break;
             }
         return;

@@ -2,9 +2,7 @@
 
 #include "exchange/DataTransThread.h"
 #include "exchange/SentMarks.h"
-#include "foundation/settings/AppError.h"
 #include "foundation/settings/Clock.h"
-#include "foundation/text/DateText.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/data/BackgroundTask.h"
@@ -43,17 +41,9 @@ std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryC
         const bool twice = kind.secondServer && MyApp::SecondServerActive();
         control->describe(QStringLiteral("已写入上传文件 %1 / %2 条"));
         control->progress(0, rowsOf(kind, plan.selection) * (twice ? 2 : 1));
-        control->check();  // cancelled before the rows are stamped
+        control->check();  // cancelled before a package is written
     }
     plan.firstFile = UploadPackage::NewPackagePath();
-    if (kind.stampFirst) {
-        QVariantList values{DateText::Format(Clock::now())};
-        values += plan.selection.values();
-        if (!dmPublic->ExecSQL(QStringLiteral("update ") + kind.table + QStringLiteral(" set UploadDate=?") +
-                                   plan.selection.where(),
-                               false, values))
-            throw AppError(QStringLiteral("上传日期写入失败！"));
-    }
     const PackageResult first = kind.writer(MyApp::StationID(0), MyApp::StationPassword(0), plan.firstFile,
                                             plan.selection.where(), plan.selection.values());
     if (first.result == 0)

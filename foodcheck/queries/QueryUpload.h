@@ -1,11 +1,12 @@
 #pragma once
 // The upload steps of the query windows: the selection (mode 0 every unsent row of the family, mode 1 the rows of
-// the window's condition), the stamp of UploadDate on the selected rows, the package for the first server's
-// station and, with the second server on, a second package for the second station; then the first server's
-// chunked upload, and the sent mark on exactly the rows the package carried when the server accepts it (rows
-// added meanwhile stay unsent, however the selection would read them now).
+// the window's condition), the package for the first server's station and, with the second server on, a second
+// package for the second station; then the first server's chunked upload, and the sent mark with the upload time on
+// exactly the rows the package carried when the server accepts it (rows added meanwhile stay unsent, however the
+// selection would read them now). Nothing is written to the rows before that: a failed upload leaves their upload
+// times as they were.
 //
-// The preparation (the stamp and the packages) runs on the window's worker, with the rows written as its progress;
+// The preparation (the packages) runs on the window's worker, with the rows written as its progress;
 // the windows' part (the two-server window, the gauge, the end of sending) is in foodcheck/forms/QueryUploadRun.
 #include "exchange/UploadPackage.h"
 #include "foundation/query/QueryCondition.h"
@@ -25,7 +26,6 @@ struct UploadKind {
     QString callerName;    // the two-server window's caller name
     QueryCondition unsent; // mode 0
     Writer writer;
-    bool stampFirst = true;                          // UploadDate stamped before the package is written
     QString doneText = QStringLiteral("上传完毕");   // shown when the server accepted the package
     bool prompt = true;                              // voice prompt "UploadFile" (when prompts are on)
     QString noRowsText = QStringLiteral("没有可发送的数据");  // mode 1 with an empty list
@@ -47,10 +47,10 @@ namespace QueryUpload {
 
 // The rows an upload of `mode` takes: mode 1 the window's condition, any other mode the kind's unsent rows.
 QueryCondition Selection(const UploadKind &kind, int mode, const QueryCondition &current);
-// Stamps and writes the package(s). nullopt when the upload ends here with its message shown (no second station
-// registered), or silently when the user stopped the writer. Throws AppError when a step fails. With a control
-// (on a worker) the rows written are its steps, and a cancel (TaskCancelled) removes the packages written so far:
-// they would never be sent.
+// Writes the package(s). nullopt when the upload ends here with its message shown (no second station registered),
+// or silently when the user stopped the writer. Throws AppError when a step fails. With a control (on a worker) the
+// rows written are its steps, and a cancel (TaskCancelled) removes the packages written so far: they would never be
+// sent.
 std::optional<UploadPlan> Prepare(const UploadKind &kind, int mode, const QueryCondition &current,
                                   TaskControl *control = nullptr);
 // Sends the plan's first file to the first server (120 s); the handlers run on the main thread.

@@ -72,7 +72,6 @@ const UploadKind &Upload()
         k.callerName = QStringLiteral("frmQueryStatDaily");
         k.unsent.add(QStringLiteral("IsSend is null or IsSend = 0"));
         k.writer = WriteDailyReportPackage;
-        k.stampFirst = false;
         k.doneText = QStringLiteral("上传完毕！");
         k.prompt = false;
         k.secondServer = false;

@@ -1,6 +1,8 @@
 #include "foundation/data/BackgroundTask.h"
 
+#include "foundation/data/BulkStatement.h"
 #include "foundation/data/PublicDM.h"
+#include "foundation/data/StationDatabase.h"
 #include "foundation/settings/AppError.h"
 #include "foundation/text/NumberText.h"
 #include "platform/DurableFile.h"
@@ -43,6 +45,10 @@ public:
     bool message(const MessageRequest &request) override
     {
         return ask<bool>(false, [request] { return Presenter::current().message(request); });
+    }
+    SaveAnswer askSave(const MessageRequest &request) override
+    {
+        return ask<SaveAnswer>(SaveAnswer::Cancel, [request] { return Presenter::current().askSave(request); });
     }
     QString openFileName(const FileRequest &request) override
     {
@@ -156,8 +162,18 @@ QSqlDatabase TaskControl::database()
     return dmPublic ? dmPublic->Database() : QSqlDatabase();
 }
 
+void TaskControl::watch(const QSqlDatabase &db)
+{
+    borrowed_ = BulkStatement::Handle(db);
+    if (borrowed_)
+        StationDatabase::StopWhen(borrowed_, &cancelled_);
+}
+
 void TaskControl::release()
 {
+    if (borrowed_)
+        StationDatabase::StopWhen(borrowed_, nullptr);
+    borrowed_ = nullptr;
     TdmPublic::CloseThreadConnection();
 }
 
@@ -278,7 +294,8 @@ void BackgroundTask::run()
     // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: the free pages go
     // back to the system here, on the worker, so that the program's size returns to what it was without the
     // window waiting for it.
-    malloc_trim(0);
+    if (!control.keepHeap_)
+        malloc_trim(0);
 }
 
 void BackgroundTask::deliver()
@@ -290,11 +307,13 @@ void BackgroundTask::deliver()
     delete thread_;
     thread_ = nullptr;
     runningTasks().remove(this);
+    // What `done` holds goes once it has run, or before the end is heard when nobody waits for it any more.
+    Done done = std::move(done_);
+    if (abandoned_)
+        done = nullptr;
     emit finished(outcome_);
-    if (!abandoned_ && done_)
-        done_(outcome_, outcome_ == Outcome::Failed ? error_ : QString());
-    // What the end held (the work's result, shared with it) goes now, not with the task a turn later.
-    done_ = nullptr;
+    if (done)
+        done(outcome_, outcome_ == Outcome::Failed ? error_ : QString());
     deleteLater();
 }
 

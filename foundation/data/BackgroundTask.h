@@ -7,8 +7,8 @@
 // crosses), the progress it reports, and whether the operator cancelled. The progress says what the steps are
 // (rows read, sheets written, pages laid out) beside the bar; code the work calls reports its steps through
 // WorkProgress, and rows a grouped statement reads through CountedRows. A cancel ends the running statement (and
-// any later one) with SQLITE_INTERRUPT, makes the next check() throw, and keeps any file written on the way from taking its name
-// (DurableFile::CancelScope): a cancelled export leaves nothing under the chosen name. A box the work asks for
+// any later one) with SQLITE_INTERRUPT, makes the next check() throw, and keeps any file written on the way from
+// taking its name (DurableFile::CancelScope): a cancelled export leaves nothing under the chosen name. A box the work asks for
 // (through Presenter::current()) is shown by the main thread while the work waits for the answer.
 //
 // The end is delivered on the main thread: `done` runs with the outcome unless its context object is gone (a
@@ -23,6 +23,8 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+
+struct sqlite3;
 #include <memory>
 
 class QThread;
@@ -52,6 +54,12 @@ public:
     // The worker's own connection to the station database; once the work is cancelled its statements end. It knows
     // CountedRows' clause, as every connection does.
     QSqlDatabase database();
+    // A connection the work borrows (a list's own reader, which its list leaves alone meanwhile): once the work is
+    // cancelled its statements end too.
+    void watch(const QSqlDatabase &db);
+    // The work frees little (a list's query): the heap is not handed back after it, which on a large heap takes
+    // longer than such a work and holds the window's allocations meanwhile.
+    void keepHeap() { keepHeap_ = true; }
     // Runs `fn` on the main thread and waits for it; false, without waiting any longer, when the work is cancelled
     // meanwhile (`fn` then does not run if it has not started).
     bool onMainThread(const std::function<void()> &fn);
@@ -73,6 +81,8 @@ private:
     QString steps_;
     bool described_ = false;  // a new text waits for its first step
     QElapsedTimer sinceReport_;
+    sqlite3 *borrowed_ = nullptr;  // a connection the work borrows, touched on the worker only
+    bool keepHeap_ = false;
 };
 
 class BackgroundTask : public QObject

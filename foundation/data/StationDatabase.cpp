@@ -119,13 +119,9 @@ bool Durable(sqlite3 *db, QString *error)
             *error = sqliteText(db);
         return false;
     }
-    // SQLite asks now and then while a statement runs; the flag outlives the connection, which is closed within
-    // the cancellable work that opened it.
+    // The flag outlives the connection, which is closed within the cancellable work that opened it.
     if (const std::atomic_bool *cancelled = DurableFile::CancelFlag())
-        sqlite3_progress_handler(
-            db, OpcodesBetweenLooks,
-            [](void *flag) { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
-            const_cast<std::atomic_bool *>(cancelled));
+        StopWhen(db, cancelled);
     CountedRows::Install(db);
     sqlite3_commit_hook(
         db,
@@ -135,6 +131,18 @@ bool Durable(sqlite3 *db, QString *error)
         },
         nullptr);
     return true;
+}
+
+void StopWhen(sqlite3 *db, const std::atomic_bool *cancelled)
+{
+    if (!cancelled) {
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return;
+    }
+    // SQLite asks now and then while a statement runs.
+    sqlite3_progress_handler(
+        db, OpcodesBetweenLooks, [](void *flag) { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic_bool *>(cancelled));
 }
 
 bool SyncCommits(sqlite3 *db, QString *error)

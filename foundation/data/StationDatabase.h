@@ -6,6 +6,7 @@
 // -wal or -shm left beside it.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 
 struct sqlite3;
 
@@ -50,6 +51,9 @@ sqlite3 *OpenExisting(const QString &file, bool readOnly, QString *error);
 // its statements end once the work is cancelled, also one that would run for minutes (SQLITE_INTERRUPT); and it
 // knows CountedRows' clause.
 bool Durable(sqlite3 *db, QString *error = nullptr);
+// The connection's statements end (SQLITE_INTERRUPT) once `cancelled` holds, also one that starts after it; a null
+// flag lets them run again. The flag must outlive the watch.
+void StopWhen(sqlite3 *db, const std::atomic_bool *cancelled);
 
 // Syncs the connection's -wal, and so every commit it holds, to the disk (as a durable commit would); false with
 // SQLite's text.

@@ -31,9 +31,10 @@ CheckTemplates::CheckTemplates(TDictionary &dictionary, QObject *parent)
     dict_.beforeSave = [this] { return checkTemplate(); };
 
     items_.afterInsert = [this](TDataSet &ds) { ds.setFieldValue(TemplateKey, currentModelId()); };
-    items_.beforePost = [](TDataSet &ds) {
+    items_.beforePost = [this](TDataSet &ds) {
         if (ds.fieldText(QStringLiteral("CheckProject")).trimmed().isEmpty()) {
             MyApp::ShowWarning(QStringLiteral("请填写检测项目名称"));
+            emit refused(Focus::ItemProject);
             return false;
         }
         return true;

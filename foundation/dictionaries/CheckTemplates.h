@@ -18,8 +18,8 @@ class CheckTemplates : public QObject
 {
     Q_OBJECT
 public:
-    // Where a refused save wants the user: the name row or the items' "添加" button.
-    enum class Focus { Name, AddItems };
+    // Where a refused save wants the user: the name row, the items' "添加" button or the current item's project.
+    enum class Focus { Name, AddItems, ItemProject };
 
     // Hooks into the dictionary's save; the dictionary outlives this object.
     explicit CheckTemplates(TDictionary &dictionary, QObject *parent = nullptr);

@@ -189,7 +189,7 @@ QList<DictionaryDescriptor> build()
                     F(QStringLiteral("BuildDate"), QStringLiteral("成立日期"), 0, E::Date),
                     F(QStringLiteral("CorpURL"), QStringLiteral("网址"), 100),
                     F(QStringLiteral("ADDRESS"), QStringLiteral("地址"), 200),
-                    F(QStringLiteral("ZIP"), QStringLiteral("邮编"), 10),
+                    F(QStringLiteral("ZIP"), QStringLiteral("邮编"), 10, E::Digits),
                     F(QStringLiteral("LINKMAN"), QStringLiteral("联系人"), 50),
                     F(QStringLiteral("TELEPHONE"), QStringLiteral("电话"), 50),
                     F(QStringLiteral("REMARK"), QStringLiteral("备注"), 200),
@@ -220,7 +220,7 @@ QList<DictionaryDescriptor> build()
                     F(QStringLiteral("BuildDate"), QStringLiteral("成立日期"), 0, E::Date),
                     F(QStringLiteral("CorpURL"), QStringLiteral("网址"), 100),
                     F(QStringLiteral("Address"), QStringLiteral("地址"), 200),
-                    F(QStringLiteral("Zip"), QStringLiteral("邮编"), 10),
+                    F(QStringLiteral("Zip"), QStringLiteral("邮编"), 10, E::Digits),
                     F(QStringLiteral("Linkman"), QStringLiteral("联系人"), 50),
                     F(QStringLiteral("Fax"), QStringLiteral("传真"), 50),
                     F(QStringLiteral("Tel"), QStringLiteral("电话"), 50),
@@ -258,7 +258,7 @@ QList<DictionaryDescriptor> build()
         d.maintenanceTail = QStringLiteral("where UserCode <> 'admin' ");
         d.chooseTail = Unlocked + QStringLiteral("and UserCode <> 'admin' ");
         d.chooseHidden = {QStringLiteral("Password"), QStringLiteral("IsLock")};
-        d.required = {{QStringLiteral("UserCode"), QStringLiteral("用户名不能为空！")}};
+        d.required = {{QStringLiteral("UserCode"), QStringLiteral("登录名称不能为空！")}};
         d.duplicateMessage = QStringLiteral("登录名已经存在！");
         d.defaults = [](TDictionary &t) { t.qryMain().setFieldValue(QStringLiteral("IsAdmin"), 0); };
         d.check = [](TDictionary &t) {
@@ -322,7 +322,7 @@ QList<DictionaryDescriptor> build()
                     Lookup(QStringLiteral("HABITATID"), QStringLiteral("产地"), 10, QStringLiteral("T_PRODUCEPLACE"),
                            QStringLiteral("ProducePlaceID"), QStringLiteral("ProducePlace")),
                     F(QStringLiteral("ADDRESS"), QStringLiteral("地址"), 200),
-                    F(QStringLiteral("ZIP"), QStringLiteral("邮编"), 10),
+                    F(QStringLiteral("ZIP"), QStringLiteral("邮编"), 10, E::Digits),
                     F(QStringLiteral("LINKMAN"), QStringLiteral("联系人"), 50),
                     F(QStringLiteral("TELEPHONE"), QStringLiteral("电话"), 50),
                     F(QStringLiteral("FARMBARCODE"), QStringLiteral("条码"), 50),
@@ -526,7 +526,7 @@ QList<DictionaryDescriptor> build()
             t.qryMain().setFieldLabel(QStringLiteral("ValidDate"), QStringLiteral("执照有效期"));
         };
         d.defaults = [](TDictionary &t) { MarketClients::ApplyNewSellerDefaults(t.qryMain()); };
-        d.check = [](TDictionary &t) { return MarketClients::CheckBeforeSave(t.qryMain()); };
+        d.check = [](TDictionary &t) { return MarketClients::CheckBeforeSave(t.qryMain(), &t.RefusedField); };
         d.saved = [](TDictionary &t) { MarketClients::RegisterSeller(t.qryMain().fieldText(QStringLiteral("Names"))); };
         add(d);
     }

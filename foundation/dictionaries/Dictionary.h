@@ -35,8 +35,9 @@ enum class DictionaryKind {
     Client,       // the market's sellers (foundation/dictionaries/MarketClients.h)
 };
 
-// How a field is edited on the edit page.
-enum class DictEditor { Text, Number, Date, DateTime, Check, PickList, Lookup, TypeList, Picker, Password, ReadOnly };
+// How a field is edited on the edit page. Digits: a code of digits (a postcode), kept as text.
+enum class DictEditor { Text, Number, Digits, Date, DateTime, Check, PickList, Lookup, TypeList, Picker, Password,
+                        ReadOnly };
 
 struct DictField {
     QString name;

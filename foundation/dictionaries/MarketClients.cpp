@@ -65,17 +65,19 @@ bool ApplyIdentityCard(TDataSet &sellers, const QString &number)
     return true;
 }
 
-bool CheckBeforeSave(const TDataSet &sellers)
+bool CheckBeforeSave(const TDataSet &sellers, QString *refusedField)
 {
-    if (sellers.fieldText(QStringLiteral("Names")).trimmed().isEmpty()) {
-        MyApp::ShowInfo(QStringLiteral("请输入经营户名称！"));
+    const auto refuse = [refusedField](const char *field, const QString &message) {
+        if (refusedField)
+            *refusedField = QLatin1String(field);
+        MyApp::ShowInfo(message);
         return false;
-    }
+    };
+    if (sellers.fieldText(QStringLiteral("Names")).trimmed().isEmpty())
+        return refuse("Names", QStringLiteral("请输入经营户名称！"));
     const int length = int(sellers.fieldText(QStringLiteral("ResidentCard")).trimmed().size());
-    if (length != 0 && length != 15 && length != 18) {
-        MyApp::ShowInfo(Invalid);
-        return false;
-    }
+    if (length != 0 && length != 15 && length != 18)
+        return refuse("ResidentCard", Invalid);
     return true;
 }
 

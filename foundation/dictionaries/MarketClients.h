@@ -28,9 +28,10 @@ IdentityCard ReadIdentityCard(const QString &number, int currentYear);
 // nothing; a valid one sets Sex, Age (this year of the clock) and ResidentCard (trimmed). True when set.
 bool ApplyIdentityCard(TDataSet &sellers, const QString &number);
 
-// The checks of a save: a name ("请输入经营户名称！") and an identity-card number of 0, 15 or 18 characters
-// ("输入的身份证号码无效！"), as information boxes. False refuses the save.
-bool CheckBeforeSave(const TDataSet &sellers);
+// The checks of a save: a name ("请输入经营户名称！") and an identity-card number of 0,
+// 15 or 18 characters ("输入的身份证号码无效！"), as information boxes. False refuses the save, with the refused
+// field in `refusedField` when given.
+bool CheckBeforeSave(const TDataSet &sellers, QString *refusedField = nullptr);
 
 // A new seller: a braced GUID key and the first market's FarmID (empty when there is no market).
 void ApplyNewSellerDefaults(TDataSet &sellers);

@@ -166,3 +166,9 @@ bool MyApp::Confirm(const QString &text, QWidget *owner)
     return Presenter::current().message(
         {QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::OkCancel, owner});
 }
+
+SaveAnswer MyApp::AskSave(const QString &text, QWidget *owner)
+{
+    return Presenter::current().askSave(
+        {QStringLiteral("提示"), text, MessageIcon::Warning, MessageButtons::SaveDontSaveCancel, owner});
+}

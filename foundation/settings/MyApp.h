@@ -1,6 +1,8 @@
 #pragma once
 // Application-wide values: the program folder, the product identity, servers and station credentials, the
-// switches, the current user, new GUIDs and the five message boxes.
+// switches, the current user, new GUIDs and the message boxes.
+#include "platform/Presenter.h"
+
 #include <QString>
 #include <atomic>
 
@@ -45,6 +47,8 @@ public:
     static void ShowError(const QString &text, QWidget *owner = nullptr);
     static bool AskYesNo(const QString &text, QWidget *owner = nullptr);
     static bool Confirm(const QString &text, QWidget *owner = nullptr);
+    // Before a window's unsaved work goes: "保存", "不保存" or "取消".
+    static SaveAnswer AskSave(const QString &text, QWidget *owner = nullptr);
     // The class library's plain message box: the program's title as caption, no icon, OK.
     static void ShowPlain(const QString &text, QWidget *owner = nullptr);
 };

@@ -24,6 +24,11 @@ void MainInstrument::attach(MainInstrument *instrument)
     g_attached = instrument;
 }
 
+QString MainInstrument::PortFailureText(const QString &message, const QString &cause)
+{
+    return cause.isEmpty() ? message : message + QLatin1Char('\n') + cause;
+}
+
 void SettingsInstrument::OpenChannel(int channel)
 {
     throw std::runtime_error("No instrument component is attached; channel " + std::to_string(channel)

@@ -18,6 +18,19 @@ public:
     // Closes the link; throws when the component refuses (a channel still open).
     virtual void Deactivate() = 0;
     virtual bool Active() const = 0;
+    // Opens the link anew with the port the settings name now (the main window applies its instrument settings
+    // again): a reader whose port was replaced or renamed since the start is reached without a restart. Throws as
+    // Activate and Deactivate do. Without a main window: the link is closed and opened again.
+    virtual void Reconnect()
+    {
+        Deactivate();
+        Activate();
+    }
+    // The port and the cause of the last failure to open it, or of the line that went down since ("/dev/ttyUSB0:
+    // ..."); empty while the line works or where nothing tells.
+    virtual QString LinkFault() const { return {}; }
+    // A message that a port cannot be opened, with the port and the cause (the link's own text) on a line below.
+    static QString PortFailureText(const QString &message, const QString &cause);
     // Opens channel 1..n for an analysis; throws (ECheckdateError or another std::exception whose text the channel
     // window interprets) when the channel cannot be used.
     virtual void OpenChannel(int channel) = 0;

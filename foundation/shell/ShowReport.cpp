@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -105,7 +106,7 @@ public:
 };
 ProgramDocumentOpener programOpener;
 
-// A report the library prepares on a worker waits for the end of the call; the main thread's preview shows it.
+// A report the library prepares on a worker waits for the end of the worker; the main thread's preview shows it.
 class WorkerViewer : public ReportViewer
 {
 public:
@@ -170,7 +171,7 @@ void TShowReport::SetTerminateHandler(std::function<void()> handler)
 template <typename Fn, typename... Args> void TShowReport::call(const char *exportName, Args... args)
 {
     // On a worker (a long report of a window's task), the boxes go through the worker's presenter, which asks the
-    // main thread, and the previews wait for the end of the call.
+    // main thread, and the previews wait for the end of the worker.
     const bool worker = onWorker();
     WorkerViewer previews;
     DocumentOpener *opener = DocumentOpener::installed();
@@ -196,17 +197,22 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
     }
     if (DurableFile::Cancelled())
         return;  // the operator no longer waits for it
+    // The previews open once the worker has ended: its last step hands its heap back to the system, which keeps the
+    // program's own allocations (the preview's first page among them) waiting while it goes through them.
     for (const std::shared_ptr<PreparedReport> &report : previews.reports)
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+        QObject::connect(
+            QThread::currentThread(), &QThread::finished, QCoreApplication::instance(),
             [report] {
                 ReportViewer::show(*report);
-                // The pages of a long report were laid out on the worker, whose arena keeps them once freed here;
-                // they are freed with this call, and their pages go back to the system on the next turn.
+                // The rows a long report keeps were read into the worker's arena, which keeps them once freed here;
+                // they are freed with this call, and their pages go back to the system on the next turn, from a
+                // thread of the pool: handing back a heap of scattered free pages takes a few hundred milliseconds
+                // that the window does not wait for.
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { malloc_trim(0); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); }, Qt::QueuedConnection);
             },
-            Qt::QueuedConnection);
+            Qt::SingleShotConnection);
 }
 
 void TShowReport::ShowRpCheckResult(const QStringList &names, const QStringList &values)

@@ -1,14 +1,12 @@
 #include "foundation/widgets/DataSetGrid.h"
 
 #include "foundation/data/DataSet.h"
-#include "foundation/widgets/DropDownKeys.h"
+#include "foundation/widgets/GridView.h"
+#include "foundation/widgets/RefusedField.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QTableView>
-#include <QToolButton>
 
 namespace {
 QString cellField(const QModelIndex &index)
@@ -19,9 +17,9 @@ QString cellField(const QModelIndex &index)
 
 QLineEdit *cellLine(QWidget *editor)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        return line;
-    return editor->findChild<QLineEdit *>();
+    if (auto *cell = qobject_cast<TcxButtonCell *>(editor))
+        return cell->line();
+    return qobject_cast<QLineEdit *>(editor);
 }
 }  // namespace
 
@@ -35,38 +33,15 @@ QWidget *TButtonCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
 {
     const QString field = cellField(index);
     const int count = buttons_.value(field);
-    auto *line = new QLineEdit;
+    auto *self = const_cast<TButtonCellDelegate *>(this);
+    const int row = index.row();
+    auto *cell = count == 0 ? nullptr : new TcxButtonCell(parent, count, self, [self, row, field](int button) {
+        emit self->buttonClicked(row, field, button);
+    });
+    QLineEdit *line = cell ? cell->line() : new QLineEdit(parent);
     if (maxLength_.contains(field))
         line->setMaxLength(maxLength_.value(field));
-    if (count == 0) {
-        line->setParent(parent);
-        return line;
-    }
-    auto *box = new QWidget(parent);
-    box->setAutoFillBackground(true);
-    auto *h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(1);
-    h->addWidget(line);
-    box->setFocusProxy(line);
-    const int row = index.row();
-    for (int b = 0; b < count; ++b) {
-        auto *button = new QToolButton(box);
-        button->setText(QStringLiteral("…"));
-        button->setObjectName(QStringLiteral("button%1").arg(b));
-        h->addWidget(button);
-        connect(button, &QToolButton::clicked, box, [this, box, row, field, b] {
-            auto *self = const_cast<TButtonCellDelegate *>(this);
-            emit self->commitData(box);
-            emit self->closeEditor(box);
-            // The editor is gone by the time the picker opens.
-            QMetaObject::invokeMethod(
-                self, [self, row, field, b] { emit self->buttonClicked(row, field, b); }, Qt::QueuedConnection);
-        });
-        if (b == 0)
-            DropDownKeys::Bind(line, [button] { button->click(); });
-    }
-    return box;
+    return cell ? static_cast<QWidget *>(cell) : line;
 }
 
 void TButtonCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -123,7 +98,6 @@ void EditDataSetCell(QTableView *grid, TDataSet *dataSet, const QString &field)
     const QModelIndex cell = dataSet->index(dataSet->currentRow(), dataSet->fieldIndex(field));
     if (!cell.isValid())
         return;
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
+    RefusedField::FocusCell(grid, cell);
     grid->edit(cell);
 }

@@ -1,7 +1,5 @@
 #include "foundation/widgets/DateEdit.h"
 
-#include "foundation/widgets/CalendarPopup.h"
-
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -11,14 +9,11 @@ const QDate Blank(1752, 9, 14);
 }  // namespace
 
 TcxDateEdit::TcxDateEdit(QWidget *parent)
-    : QDateEdit(parent)
+    : DateBox(parent)
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(Blank);
     setSpecialValueText(QStringLiteral(" "));
     setDate(Blank);
-    CalendarPopup::Attach(this);
 }
 
 QDate TcxDateEdit::value() const
@@ -45,5 +40,5 @@ void TcxDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QDateEdit::keyPressEvent(event);
+    DateBox::keyPressEvent(event);
 }

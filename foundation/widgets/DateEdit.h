@@ -1,11 +1,13 @@
 #pragma once
 // A date field that may be blank, as the query windows' date filters are ("when the date is set"). value() is the
 // date or a null QDate; setValue(QDate()) and clear() blank it, and so do Delete or Backspace over the whole text.
-// Alt+Down (and F4 where the window gives it no other use) drops a calendar down.
-#include <QDate>
-#include <QDateEdit>
+// A date box (DateBox) otherwise: typed as it is typed, its calendar on Alt+Down (and F4 where the window gives it no
+// other use).
+#include "foundation/widgets/DateBox.h"
 
-class TcxDateEdit : public QDateEdit
+#include <QDate>
+
+class TcxDateEdit : public DateBox
 {
     Q_OBJECT
 public:

@@ -1,7 +1,5 @@
 #include "foundation/widgets/OptionalDateEdit.h"
 
-#include "foundation/widgets/CalendarPopup.h"
-
 namespace {
 // The lowest date stands for "no date" and shows as an empty box.
 const QDate NoDate(1900, 1, 1);
@@ -13,13 +11,10 @@ OptionalDateEdit::OptionalDateEdit(QWidget *parent)
 }
 
 OptionalDateEdit::OptionalDateEdit(const QDate &date, QWidget *parent)
-    : QDateEdit(parent)
+    : DateBox(parent)
 {
     setMinimumDate(NoDate);
     setSpecialValueText(QStringLiteral(" "));
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setCalendarPopup(true);
-    CalendarPopup::Attach(this);  // also on Alt+Down, F4
     setValue(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
 }
 
@@ -44,12 +39,12 @@ QValidator::State OptionalDateEdit::validate(QString &input, int &pos) const
 {
     if (input.trimmed().isEmpty())
         return QValidator::Acceptable;
-    return QDateEdit::validate(input, pos);
+    return DateBox::validate(input, pos);
 }
 
 QDateTime OptionalDateEdit::dateTimeFromText(const QString &text) const
 {
     if (text.trimmed().isEmpty())
         return QDateTime(minimumDate(), QTime(0, 0));
-    return QDateEdit::dateTimeFromText(text);
+    return DateBox::dateTimeFromText(text);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// A date box that may stay empty (the date edits of the filter and upload panels): an empty text, or the
+// A date box (DateBox) that may stay empty (the date edits of the filter and upload panels): an empty text, or the
 // lowest date, is "no date".
-#include <QDateEdit>
+#include "foundation/widgets/DateBox.h"
+
 #include <optional>
 
-class OptionalDateEdit : public QDateEdit
+class OptionalDateEdit : public DateBox
 {
     Q_OBJECT
 public:

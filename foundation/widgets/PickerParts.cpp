@@ -12,12 +12,10 @@ namespace {
 class SearchKeys : public QObject
 {
 public:
-    SearchKeys(QLineEdit *box, QAbstractItemView *list, std::function<void(const QString &)> narrow,
-               std::function<void()> take)
+    SearchKeys(QLineEdit *box, QAbstractItemView *list, std::function<void()> take)
         : QObject(box)
         , box_(box)
         , list_(list)
-        , narrow_(std::move(narrow))
         , take_(std::move(take))
     {
     }
@@ -25,13 +23,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-                (key >= Qt::Key_A && key <= Qt::Key_Z))
-                narrow_(box_->text());
-            return false;
-        }
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         auto *k = static_cast<QKeyEvent *>(event);
@@ -43,7 +34,6 @@ protected:
             if (box_->text().isEmpty())
                 return false;
             box_->clear();
-            narrow_(QString());
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -78,16 +68,16 @@ protected:
         const QString text = k->text();
         if (text.isEmpty())
             return false;
+        // Initials are Latin letters and digits; a Chinese character a key carries searches the names.
         const QChar c = text.at(0);
         const bool allowed = c == QLatin1Char('&') || c == QLatin1Char('(') || c == QLatin1Char('.') ||
-                             (c.unicode() < 128 && c.isLetterOrNumber());
+                             (c.unicode() < 128 ? c.isLetterOrNumber() : c.isLetter());
         return !allowed;
     }
 
 private:
     QLineEdit *box_;
     QAbstractItemView *list_;
-    std::function<void(const QString &)> narrow_;
     std::function<void()> take_;
     bool firstKey_ = true;
 };
@@ -99,7 +89,15 @@ namespace PickerParts {
 void AttachSearch(QLineEdit *box, QAbstractItemView *list, std::function<void(const QString &)> narrow,
                   std::function<void()> take)
 {
-    box->installEventFilter(new SearchKeys(box, list, std::move(narrow), std::move(take)));
+    // The list follows the box's text however it got there: keys, an input method's commit, a paste.
+    QObject::connect(box, &QLineEdit::textChanged, box, std::move(narrow));
+    box->installEventFilter(new SearchKeys(box, list, std::move(take)));
+}
+
+bool Shows(const QString &search, const QString &initials, const QString &name)
+{
+    const QString text = search.trimmed();
+    return text.isEmpty() || initials.contains(text, Qt::CaseInsensitive) || name.contains(text, Qt::CaseInsensitive);
 }
 
 QString CountText(int rows)

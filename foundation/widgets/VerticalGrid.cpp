@@ -1,6 +1,7 @@
 #include "foundation/widgets/VerticalGrid.h"
 
 #include "foundation/settings/AppError.h"
+#include "foundation/settings/MyApp.h"
 #include "foundation/data/DataSet.h"
 #include "foundation/text/DateText.h"
 #include "foundation/text/Gbk.h"
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -154,8 +156,60 @@ void TcxRowEditor::emitEdited()
         emit edited();
 }
 
+void TcxRowEditor::setForm(const QString &caption, const QString &pattern)
+{
+    formCaption_ = caption;
+    formPattern_ = pattern;
+}
+
+QString TcxRowEditor::formMisfit() const
+{
+    const QLineEdit *line = lineEdit();
+    if (formCaption_.isEmpty() || !line)
+        return {};
+    const QString text = line->text();
+    if (text == programText_ || text.trimmed().isEmpty())
+        return {};
+    const bool fits = formPattern_.isEmpty()
+                          ? NumberText::toDouble(text).has_value()
+                          : QRegularExpression(QRegularExpression::anchoredPattern(formPattern_))
+                                .match(text.trimmed())
+                                .hasMatch();
+    return fits ? QString() : QStringLiteral("%1必须是数字！").arg(formCaption_);
+}
+
+bool EditorsHoldTheirForms(const QWidget *window)
+{
+    for (TcxVerticalGrid *grid : window->findChildren<TcxVerticalGrid *>()) {
+        for (const TcxCustomRow *row : grid->rows()) {
+            for (int i = 0; row->isVisible() && i < row->editorCount(); ++i) {
+                TcxRowEditor *e = row->editor(i);
+                const QString misfit = e->formMisfit();
+                if (misfit.isEmpty())
+                    continue;
+                MyApp::ShowWarning(misfit);
+                QLineEdit *line = e->lineEdit();
+                grid->ensureWidgetVisible(line);
+                line->setFocus(Qt::OtherFocusReason);
+                line->selectAll();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void TcxRowEditor::watchTyping(QLineEdit *line)
 {
+    // Qt tells an edit (textEdited) before the change (textChanged); a change without an edit is the program's.
+    connect(line, &QLineEdit::textEdited, this, [this, line] {
+        lastTyped_ = line->text();
+        programText_.clear();
+    });
+    connect(line, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != lastTyped_)
+            programText_ = text;
+    });
     connect(line, &QLineEdit::textEdited, this, [this] { typing_ = true; });
     connect(line, &QLineEdit::editingFinished, this, [this, line] {
         // The focus taken by another window (a picker, a message) leaves the typing open until the operator
@@ -390,8 +444,14 @@ void TcxRowEditor::setReadOnly(bool on)
 {
     if (auto *e = lineOf(widget_)) {
         e->setReadOnly(on);
-        // Nothing to type there: Tab passes it by.
+        // Nothing to type there: Tab passes it by, and the field does not look like one to type in.
         e->setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus);
+        QPalette shown;   // an empty palette: the window's own again
+        if (on) {
+            shown = e->palette();
+            shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+        }
+        e->setPalette(shown);
     }
     if (auto *c = qobject_cast<QComboBox *>(widget_))
         c->setEnabled(!on);
@@ -486,12 +546,20 @@ void TcxCustomRow::setVisible(bool on)
 TcxRowEditor *TcxCustomRow::addEditor(TcxEditorKind kind, const QString &fieldName)
 {
     auto *e = new TcxRowEditor(kind, box_);
+    e->row_ = this;
     e->fieldName = fieldName;
     e->widget()->setObjectName(objectName() + QString::number(editors_.size()));
     box_->layout()->addWidget(e->widget());
     editors_ << e;
     connect(e, &TcxRowEditor::edited, grid_, [this, e] { grid_->editorEdited(e); });
     return e;
+}
+
+QString TcxRowEditor::caption() const
+{
+    if (!caption_.isEmpty() || !row_)
+        return caption_;
+    return row_->caption();
 }
 
 // ---- grid

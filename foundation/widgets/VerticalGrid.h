@@ -18,6 +18,7 @@ class QGridLayout;
 class QLineEdit;
 class QToolButton;
 #include "foundation/data/DataSet.h"
+class TcxCustomRow;
 class TcxVerticalGrid;
 
 enum class TcxEditorKind {
@@ -40,6 +41,10 @@ public:
     TcxRowEditor(TcxEditorKind kind, QWidget *parentWidget);
     TcxEditorKind kind() const { return kind_; }
     QWidget *widget() const { return widget_; }
+    // The caption the operator reads for the editor: its own where its row shows one before it (a later editor of
+    // a row), else its row's. Messages about its value name it so.
+    QString caption() const;
+    void setCaption(const QString &caption) { caption_ = caption; }
 
     // The value: null when the editor is empty; a QDate/QTime/QDateTime for the date kinds, a double for numbers,
     // the item value for image pick lists, 1/0 for check boxes, else the text.
@@ -60,8 +65,17 @@ public:
     // Editors with a text line: the most GBK bytes a value may have (0: no limit); longer input is cut.
     void setMaxBytes(int bytes) { maxBytes_ = bytes; }
     int maxBytes() const { return maxBytes_; }
-    // Read-only: the text can be selected but not changed, and Tab passes the editor by.
+    // Read-only: the text can be selected but not changed, shown on the window's colour as a field that takes no
+    // typing, and Tab passes the editor by.
     void setReadOnly(bool on);
+    // Numbers and codes of digits. What the operator types stays as typed (a mask that dropped the keys it cannot
+    // take would store "9" for a typed "m9"); a typed text that lacks the field's form, a regular expression of the
+    // whole trimmed text (none: a number as NumberText reads it), is refused when the window saves
+    // (EditorsHoldTheirForms) by a message naming the field.
+    void setForm(const QString &caption, const QString &pattern = {});
+    // "<caption>必须是数字！" for a typed text that lacks the form; empty when it has it, is blank, or was put there
+    // by the program (a stored or remembered value stays as it was).
+    QString formMisfit() const;
     // Pick lists.
     void setItems(const QStringList &items);
     QStringList items() const;
@@ -91,12 +105,21 @@ private:
     void cutToMaxBytes(QLineEdit *line, const QString &text);
     TcxEditorKind kind_;
     QWidget *widget_ = nullptr;
+    TcxCustomRow *row_ = nullptr;
+    QString caption_;
     int maxBytes_ = 0;
+    QString formCaption_, formPattern_;
+    QString programText_;   // what the program last put into the line
+    QString lastTyped_;     // what the last typing left there
     bool loading_ = false;
     bool typing_ = false;   // typed into since the last `typed`
     friend class TcxCustomRow;
     friend class TcxVerticalGrid;
 };
+
+// Before a window saves: the first editor of its grids whose typed text lacks its form (TcxRowEditor::setForm) is
+// named in a warning and takes the keys; false then.
+bool EditorsHoldTheirForms(const QWidget *window);
 
 // A row of the grid: a caption and its editors. The four row classes differ only in whether they are bound and
 // how many editors they have; the memory of entry forms (TEnvironmentSave) names values after them.

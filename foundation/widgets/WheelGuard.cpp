@@ -1,10 +1,11 @@
 #include "foundation/widgets/WheelGuard.h"
 
+#include "foundation/widgets/ApplicationFilter.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QWheelEvent>
 
 namespace {
@@ -26,6 +27,13 @@ class Guard : public QObject
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            // Before its first wheel turn: a policy with the wheel's bit would hand the box the focus first.
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->focusPolicy() == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
         if (event->type() != QEvent::Wheel || !turnsValue(watched))
             return false;
         auto *box = static_cast<QWidget *>(watched);
@@ -54,12 +62,7 @@ namespace WheelGuard {
 
 void Install(QApplication *application)
 {
-    static QPointer<QObject> installed;
-    if (installed)
-        return;
-    installed = new Guard;
-    installed->setParent(application);
-    application->installEventFilter(installed);
+    InstallApplicationFilter<Guard>(application);
 }
 
 }  // namespace WheelGuard

@@ -1,5 +1,7 @@
 #include "foundation/widgets/WindowKeys.h"
 
+#include "foundation/widgets/GridView.h"
+
 #include <QAbstractButton>
 #include <QKeySequence>
 #include <QPointer>
@@ -24,6 +26,7 @@ void press(QAbstractButton *button, Qt::Key letter)
         QObject::connect(shortcut, &QShortcut::activated, button, [target] {
             if (!target || !target->isVisible() || !target->isEnabled())
                 return;
+            TcxGridView::CommitOpenCell();
             target->setFocus(Qt::ShortcutFocusReason);
             target->click();
         });

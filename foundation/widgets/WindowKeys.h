@@ -1,8 +1,8 @@
 #pragma once
 // The keys of a window's commonest buttons: Ctrl+S presses its save button, and so does the letter of its caption
 // ("保存(&S)": Alt+S), also where another control's caption carries the same letter (that control keeps its caption
-// and is reached by Tab); Ctrl+P and the print button's letter press its print button. A key presses only a button that is shown and enabled, and the focus first
-// leaves the field being edited, so that what was typed there counts.
+// and is reached by Tab); Ctrl+P and the print button's letter press its print button. A key presses only a button
+// that is shown and enabled, and the cell or field being edited is left first, so that what was typed there counts.
 #include <QList>
 
 class QAbstractButton;

@@ -84,13 +84,15 @@ void FourChannelsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t>
         FourChannels::reportFinishedResult(host, block);
         return;
     }
+    const auto frame = FourChannels::parseDataFrame(block, layout_, host.numPerGet());
     if (addressKnown_) {
         host.send(FourChannels::pollFrame(host.testerAddress(), host.numPerGet()));
-        const auto frame = FourChannels::parseDataFrame(block, layout_, host.numPerGet());
-        if (!frame || frame->address != host.testerAddress()) {
+        if (!frame) {
             host.refuseBlock(block);
             return;
         }
+        if (frame->address != host.testerAddress())
+            return;
         for (int channel = 1; channel <= frame->channels; ++channel)
             if (host.isChannelOpen(channel))
                 host.reportReading(channel, frame->means[channel - 1]);
@@ -102,7 +104,8 @@ void FourChannelsDriver::receiveBlock(DriverHost &host, std::span<const uint8_t>
         host.send(FourChannels::pollFrame(*address, host.numPerGet()));
         return;
     }
-    host.refuseBlock(block);
+    if (!frame)
+        host.refuseBlock(block);
 }
 
 std::unique_ptr<Driver> makeFourChannelsDriver(TDriverType type)

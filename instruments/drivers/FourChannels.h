@@ -16,7 +16,9 @@
 // and until it is known data frames are not parsed. Once it is known, every block sends the next poll before it is
 // parsed, so a garbled or foreign frame costs one reading, never the polling. Any block resets the watchdog's
 // retry count; a block that is none of these frames (an eight-channel tester's frame to the four-channel driver)
-// is counted as refused.
+// is counted as refused. A data frame of the layout is the protocol's own, whichever its address and whenever it
+// comes: the answer to the last poll of a run, which arrives after the next run asked for the address again, or a
+// frame of another tester on the line is not read and not counted, so that the count tells a tester of another type.
 #include "instruments/drivers/Driver.h"
 
 #include <QDate>

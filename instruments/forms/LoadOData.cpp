@@ -9,14 +9,13 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/text/WinColor.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/Myform.h"
 #include "instruments/AccessTable.h"
 #include "instruments/ProviderTypes.h"
 #include "instruments/forms/ImportGrid.h"
 #include "platform/Presenter.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -211,15 +210,10 @@ TfrmLoadOData::TfrmLoadOData(QWidget *owner, int kind, const QString &fileName, 
     dbgLocal->setModel(local_);
     dbgLocal->setSelectionBehavior(QAbstractItemView::SelectRows);
     localLayout->addWidget(dbgLocal);
-    dtpBegin = new QDateEdit(now.date().addDays(-60), localBox);
+    dtpBegin = new DateBox(now.date().addDays(-60), localBox);
     dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    dtpEnd = new QDateEdit(now.date(), localBox);
+    dtpEnd = new DateBox(now.date(), localBox);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    for (QDateEdit *edit : {dtpBegin, dtpEnd}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-        CalendarPopup::Attach(edit);  // also on Alt+Down, F4
-    }
     BitBtn1 = new QPushButton(QStringLiteral("查询"), localBox);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     Label2 = new QLabel(QStringLiteral("导入数据颜色"), localBox);

@@ -1,9 +1,8 @@
 #include "instruments/forms/PR202ReadCheckResult.h"
 
 #include "foundation/settings/Clock.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,10 +31,7 @@ TfrmPR202ReadCheckResult::TfrmPR202ReadCheckResult(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     rbSince = new QRadioButton(QStringLiteral("读取"), this);
-    dtpSince = new QDateEdit(Clock::now().date(), this);
-    dtpSince->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpSince->setCalendarPopup(true);
-    CalendarPopup::Attach(dtpSince);  // also on Alt+Down, F4
+    dtpSince = new DateBox(Clock::now().date(), this);
     lblSince = new QLabel(QStringLiteral("以来的数据"), this);
     rbAll = new QRadioButton(QStringLiteral("读取全部数据"), this);
     rbSince->setChecked(true);

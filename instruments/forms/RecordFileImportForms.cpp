@@ -4,13 +4,12 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/settings/Mylog.h"
 #include "foundation/shell/WindowRegistry.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/Myform.h"
 #include "instruments/RecordFiles.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,11 +212,8 @@ TfrmLoadTMFileData::TfrmLoadTMFileData(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     const QDate today = Clock::now().date();
     const auto dateEdit = [&](const QString &objectName) {
-        auto *edit = new QDateEdit(today, this);
+        auto *edit = new DateBox(today, this);
         edit->setObjectName(objectName);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-        CalendarPopup::Attach(edit);  // also on Alt+Down, F4
         return edit;
     };
     dtpBegin = dateEdit(QStringLiteral("dtpBegin"));

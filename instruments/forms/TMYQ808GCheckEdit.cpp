@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QHBoxLayout>
@@ -189,7 +190,7 @@ void TFrmTMYQ808GCheckEdit::btnSaveClick()
     }
     if (!entry_.focusRow().isEmpty())
         if (TcxRowEditor *e = editor(entry_.focusRow()))
-            e->widget()->setFocus();
+            RefusedField::Focus(e->widget());
 }
 
 void TFrmTMYQ808GCheckEdit::pick(const QString &rowName, int button)

@@ -6,6 +6,7 @@
 
 #include "foundation/widgets/EnvironmentSave.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 
 #include <QPointer>
@@ -111,7 +112,7 @@ void TfrmCheckMBYResult::buildRows()
     multi("cxvgCheckMBYMERTimeDo", QStringLiteral("检测日期"), {MbyKind::Date, MbyKind::Time}, QStringLiteral("时间"));
     auto *base = multi("cxvgCheckMBYMERBaseNum", QStringLiteral("抽样基数"), {MbyKind::Text, MbyKind::PickList},
                        QStringLiteral("单位"));
-    EntryFormParts::AcceptOnly(base->editor(0), QStringLiteral("\\d{0,6}"));
+    base->editor(0)->setForm(base->caption(), QStringLiteral("\\d{0,6}"));
     single("cxvgCheckMBYEditorRow7", QStringLiteral("样品来源"), MbyKind::Text);
     single("cxvgCheckMBYSampleAddr", QStringLiteral("抽样地点"), MbyKind::Text);
     single("cxvgCheckMBYSampleDate", QStringLiteral("送检日期"), MbyKind::Date);
@@ -225,13 +226,15 @@ bool TfrmCheckMBYResult::ShowCheckMBYResult(QWidget *owner, const QString &stand
 void TfrmCheckMBYResult::btnSaveClick()
 {
     ReadRows();
+    if (!EditorsHoldTheirForms(this))
+        return;
     switch (entry_.Save([this] { TEnvironmentSave::SaveFormEnvironment(this); })) {
     case TCheckMBYEntry::SaveOutcome::Saved:
         accept();
         return;
     case TCheckMBYEntry::SaveOutcome::Refused:
-        if (TcxRowEditor *e = entry_.focusRow().isEmpty() ? nullptr : editor(entry_.focusRow()))
-            e->widget()->setFocus();
+        if (TcxRowEditor *e = entry_.focusRow().isEmpty() ? nullptr : editor(entry_.focusRow(), entry_.focusEditor()))
+            RefusedField::Focus(e->widget());
         return;
     case TCheckMBYEntry::SaveOutcome::Failed:
         return;

@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QBrush>
+#include <QCloseEvent>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -239,8 +240,13 @@ void TFrmDNM9602Check::actCheckExecute()
 
 void TFrmDNM9602Check::actSaveAllExecute()
 {
+    saveChosen();
+}
+
+bool TFrmDNM9602Check::saveChosen()
+{
     if (!grid_.CanSave())
-        return;
+        return false;
     const DNM9602Options options = LoadDNM9602Options();
     // The reading as it is now: a plate arriving while the entry is open does not change what is saved.
     const DNM9602Plate::Reading reading = *grid_.reading();
@@ -248,9 +254,34 @@ void TFrmDNM9602Check::actSaveAllExecute()
     const EntryDialog &show = entryDialog ? entryDialog : EntryDialog(&TfrmCheckMBYResult::ShowCheckMBYResult);
     if (!show(this, DNM9602Plate::StandardsText(reading, options), DNM9602Plate::SampleText(reading, sample),
               reading.concentration[sample], reading.line.slope, reading.line.intercept))
-        return;
+        return false;
     grid_.MarkSaved();
     refresh();
+    return true;
+}
+
+bool TFrmDNM9602Check::HasUnsavedWork() const
+{
+    return grid_.HasUnsavedSample();
+}
+
+bool TFrmDNM9602Check::MayClose()
+{
+    return AskToSave(this, [this] {
+        if (grid_.CanSave())
+            return saveChosen();
+        MyApp::ShowWarning(QStringLiteral("请先在板上选择要保存的样品"), this);
+        return false;
+    });
+}
+
+void TFrmDNM9602Check::closeEvent(QCloseEvent *event)
+{
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFrmDNM9602Check::actClearExecute()

@@ -3,7 +3,10 @@
 // a test plate), evaluates it on the fixed layout of microplate/DNM9602Plate.h, shows every well with its sample's
 // concentration and saves the chosen sample pair through the microplate result entry. One instance at a time,
 // kept open under WindowKind::DNM9602Check; the main window hands it the reader's plates as its PlateReceiver.
+// Closing it (or the program) while a sample of the plate is not saved asks first: "保存" saves the chosen pair (no
+// pair chosen, or the entry left without saving, keeps the window), "不保存" lets the plate go, "取消" keeps it.
 #include "foundation/shell/InstrumentReceivers.h"
+#include "foundation/shell/UnsavedWork.h"
 #include "microplate/DNM9602Plate.h"
 
 #include <QPointer>
@@ -20,7 +23,7 @@ class QTableView;
 class QToolBar;
 class TDNM9602GridModel;
 
-class TFrmDNM9602Check : public QWidget, public PlateReceiver
+class TFrmDNM9602Check : public QWidget, public PlateReceiver, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ public:
 
     // One plate, as the reader sends it (value i: row i mod 8, column i div 8).
     void ReceivePlateData(const QVector<double> &values, int count) override;
+    bool HasUnsavedWork() const override;
+    bool MayClose() override;
 
     void actLinkExecute();     // "读取数据": one read command
     void actCheckExecute();    // "断开连接": the release command
@@ -58,8 +63,13 @@ public:
     QTableView *strgrdData = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildWindow();
+    // "保存数据": true when the chosen pair was stored.
+    bool saveChosen();
     void refresh();
     // Runs a reader command; a refusal is shown as the component words it and logged.
     void command(const std::function<void(MainInstrument &)> &send, const QString &category);

@@ -56,6 +56,9 @@
 
 namespace {
 
+// The status line while a read no longer matches the layout.
+const QString kLayoutChanged = QStringLiteral("样品布局已改变，请重新读取数据");
+
 // Axes that show every point with a little room around it.
 void mbyCheckFitAxes(QChart *chart, const QList<QPointF> &points, const QString &xTitle, const QString &yTitle)
 {
@@ -341,7 +344,7 @@ void TfrmMBYCheck::showUnit()
 
 void TfrmMBYCheck::closeEvent(QCloseEvent *event)
 {
-    if (!ConfirmDropRead(QStringLiteral("请确认数据已经保存，要关闭吗"))) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }
@@ -350,8 +353,17 @@ void TfrmMBYCheck::closeEvent(QCloseEvent *event)
 
 bool TfrmMBYCheck::HasUnsavedRead() const
 {
-    // "保存" is enabled exactly while a calculated read waits to be saved.
-    return ToolButton3->isEnabled() || session_.WaitingForSecondReading();
+    return session_.HasUnsavedRead();
+}
+
+bool TfrmMBYCheck::HasUnsavedWork() const
+{
+    return HasUnsavedRead();
+}
+
+bool TfrmMBYCheck::MayClose()
+{
+    return AskToSave(this, [this] { return saveTest(); });
 }
 
 bool TfrmMBYCheck::ConfirmDropRead(const QString &question)
@@ -376,7 +388,7 @@ void TfrmMBYCheck::formShow()
     // The model outlives the window: a scheme it holds gets its grid.
     if (session_.HasScheme())
         resetGrid();
-    if (driverType() == int(TDriverType::MK3)
+    if (driverType() == int(TDriverType::MK3) && ReaderCommand::Reconnect()
         && command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
         Timer2->start();
     setPanel(1, QStringLiteral("检测时间：%1分钟").arg(PesticideSettings::ReadAnalysisMinutes()));
@@ -454,16 +466,19 @@ void TfrmMBYCheck::ToolButton8Click()
 {
     switch (TDriverType(driverType())) {
     case TDriverType::MK3:
-        if (command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+        if (ReaderCommand::Reconnect()
+            && command(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
             Timer2->start();
         break;
     case TDriverType::HZTM96H:
-        if (command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
+        if (ReaderCommand::Reconnect()
+            && command(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
             ToolButton2->setEnabled(true);
         Timer2->stop();
         break;
     case TDriverType::SF510:
-        ToolButton2->setEnabled(true);
+        if (ReaderCommand::Reconnect())
+            ToolButton2->setEnabled(true);
         Timer2->stop();
         break;
     default:
@@ -569,6 +584,7 @@ void TfrmMBYCheck::ToolButton6Click()
         session_.CurrentEntry = chosen;
         session_.AssignSample(position, chosen);
     }
+    afterLayoutChange();
 }
 
 void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton button)
@@ -598,6 +614,7 @@ void TfrmMBYCheck::GridMouseUp(int gridRow, int gridColumn, Qt::MouseButton butt
     } else if (button == Qt::RightButton) {
         session_.FreeSample(*position);
     }
+    afterLayoutChange();
 }
 
 void TfrmMBYCheck::ReceivePlateData(const QVector<double> &values, int count)
@@ -667,6 +684,8 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool ro
         return false;
     }
     if (outcome == MBYCheckSession::Outcome::FirstReading) {
+        // The plate holds a reading not calculated yet: nothing is saved before the second.
+        ToolButton3->setEnabled(false);
         analysisMinutes_ = PesticideSettings::ReadAnalysisMinutes();
         seconds_ = 0;
         lblTimer->setText(QStringLiteral("0"));
@@ -675,17 +694,34 @@ bool TfrmMBYCheck::takeReading(const QVector<double> &values, int count, bool ro
         return true;
     }
     stopWaiting();
+    if (PanelText(2) == kLayoutChanged)
+        setPanel(2, QString());
     if (outcome == MBYCheckSession::Outcome::Valid && session_.Model().CurveFlag)
         drawCharts();
-    printedInformation_ = session_.InformationText();
-    memoCalInfo->setPlainText(QString(printedInformation_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    ToolButton3->setEnabled(true);
+    showInformation();
+    ToolButton3->setEnabled(session_.CanSave());
     if (outcome == MBYCheckSession::Outcome::Valid) {
         const QString report = session_.NoValueReport();
         if (!report.isEmpty())
             MyApp::ShowWarning(report);
     }
     return true;
+}
+
+void TfrmMBYCheck::showInformation()
+{
+    printedInformation_ = session_.InformationText();
+    memoCalInfo->setPlainText(QString(printedInformation_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TfrmMBYCheck::afterLayoutChange()
+{
+    ToolButton3->setEnabled(session_.CanSave());
+    if (!session_.ReadIsStale())
+        return;
+    // The memo names the samples the read did not see.
+    showInformation();
+    setPanel(2, kLayoutChanged);
 }
 
 void TfrmMBYCheck::Timer1Timer()
@@ -721,15 +757,30 @@ void TfrmMBYCheck::drawCharts()
 
 void TfrmMBYCheck::ToolButton3Click()
 {
+    saveTest();
+}
+
+bool TfrmMBYCheck::saveTest()
+{
+    // Only a read as it was seen is stored: of numbered samples, for the layout as it is.
+    if (const QString refusal = session_.SaveRefusal(); !refusal.isEmpty()) {
+        MyApp::ShowWarning(refusal);
+        ToolButton3->setEnabled(false);
+        return false;
+    }
     MBYMod &model = session_.Model();
     if (model.TestValidity != 0 && !MyApp::AskYesNo(QStringLiteral("不是有效的试验，是否要保存")))
-        return;
-    if (model.SaveMBYTest(session_.InformationText())) {
-        MyApp::ShowInfo(QStringLiteral("试验保存成功"));
-        ToolButton3->setEnabled(false);
-    } else {
+        return false;
+    if (!model.SaveMBYTest(session_.InformationText())) {
         MyApp::ShowWarning(QStringLiteral("试验保存失败"));
+        return false;
     }
+    session_.MarkSaved();
+    ToolButton3->setEnabled(false);
+    MyApp::ShowInfo(QStringLiteral("试验保存成功"));
+    // The record query lists the new test.
+    emit MBYSchemeNotifier::instance().testSaved();
+    return true;
 }
 
 PreparedReport TfrmMBYCheck::PlateReport() const

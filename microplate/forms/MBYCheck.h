@@ -17,7 +17,11 @@
 //                                    start a new test from the scheme, and the print carries the test's own date
 //                                    and time
 //   ConfirmDropRead(question)        asks the question before an unsaved read is dropped
+//   MayClose()                       (UnsavedWork) before the window or the program closes with a read not saved:
+//                                    "保存" saves (a refused save keeps the window), "不保存" lets it go, "取消"
+//                                    keeps it
 #include "foundation/shell/InstrumentReceivers.h"
+#include "foundation/shell/UnsavedWork.h"
 #include "microplate/MBYCheckSession.h"
 #include "platform/ReportDocument.h"
 
@@ -45,7 +49,11 @@ class QToolBar;
 class QToolButton;
 class MainInstrument;
 
-class TfrmMBYCheck : public QWidget, public PlateReceiver, public CommandResultReceiver, public ReadErrorReceiver
+class TfrmMBYCheck : public QWidget,
+                     public PlateReceiver,
+                     public CommandResultReceiver,
+                     public ReadErrorReceiver,
+                     public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -61,8 +69,10 @@ public:
     void HandleCommandSuccess() override;
     void HandleReadError(const QString &text) override;
     void ShowStoredTest(const MBYRecordQuery::StoredTest &test);
-    // A read that was calculated (or is waiting for its second reading) and not saved.
+    // A read of numbered samples that was calculated (or is waiting for its second reading) and not saved.
     bool HasUnsavedRead() const;
+    bool HasUnsavedWork() const override;
+    bool MayClose() override;
     // True when there is no unsaved read, or the user lets it go.
     bool ConfirmDropRead(const QString &question);
 
@@ -134,6 +144,12 @@ private:
     // was refused or could not be calculated.
     bool takeReading(const QVector<double> &values, int count, bool rowByRow);
     void drawCharts();
+    // The memo and the print's information of the read as the session holds it.
+    void showInformation();
+    // After samples were assigned or freed: "保存" as the read allows, and a stale read said so.
+    void afterLayoutChange();
+    // "保存": true when the test was stored.
+    bool saveTest();
     // The plate shows every row whole where the window leaves room: the memo gives up its height (down to three
     // lines) while the rows need it, and takes it back up to MemoHeight when they do not.
     void schedulePlateFit();

@@ -2,7 +2,8 @@
 // "酶标仪检测数据查询": the stored microplate tests of a period, scheme and validity with the food-check records of
 // the current test, their results with the unit and their verdicts in words. A test is shown again as it was saved
 // in the enzyme-immunoassay window (asking first when a read there is not saved), printed from "MBYCheckRpt.RTF",
-// and records are sent as a package to the first server. One instance, an MDI child of the main window, opened
+// and records are sent as a package to the first server. A test saved in the enzyme-immunoassay window is listed as
+// soon as it is stored. One instance, an MDI child of the main window, opened
 // from the enzyme-immunoassay window's "酶免检测记录"; the statements and send steps are MBYRecordQuery's.
 #include "foundation/query/forms/QueryForm.h"
 #include "foundation/widgets/ColumnFit.h"
@@ -50,8 +51,8 @@ protected:
 
 private:
     void openDetails();
-    // The tests listed again (`open` opens the list): the current test's records follow it once.
-    void requery(const std::function<void()> &open);
+    // The tests are listed again: the current test's records follow once they have landed.
+    void followDetails();
     void fitDetails(int first, int last);
     void upload(const QueryCondition &selection);
 

@@ -248,7 +248,22 @@ void TfrmMK3Check::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
+}
+
+bool TfrmMK3Check::HasUnsavedWork() const
+{
+    return session_.HasUnstoredResults();
+}
+
+bool TfrmMK3Check::MayClose()
+{
+    // A refused row was reported by the data module.
+    return AskToSave(this, [this] { return session_.StoreResults(providerType(), Clock::now()); });
 }
 
 void TfrmMK3Check::setPanel(int panel, const QString &text)
@@ -296,18 +311,22 @@ void TfrmMK3Check::actLinkExecute()
     setPanel(0, QString());
     switch (TDriverType(ReaderCommand::DriverType())) {
     case TDriverType::MK3:
-        if (ReaderCommand::Run(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
+        if (ReaderCommand::Reconnect()
+            && ReaderCommand::Run(QStringLiteral("SendMK3Link"), [](MainInstrument &i) { i.SendMK3Link(); }))
             Timer1->start();
         break;
     case TDriverType::HZTM96H:
-        if (ReaderCommand::Run(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
+        if (ReaderCommand::Reconnect()
+            && ReaderCommand::Run(QStringLiteral("SendHZTM96HLink"), [](MainInstrument &i) { i.SendHZTM96HLink(); }))
             actCheck->setEnabled(true);
         actTremor->setVisible(false);
         Timer1->stop();
         break;
     case TDriverType::SF510:
-        actTremor->setEnabled(true);
-        actCheck->setEnabled(true);
+        if (ReaderCommand::Reconnect()) {
+            actTremor->setEnabled(true);
+            actCheck->setEnabled(true);
+        }
         Timer1->stop();
         break;
     default:

@@ -9,7 +9,10 @@
 //   HandleCommandSuccess()           the MK-3 acknowledged a command
 //   HandleDataError()                the MK-3 reading could not be read
 //   HandleNoData()                   the reader sent nothing for five seconds
+// Closing it (or the program) while rows of a finished plate are not stored asks first: "保存" stores them (a
+// refused row keeps the window), "不保存" lets them go, "取消" keeps the window.
 #include "foundation/shell/InstrumentReceivers.h"
+#include "foundation/shell/UnsavedWork.h"
 #include "microplate/MK3Plate.h"
 
 #include <QColor>
@@ -28,7 +31,8 @@ class TfrmMK3Check : public QWidget,
                      public PlateReceiver,
                      public CommandResultReceiver,
                      public DataErrorReceiver,
-                     public SilenceReceiver
+                     public SilenceReceiver,
+                     public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -43,6 +47,8 @@ public:
     void HandleCommandSuccess() override;
     void HandleDataError() override;
     void HandleNoData() override;
+    bool HasUnsavedWork() const override;
+    bool MayClose() override;
 
     void actLinkExecute();
     void actTremorExecute();

@@ -171,6 +171,10 @@ QWidget *TfrmSolutions::buildCalculatePage()
     edtGongShi = solutionsEdit(page, "edtGongShi");
     edtGongShi->setReadOnly(true);
     form->addRow(QStringLiteral("拟合公式"), edtGongShi);
+    lblCurveNote = new QLabel(page);
+    lblCurveNote->setObjectName(QStringLiteral("lblCurveNote"));
+    lblCurveNote->setWordWrap(true);
+    form->addRow(lblCurveNote);
     cbxAvg = solutionsCombo(page, "cbxAvg", {QStringLiteral("去最高最低值"), QStringLiteral("直接取平均值")});
     form->addRow(QStringLiteral("平均值"), cbxAvg);
     const struct {
@@ -689,6 +693,8 @@ void TfrmSolutions::dataFittedChanged()
     const int model = cbxDataFitted->currentIndex();
     cmbLogFormat->setEnabled(model == 2);
     edtGongShi->setText(SolutionRules::ModelFormula(model));
+    lblCurveNote->setText(SolutionRules::CurveNote(model));
+    lblCurveNote->setVisible(!lblCurveNote->text().isEmpty());
 }
 
 void TfrmSolutions::controlTypeChanged()

@@ -56,6 +56,7 @@ public:
     // 计算
     QComboBox *cbxDataFitted = nullptr, *cmbLogFormat = nullptr, *cbxAvg = nullptr;
     QLineEdit *edtGongShi = nullptr;
+    QLabel *lblCurveNote = nullptr;  // what the curve model does with a curve that turns between the standards
     QLineEdit *edtCO = nullptr, *edtNCP = nullptr, *edtPCP = nullptr, *edtGood = nullptr, *edtDubietyExp = nullptr,
               *edtDistrustful = nullptr;
     QCheckBox *ckIsTwiceOD = nullptr;

@@ -6,12 +6,11 @@
 #include "foundation/settings/Mylog.h"
 #include "foundation/data/BackgroundTask.h"
 #include "foundation/shell/WindowRegistry.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/TaskPanel.h"
 #include "pesticide/PesticideStat.h"
 #include "platform/ReportViewer.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +28,8 @@ TfrmAllVreStat::TfrmAllVreStat(QWidget *owner)
     setObjectName(QStringLiteral("frmAllVreStat"));
     setWindowTitle(QStringLiteral("蔬菜检测结果汇总"));
     auto dateEdit = [](const char *name) {
-        auto *d = new QDateEdit;
+        auto *d = new DateBox;
         d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        CalendarPopup::Attach(d);  // also on Alt+Down, F4
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
     auto button = [](const char *name, const QString &text) {

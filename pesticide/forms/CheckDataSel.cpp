@@ -4,12 +4,11 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/text/Pinyin.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/PickerParts.h"
 #include "foundation/widgets/TabOrder.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,7 +29,8 @@ enum RecheckColumn { SampleNoColumn = 0, SpecialsColumn = 1 };
 constexpr int GuidRole = Qt::UserRole;
 constexpr int InitialsRole = Qt::UserRole + 1;
 
-// The rows a search leaves: those whose species' pinyin initials or sample number hold the text typed.
+// The rows a search leaves: those whose species (by its pinyin initials or its name) or sample number hold the text
+// typed.
 class RecheckSearch : public QSortFilterProxyModel
 {
 public:
@@ -47,9 +47,10 @@ protected:
         if (search_.isEmpty())
             return true;
         const QAbstractItemModel *m = sourceModel();
-        const QString initials = m->index(row, SpecialsColumn, parent).data(InitialsRole).toString();
+        const QModelIndex species = m->index(row, SpecialsColumn, parent);
         const QString sampleNo = m->index(row, SampleNoColumn, parent).data().toString();
-        return initials.contains(search_, Qt::CaseInsensitive) || sampleNo.contains(search_, Qt::CaseInsensitive);
+        return PickerParts::Shows(search_, species.data(InitialsRole).toString(), species.data().toString()) ||
+               sampleNo.contains(search_.trimmed(), Qt::CaseInsensitive);
     }
 
 private:
@@ -66,15 +67,10 @@ TfrmCheckDataSel::TfrmCheckDataSel(QWidget *owner)
     auto *v = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     const QDate today = Clock::now().date();
-    dtFrom = new QDateEdit(today, this);
+    dtFrom = new DateBox(today, this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtTo = new QDateEdit(today, this);
+    dtTo = new DateBox(today, this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
-    for (QDateEdit *d : {dtFrom, dtTo}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        CalendarPopup::Attach(d);
-    }
     cbVerdict = new QComboBox(this);
     cbVerdict->setObjectName(QStringLiteral("cbVerdict"));
     cbVerdict->addItems(CheckDataSel::VerdictItems());

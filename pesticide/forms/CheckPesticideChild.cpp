@@ -390,24 +390,31 @@ void TFrmCheckPesticideChild::closeChannel()
     }
 }
 
-bool TFrmCheckPesticideChild::openChannel(int state)
+bool TFrmCheckPesticideChild::openChannel()
 {
+    MainInstrument *instrument = MainInstrument::attached();
     try {
-        MainInstrument *instrument = MainInstrument::attached();
         if (!instrument)
             throw std::runtime_error("No instrument is attached");
         instrument->OpenChannel(channelNo_);
         return true;
     } catch (const std::exception &e) {
+        // The component's own words go to the log; the operator reads them in Chinese, a port with its cause.
         const QString text = QString::fromUtf8(e.what());
-        if (state == 1)
-            MyApp::ShowError(text, this);
-        if (text.contains(QLatin1String("FourChannels Type can't operate CHN5~CHN8!")))
+        Mylog::WriteQuietly(text, QStringLiteral("OpenChannelError"));
+        if (text.contains(QLatin1String("FourChannels Type can't operate CHN5~CHN8!"))) {
             MyApp::ShowInfo(QStringLiteral("四通道测定仪请从1~4通道开始检测!"), this);
-        else if (text.contains(QLatin1String("Current DriverType")))
+        } else if (text.contains(QLatin1String("Current DriverType"))) {
             MyApp::ShowWarning(QStringLiteral("当前设置的设备不支持此通道操作！"), this);
-        else
-            MyApp::ShowWarning(QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"), this);
+        } else {
+            // A component that could not open its port at the start refuses as inactive: the port's failure is
+            // the cause.
+            const QString fault = instrument ? instrument->LinkFault() : QString();
+            MyApp::ShowWarning(MainInstrument::PortFailureText(
+                                   QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！"),
+                                   fault.isEmpty() ? text : fault),
+                               this);
+        }
         return false;
     }
 }
@@ -451,6 +458,12 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
             showMainStatus();
         return;
     }
+    // A start the instrument refuses changes nothing: the loaded control and its curve stay.
+    if (!openChannel()) {
+        analysisState_ = 0;
+        updateIdleActions();
+        return;
+    }
     // A new run starts clean: a control clears both curves with their values and counts, a sample its own.
     if (state == 1) {
         Series1->clear();
@@ -470,11 +483,6 @@ void TFrmCheckPesticideChild::SetAnalysisState(int state)
     updateLegend(Series2);
     const double lastControlTime = Series1->count() ? Series1->at(Series1->count() - 1).x() : 0;
     axisX_->setRange(0, ChannelReadings::TimeAxisEnd(double(analysisTime_) / 1000, lastControlTime));
-    if (!openChannel(state)) {
-        analysisState_ = 0;
-        updateIdleActions();
-        return;
-    }
     ShowStopNotice(QString());
     enableActions(true);
 }

@@ -128,7 +128,7 @@ private:
                        void (TFrmCheckPesticideChild::*handler)());
     void enableActions(bool running);
     void updateIdleActions();
-    bool openChannel(int state);
+    bool openChannel();
     void closeChannel();
     void playPrompt(const QString &name);
     void setPanel(int panel, const QString &text);

@@ -9,6 +9,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/data/PublicDM.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/VerticalGrid.h"
 #include "foundation/widgets/WindowKeys.h"
 
@@ -234,6 +235,7 @@ void TFrmCheckResult::buildRows()
 
     auto *rate = multi("cxVGResultMERRate", QStringLiteral("抑制率"), {K::Text, K::Text});
     unitLabel(rate, 1, QStringLiteral("%"));
+    rate->editor(0)->setForm(rate->caption());
     auto *standard = multi("cxVGResultMERStandard", QStringLiteral("参照标准 <"), {K::Text, K::Text});
     unitLabel(standard, 1, QStringLiteral("%"));
     standard->editor(0)->setReadOnly(true);
@@ -256,6 +258,7 @@ void TFrmCheckResult::buildRows()
         QStringLiteral("时间"));
     g->addEditorRow(QStringLiteral("cxVGResultSJDate"), QStringLiteral("送检日期"), K::Date);
     auto *base = multi("cxVGResultMERBaseNum", QStringLiteral("抽样基数"), {K::Number, K::PickList});
+    base->editor(0)->setForm(base->caption());
     base->editor(1)->setFixedList(true);
     base->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
     g->addEditorRow(QStringLiteral("cxVGResultHabitat"), QStringLiteral("产地"), K::ButtonEdit)->editor()->setButtonCount(2);
@@ -274,6 +277,7 @@ void TFrmCheckResult::buildRows()
     g->addEditorRow(QStringLiteral("cxVGResultDealResult"), QStringLiteral("处理结果"), K::PickList)
         ->editor()->setFixedList(true);
     auto *deal = multi("cxVGResultMERDealAmount", QStringLiteral("处理数量"), {K::Number, K::PickList});
+    deal->editor(0)->setForm(deal->caption());
     deal->editor(1)->setFixedList(true);
     deal->editor(1)->widget()->setToolTip(QStringLiteral("单位"));
     auto *mode = g->addEditorRow(QStringLiteral("cxVGResultCheckMode"), QStringLiteral("监测模式"), K::PickList);
@@ -497,11 +501,13 @@ bool TFrmCheckResult::ShowInstrumentResult(int channel, int providerKind, double
 void TFrmCheckResult::btnSaveClick()
 {
     ReadRows();
+    if (!EditorsHoldTheirForms(this))
+        return;
     const auto outcome = entry_.Save();
     if (outcome == TCheckResultEntry::SaveOutcome::Failed) {
         if (!entry_.focusRow().isEmpty())
             if (TcxRowEditor *e = editor(entry_.focusRow()))
-                e->widget()->setFocus();
+                RefusedField::Focus(e->widget());
         return;
     }
     btnSave->setEnabled(entry_.SaveEnabled);

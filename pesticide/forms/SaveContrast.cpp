@@ -2,11 +2,10 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "pesticide/ContrastLibrary.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,11 +37,8 @@ TFrmSaveContrast::TFrmSaveContrast(int channel, QWidget *parent)
     rbByName = new QRadioButton(QStringLiteral("按名称保存"), this);
     rbByName->setObjectName(QStringLiteral("rbByName"));
 
-    dtpDate = new QDateEdit(Clock::now().date(), this);
+    dtpDate = new DateBox(Clock::now().date(), this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    dtpDate->setCalendarPopup(true);
-    CalendarPopup::Attach(dtpDate);  // also on Alt+Down, F4
 
     cmbName = new QComboBox(this);
     cmbName->setObjectName(QStringLiteral("cmbName"));

@@ -2,11 +2,10 @@
 
 #include "foundation/settings/Clock.h"
 #include "foundation/settings/MyApp.h"
-#include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "pesticide/PesticideSettings.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,11 +59,8 @@ TFrmSaveStandardContrast::TFrmSaveStandardContrast(int channel, int pointCount, 
     spnDuration->setRange(0, 999);
     spnDuration->setValue(PesticideSettings::ReadAnalysisMinutes());
     spnDuration->setSuffix(QStringLiteral("分钟"));
-    dtpDate = new QDateEdit(Clock::now().date(), this);
+    dtpDate = new DateBox(Clock::now().date(), this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpDate->setCalendarPopup(true);
-    CalendarPopup::Attach(dtpDate);  // also on Alt+Down, F4
 
     btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

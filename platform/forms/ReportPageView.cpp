@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +18,7 @@ constexpr double MinZoom = 0.2;        // pixels per mm
 constexpr double MaxZoom = 16;
 constexpr double ZoomStep = 1.25;
 constexpr double MmPerInchOfView = 25.4;
+constexpr int CountLookEvery = 100;  // ms between two looks at a count that goes on
 }  // namespace
 
 ReportPageView::ReportPageView(const PreparedReport &report, QWidget *parent)
@@ -29,12 +31,15 @@ ReportPageView::ReportPageView(const PreparedReport &report, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    counting_ = new QTimer(this);
+    counting_->setInterval(CountLookEvery);
+    connect(counting_, &QTimer::timeout, this, &ReportPageView::takeCountedPages);
     reload();
 }
 
 int ReportPageView::pageCount() const
 {
-    return report_.pageCount();
+    return int(tops_.size()) - 1;
 }
 
 int ReportPageView::toPixels(double mm) const
@@ -44,12 +49,16 @@ int ReportPageView::toPixels(double mm) const
 
 void ReportPageView::reload()
 {
-    const int n = pageCount();
-    tops_.assign(size_t(n) + 1, PageGapMm);
+    tops_.assign(1, PageGapMm);
     widestMm_ = 0;
+    if (report_.pagesCounted())
+        counting_->stop();
+    else
+        counting_->start();
+    const int n = report_.pageCount();
     for (int i = 0; i < n; ++i) {
-        const QSizeF size = report_.pages[i].size;
-        tops_[size_t(i) + 1] = tops_[size_t(i)] + size.height() + PageGapMm;
+        const QSizeF size = report_.pageSizeAt(i);
+        tops_.push_back(tops_.back() + size.height() + PageGapMm);
         widestMm_ = std::max(widestMm_, size.width());
     }
     const int page = n == 0 ? 0 : std::clamp(current_, 1, n);
@@ -58,6 +67,34 @@ void ReportPageView::reload()
     updateScrollBars();
     if (page > 0)
         setCurrentPage(page);
+    viewport()->update();
+    emit pageChanged();
+}
+
+void ReportPageView::takeCountedPages()
+{
+    if (report_.pagesCounted())
+        counting_->stop();
+    const int n = report_.pageCount();
+    if (n == pageCount())
+        return;
+    const double widest = widestMm_;
+    for (int i = pageCount(); i < n; ++i) {
+        const QSizeF size = report_.pageSizeAt(i);
+        tops_.push_back(tops_.back() + size.height() + PageGapMm);
+        widestMm_ = std::max(widestMm_, size.width());
+    }
+    {
+        // The pages in sight stay where they are: the new ones come below them.
+        const QScopedValueRollback keep(navigating_, true);
+        if (widestMm_ != widest)
+            applyFit();
+        updateScrollBars();
+    }
+    if (current_ == 0) {
+        setCurrentPage(1);
+        return;
+    }
     viewport()->update();
     emit pageChanged();
 }
@@ -124,7 +161,7 @@ void ReportPageView::applyFit()
     if (fit_ == Fit::Width && widestMm_ > 0) {
         setZoom(widthZoom, Fit::Width);
     } else if (fit_ == Fit::Page && current_ > 0) {
-        const double pageMm = report_.pages[current_ - 1].size.height();
+        const double pageMm = report_.pageSizeAt(current_ - 1).height();
         setZoom(std::min(widthZoom, (area.height() - 1) / (pageMm + 2 * PageGapMm)), Fit::Page);
     }
 }
@@ -221,7 +258,7 @@ void ReportPageView::paintEvent(QPaintEvent *)
         const double y = tops_[size_t(i)] * zoom_ - scrolled;
         if (y >= area.height())
             break;
-        const ReportPage &page = report_.pages[i];
+        const ReportPage page = report_.page(i);
         const QRect paper(left + toPixels(PageGapMm + (widestMm_ - page.size.width()) / 2), int(std::lround(y)),
                           toPixels(page.size.width()), toPixels(page.size.height()));
         painter.fillRect(paper.translated(2, 2), palette().color(QPalette::Shadow));

@@ -1,7 +1,8 @@
 #pragma once
 // The pages of a prepared report one below the other, as the preview shows them. Only the pages in sight are
-// painted, straight from the report's items as the printer paints them, so a report of a hundred thousand pages
-// opens and scrolls as one of a single page does and holds nothing per page but its place.
+// painted, straight from the report's items as the printer paints them (a long report lays them out as they are
+// asked for), so a report of a hundred thousand pages opens and scrolls as one of a single page does and holds
+// nothing per page but its place.
 //
 // PageUp and PageDown go to the previous and the next page, Home and End to the first and the last one; the arrows
 // and the wheel scroll.
@@ -9,6 +10,7 @@
 #include <vector>
 
 class PreparedReport;
+class QTimer;
 
 class ReportPageView : public QAbstractScrollArea
 {
@@ -19,6 +21,7 @@ public:
     // The report's pages changed (laid out again for another paper): places them anew.
     void reload();
 
+    // The pages placed: a long report's pages as far as they are counted, more as its count goes on.
     int pageCount() const;
     // From 1; 0 when the report has no page.
     int currentPage() const { return current_; }
@@ -44,6 +47,8 @@ protected:
 private:
     enum class Fit { None, Width, Page };
 
+    // Places the pages counted since the last look; stops looking once the count has ended.
+    void takeCountedPages();
     void setZoom(double pixelsPerMm, Fit fit);
     void applyFit();
     void updateScrollBars();
@@ -53,6 +58,7 @@ private:
     int toPixels(double mm) const;
 
     const PreparedReport &report_;
+    QTimer *counting_ = nullptr;  // looks for more pages while the report counts them
     std::vector<double> tops_;  // each page's top in mm from the top of the first gap; one more: the whole height
     double widestMm_ = 0;
     double zoom_ = 1;           // pixels per mm

@@ -42,9 +42,12 @@ public:
         started_.start();
     }
 
-    // Before each page; false once the operator cancelled.
-    bool step(int page)
+    // Before each page, with the pages known by then (a long report counts them meanwhile); false once the
+    // operator cancelled.
+    bool step(int page, int pages)
     {
+        if (pages != pages_)
+            dialog_.setMaximum(pages_ = pages);
         if (!dialog_.isVisible() && (pages_ > PagesShownAtOnce || started_.elapsed() >= SecondBeforeShown)) {
             dialog_.show();
             sinceEvents_.invalidate();
@@ -67,7 +70,7 @@ private:
 
 void applyReportPage(QPrinter &printer, const PreparedReport &report)
 {
-    const QSizeF size = report.pages.isEmpty() ? report.pageSize : report.pages.first().size;
+    const QSizeF size = report.hasPage(0) ? report.pageSizeAt(0) : report.pageSize;
     const bool landscape = size.width() > size.height();
     const QSizeF portrait = landscape ? size.transposed() : size;
     printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
@@ -77,9 +80,10 @@ void applyReportPage(QPrinter &printer, const PreparedReport &report)
 }
 }  // namespace
 
-TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent)
+TfrmReportPreview::TfrmReportPreview(PreparedReport &report, QWidget *parent, Opener opener)
     : QDialog(parent)
     , report_(report)
+    , opener_(std::move(opener))
     , printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("frmReportPreview"));
@@ -139,14 +143,14 @@ bool TfrmReportPreview::printReport()
     if (!painter.begin(printer_.get()))
         return false;
     const double dpi = printer_->resolution();
-    for (int i = 0; i < report_.pageCount(); ++i) {
-        if (!progress.step(i)) {
+    for (int i = 0; report_.hasPage(i); ++i) {
+        if (!progress.step(i, report_.pageCount())) {
             printer_->abort();
             return false;
         }
         if (i > 0 && !printer_->newPage())
             return false;
-        ReportPaint::paintPage(painter, report_.pages[i], dpi);
+        ReportPaint::paintPage(painter, report_.page(i), dpi);
     }
     return painter.end();
 }
@@ -186,7 +190,8 @@ bool TfrmReportPreview::saveAs(const QString &path)
 {
     PageProgress progress(this, QStringLiteral("正在保存……"), report_.pageCount());
     QString error;
-    if (!ReportExport::write(report_, path, &error, [&](int page, int) { return progress.step(page); })) {
+    const auto step = [&progress](int page, int pages) { return progress.step(page, pages); };
+    if (!ReportExport::write(report_, path, &error, step)) {
         if (progress.cancelled())
             return false;  // the operator's own choice: nothing to tell, nothing under the name
         Presenter::current().message(
@@ -195,8 +200,12 @@ bool TfrmReportPreview::saveAs(const QString &path)
     }
     const auto format = ReportExport::formatOfFile(path);
     // The HTML table and the Excel file are opened after the export, as the user expects to see them at once.
-    if (format == ReportExport::Format::Html || format == ReportExport::Format::Xlsx)
-        DocumentOpener::openDocument(path);
+    if (format == ReportExport::Format::Html || format == ReportExport::Format::Xlsx) {
+        if (opener_)
+            opener_(path);
+        else
+            DocumentOpener::openDocument(path);
+    }
     return true;
 }
 
@@ -220,6 +229,6 @@ void TfrmReportPreview::save()
 
 void DialogReportViewer::preview(PreparedReport &report)
 {
-    TfrmReportPreview dialog(report, QApplication::activeWindow());
+    TfrmReportPreview dialog(report, QApplication::activeWindow(), opener_);
     dialog.exec();
 }

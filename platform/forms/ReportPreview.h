@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPageLayout>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -16,7 +17,10 @@ class TfrmReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmReportPreview(PreparedReport &report, QWidget *parent = nullptr);
+    // How a saved HTML table or workbook is opened: the program's way tells the operator where the file lies when no
+    // program took it. Empty: the installed document opener (DocumentOpener::openDocument).
+    using Opener = std::function<bool(const QString &path)>;
+    explicit TfrmReportPreview(PreparedReport &report, QWidget *parent = nullptr, Opener opener = {});
     ~TfrmReportPreview() override;
 
     ReportPageView *previewWidget() const { return preview_; }
@@ -37,14 +41,23 @@ private:
     void updatePageLabel();
 
     PreparedReport &report_;
+    Opener opener_;
     std::unique_ptr<QPrinter> printer_;
     ReportPageView *preview_ = nullptr;
     QLabel *pageLabel_ = nullptr;
 };
 
-// The viewer the report library installs when the program brings none: the preview dialog above.
+// The preview dialog above as the viewer: the program's own (with the program's opener) and the one the report
+// library installs when the program brings none.
 class DialogReportViewer : public ReportViewer
 {
 public:
+    explicit DialogReportViewer(TfrmReportPreview::Opener opener = {})
+        : opener_(std::move(opener))
+    {
+    }
     void preview(PreparedReport &report) override;
+
+private:
+    TfrmReportPreview::Opener opener_;
 };

@@ -314,7 +314,7 @@ TEST_F(InstrumentRoutingTest, SilenceStopsChannelsPollAndWaitingWindows)
     events().onReceiveNoneIn5Second(5000, stopAll);
     for (int i = 0; i < 8; ++i)
         panels.panelSequence().advance();
-    EXPECT_EQ(presenter.lastText(), "串口打开失败！请检查串口设置或是否已被其它程序占用！");
+    EXPECT_EQ(presenter.lastText(), "串口打开失败！请检查串口设置或是否已被其它程序占用！\nport busy");  // with its cause
 }
 
 TEST_F(InstrumentRoutingTest, SilenceTellsOfEachAnalysisItStopped)

@@ -147,6 +147,45 @@ TEST_F(MBYCheckAppTest, FromTheActionToTheSavedTest)
               QStringLiteral("克伦特罗:0.100:B1 克伦特罗:0.800:B1"));
 }
 
+TEST_F(MBYCheckAppTest, ClosingTheProgramAsksAboutAPlateNotSaved)
+{
+    stSysSolution scheme;
+    scheme.ABSList = QStringLiteral("A1");
+    scheme.NCExpression = QStringLiteral(" S < 0.5");
+    scheme.PCExpression = QStringLiteral(" S >= 0.5");
+    ASSERT_TRUE(MBYMod::SaveMBYSolution(scheme, QStringLiteral("r")));
+    ASSERT_TRUE(MBYMod::Instance().LoadSolution(QStringLiteral("r")));
+    TfrmMBYCheck &w = open(21);
+    sample entry;
+    entry.SampleNo = QStringLiteral("S1");
+    w.session().AssignSample({2, 0}, entry);
+    fake->events().OnReceiveKHBST360Data(QVector<double>(96, 0.1), 96);
+    ASSERT_TRUE(w.ToolButton3->isEnabled());
+    // Another window in front: the plate's comes before its question.
+    w.RecordsClick();
+    auto *area = qobject_cast<QMdiSubWindow *>(w.parentWidget())->mdiArea();
+    ASSERT_NE(area->activeSubWindow()->widget(), &w);
+    QWidget *inFront = nullptr;
+    presenter.whileShown = [&](const ScriptedPresenter::Shown &) { inFront = area->activeSubWindow()->widget(); };
+
+    // "取消": the program and the plate stay.
+    presenter.answerSave(SaveAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(presenter.texts(), QStringList{"检测数据还没有保存，要保存吗"});
+    EXPECT_EQ(inFront, &w);
+    EXPECT_EQ(presenter.shown().value(0).owner, &w);
+    EXPECT_EQ(TfrmMBYCheck::Instance(), &w);
+    EXPECT_TRUE(w.ToolButton3->isEnabled());
+
+    // "保存": the test is stored, then the program closes.
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select group_concat(BillNo) from T_FoodCheck")), QStringLiteral("S1"));
+    presenter.whileShown = {};
+}
+
 TEST_F(MBYCheckAppTest, ThePlatesOfEveryReaderReachTheWindow)
 {
     stSysSolution s;

@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, AFreshFolderStartsWithoutABoxAndAStoredPortThatFailsOnlyW
     MyReg::WriteSystemString(QStringLiteral("Comport"), QStringLiteral("COM3"));
     deviceOptionsOk = true;
     window->action(QStringLiteral("actSetDevice"))->trigger();
-    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！"});
+    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！\nport busy"});
     EXPECT_TRUE(instrument->calls.contains("Activate"));
     EXPECT_EQ(window->StatusText(3), QString());
     EXPECT_TRUE(window->isVisible());
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, AFreshFolderStartsWithoutABoxAndAStoredPortThatFailsOnlyW
     window.reset();
     failActivate = true;
     open();
-    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！"});
+    EXPECT_EQ(presenter.texts(), QStringList{"通讯端口打开失败！请检查设置或是否已被其它程序占用！\nport busy"});
 }
 
 // What each mode shows once the window is shown: actions, their tool-bar buttons and menu entries.

@@ -69,6 +69,10 @@ for package in $(sed -e 's/#.*//' "$runtime") libqt6widgets6 libwmf-0.2-7; do
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "the package does not depend on $package: $depends"
 done
 
+# Chinese is typed through an input method's Qt 6 frontend, which the package recommends.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "fcitx5-frontend-qt6 | ibus" ] || fail "the package recommends '$recommends', not an input method"
+
 # Options are answered by the program alone, without a display: the launcher lays nothing out for them.
 mkdir -m 700 "$work/runtime"
 option() {

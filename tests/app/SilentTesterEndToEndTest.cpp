@@ -7,6 +7,8 @@
 //   each of its frames. The controls run their whole time without a reading; each channel then says so and names
 //   the likely cause, in its status line, the main window's status bar and the log, with the count of refused
 //   frames, and no control counts as done.
+// - A port that cannot be opened, at the start (a path that does not exist) or when a control starts (the line gone):
+//   the box names the port and its cause, and a control run before stays with its curve.
 #include "app/mainwindow/CheckerComponent.h"
 #include "app/mainwindow/MainForm.h"
 #include "foundation/settings/Clock.h"
@@ -23,6 +25,7 @@
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineSeries>
 
 // The main window and its eight channel windows, with the tester of `testerChannels` channels on the port.
@@ -174,6 +177,57 @@ TEST_F(SilentTesterEndToEnd, APulledCableIsToldAsTheLineThatFailed)
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('|').toStdString();
 }
 
+TEST_F(SilentTesterEndToEnd, AStartOnALineGoneNamesThePortAndKeepsTheControl)
+{
+    MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("1"));
+    TFrmCheckPesticideChild *first = channelWindow(1);
+    ASSERT_TRUE(first);
+    first->BeginContrast();
+    ASSERT_TRUE(spinUntil([&] { return first->Series1->count() >= 3; }, Patience));
+    Clock::advance(60000 + 300);
+    first->StatusTimerTimer();
+    ASSERT_TRUE(first->ControlDone());
+    const int points = first->Series1->count();
+
+    peer.vanish();
+    ASSERT_TRUE(spinUntil([&] { return !checker().LinkFault().isEmpty(); }, Patience));
+    presenter.clear();
+    first->BeginContrast();  // F9
+    ASSERT_EQ(presenter.texts().size(), 1) << presenter.texts().join('|').toStdString();
+    const QString told = presenter.texts().first();
+    const QString headline = QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！\n");
+    EXPECT_TRUE(told.startsWith(headline + peer.portName() + QStringLiteral(": "))) << told.toStdString();
+    EXPECT_GT(told.size(), (headline + peer.portName() + QStringLiteral(": ")).size());  // the cause
+    EXPECT_FALSE(first->IsAnalysing());
+    EXPECT_TRUE(first->ControlDone());
+    EXPECT_EQ(first->Series1->count(), points);
+    EXPECT_TRUE(first->action(QStringLiteral("actBeginSample"))->isEnabled());
+}
+
+TEST_F(SilentTesterEndToEnd, APortThatDoesNotExistIsNamedAtTheStartAndOnF9)
+{
+    window.reset();
+    const QString missing = path(QStringLiteral("ttyUSB9"));
+    MyReg::WriteSystemString("Comport", missing);
+    presenter.clear();
+    window = std::make_unique<TfrmMain>(std::make_unique<CheckerComponent>());
+    EXPECT_FALSE(window->component().Active());
+    ASSERT_EQ(presenter.texts().size(), 1) << presenter.texts().join('|').toStdString();
+    const QString cause = checker().LinkFault();
+    EXPECT_TRUE(cause.startsWith(missing + QStringLiteral(": ")) && cause.size() > missing.size() + 2)
+        << cause.toStdString();
+    EXPECT_EQ(presenter.texts().first(),
+              QStringLiteral("通讯端口打开失败！请检查设置或是否已被其它程序占用！\n") + cause);
+
+    window->show();
+    TFrmCheckPesticideChild *first = channelWindow(1);
+    ASSERT_TRUE(first);
+    presenter.clear();
+    first->BeginContrast();  // F9: the component could not open its port, and the box says which and why
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！\n") + cause});
+    EXPECT_FALSE(first->IsAnalysing());
+}
+
 TEST_F(ForeignTesterEndToEnd, AControlWithoutReadingsIsToldWithItsCauseAndEnablesNoSample)
 {
     MyReg::WriteString(PesticideSettings::Section(), PesticideSettings::AnalysisTimeKey(), false, QStringLiteral("1"));
@@ -216,6 +270,8 @@ TEST_F(ForeignTesterEndToEnd, AControlWithoutReadingsIsToldWithItsCauseAndEnable
         logged << text + QStringLiteral("（仪器类型 FourChannels；驱动拒收的数据块 %1 个）").arg(refused);
     }
     EXPECT_EQ(window->StatusText(3), running.last()->StopNotice());
+    // The bar cuts a notice longer than the window is wide: its whole text stays under the pointer.
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("StatusBar1Panel3"))->toolTip(), running.last()->StopNotice());
     EXPECT_EQ(records(ChannelReadings::EmptyPhaseCategory()), logged);
     // The component's own record of the frames it refused, with the length of an eight-channel frame.
     EXPECT_EQ(records(TgzDATAChecker::RefusedFramesCategory()),

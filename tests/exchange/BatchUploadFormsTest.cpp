@@ -4,6 +4,7 @@
 #include "foundation/text/DateText.h"
 #include "foundation/widgets/OptionalDateEdit.h"
 #include "tests/exchange/SecondServerFixture.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -59,7 +60,9 @@ protected:
     static QStringList memo(const TfrmUploadFile &form) { return form.Memo1->toPlainText().split(QLatin1Char('\n')); }
 };
 
-TEST_F(BatchUploadFormsTest, DataNetSendStampsAndPacksTheChosenRows)
+// The dialog packs the chosen rows and writes nothing to them: the package carries the time it was made as their
+// upload date, and a row's stored upload time changes only once a server took it.
+TEST_F(BatchUploadFormsTest, DataNetSendPacksTheChosenRowsWithTheTimeOfThePackage)
 {
     const QString today = addResult(QStringLiteral("2024-05-10 08:00:00"), 10);
     const QString todaySent = addResult(QStringLiteral("2024-05-10 07:00:00"), 10, 1);
@@ -84,10 +87,11 @@ TEST_F(BatchUploadFormsTest, DataNetSendStampsAndPacksTheChosenRows)
         {"range without dates: every row, sent ones too", Range, {}, {}, false,
          {today, todaySent, tomorrow, lastWeek, lastMonth, older}},
     };
+    exec(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = '2024-05-09 14:28:35' WHERE ISSEND = 1"));
+    const QStringList uploadTimes = StoredUploadTimes();
     int second = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = NULL"));
         const QDateTime now(QDate(2024, 5, 10), QTime(9, 0, ++second));
         Clock::setNow(now);
         TfrmDataNetSend form;
@@ -101,9 +105,7 @@ TEST_F(BatchUploadFormsTest, DataNetSendStampsAndPacksTheChosenRows)
         ASSERT_EQ(form.result(), QDialog::Accepted);
         QStringList expected = c.rows;
         std::sort(expected.begin(), expected.end(), [](auto &a, auto &b) { return a.toInt() < b.toInt(); });
-        EXPECT_EQ(column(QStringLiteral("select VRESULTID as v from T_VRESULT where UPLOADDATE=? order by 1"),
-                         {DateText::Format(now)}),
-                  expected);
+        EXPECT_EQ(StoredUploadTimes(), uploadTimes);
         // The condition handed back selects exactly the packed rows.
         EXPECT_EQ(column(QStringLiteral("select VRESULTID as v from T_VRESULT ") + form.WhereClause +
                              QStringLiteral(" order by 1"),
@@ -111,7 +113,16 @@ TEST_F(BatchUploadFormsTest, DataNetSendStampsAndPacksTheChosenRows)
                   expected);
         const QByteArray package = readFile(QStringLiteral("datatrans/") + QFileInfo(form.FileName).fileName());
         EXPECT_TRUE(package.startsWith("\x14\x13\x12\r\nS-1\x14pw1\r\nv2010_1\r\n"));
-        EXPECT_EQ(package.count("\r\n"), 3 + expected.size());
+        const QList<QByteArray> lines = package.split('\n');
+        ASSERT_EQ(lines.size(), 3 + expected.size() + 1);  // the last line's CR LF ends the file
+        QStringList packed;
+        for (const QByteArray &line : lines.mid(3, expected.size())) {
+            const QList<QByteArray> fields = line.split('\x14');
+            packed << QString::fromLatin1(fields.value(0));
+            EXPECT_EQ(fields.value(8), DateText::Format(now).toLatin1());  // UPLOADDATE
+        }
+        std::sort(packed.begin(), packed.end(), [](auto &a, auto &b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(packed, expected);
         EXPECT_TRUE(presenter.texts().isEmpty());
     }
     EXPECT_EQ(packageFiles().size(), cases.size());
@@ -222,6 +233,28 @@ TEST_F(BatchUploadFormsTest, NoDataOnTheLastKindAndAFailureThatStops)
     EXPECT_EQ(form.Gauge_Total->value(), 1);
     EXPECT_TRUE(sentIds(QStringLiteral("T_FoodCheck"), QStringLiteral("FoodCheckID")).isEmpty());
     EXPECT_EQ(server->calls(QStringLiteral("GetFileIndex")).size(), 1);  // kinds 3 and 4 never started
+}
+
+// Every row sent again, to both servers, and refused: no upload time moves, of the rows sent before or of any other.
+TEST_F(BatchUploadFormsTest, ARefusedBatchLeavesEveryUploadTimeAsItWas)
+{
+    LoopbackSoapServer second;
+    setSecondServer(second);
+    MyReg::WriteString(QStringLiteral("SystemOptions"), QStringLiteral("SecondServerActive"), false,
+                       QStringLiteral("Y"));
+    const QString sentBefore = addResult(QStringLiteral("2024-05-09 08:00:00"), 10, 1);
+    exec(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = '2024-05-09 14:28:35' WHERE VRESULTID = ?"), {sentBefore});
+    addResult(QStringLiteral("2024-05-09 09:00:00"), 10);
+    server->indexResult = 1;
+    second.indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    TfrmUploadFile form;
+    form.cxCheckBox1->setChecked(true);
+    runBatch(form);
+    EXPECT_EQ(form.CurrentKind(), -1);
+    EXPECT_EQ(server->calls(QStringLiteral("GetFileIndex")).size(), 1);
+    EXPECT_EQ(second.calls(QStringLiteral("GetFileIndex")).size(), 1);
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(BatchUploadFormsTest, AWriteFailureStopsTheBatchAndAClosedFormTakesNoResult)

@@ -1,6 +1,7 @@
 #include "exchange/ImportDataThread.h"
 #include "exchange/UploadCodes.h"
 #include "exchange/UploadPackage.h"
+#include "foundation/settings/Clock.h"
 #include "foundation/text/Gbk.h"
 #include "tests/exchange/PackageLines.h"
 #include "tests/exchange/UploadFixture.h"
@@ -65,12 +66,14 @@ TEST_F(RecordPackageTest, PesticideBytesWithAndWithoutJoinedNames)
 {
     addResult(QStringLiteral("G1"), QString(), true);
     addResult(QStringLiteral("G2"), QString(), false);
+    // The upload date is the time the package is made, not the one stored (2024-05-02 09:00:00).
+    Clock::setNow(QDateTime(QDate(2024, 5, 3), QTime(10, 11, 12)));
 
     const PackageResult r = WritePesticidePackage(QStringLiteral("S001"), QStringLiteral("pw"), file(),
                                                   QStringLiteral("WHERE T_VRESULT.ISSEND IS NULL"));
 
     EXPECT_EQ(r.packedKeys.size(), 2);
-    const QStringList tail{"45.678", "2024-05-01 08:03:04", "2024-05-02 09:00:00", "A&B <合作社>", Zero, "BC1",
+    const QStringList tail{"45.678", "2024-05-01 08:03:04", "2024-05-03 10:11:12", "A&B <合作社>", Zero, "BC1",
                            "市场", "QCARD", "ICT", "2024-04-30 00:00:00", "12.5", "1", "两行备注", "", "2405010001"};
     EXPECT_EQ(written(),
               header("v2010_1") +
@@ -180,6 +183,7 @@ TEST_F(ImportDataThreadTest, SendsTheResultAndItsRecheckAsEscapedXml)
     addResult(QStringLiteral("G2"), QStringLiteral("G1"), true);
     addResult(QStringLiteral("G3"), QString(), true);
     server->on(QStringLiteral("ImportCheckData"), [](const auto &) { return Reply::integer(2); });
+    Clock::setNow(QDateTime(QDate(2024, 5, 3), QTime(10, 11, 12)));
 
     EXPECT_EQ(send(QStringLiteral("G1")), (QList<QPair<int, QString>>{{4, QStringLiteral("G1")}}));
 
@@ -193,7 +197,8 @@ TEST_F(ImportDataThreadTest, SendsTheResultAndItsRecheckAsEscapedXml)
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<T_VRESULT><VRESULTID>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<ProducePlace>本地</ProducePlace><Specials>白菜</Specials>"
                                             "<LittleKind>叶菜</LittleKind><UserName>张三</UserName><RATE>45.678</RATE>"
-                                            "<TIMEDO>2024-05-01 08:03:04</TIMEDO>")));
+                                            "<TIMEDO>2024-05-01 08:03:04</TIMEDO>"
+                                            "<UPLOADDATE>2024-05-03 10:11:12</UPLOADDATE>")));  // the time it was sent
     EXPECT_TRUE(xml.contains(QStringLiteral("<PRODUCER>A&amp;B &lt;合作社&gt;</PRODUCER><PRODUCEDATE>1899-12-30 00:00:00"
                                             "</PRODUCEDATE>")));
     EXPECT_TRUE(xml.endsWith(QStringLiteral("<Farmer>王五</Farmer><CheckMode>抽检</CheckMode></T_VRESULT>")));

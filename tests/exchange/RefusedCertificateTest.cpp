@@ -76,7 +76,9 @@ TEST_F(RefusedCertificateTest, NothingIsSentAndTheOperatorIsToldWhy)
         const QString told = presenter.lastText();
         EXPECT_TRUE(told.startsWith(QStringLiteral("服务器的证书被拒绝："))) << told.toStdString();
         EXPECT_TRUE(told.contains(CertificateRefusal::CauseText(c.cause))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("服务器地址")) && told.contains(QStringLiteral("信任的证书")));
+        // The address is set in the dialog 系统选项, named as its title names it.
+        EXPECT_TRUE(told.contains(QStringLiteral("请检查系统选项中的服务器地址")) && told.contains(QStringLiteral("信任的证书")))
+            << told.toStdString();
         const auto records = Mylog::ReadLast(2000);
         ASSERT_EQ(records.size(), logs + 1);
         EXPECT_EQ(records.first().category, QStringLiteral("TransExecuteError"));

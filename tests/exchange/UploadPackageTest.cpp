@@ -45,7 +45,8 @@ TEST_F(UploadPackageTest, DailyReportBytes)
 }
 
 // The writer puts texts, numbers, NULL and stored date-times into a line straight from SQLite: each line is what
-// ValueText() makes of the values QSqlQuery reads, whatever the storage class of a value.
+// ValueText() makes of the values QSqlQuery reads, whatever the storage class of a value; the upload date is the
+// time the package is made.
 TEST_F(UploadPackageTest, EveryStorageClassIsWrittenAsValueTextWritesIt)
 {
     exec(QStringLiteral(
@@ -57,15 +58,18 @@ TEST_F(UploadPackageTest, EveryStorageClassIsWrittenAsValueTextWritesIt)
         "NULL)"),
          {QStringLiteral("备注\r\n第二行\x14完"), QStringLiteral("😀 农贸市场")});
 
+    Clock::setNow(QDateTime(QDate(2024, 5, 4), QTime(10, 11, 12)));
     WritePesticidePackage(QStringLiteral("S001"), QStringLiteral("pw"), file(), QStringLiteral("ORDER BY VRESULTID"));
 
     QByteArray expected = header("v2010_1");
+    const int uploadDate = int(UploadPackage::PesticideColumnNames().indexOf(QStringLiteral("UPLOADDATE")));
     QSqlQuery q(dmPublic->Database());
     ASSERT_TRUE(q.exec(UploadPackage::PesticideSelect() + QStringLiteral(" ORDER BY VRESULTID")));
     while (q.next()) {
         QStringList values;
         for (int i = 0; i < 27; ++i)
-            values << UploadPackage::ValueText(q.value(i), UploadPackage::PesticideColumnIsDate(i));
+            values << (i == uploadDate ? QStringLiteral("2024-05-04 10:11:12")
+                                       : UploadPackage::ValueText(q.value(i), UploadPackage::PesticideColumnIsDate(i)));
         expected += line(values);
     }
     EXPECT_EQ(written(), expected);

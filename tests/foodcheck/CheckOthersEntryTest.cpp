@@ -138,18 +138,18 @@ TEST_F(CheckOthersEntryTest, ChecksComeInTheirOrder)
     const struct {
         const char *column;
         const char16_t *message;
-        const char *focus;
-    } record[] = {{"GreatKind", u"请先选择大类！", "cxDBVGResultMERFoodKind"},
-                  {"LittleKind", u"请先选择小类！", "cxDBVGResultMERFoodKind"},
-                  {"SampleName", u"请先填写样品名称！", "cxDBVGResultMERSample"},
-                  {"CheckDate", u"请先填写检测日期！", "cxDBVGResultMERTimeDo"}};
+    } record[] = {{"GreatKind", u"请先选择大类！"},
+                  {"LittleKind", u"请先选择小类！"},
+                  {"SampleName", u"请先填写样品名称！"},
+                  {"CheckDate", u"请先填写检测日期！"}};
     // Emptied from the last to the first: each check speaks before the ones after it.
     for (int i = int(std::size(record)) - 1; i >= 0; --i) {
         entry.setText(QLatin1String(record[i].column), QStringLiteral("  "));
         presenter.clear();
         EXPECT_FALSE(entry.EnterItems());
         EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf16(record[i].message)});
-        EXPECT_EQ(entry.focusRow(), QLatin1String(record[i].focus));
+        EXPECT_EQ(entry.refusedColumn(), QLatin1String(record[i].column));
+        EXPECT_EQ(entry.refusedItem(), -1);
     }
     EXPECT_EQ(entry.text(QStringLiteral("SampleType")), QStringLiteral("1"));
 

@@ -1,8 +1,8 @@
 // The food-check entry windows at the keyboard alone, a key at a time as an operator types: each window's Tab chain
 // holds no stop that cannot be seen and follows the screen; a whole record is entered, its pickers and calendars
 // opened by key, its date and time typed in either order without one part writing into the other, its items added
-// and named by typing, saved by Alt+S or Ctrl+S, and what is stored is what was typed; after a refusal the keys go
-// into the field the message names.
+// and named by typing, saved by Alt+S or Ctrl+S, and what is stored is what was typed, through an input method too
+// and from a cell still being edited; after a refusal the keys go into the field the message names.
 #include "tests/foodcheck/EntryFixture.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
@@ -13,6 +13,7 @@
 #include "foodcheck/forms/CheckOthersResult.h"
 #include "foodcheck/forms/CheckProxy.h"
 #include "foodcheck/CheckProxyEntry.h"
+#include "foodcheck/FoodCheckItemModel.h"
 #include "foodcheck/forms/StatDaily.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/widgets/CalendarPopup.h"
@@ -53,6 +54,28 @@ void calendarNextDay(Qt::Key key = Qt::Key_Down, Qt::KeyboardModifiers modifiers
     press(Qt::Key_Right);
     press(Qt::Key_Return);
     EXPECT_EQ(CalendarPopup::Open(), nullptr);
+}
+
+// A record of 其它速测法 that may be posted, typed into its first fields (the focus in the first).
+void enterOthersRecord(TFrmCheckOthersResult &form)
+{
+    type(QStringLiteral("饮料"));
+    TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
+    type(QStringLiteral("果汁"));
+    TabToRow(form.editor(QStringLiteral("cxDBVGResultMERSample")));
+    type(QStringLiteral("橙汁"));
+}
+
+// A record of 定性定量 that may be posted, typed into the fields it needs.
+void enterGCRecord(TfrmGCCheck &form)
+{
+    for (const auto &[name, text] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"cxDBVerticalGrid1GreatKind", "饮"}, {"cxDBVerticalGrid1SampleName", "橙汁"},
+             {"cxDBVerticalGrid1Company", "城东市场"}, {"cxDBVerticalGrid1SampleAdress", "城东"},
+             {"cxDBVerticalGrid2LittleKind", "果"}, {"cxDBVerticalGrid2HabitatName", "山东省"}}) {
+        TabToRow(form.editor(QLatin1String(name)));
+        type(QString::fromUtf8(text));
+    }
 }
 
 }  // namespace
@@ -163,6 +186,54 @@ TEST_F(EntryKeyboardTest, OtherMethodRecordIsEnteredAtTheKeyboard)
                                     "|| ',' || StandardValue || ',' || Unit || ',' || ResultValue || ',' || VerdictID as x "
                                     "from T_FoodCheckItem order by OrderNo)")),
               QStringLiteral("铅,GB 5009.12,≤0.1,mg/kg,0.5,2;氯霉素,GB/T 22338,不得检出,μg/kg,未检出,1"));
+}
+
+TEST_F(EntryKeyboardTest, OtherMethodRefusalsLeaveTheKeysInTheFieldTheirMessageNamesInSight)
+{
+    whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+        auto row = [&](const char *name, int index = 0) { return form.editor(QLatin1String(name), index); };
+        TcxRowEditor *remark = row("cxDBVGResultRemark");
+        // Each save from 备注, the last field (the form scrolled down to it): the message, then the keys in the field
+        // it names, on the screen, where what is typed next goes.
+        const auto refusedFromRemark = [&](const char *message, const QWidget *field) {
+            TabToRow(remark);
+            presenter.clear();
+            press(Qt::Key_S, Qt::AltModifier);
+            EXPECT_EQ(presenter.lastText(), QString::fromUtf8(message));
+            EXPECT_EQ(KeysNotInSight(field), QString()) << message;
+        };
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("铅"));
+        press(Qt::Key_Tab);
+
+        refusedFromRemark("请先选择大类！", row("cxDBVGResultMERFoodKind", 0)->widget());
+        type(QStringLiteral("饮料"));
+        refusedFromRemark("请先选择小类！", row("cxDBVGResultMERFoodKind", 1)->widget());
+        type(QStringLiteral("果汁"));
+        refusedFromRemark("请先填写样品名称！", row("cxDBVGResultMERSample")->widget());
+        type(QStringLiteral("橙汁"));
+        // A date that is none: the message names the field by its caption, the refused text is selected.
+        TabToRow(row("cxDBVGResultMERTimeDo", 0));
+        Keyboard::retype(QStringLiteral("2026-13-45"));
+        refusedFromRemark("检测日期不是有效的日期！", row("cxDBVGResultMERTimeDo", 0)->widget());
+        type(QStringLiteral("2026-03-05"));
+        // An item without its result: the keys in that item's 实测值.
+        form.entry().items[0].insert(QStringLiteral("ResultValue"), QString());
+        refusedFromRemark("请先填写实测值！", form.cxGrid1);
+        EXPECT_EQ(form.cxGrid1->currentIndex().row(), 0);
+        EXPECT_EQ(form.cxGrid1->currentIndex().column(),
+                  TFoodCheckItemModel::column(QStringLiteral("ResultValue")));
+        type(QStringLiteral("0.05"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(record(QStringLiteral("GreatKind || '|' || LittleKind || '|' || SampleName || '|' || "
+                                    "substr(CheckDate, 1, 10)")),
+              QStringLiteral("饮料|果汁|橙汁|2026-03-05"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || ResultValue"), QStringLiteral("T_FoodCheckItem")),
+              QStringLiteral("铅|0.05"));
 }
 
 TEST_F(EntryKeyboardTest, GCRecordIsEnteredAtTheKeyboardAndEachRefusalLeavesTheKeysInItsField)
@@ -315,11 +386,7 @@ TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
 {
     whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
         // Entering the items checks the record first: a record that may be posted.
-        type(QStringLiteral("饮料"));
-        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERFoodKind"), 1));
-        type(QStringLiteral("果汁"));
-        TabToRow(form.editor(QStringLiteral("cxDBVGResultMERSample")));
-        type(QStringLiteral("橙汁"));
+        enterOthersRecord(form);
         expectScreenOrder(form, form.editor(QStringLiteral("cxDBVGResultMERFoodKind"))->widget());
         form.done(QDialog::Rejected);
     });
@@ -330,13 +397,7 @@ TEST_F(EntryKeyboardTest, EveryEntryWindowsTabChainIsSeenAndFollowsTheScreen)
         expectScreenOrder(form, form.cxPageControl1->tabBar());
         // The item page, entered with a record that may be posted: the items, their buttons, the memo (Tab leaves
         // it) and the window's buttons.
-        for (const auto &[name, text] : std::initializer_list<std::pair<const char *, const char *>>{
-                 {"cxDBVerticalGrid1GreatKind", "饮"}, {"cxDBVerticalGrid1SampleName", "橙汁"},
-                 {"cxDBVerticalGrid1Company", "城东市场"}, {"cxDBVerticalGrid1SampleAdress", "城东"},
-                 {"cxDBVerticalGrid2LittleKind", "果"}, {"cxDBVerticalGrid2HabitatName", "山东省"}}) {
-            TabToRow(form.editor(QLatin1String(name)));
-            type(QString::fromUtf8(text));
-        }
+        enterGCRecord(form);
         form.cxPageControl1->tabBar()->setFocus();
         press(Qt::Key_Right);
         ASSERT_EQ(form.cxPageControl1->currentWidget(), form.tsCheckItems);
@@ -496,4 +557,124 @@ TEST_F(EntryKeyboardTest, EntrustmentTakesTypedNamesAndARefusalLeavesTheKeysInTh
     EXPECT_EQ(record(QStringLiteral("SampleName"), QStringLiteral("T_CheckProxySample")), QStringLiteral("苹果汁"));
     EXPECT_EQ(record(QStringLiteral("CheckProject || '|' || StandardValue"), QStringLiteral("T_CheckProxyDetails")),
               QStringLiteral("铅|≤0.1"));
+}
+
+namespace {
+
+// The cell of the grid made current and left unedited, with the keys on the grid: an editor the move opened is
+// closed by Return, which writes what it shows.
+void restOnCell(QTableView *grid, int row, int column)
+{
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    if (grid->viewport()->isAncestorOf(QApplication::focusWidget()))
+        press(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), grid) << "a cell is still edited";
+}
+
+// What reaches a cell, a composition or keys, as each case of the table below types it.
+struct CellInput {
+    QStringList preedits;
+    const char *commit;   // nullptr: no composition
+    const char *keys;     // after the composition
+};
+
+void typeIntoCell(const CellInput &in)
+{
+    if (in.commit)
+        Keyboard::compose(in.preedits, QString::fromUtf8(in.commit));
+    type(QString::fromUtf8(in.keys));
+}
+
+}  // namespace
+
+TEST_F(EntryKeyboardTest, ItemCellsTakeTheFirstCompositionAndAltSStoresACellStillOpen)
+{
+    // Each item cell, not being edited, gets a composition or keys, and Alt+S saves straight away: the item stored
+    // holds what was typed. 检测项目 and 检测依据 of 其它速测法 and 检测项目 of 定性定量 are cells with buttons.
+    const struct {
+        const char *column;
+        CellInput in;
+        const char *stored;
+    } cells[] = {
+        {"CheckProject", {{"k", "kong", "kongque"}, "孔雀", "shi"}, "孔雀shi"},
+        {"CheckStandard", {{"g", "gb"}, "国标", "2763"}, "国标2763"},
+        {"CheckStandard", {{}, nullptr, "GB2763"}, "GB2763"},
+        {"CheckStandard", {{}, "国标", ""}, "国标"},
+        {"Remark", {{"c", "ce", "ces", "ceshi"}, "测试", ""}, "测试"},
+    };
+    const char *column = nullptr;
+    const CellInput *in = nullptr;
+    // A new item named 铅, then its cell typed into and saved at once.
+    auto intoItemAndSave = [&](auto &form) {
+        press(Qt::Key_A, Qt::AltModifier);
+        type(QStringLiteral("铅"));
+        restOnCell(form.cxGrid1, 0, form.itemModel().columnOf(QLatin1String(column)));
+        typeIntoCell(*in);
+        press(Qt::Key_S, Qt::AltModifier);
+        if (form.isVisible())   // not saved: the test fails on the record, without waiting
+            form.done(QDialog::Rejected);
+    };
+    auto stored = [&] {
+        const QString text =
+            scalar(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from T_FoodCheckItem"));
+        exec(QStringLiteral("DELETE FROM T_FoodCheckItem"));
+        exec(QStringLiteral("DELETE FROM T_FoodCheck"));
+        return text;
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.stored);
+        column = c.column;
+        in = &c.in;
+        whenUp<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &form) {
+            enterOthersRecord(form);
+            intoItemAndSave(form);
+        });
+        EXPECT_TRUE(TFrmCheckOthersResult::ShowCheckOthersResultForm(nullptr, false, {}, true));
+        EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
+
+        whenUp<TfrmGCCheck>([&](TfrmGCCheck &form) {
+            enterGCRecord(form);
+            form.cxPageControl1->setCurrentWidget(form.tsCheckItems);
+            intoItemAndSave(form);
+        });
+        EXPECT_TRUE(TfrmGCCheck::ShowGCCheckForm(nullptr, false, {}));
+        EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_F(EntryKeyboardTest, WhatIsTypedIntoAnOpenCellOrFieldIsStoredByTheSaveKey)
+{
+    // 瘦肉精检测: a field still being composed into is saved by Alt+S as it stands.
+    whenUp<TFrmCheckMeatResult>([&](TFrmCheckMeatResult &form) {
+        TabToRow(form.editor(QStringLiteral("cxvgCheckMeatMERCompany")));
+        Keyboard::compose({"c", "cd", "cdsc"}, QStringLiteral("城东市场"));
+        presenter.answer(false);
+        press(Qt::Key_S, Qt::AltModifier);
+        if (form.isVisible())
+            form.done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(TFrmCheckMeatResult::ShowCheckMeatResultForm(nullptr, false, {}, true));
+    EXPECT_EQ(record(QStringLiteral("Company")), QStringLiteral("城东市场"));
+
+    // 检验业务委托书: a sample's name and an item's project, each composed into its cell (a cell with a button) and
+    // left open, are kept by Ctrl+S and stored as the window is left.
+    whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+        type(QStringLiteral("城东市场"));
+        tabTo(form.btnAddSample);
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);  // the name's cell left unedited
+        Keyboard::compose({"p", "pg"}, QStringLiteral("苹果"));
+        type(QStringLiteral("汁"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        tabTo(form.btnAddItem);
+        press(Qt::Key_Space);
+        Keyboard::compose({"l", "lv"}, QStringLiteral("氯"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        press(Qt::Key_Escape);
+        if (form.isVisible())
+            form.done(QDialog::Rejected);
+    });
+    TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+    EXPECT_EQ(record(QStringLiteral("SampleName"), QStringLiteral("T_CheckProxySample")), QStringLiteral("苹果汁"));
+    EXPECT_EQ(record(QStringLiteral("CheckProject"), QStringLiteral("T_CheckProxyDetails")), QStringLiteral("氯"));
 }

@@ -59,7 +59,7 @@ TEST_F(FoodCheckEntryTest, GCRecordChecksComeInOrder)
         presenter.clear();
         EXPECT_FALSE(entry.PostRecord()) << check.column;
         EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf8(check.message)});
-        EXPECT_EQ(entry.focusColumn(), QLatin1String(check.column));
+        EXPECT_EQ(entry.refusedColumn(), QLatin1String(check.column));
         entry.setText(QLatin1String(check.column), QStringLiteral("x"));
     }
     presenter.clear();

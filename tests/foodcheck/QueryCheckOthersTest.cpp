@@ -1,11 +1,14 @@
 // The other-methods query window offscreen in both modes: its list, colours and filters, the entry dialogs it opens,
 // delete and print, the export file, the workbook and the list reopened on given records; uploads against a loopback
-// server.
+// server; a period typed key by key.
 #include "tests/foodcheck/QueryFixture.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/OpenpyxlReader.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/UploadTimes.h"
 
 #include "exchange/DataTransThread.h"
 #include "foodcheck/forms/CheckOthersResult.h"
@@ -17,6 +20,7 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "foundation/widgets/ButtonEdit.h"
 #include "foundation/widgets/DateEdit.h"
+#include "foundation/widgets/MdiHost.h"
 #include "foundation/widgets/TaskPanel.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/query/forms/SendColorSwatch.h"
@@ -30,6 +34,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -113,11 +120,14 @@ protected:
         auto *w = qobject_cast<TFrmQueryCheckOthers *>(
             WindowRegistry::instance().show(WindowKind::QueryCheckOthers, nullptr, {clenbuterol})->value<QObject *>());
         EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         return *w;
     }
     TFrmQueryCheckOthers &window() { return *TFrmQueryCheckOthers::Instance(); }
+    // The rows listed once the list's query has landed.
     QStringList listed(const char *field = "FoodCheckID")
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QStringList out;
         QueryListModel &list = *window().ADOQuery1;
         list.fetchAll();
@@ -135,15 +145,18 @@ protected:
         return column(QStringLiteral("select FoodCheckID from T_FoodCheck where IsSend = 1 and UploadDate is not null "
                                      "order by FoodCheckID"));
     }
+    // The uploads' end, and the list queried again after them.
     static void waitForUploads()
     {
         // The upload, and the mark of its rows beside the window.
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0 && BackgroundTask::RunningCount() == 0; },
                                     30000));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(Tasks::WaitAll());
     }
     void send(QAction *item)
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QPointer<TFrmQueryCheckOthers> w = &window();
         item->trigger();
         waitForUploads();
@@ -219,6 +232,7 @@ TEST_F(QueryCheckOthersTest, BothModesListOneRowPerItemWithTheirColumnsAndColour
     EXPECT_EQ(meat.cmbCheckVerdict->itemText(0), QStringLiteral("阴性"));
     meat.cmbCheckVerdict->setCurrentText(QStringLiteral("阴性"));
     meat.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(meat.lblRecordNum->text(), QStringLiteral("共0条记录"));
 }
@@ -300,13 +314,16 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     TFrmQueryCheckOthers &w = open();
     entryAction = [this] { addOthers(QStringLiteral("{R5}"), QStringLiteral("B5"), QStringLiteral("2026-03-05 09:00:00")); };
     w.tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed().value(0), QStringLiteral("{R5}"));
     entryAction = nullptr;
     // The normal mode edits every record, a clenbuterol one too, in the other-method entry.
     w.setCurrentRow(3);
     w.tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(3);
     emit w.cxGrid1->doubleClicked(w.ADOQuery1->index(3, 0));
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls, (QList<QVariantList>{{WindowKind::CheckOthersResult, false, QString(), true},
                                                {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false},
                                                {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false}}));
@@ -324,10 +341,12 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     // Delete asks; on yes the record goes with its items.
     presenter.answer(false);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"));
     EXPECT_EQ(count(QStringLiteral("T_FoodCheckItem")), 3);
     presenter.answer(true);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList({QStringLiteral("{R5}"), QStringLiteral("{R2}")}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_FoodCheckItem where FoodCheckID = '{R1}'")),
               QStringLiteral("0"));
@@ -337,8 +356,10 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     exec(QStringLiteral("update T_FoodCheck set IsCheckMeat = 1 where FoodCheckID = '{R5}'"));
     TFrmQueryCheckOthers &meat = open(true);
     meat.tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     meat.setCurrentRow(0);
     meat.tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     meat.tbPrint->click();
     meat.tbPrintAll->click();
     ASSERT_TRUE(Tasks::WaitAll());
@@ -437,6 +458,7 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
     ReopenableQuery *query = WindowRegistry::instance().window<ReopenableQuery>(WindowKind::QueryCheckOthers);
     ASSERT_EQ(query, static_cast<ReopenableQuery *>(&w));  // as the main window finds it
     query->ReopenQuery(OthersCheckQuery::ListSelect(c), c.values());
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("{R3}")});
     EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
 }
@@ -514,6 +536,7 @@ TEST_F(QueryCheckOthersTest, UploadOfAllUnsentGoesOnWithAnEmptyWindowAndMarksOnl
     TFrmQueryCheckOthers &w = open();
     w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(w.RecordCount(), 0);
     bool added = false;
     server.onChip = [&](int) {
@@ -538,6 +561,7 @@ TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
     TFrmQueryCheckOthers &w = open();
     w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     send(w.pmiSendQueryData);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("没有可发送的数据")});
     EXPECT_TRUE(server.calls().isEmpty());
@@ -547,10 +571,26 @@ TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
     w.cmbSampleNo->setCurrentText(QString());
     w.cmbCheckVerdict->setCurrentText(QStringLiteral("不合格"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     send(w.pmiSendQueryData);
     EXPECT_EQ(packagedKeys(), QStringList{QStringLiteral("{R2}")});
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕")});
+}
+
+// A refused upload, of the queried records (one sent before among them) and of every unsent one: nothing is marked
+// and no upload time moves.
+TEST_F(QueryCheckOthersTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
+{
+    server.indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    TFrmQueryCheckOthers &w = open();
+    ASSERT_TRUE(listed().contains(QStringLiteral("{R1}")));
+    for (QAction *item : {w.pmiSendQueryData, w.pmiSendUnSendedData})
+        send(item);
+    EXPECT_EQ(server.calls(QStringLiteral("GetFileIndex")).size(), 2);
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(QueryCheckOthersTest, StoppedWriterSendsNothingAndAReplacedWindowStillGetsItsRowsMarked)
@@ -591,4 +631,61 @@ TEST_F(QueryCheckOthersTest, TabFollowsTheScreenAndReturnOpensARecord)
     QueryWindowKeys::OpenRowByReturn(w, 1);
     ASSERT_EQ(entryCalls.size(), 1);
     EXPECT_EQ(entryCalls[0].value(2), QVariant(second));
+}
+
+TEST_F(QueryCheckOthersTest, APeriodTypedKeyByKeyIsTheOneQueried)
+{
+    TFrmQueryCheckOthers &w = open();
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    // With separators into the first date, without into the second; Return in the filter queries.
+    Keyboard::tabTo(w.deBegin);
+    Keyboard::type(QStringLiteral("2026-02-28"));
+    Keyboard::tabTo(w.deEnd);
+    Keyboard::type(QStringLiteral("20260303"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 2, 28));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 3));
+    Keyboard::press(Qt::Key_Return);
+    QStringList records = listed();
+    records.sort();
+    EXPECT_EQ(records, QStringList({QStringLiteral("{R2}"), QStringLiteral("{R3}")}));
+}
+
+TEST_F(QueryCheckOthersTest, InTheWorkAreaTheListTakesTheKeysAndARecordLeftHandsThemBack)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    MdiHost::setArea(area);
+    main.resize(1366, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    RegisterFoodCheckWindows();   // the real entry
+    TFrmQueryCheckOthers &w = open();
+
+    // The list has the keys as the window opens: Down goes along its rows, Tab on to the filters.
+    EXPECT_EQ(QApplication::focusWidget(), w.cxGrid1);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.currentRow(), 1);
+    Keyboard::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.pnlQuery->isAncestorOf(QApplication::focusWidget()));
+    Keyboard::press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w.cxGrid1);
+
+    // A record opened by Return, something typed, and left by Esc and 确定: the keys are back in the list.
+    shownScripts.whenActive<TFrmCheckOthersResult>([&](TFrmCheckOthersResult &) {
+        Keyboard::type(QStringLiteral("x"));
+        presenter.answer(true);
+        Keyboard::press(Qt::Key_Escape);
+    });
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("请确认数据已经保存，要清除吗"));
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget(), &w);
+    EXPECT_EQ(QApplication::focusWidget(), w.cxGrid1);
+    Keyboard::press(Qt::Key_Down);
+    EXPECT_EQ(w.currentRow(), 2);
+    w.close();
+    MdiHost::setArea(nullptr);
 }

@@ -127,6 +127,11 @@ TEST_F(CheckTemplatesTest, NewTemplateNeedsItemsAndAddingSavesItFirst)
         form.tbBrowse->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请填写检测项目名称"));
         EXPECT_EQ(form.PageControl1->currentWidget(), form.tsEdit);
+        // The keys go into the item's project.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.cxGridPrj->currentIndex().column(), items.fieldIndex(QStringLiteral("CheckProject")));
+        QWidget *keys = form.focusWidget();
+        EXPECT_TRUE(keys == form.cxGridPrj || form.cxGridPrj->isAncestorOf(keys));
         // "删除" drops the item being added; the template is then in edit and keeps its one item.
         form.btnDelPrj->click();
         EXPECT_EQ(items.recordCount(), 1);
@@ -298,6 +303,7 @@ TEST_F(CheckTemplatesTest, SellerSavedTwiceRegistersOneInspectedCompany)
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("请输入经营户名称！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("信息提示"));
+        EXPECT_EQ(form.focusWidget(), form.findChild<QWidget *>(QStringLiteral("rowNames0")));
         typeEditRow(form, "rowNames", QStringLiteral("张三"));
         // A wrong identity-card number is warned about when the row is left; a saved wrong length is refused.
         typeEditRow(form, "rowResidentCard", QStringLiteral("12345"));
@@ -307,6 +313,7 @@ TEST_F(CheckTemplatesTest, SellerSavedTwiceRegistersOneInspectedCompany)
         form.tbSave->click();
         EXPECT_EQ(presenter.lastText(), QStringLiteral("输入的身份证号码无效！"));
         EXPECT_EQ(presenter.shown().last().caption, QStringLiteral("信息提示"));
+        EXPECT_EQ(form.focusWidget(), form.findChild<QWidget *>(QStringLiteral("rowResidentCard0")));
         typeEditRow(form, "rowResidentCard", QStringLiteral("110101198504071254"));
         form.ResidentCardChanged();
         EXPECT_EQ(sellers.fieldText(QStringLiteral("Sex")), QStringLiteral("男"));

@@ -1,19 +1,25 @@
 // The dictionary windows at the keyboard alone: a row added and edited by keys one at a time, a value a field cannot
-// take refused with the field's name, the Tab chain of every dictionary window walked with real Tab keys, and the
-// pickers chosen by key.
+// take (a date, a number, a postcode of digits) refused with the field's name, the wheel turning no list without the
+// focus, the Tab chain of every dictionary window walked with real Tab keys, the pickers chosen by key, their search
+// narrowed by whatever reaches its box (keys, an input method, a paste), and a template's item cell composed into and
+// saved while still open.
 #include "foundation/dictionaries/Dictionary.h"
+#include "foundation/dictionaries/forms/CheckModelDicts.h"
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/settings/Clock.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 #include "tests/support/ProgramFolderFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,7 +96,13 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         Keyboard::type(QStringLiteral("合作社"));
         tabTo("rowCORPORATION0");
         Keyboard::type(QStringLiteral("张三"));
+        // The wheel over the lists with the keys here turns none of them.
+        const QString quality = form.qryMain().fieldText(QStringLiteral("QUALITY"));
+        EXPECT_EQ(Wheel::overEveryBox(&form), QStringList());
+        EXPECT_EQ(form.qryMain().fieldText(QStringLiteral("QUALITY")), quality);
         tabTo("rowBUILDTIME0");   // today, selected as Tab enters it
+        Keyboard::type(QStringLiteral("m9"));
+        tabTo("rowZIP0");   // a code of digits: typed as it comes, refused on saving
         Keyboard::type(QStringLiteral("m9"));
         tabTo("rowVEGETABLEAREA0");
         Keyboard::type(QStringLiteral("m17"));
@@ -98,10 +110,11 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         Keyboard::type(QStringLiteral("m19"));
 
         // Each text the field cannot read is refused with the field's name, the focus in it, nothing saved.
-        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "2019-05-04"},
+        const QList<std::pair<const char *, const char *>> mends = {{"成立日期不是有效的日期！", "20190504"},
+                                                                     {"邮编必须是数字！", "262700"},
                                                                      {"蔬菜面积必须是数字！", "17.5"},
                                                                      {"总投资必须是数字！", "190"}};
-        const QStringList fields = {"rowBUILDTIME0", "rowVEGETABLEAREA0", "rowTOTALINVEST0"};
+        const QStringList fields = {"rowBUILDTIME0", "rowZIP0", "rowVEGETABLEAREA0", "rowTOTALINVEST0"};
         for (int i = 0; i < mends.size(); ++i) {
             Keyboard::press(Qt::Key_S, Qt::ControlModifier);
             EXPECT_EQ(presenter.lastText(), QString::fromUtf8(mends[i].first));
@@ -111,10 +124,10 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         }
         Keyboard::press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(scalar(QStringLiteral("select PRODUCERID || '|' || PRODUCERNAMES || '|' || QUALITY || '|' || "
-                                        "CORPORATION || '|' || BUILDTIME || '|' || VEGETABLEAREA || '|' || "
-                                        "TOTALINVEST from T_Producer")),
-                  key + "|寿光蔬菜基地|合作社|张三|2019-05-04|17.5|190.0");
-        EXPECT_EQ(presenter.texts().size(), 3);
+                                        "CORPORATION || '|' || BUILDTIME || '|' || ZIP || '|' || VEGETABLEAREA || "
+                                        "'|' || TOTALINVEST from T_Producer")),
+                  key + "|寿光蔬菜基地|合作社|张三|2019-05-04|262700|17.5|190.0");
+        EXPECT_EQ(presenter.texts().size(), 4);
 
         // Ctrl+A from inside a text field still adds (the window's key, not the field's select-all); the row given
         // up through 浏览 and No is gone without a word about its empty name.
@@ -124,7 +137,7 @@ TEST_F(DictionaryKeysTest, AProducerIsAddedAndEditedByKeysAndATextAFieldCannotTa
         presenter.answer(false);
         Keyboard::press(Qt::Key_B, Qt::ControlModifier);
         EXPECT_EQ(presenter.lastText(), "您还有数据没有保存，要保存数据吗？");
-        EXPECT_EQ(presenter.texts().size(), 4);
+        EXPECT_EQ(presenter.texts().size(), 5);
         EXPECT_EQ(form.PageControl1->currentWidget(), form.tsBrowse);
         EXPECT_EQ(form.qryMain().recordCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), form.cxGrid1DBTableView1);
@@ -192,6 +205,57 @@ TEST_F(DictionaryKeysTest, EveryDictionaryWindowTabsInScreenOrderWithoutAnInvisi
         });
         TFrmPublicEdit::ShowDictionaryForm(d.kind);
     }
+}
+
+TEST_F(DictionaryKeysTest, ARefusedSaveLeavesTheKeysInTheFieldItsMessageNamesInSight)
+{
+    for (const DictionaryDescriptor &d : AllDictionaries())
+        for (const auto &[field, message] : d.required) {
+            SCOPED_TRACE((d.caption + QLatin1Char(' ') + message).toStdString());
+            whenShown([&](TFrmPublicEdit &form) {
+                Keyboard::press(Qt::Key_A, Qt::ControlModifier);
+                ASSERT_EQ(form.PageControl1->currentWidget(), form.tsEdit);
+                // Every other check passes; the field under test is empty.
+                for (const auto &[other, text] : d.required)
+                    form.qryMain().setFieldValue(other, other == field ? QString() : QStringLiteral("1"));
+                // Saved from the last field of the row, the window scrolled down to it.
+                QWidget *last = nullptr;
+                for (const DictField &f : d.fields)
+                    if (auto *stop = form.findChild<QWidget *>(QStringLiteral("row") + f.name + QStringLiteral("0"));
+                        stop && stop->isVisibleTo(&form) && (stop->focusPolicy() & Qt::TabFocus))
+                        last = stop;
+                ASSERT_NE(last, nullptr);
+                Keyboard::tabTo(last);
+                presenter.clear();
+                Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+                EXPECT_EQ(presenter.lastText(), message);
+                auto *refused = form.findChild<QWidget *>(QStringLiteral("row") + field + QStringLiteral("0"));
+                EXPECT_EQ(KeysNotInSight(refused), QString());
+                presenter.answer(false);   // 是否保存修改: No
+                Keyboard::press(Qt::Key_Escape);
+                EXPECT_FALSE(form.isVisible());
+            });
+            TFrmPublicEdit::ShowDictionaryForm(d.kind);
+        }
+}
+
+TEST_F(DictionaryKeysTest, AUserWithoutLoginNameIsRefusedWithTheKeysInTheLoginName)
+{
+    whenShown([this](TFrmPublicEdit &form) {
+        Keyboard::press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(focusName(), "rowUserName0");
+        Keyboard::type(QStringLiteral("张三"));
+        Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(presenter.lastText(), "登录名称不能为空！");
+        EXPECT_EQ(focusName(), "rowUserCode0");
+        Keyboard::type(QStringLiteral("zhangsan"));
+        Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(scalar(QStringLiteral("select UserName || '|' || UserCode from T_UserInfo where UserCode <> 'admin'")),
+                  "张三|zhangsan");
+        Keyboard::press(Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::UserInfo);
 }
 
 TEST_F(DictionaryKeysTest, TheTemplatesItemListsLetTabGoOn)
@@ -269,4 +333,102 @@ TEST_F(DictionaryKeysTest, PickersTakeTheHighlightedRowByReturnAndCountTheRowsTh
     ASSERT_TRUE(TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::CheckUnit, nullptr, "CheckUnit",
                                                      {QStringLiteral("CheckUnit")}, values));
     EXPECT_EQ(values, QStringList({"市场检测室"}));
+}
+
+TEST_F(DictionaryKeysTest, APickersSearchNarrowsTheListByWhateverReachesItsBox)
+{
+    // 苋, 枇, 杷 and 楂 lie outside the level-1 block of GB2312, whose order gives the initials.
+    db().ExecSQL(QStringLiteral("insert into T_Specials (SpecialsID, Specials, IsLock, SpecialsSort) values "
+                                "('10001', '梨', 0, 1), ('10002', '山楂', 0, 2), ('10003', '苹果', 0, 3), "
+                                "('10004', '苋菜', 0, 4), ('10005', '枇杷', 0, 5), ('10006', '茼蒿', 0, 6)"),
+                 false);
+    using Keyboard::compose;
+    using Keyboard::type;
+    const struct {
+        const char *way;
+        std::function<void()> fill;
+        QStringList shown;   // the list's names; Return takes the first
+    } ways[] = {
+        {"initials a key at a time", [] { type(QStringLiteral("sz")); }, {"山楂"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("XC")); }, {"苋菜"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("pp")); }, {"枇杷"}},
+        {"initials of level-2 characters", [] { type(QStringLiteral("th")); }, {"茼蒿"}},
+        {"a composition chosen", [] { compose({"s", "sh", "shan", "shanzh", "shanzha"}, QStringLiteral("山楂")); },
+         {"山楂"}},
+        {"its letters committed by Return", [] { compose({"p", "pg"}, QStringLiteral("pg")); }, {"苹果"}},
+        {"a commit without a composition", [] { compose({}, QStringLiteral("楂")); }, {"山楂"}},
+        {"a key that carries a character", [] { type(QStringLiteral("梨")); }, {"梨"}},
+        {"a paste", [] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("枇杷"));
+             Keyboard::press(Qt::Key_V, Qt::ControlModifier);
+         }, {"枇杷"}},
+        // An initial, then a character: no name holds the two, and Return takes nothing.
+        {"a key then a commit", [] {
+             type(QStringLiteral("l"));
+             compose({"li"}, QStringLiteral("里"));
+         }, {}},
+        // Narrowed, then widened again by Backspace.
+        {"Backspace", [] {
+             type(QStringLiteral("xcz"));
+             Keyboard::press(Qt::Key_Backspace);
+         }, {"苋菜"}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QStringList values{QStringLiteral("untouched")};
+        QStringList shown;
+        QString count;
+        whenShown([&](TFrmPublicEdit &form) {
+            w.fill();
+            const int name = form.qryMain().fieldIndex(QStringLiteral("Specials"));
+            const QAbstractItemModel *list = form.cxGrid1DBTableView1->model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                shown << list->index(row, name).data().toString();
+            count = form.StatusBar1->findChild<QLabel *>()->text();
+            Keyboard::press(Qt::Key_Return);
+            if (form.isVisible())
+                form.reject();
+        });
+        const bool chosen = TFrmPublicEdit::ChooseFromDictionary(DictionaryKind::Specials, nullptr, "Specials",
+                                                                 {QStringLiteral("Specials")}, values);
+        EXPECT_EQ(shown, w.shown);
+        EXPECT_EQ(count, QStringLiteral("总共有%1条数据").arg(w.shown.size()));
+        EXPECT_EQ(chosen, !w.shown.isEmpty());
+        EXPECT_EQ(values.value(0), w.shown.isEmpty() ? QStringLiteral("untouched") : w.shown.value(0));
+    }
+}
+
+TEST_F(DictionaryKeysTest, ATemplatesItemCellComposedIntoIsSavedByCtrlSWhileStillOpen)
+{
+    db().ExecSQL(QStringLiteral("insert into t_checkmodel (ModelID, ModelName, IsLock) values (1, '肉类', 0)"), false);
+    db().ExecSQL(QStringLiteral("insert into t_modelitem (ModelID, CheckProject) values (1, '瘦肉精')"), false);
+    const struct {
+        const char *field;   // 检测项目 is a cell with buttons, 检测标准 a plain one
+        QStringList preedits;
+        const char *commit, *keys;
+    } cells[] = {
+        {"CheckStandard", {"g", "gb"}, "国标", "2763"},
+        {"CheckProject", {"s", "shou"}, "兽药", "1"},
+        {"CheckStandard", {}, "国标", ""},   // a commit without a composition before it
+    };
+    whenShown([&](TFrmPublicEdit &window) {
+        auto &form = static_cast<TFrmCheckModelDict &>(window);
+        Keyboard::press(Qt::Key_E, Qt::ControlModifier);
+        QTableView *grid = form.cxGridPrj;
+        for (const auto &c : cells) {
+            SCOPED_TRACE(c.field);
+            // The cell current, not being edited, with the keys on the grid: the composition opens it.
+            grid->setFocus();
+            grid->setCurrentIndex(form.templates().items().index(0, form.templates().items().fieldIndex(c.field)));
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            Keyboard::compose(c.preedits, QString::fromUtf8(c.commit));
+            Keyboard::type(QString::fromUtf8(c.keys));
+            ASSERT_TRUE(grid->viewport()->isAncestorOf(QApplication::focusWidget()));
+            Keyboard::press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(scalar(QStringLiteral("select %1 from t_modelitem").arg(QLatin1String(c.field))),
+                      QString::fromUtf8(c.commit) + QString::fromUtf8(c.keys));
+        }
+        Keyboard::press(Qt::Key_Escape);
+    });
+    TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::CheckModel);
 }

@@ -157,7 +157,7 @@ TEST_F(DictionaryTest, ChecksBeforeSavingKeepTheRowInEdit)
         {DictionaryKind::InspectedCompany, "INSPECTEDCOMPANYID", "请输入被检单位编号！"},
         {DictionaryKind::InspectedCompany, "CompanyName", "请输入被检单位名称！"},
         {DictionaryKind::CheckUnit, "CheckUnit", "请输入检测单位名称！"},
-        {DictionaryKind::UserInfo, "UserCode", "用户名不能为空！"},
+        {DictionaryKind::UserInfo, "UserCode", "登录名称不能为空！"},
         {DictionaryKind::ProducePlace, "ProducePlace", "产地名称不能为空！"},
         {DictionaryKind::Producer, "PRODUCERNAMES", "请输入生产单位名称！"},
         {DictionaryKind::InspectedCompanyType, "ICTNames", "被检单位类型名称不能为空！"},

@@ -1,14 +1,19 @@
 // The Tab-chain walk the window tests rely on, on small windows whose faults are known: it must find a stop that
-// cannot be seen and a control out of screen order, and take a declared column as one block.
+// cannot be seen (hidden, cut off, a container, a bar, a widget that draws no focus) and a control out of screen
+// order, and take a declared column as one block.
 #include "tests/support/FocusChain.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -92,17 +97,32 @@ TEST(FocusChainTest, StopsThatCannotBeSeenAreTold)
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFocusPolicy(Qt::StrongFocus);
     v->addWidget(frame);
+    // A splitter's bar, whose focus shows as a line at most.
+    auto *bar = new QToolButton(&w);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setFixedWidth(8);
+    v->addWidget(bar);
+    // A text that takes the focus and draws none.
+    auto *label = new QLabel(QStringLiteral("标签"), &w);
+    label->setObjectName(QStringLiteral("label"));
+    label->setFocusPolicy(Qt::StrongFocus);
+    v->addWidget(label);
+    // A grid without rows shows the focus by the program's frame (the style alone draws it round a cell only).
+    QStandardItemModel noRows(0, 2);
+    auto *grid = new QTableView(&w);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setModel(&noRows);
+    v->addWidget(grid);
     v->addWidget(field(&w, "last"));
-    w.resize(300, 120);
+    w.resize(300, 400);
     w.show();
     beyond->setGeometry(1000, 10, 80, 20);
     FocusChain chain(&w);
     chain.walk(first);
     const QString all = chain.problems().join(QLatin1Char('\n'));
-    EXPECT_TRUE(all.contains(QStringLiteral("beyond"))) << chain.describe().toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("squeezed"))) << chain.describe().toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("frame"))) << chain.describe().toStdString();
-    EXPECT_EQ(chain.invisibleStops().size(), 3) << chain.describe().toStdString();
+    for (const char *unseen : {"beyond", "squeezed", "frame", "bar", "label"})
+        EXPECT_TRUE(all.contains(QLatin1String(unseen))) << unseen << "\n" << chain.describe().toStdString();
+    EXPECT_EQ(chain.invisibleStops().size(), 5) << chain.describe().toStdString();
 }
 
 TEST(FocusChainTest, RowsScrolledIntoViewKeepTheirOrder)

@@ -1,13 +1,16 @@
 // The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after it
 // and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
 // Alt+Down and F4; a grid edited in place is entered at its current row and left by Tab past its last cell, either way;
-// a window's save key is Alt+S also where another caption carries S; the wheel over a list or number box without the
-// focus scrolls the form and changes nothing.
+// a window's save key is Alt+S also where another caption carries S; the wheel over a list, number or date box
+// without the focus scrolls the form, changes nothing and leaves the focus where it is; a date typed key by key reads
+// as typed in every kind of date box.
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 
 #include "foundation/settings/Clock.h"
 #include "foundation/widgets/CalendarPopup.h"
+#include "foundation/widgets/DateBox.h"
 #include "foundation/widgets/DateEdit.h"
 #include "foundation/widgets/GridView.h"
 #include "foundation/widgets/OptionalDateEdit.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,7 +30,6 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,22 +241,85 @@ TEST(KeyboardWidgetsTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing
     form.show();
     QApplication::setActiveWindow(&form);
     QScrollBar *bar = area->verticalScrollBar();
-    auto turn = [](QWidget *w) {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &down);
-    };
     other->setFocus();
-    for (QWidget *box : {static_cast<QWidget *>(list), static_cast<QWidget *>(number)}) {
+    // A list made editable and a date box too: a wheel over them reaches their inner line first.
+    auto *typed = new QComboBox(body);
+    typed->setEditable(true);
+    typed->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
+    auto *date = new QDateEdit(QDate(2026, 3, 5), body);
+    rows->insertWidget(3, typed);
+    rows->insertWidget(4, date);
+    typed->show();
+    date->show();
+    for (QWidget *box : std::initializer_list<QWidget *>{list, number, typed, date}) {
+        bar->setValue(bar->minimum());
         const int top = bar->value();
-        turn(box);
+        Wheel::turn(box);
         EXPECT_GT(bar->value(), top) << box->metaObject()->className();
+        EXPECT_TRUE(other->hasFocus()) << box->metaObject()->className();
     }
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(number->value(), 0);
+    EXPECT_EQ(typed->currentIndex(), 0);
+    EXPECT_EQ(date->date(), QDate(2026, 3, 5));
     // With the focus the box takes the wheel, as Qt's boxes do.
     list->setFocus();
-    turn(list);
+    Wheel::turn(list);
     EXPECT_EQ(list->currentIndex(), 1);
+}
+
+TEST(KeyboardWidgetsTest, DateTypedKeyByKeyReadsAsTypedInEveryDateBox)
+{
+    Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    QWidget form;
+    auto *v = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    // Each kind of date box, holding a date or none.
+    auto *plain = new DateBox(QDate(2026, 12, 12), &form);
+    auto *blankFilter = new TcxDateEdit(&form);
+    auto *filter = new TcxDateEdit(&form);
+    filter->setValue(QDate(2026, 12, 31));
+    auto *blankPeriod = new OptionalDateEdit(&form);
+    auto *period = new OptionalDateEdit(QDate(2026, 3, 5), &form);
+    const QList<QDateEdit *> boxes{plain, blankFilter, filter, blankPeriod, period};
+    auto *after = new QLineEdit(&form);
+    v->addWidget(before);
+    for (QDateEdit *box : boxes)
+        v->addWidget(box);
+    v->addWidget(after);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const std::pair<const char *, QDate> typed[] = {
+        {"2025-01-01", QDate(2025, 1, 1)},  {"20250101", QDate(2025, 1, 1)},  {"2026-02-28", QDate(2026, 2, 28)},
+        {"20260228", QDate(2026, 2, 28)},   {"2026-1-5", QDate(2026, 1, 5)},  {"2026/12/31", QDate(2026, 12, 31)},
+        {"2025.3.01", QDate(2025, 3, 1)},   {"2024-02-29", QDate(2024, 2, 29)},
+    };
+    const QDate kept[] = {plain->date(), blankFilter->date(), filter->date(), blankPeriod->date(), period->date()};
+    // How the keys reach the box: Tab from the field before it, Shift+Tab from the field after it, or Ctrl+A once in.
+    enum class Entry { Tab, Backtab, SelectAll };
+    for (const Entry entry : {Entry::Tab, Entry::Backtab, Entry::SelectAll}) {
+        for (int b = 0; b < boxes.size(); ++b) {
+            QDateEdit *box = boxes[b];
+            for (const auto &[text, date] : typed) {
+                box->setDate(kept[b]);
+                if (entry == Entry::SelectAll) {
+                    box->setFocus(Qt::MouseFocusReason);
+                    press(Qt::Key_A, Qt::ControlModifier);
+                } else {
+                    // Every other box passed by: the keys go to the next stop.
+                    for (QDateEdit *other : boxes)
+                        other->setEnabled(other == box);
+                    (entry == Entry::Tab ? before : after)->setFocus();
+                    press(Qt::Key_Tab, entry == Entry::Tab ? Qt::NoModifier : Qt::ShiftModifier);
+                    for (QDateEdit *other : boxes)
+                        other->setEnabled(true);
+                }
+                ASSERT_TRUE(box->hasFocus()) << b;
+                type(QString::fromLatin1(text));
+                EXPECT_EQ(box->date(), date) << "box " << b << " entry " << int(entry) << " typed " << text
+                                             << " shows " << box->text().toStdString();
+            }
+        }
+    }
+    Clock::reset();
 }

@@ -56,3 +56,22 @@ TEST(PinyinTest, LeaderFitsTheLibraryBuffer)
     EXPECT_EQ(GetPinYinLeader(QStringLiteral("张三")), QStringLiteral("ZS"));
     EXPECT_EQ(GetPinYinLeader(QString(150, QChar(0x5F20))), QString(99, QLatin1Char('Z')));
 }
+
+TEST(PinyinTest, TheLeaderGivesEveryChineseCharacterAnInitial)
+{
+    // Level-1 characters by their place in GB2312 (长 stands among the C's), the level-2 ones and those GBK adds by
+    // their readings.
+    const struct {
+        const char *text;
+        const char *leader;
+    } cases[] = {
+        {"苋菜", "XC"}, {"茼蒿", "TH"}, {"枇杷", "PP"}, {"山楂", "SZ"}, {"亍丌兀", "CJW"},
+        {"丂亐", "KY"},    // GBK/3
+        {"藠头鮰鱼", "JTHY"},   // GBK/4
+        {"长", "C"},     {"a1 苋-b", "a1 X-b"}, {"Ａ，。", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetPinYinLeader(QString::fromUtf8(c.text)), QString::fromUtf8(c.leader)) << c.text;
+    // The combo box's search keeps to the level-1 block.
+    EXPECT_EQ(TPYFunc::PinyinInitials(QStringLiteral("枇杷山楂")), QStringLiteral("S"));
+}

@@ -122,6 +122,7 @@ TEST_F(PowerCutTest, EverySaveIsWholeAfterItAndWholeOrAbsentAtEachSync)
         std::function<Held(const QString &disk)> held;
     };
     const QString report = path(QStringLiteral("TMP/report.pdf"));
+    const QString rtf = path(QStringLiteral("TMP/report.rtf"));
     const QString workbook = path(QStringLiteral("TMP/list.xlsx"));
     const QString document = path(QStringLiteral("TMP/result.doc"));
     const QString backup = path(QStringLiteral("backup/2026-03-05数据库备份.bak"));
@@ -194,6 +195,20 @@ TEST_F(PowerCutTest, EverySaveIsWholeAfterItAndWholeOrAbsentAtEachSync)
          },
          [&](const QString &disk) {
              return PowerCut::FileHeld(disk, QStringLiteral("TMP/report.pdf"), {}, liveBytes(report));
+         }},
+        {"an RTF report, written page by page",
+         [&] {
+             PreparedReport r;
+             for (int i = 0; i < 40; ++i) {
+                 ReportItem text;
+                 text.rect = QRectF(20, 20, 100, 10);
+                 text.text = QStringLiteral("检测报告第%1页").arg(i + 1);
+                 r.pages << ReportPage{{210, 297}, {text}};
+             }
+             return ReportExport::write(r, rtf);
+         },
+         [&](const QString &disk) {
+             return PowerCut::FileHeld(disk, QStringLiteral("TMP/report.rtf"), {}, liveBytes(rtf));
          }},
         {"a workbook",
          [&] {

@@ -1,5 +1,6 @@
 // The real presenter's message boxes, read while they are open: their captions from MyApp's table, Qt's standard
-// buttons in Chinese once Qt's translation is installed, and a width that shows the caption whole (input boxes too).
+// buttons in Chinese once Qt's translation is installed, the question before unsaved work goes, a width that shows
+// the caption whole (input boxes too), and a text taller than the screen scrolling inside its box.
 #include "foundation/data/SavedDocument.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/shell/forms/WidgetPresenter.h"
@@ -16,6 +17,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +40,8 @@ struct OpenBox {
     int textLines = 0;   // the lines the text is shown in
     int labelWidth = 0;  // the width the text has
     int widestLine = 0;  // the width its widest line needs
+    bool scrolls = false;  // the text scrolls inside the box
+    QRect buttonArea;      // on the screen, every button
 };
 
 // Runs `show`, which opens a box or an input box of the real presenter and waits in it; the box is read as soon as
@@ -62,6 +68,8 @@ OpenBox readBox(const std::function<void()> &show, QMessageBox::ButtonRole role 
             for (const QString &line : label->text().split(QLatin1Char('\n')))
                 seen.widestLine = qMax(seen.widestLine, label->fontMetrics().horizontalAdvance(line));
         }
+        if (auto *scroll = dialog->findChild<QScrollArea *>())
+            seen.scrolls = scroll->isVisible() && scroll->verticalScrollBar()->maximum() > 0;
         auto *box = qobject_cast<QMessageBox *>(dialog);
         if (!box) {
             role == QMessageBox::AcceptRole ? dialog->accept() : dialog->reject();
@@ -70,6 +78,7 @@ OpenBox readBox(const std::function<void()> &show, QMessageBox::ButtonRole role 
         QAbstractButton *answer = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             seen.buttons << b->text();
+            seen.buttonArea |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
             const auto r = box->buttonRole(b);
             if (r == role || (role == QMessageBox::AcceptRole && r == QMessageBox::YesRole) ||
                 (role == QMessageBox::RejectRole && r == QMessageBox::NoRole))
@@ -134,6 +143,26 @@ TEST_F(WidgetPresenterTest, BoxesCarryTheirCaptionsAndChineseStandardButtons)
     EXPECT_TRUE(answered);
     readBox([&answered] { answered = MyApp::AskYesNo(QStringLiteral("确定吗？")); }, QMessageBox::RejectRole);
     EXPECT_FALSE(answered);
+
+    // Before unsaved work goes: "保存", "不保存" and "取消", each its answer.
+    const struct {
+        QMessageBox::ButtonRole role;
+        SaveAnswer answer;
+    } saves[] = {{QMessageBox::AcceptRole, SaveAnswer::Save},
+                 {QMessageBox::DestructiveRole, SaveAnswer::DontSave},
+                 {QMessageBox::RejectRole, SaveAnswer::Cancel}};
+    for (const auto &c : saves) {
+        SaveAnswer answer = SaveAnswer::Save;
+        const OpenBox box = readBox([&answer] { answer = MyApp::AskSave(QStringLiteral("检测数据还没有保存，要保存吗")); },
+                                    c.role);
+        EXPECT_EQ(box.caption, QStringLiteral("提示"));
+        QStringList shown = box.buttons;
+        shown.sort();
+        QStringList expected{"保存", "不保存", "取消"};
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(answer, c.answer) << int(c.role);
+    }
 }
 
 TEST_F(WidgetPresenterTest, ABoxIsWideEnoughForItsCaption)
@@ -247,4 +276,28 @@ TEST_F(WidgetPresenterTest, ASavedFilesBoxShowsItsWholePath)
     EXPECT_EQ(box.textLines, 2);
     EXPECT_GE(box.labelWidth, box.widestLine);
     EXPECT_GE(box.width, box.widestLine);
+}
+
+TEST_F(WidgetPresenterTest, ATextTallerThanTheScreenScrollsInsideItsBox)
+{
+    // Sixty samples without a value, told after a reading: the box stays on the screen, its button within reach.
+    QStringList lines{QStringLiteral("以下样品没有浓度值，不作判定：")};
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("样品%1（%2%3,%2%4）：标准曲线在标准品之间不单调")
+                     .arg(2000 + i)
+                     .arg(QChar(u'A' + (i - 1) % 8))
+                     .arg((i - 1) / 8 * 2 + 1)
+                     .arg((i - 1) / 8 * 2 + 2);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const OpenBox tall = readBox([&lines] { MyApp::ShowWarning(lines.join(QLatin1Char('\n'))); });
+    ASSERT_TRUE(tall.seen);
+    EXPECT_TRUE(tall.scrolls);
+    EXPECT_LE(tall.geometry.height(), screen.height());
+    EXPECT_TRUE(screen.contains(tall.buttonArea)) << tall.buttonArea.y() << "+" << tall.buttonArea.height();
+    EXPECT_GE(tall.labelWidth, tall.widestLine);  // its lines whole, as a short text's
+
+    // A text the screen has room for does not scroll.
+    const OpenBox shortText = readBox([&lines] { MyApp::ShowWarning(lines.mid(0, 6).join(QLatin1Char('\n'))); });
+    ASSERT_TRUE(shortText.seen);
+    EXPECT_FALSE(shortText.scrolls);
 }

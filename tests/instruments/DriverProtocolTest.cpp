@@ -80,7 +80,8 @@ TEST(FourChannelsProtocol, LearnsTheAddressThenPollsBeforeParsing)
     driver.openChannel(host, 3);
     EXPECT_EQ(host.sent, QList<QByteArray>({"[RS]"}));
 
-    driver.receiveBlock(host, bytesOf(rows(0x03, 12, 8, 1000)));  // data before the address: not parsed, no poll
+    // The answer to the previous run's last poll, before the address: not read, no poll.
+    driver.receiveBlock(host, bytesOf(rows(0x03, 12, 8, 1000)));
     EXPECT_EQ(host.sent.size(), 1);
     EXPECT_TRUE(host.readings.isEmpty());
 
@@ -101,12 +102,41 @@ TEST(FourChannelsProtocol, LearnsTheAddressThenPollsBeforeParsing)
     EXPECT_EQ(host.readings.size(), 2);
     EXPECT_EQ(host.retryResets, 5);  // every block counts as a sign of the tester
 
-    // An eight-channel tester's frame is none of the four-channel driver's frames. The blocks that are not (the data
-    // before the address, the foreign, short and eight-channel frames) are counted as refused; the address reply and
-    // the frame that was read are not.
+    // An eight-channel tester's frame is none of the four-channel driver's frames. Only the blocks that are none of
+    // its frames (the short and the eight-channel ones) are counted as refused: the data frames before the address
+    // and of another tester are its protocol's own.
     driver.receiveBlock(host, bytesOf(rows(0x03, 12, 24, 1000)));
     EXPECT_EQ(host.readings.size(), 2);
-    EXPECT_EQ(host.refused, QList<int>({102, 102, 101, 294}));
+    EXPECT_EQ(host.refused, QList<int>({101, 294}));
+}
+
+// With the matching tester, a run counts nothing as refused: the eight-channel tester's answer to the last poll of
+// the run before (294 bytes) that comes after the new run asked for the address is its own protocol. Sent to the
+// four-channel driver, the same frame still counts.
+TEST(FourChannelsProtocol, TheLastAnswerOfTheRunBeforeIsNotRefused)
+{
+    const QList<QVector<int>> twelveRows(12, QVector<int>(8, 30000));
+    const QByteArray late = TesterFrames::fourChannelsData(0x01, 8, twelveRows);
+    ASSERT_EQ(late.size(), 294);
+    for (const TDriverType type : {TDriverType::EightChannels, TDriverType::FourChannels}) {
+        FakeHost host(type);
+        host.numPerGetValue = 12;
+        FourChannelsDriver driver(type);
+        for (int run = 0; run < 2; ++run) {
+            driver.openChannel(host, 1);
+            driver.receiveBlock(host, bytesOf(late));
+            driver.receiveBlock(host, bytesOf(QByteArray("[RS\x01]", 5)));
+            driver.receiveBlock(host, bytesOf(late));
+            host.setChannelOpen(1, false);
+        }
+        if (type == TDriverType::EightChannels) {
+            EXPECT_TRUE(host.refused.isEmpty());
+            EXPECT_EQ(host.readings.size(), 2);
+        } else {
+            EXPECT_EQ(host.refused, QList<int>({294, 294, 294, 294}));
+            EXPECT_TRUE(host.readings.isEmpty());
+        }
+    }
 }
 
 TEST(FourChannelsProtocol, FinishedResultComesFirstAndSendsNothing)

@@ -59,6 +59,25 @@ TEST(TesterFrames, FourChannelsFinishedResult)
     EXPECT_EQ(results, (QList<HandResult>{{50.0, QDateTime(QDate(2026, 2, 28), QTime(0, 0)), -1}}));
 }
 
+TEST(TesterFrames, FourChannelsData)
+{
+    const QByteArray frame = hexBytes("5b53 05")                  // "[S", address 5
+                             + zeros(3)                           // 3-5 not read
+                             + hexBytes("03e8 07d0 0bb8 0fa0"     // row 1: 1000, 2000, 3000, 4000
+                                        "03ea 07d0 0bb6 0fa0");   // row 2: 1002, 2000, 2998, 4000
+    ASSERT_EQ(frame.size(), 22);
+    EXPECT_EQ(TesterFrames::fourChannelsData(0x05, 4, {{1000, 2000, 3000, 4000}, {1002, 2000, 2998, 4000}}), frame);
+
+    FakeHost host(TDriverType::FourChannels);
+    host.numPerGetValue = 2;
+    FourChannelsDriver driver(TDriverType::FourChannels);
+    for (int channel = 1; channel <= 4; ++channel)
+        driver.openChannel(host, channel);
+    driver.receiveBlock(host, bytesOf(hexBytes("5b5253 05 5d")));  // the address reply "[RS" 5 "]"
+    driver.receiveBlock(host, bytesOf(frame));
+    EXPECT_EQ(host.readings, (QList<std::pair<int, double>>{{1, 1001}, {2, 2000}, {3, 2999}, {4, 4000}}));
+}
+
 TEST(TesterFrames, LiquidCrystal)
 {
     const QByteArray frame = zeros(11)           // 0-10 not read

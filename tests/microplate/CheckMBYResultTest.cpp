@@ -1,12 +1,16 @@
 // The microplate result entry offscreen: its defaults, the required rows in order, the save of one record with one
-// item and the new company, what leaving and a failing save leave behind, and the remembered rows.
+// item and the new company, what leaving and a failing save leave behind, the remembered rows; the base number typed
+// as it comes and refused by its name, and the wheel turning no box without the focus.
 #include "microplate/forms/CheckMBYResult.h"
 #include "tests/foodcheck/EntryFixture.h"
+#include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 
 #include "foundation/dictionaries/forms/PublicEdit.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/widgets/VerticalGrid.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,9 +91,11 @@ TEST_F(CheckMBYResultTest, TheRequiredRowsInOrder)
             const char16_t *text;
             const char16_t *message;
             const char *focus;
+            int focusIndex = 0;
         } steps[] = {
             {nullptr, 0, nullptr, u"请选择样品类别", "cxvgCheckMBYMERSampleKind"},
-            {"cxvgCheckMBYMERSampleKind", 0, u"饮料", u"请选择样品类别", "cxvgCheckMBYMERSampleKind"},
+            // The kind still missing takes the keys.
+            {"cxvgCheckMBYMERSampleKind", 0, u"饮料", u"请选择样品类别", "cxvgCheckMBYMERSampleKind", 1},
             {"cxvgCheckMBYMERSampleKind", 1, u"果汁", u"请填写样品名称", "cxvgCheckMBYSampleName"},
             {"cxvgCheckMBYSampleName", 0, u"猪肝", u"请填写样品编号", "cxvgCheckMBYSampleNo"},
             {"cxvgCheckMBYSampleNo", 0, u"M001", u"请选择检测项目", "cxvgCheckMBYCheckProject"},
@@ -100,7 +106,8 @@ TEST_F(CheckMBYResultTest, TheRequiredRowsInOrder)
             presenter.clear();
             form.btnSave->click();
             EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf16(step.message)}) << step.focus;
-            QWidget *focus = form.focusWidget(), *row = form.editor(QLatin1String(step.focus))->widget();
+            QWidget *focus = form.focusWidget(),
+                    *row = form.editor(QLatin1String(step.focus), step.focusIndex)->widget();
             EXPECT_TRUE(focus && (focus == row || row->isAncestorOf(focus))) << step.focus;
             EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
         }
@@ -266,4 +273,27 @@ TEST_F(CheckMBYResultTest, CompanyKindFromItsDictionaryAndTheQuestionBeforeLeavi
     });
     EXPECT_TRUE(mbyShow());
     EXPECT_EQ(scalar(QStringLiteral("select CompanyProperty from T_FoodCheck")), QStringLiteral("屠宰场"));
+}
+
+TEST_F(CheckMBYResultTest, TheBaseNumberRefusesOtherTextByItsNameAndTheWheelTurnsNoBox)
+{
+    mbyWhenShown([&](TfrmCheckMBYResult &form) {
+        QApplication::setActiveWindow(&form);
+        TcxRowEditor *base = form.editor(QStringLiteral("cxvgCheckMBYMERBaseNum"));
+        base->lineEdit()->setFocus();
+        EXPECT_EQ(Wheel::overEveryBox(&form), QStringList());
+        mbyRequired(form);
+        base->lineEdit()->setFocus();
+        // Typed over what it showed, a key at a time: kept as typed, and the save names the field.
+        Keyboard::retype(QStringLiteral("1.5"));
+        presenter.clear();
+        form.btnSave->click();
+        EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("抽样基数必须是数字！")});
+        EXPECT_TRUE(Keyboard::holds(base->widget()));
+        EXPECT_EQ(base->displayText(), QStringLiteral("1.5"));
+        EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 0);
+        presenter.answer(true);  // the typed entry is given up
+        form.btnExit->click();
+    });
+    EXPECT_FALSE(mbyShow());
 }

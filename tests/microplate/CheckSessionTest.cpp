@@ -373,24 +373,40 @@ TEST_F(CheckSessionTest, AFormulaThatCannotBeEvaluatedLeavesTheCells)
 
 TEST(CheckSessionCharts, TheFittedCurveOfEveryModel)
 {
+    // Each curve at 101 points from the lowest curve point to the highest, whatever their order; the points at
+    // 0, 1 (the 50th) and 2 as the model gives them.
     const arrayPointF points{{2, 0}, {0, 0}};
-    const arrayPointF line = MBYCheckSession::FittedCurve(2, 0, {1, 3}, points);
-    EXPECT_EQ(line, (arrayPointF{{2, 7}, {0, 1}}));
-    // LogFormat 9: x' = ln x; a point at 0 has no value.
+    const auto at = [](const arrayPointF &curve, int i) { return curve.value(i, QPointF(-1, -1)); };
+    const struct {
+        const char *name;
+        arrayPointF curve;
+        QPointF first, middle, last;
+    } cases[] = {
+        {"line", MBYCheckSession::FittedCurve(2, 0, {1, 3}, points), {0, 1}, {1, 4}, {2, 7}},
+        // All four coefficients of the cubic, 1 + 2x − 3x² + x³, which turns between 0 and 2: the curve shows it.
+        {"cubic", MBYCheckSession::FittedCurve(3, 0, {1, 2, -3, 1}, points), {0, 1}, {1, 1}, {2, 1}},
+        // The logit-log line over lg c, whatever the LogFormat.
+        {"logit-log", MBYCheckSession::FittedCurve(4, 9, {1, 3}, points), {0, 1}, {1, 4}, {2, 7}},
+        // Y = (2 − 0) / (1 + x) + 0.
+        {"four-parameter", MBYCheckSession::FittedCurve(6, 0, {2, 1, 1, 0}, {{2, 0.4}, {0, 2}, {1, 1}}), {0, 2},
+         {1, 1}, {2, 2.0 / 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.curve.size(), MBYCheckSession::CurveSteps + 1);
+        EXPECT_EQ(at(c.curve, 0), c.first);
+        EXPECT_DOUBLE_EQ(at(c.curve, 50).x(), c.middle.x());
+        EXPECT_DOUBLE_EQ(at(c.curve, 50).y(), c.middle.y());
+        EXPECT_DOUBLE_EQ(at(c.curve, 100).y(), c.last.y());
+    }
+    // The cubic's turn between 0 and 2: above 1 at 0.5 (1.375), below it at 1.5 (0.625).
+    const arrayPointF cubic = MBYCheckSession::FittedCurve(3, 0, {1, 2, -3, 1}, points);
+    EXPECT_DOUBLE_EQ(at(cubic, 25).y(), 1.375);
+    EXPECT_DOUBLE_EQ(at(cubic, 75).y(), 0.625);
+    // LogFormat 9: x' = ln x; points without a value (ln 0) are left out.
     const arrayPointF logLine = MBYCheckSession::FittedCurve(2, 9, {1, 3}, {{std::exp(1.0), 0}, {0, 0}});
-    ASSERT_EQ(logLine.size(), 1);
-    EXPECT_DOUBLE_EQ(logLine[0].y(), 4);
-    // All four coefficients of the cubic: 1 + 2x + x³ at 2.
-    EXPECT_EQ(MBYCheckSession::FittedCurve(3, 0, {1, 2, 0, 1}, points), (arrayPointF{{2, 13}, {0, 1}}));
-    // The logit-log line over lg c, whatever the LogFormat.
-    EXPECT_EQ(MBYCheckSession::FittedCurve(4, 9, {1, 3}, points), (arrayPointF{{2, 7}, {0, 1}}));
-    // A four-parameter curve at 101 points from the lowest standard to the highest: Y = (2 − 0) / (1 + x) + 0.
-    const arrayPointF logistic = MBYCheckSession::FittedCurve(6, 0, {2, 1, 1, 0}, {{4, 0.4}, {0, 2}, {1, 1}});
-    ASSERT_EQ(logistic.size(), 101);
-    EXPECT_EQ(logistic.first(), QPointF(0, 2));
-    EXPECT_DOUBLE_EQ(logistic[25].x(), 1);
-    EXPECT_DOUBLE_EQ(logistic[25].y(), 1);
-    EXPECT_DOUBLE_EQ(logistic.last().y(), 0.4);
+    ASSERT_EQ(logLine.size(), MBYCheckSession::CurveSteps);
+    EXPECT_DOUBLE_EQ(logLine.last().y(), 4);
     EXPECT_TRUE(MBYCheckSession::FittedCurve(1, 0, {1, 2}, points).isEmpty());
     EXPECT_TRUE(MBYCheckSession::FittedCurve(5, 0, {1, 2}, points).isEmpty());  // not four coefficients
 }

@@ -1,5 +1,5 @@
 // The standard-curve fits: the stated cases, a round trip through every axis transform, every failure, and
-// agreement with an independent least-squares solution (Eigen) on random standards.
+// agreement with an independent least-squares solution (Eigen) on random standards, the cubic's turns too.
 #include "microplate/CurveFitting.h"
 #include "microplate/MBYCalcError.h"
 #include "tests/microplate/MicroplateFixture.h"
@@ -347,6 +347,12 @@ TEST_F(CurveFittingTest, FitsAgreeWithAnIndependentLeastSquaresSolution)
         const double scale = CoefficientScale(coefficients);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(cubic.Coefficients[k], coefficients(k), 1e-9 * scale) << "cubic a" << k;
+        // Where it turns.
+        const std::vector<double> turns = ReferenceTurns(coefficients);
+        const QVector<double> stationary = cubic.StationaryPoints();
+        ASSERT_EQ(stationary.size(), qsizetype(turns.size())) << "round " << round;
+        for (size_t i = 0; i < turns.size(); ++i)
+            EXPECT_NEAR(stationary[qsizetype(i)], turns[i], 1e-6 * std::max(1.0, std::abs(turns[i]))) << "turn " << i;
 
         // Logit-log: a zero standard above every other OD.
         arraystStd logit = {stStd{2.6, 0}};

@@ -166,6 +166,33 @@ TEST_F(DNM9602WindowTest, APairIsSavedOnceAndItsFlagsLastUntilTheGridIsCleared)
     EXPECT_EQ(entryCalls.size(), 2);
 }
 
+TEST_F(DNM9602WindowTest, ClosingWithASampleNotSavedAsksToSaveIt)
+{
+    const QString question = QStringLiteral("检测数据还没有保存，要保存吗");
+    EXPECT_FALSE(window->HasUnsavedWork());  // no plate
+    window->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    ASSERT_TRUE(window->HasUnsavedWork());
+
+    // "取消" keeps the window; "保存" with no pair chosen, or with the entry left, keeps it too.
+    presenter.answerSave(SaveAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_FALSE(window->close());
+    click(4, 4);
+    entrySaves = false;
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(presenter.texts(), (QStringList{question, question, "请先在板上选择要保存的样品", question}));
+    EXPECT_EQ(entryCalls.size(), 1);
+    ASSERT_TRUE(window);
+
+    // "保存" with the pair chosen: its entry stores it, and the window closes.
+    entrySaves = true;
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(entryCalls.size(), 2);
+}
+
 TEST_F(DNM9602WindowTest, ReaderCommandsAndTheirRefusal)
 {
     trigger("actLink");  // no instrument: nothing happens

@@ -14,6 +14,7 @@
 #include "tests/support/QueryPlan.h"
 #include "tests/support/RtfReader.h"
 #include "tests/support/Tasks.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +96,7 @@ protected:
     {
         auto shown = WindowRegistry::instance().show(WindowKind::MBYCheckQuery);
         EXPECT_TRUE(shown);
+        EXPECT_TRUE(Tasks::WaitAll());  // the tests and the first one's records
         return *qobject_cast<TFrmMBYCheckQuery *>(shown->value<QObject *>());
     }
     static QStringList listed(const TFrmMBYCheckQuery &w)
@@ -110,10 +112,12 @@ protected:
                                                 "order by FoodCheckID"),
                                  QStringLiteral("FoodCheckID"));
     }
+    // The upload's end, and the tests listed again after it.
     void waitForUpload()
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(Tasks::WaitAll());
     }
 
     LoopbackSoapServer server;
@@ -148,19 +152,23 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F1}"));
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("DiseaseName")), QStringLiteral("猪-口蹄疫"));
     w.setCurrentRow(2);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
 
     w.edtCaseName->setText(QStringLiteral(" 瘦肉 "));
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), (QStringList{"{T1}", "{T2}"}));
     w.cxComboBox1->setCurrentIndex(2);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), QStringList{"{T5}"});
     EXPECT_EQ(w.qryCheckRecord->recordCount(), 0);
     w.cxComboBox1->setCurrentIndex(0);
     w.deBegin->clear();
     w.deEnd->clear();
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), (QStringList{"{T4}", "{T1}", "{T2}", "{T3}"}));
 
     // A double click edits the record in the other-method entry, its values read-only.
@@ -170,7 +178,9 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
         return QVariant(true);
     });
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(1);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.cxGrid2->setCurrentIndex(w.qryCheckRecord->index(0, 0));
     w.DetailDoubleClick();
     EXPECT_EQ(asked, (QVariantList{true, QStringLiteral("{F1}"), false}));
@@ -196,12 +206,14 @@ TEST_F(MBYCheckQueryTest, ViewingHandsTheStoredValuesToTheEnzymeWindow)
     // Values that are not 96 numbers: nothing happens, the model is untouched.
     for (int row : {1, 2}) {
         w.setCurrentRow(row);
+        ASSERT_TRUE(Tasks::WaitAll());
         w.tbAdd->click();
         EXPECT_EQ(TfrmMBYCheck::Instance(), nullptr);
         EXPECT_TRUE(MBYMod::Instance().SolutionName.isEmpty());
     }
 
     w.setCurrentRow(0);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbAdd->click();
     TfrmMBYCheck *enzyme = TfrmMBYCheck::Instance();
     ASSERT_NE(enzyme, nullptr);
@@ -214,6 +226,7 @@ TEST_F(MBYCheckQueryTest, ViewingHandsTheStoredValuesToTheEnzymeWindow)
 
     // A scheme whose file is gone is shown with the defaults.
     w.setCurrentRow(3);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbAdd->click();
     EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("已删除"));
     EXPECT_EQ(MBYMod::Instance().Solution.ABSList, stSysSolution().ABSList);
@@ -230,11 +243,14 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
     addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
     addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 2);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(1);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbPrint->click();
     EXPECT_EQ(presenter.lastText(), QStringLiteral("没有可打印的记录"));
 
     w.setCurrentRow(0);
+    ASSERT_TRUE(Tasks::WaitAll());
     QApplication::setActiveWindow(&w);
     w.cxGrid1->setFocus();
     {
@@ -349,6 +365,7 @@ TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
     w.show();
     QSignalSpy detailsRead(w.qryCheckRecord, &QueryListModel::opened);
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(detailsRead.count(), 1);
     ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
     const QHeaderView *header = w.cxGrid2->horizontalHeader();
@@ -368,6 +385,7 @@ TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
     shownWhole();
     w.cxGrid1->setFocus();
     QTest::keyClick(w.cxGrid1, Qt::Key_Down);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(detailsRead.count(), 2);
     ASSERT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
     shownWhole();
@@ -434,7 +452,7 @@ TEST_F(MBYCheckQueryTest, ABoundIsReadBackAsSavedByTheListTheViewAndThePackage)
     EXPECT_EQ(enzyme.lblUnit->text(), QStringLiteral("浓度单位：μg/kg"));
 
     // The package: the bound in ResultValue, no verdict where it straddles (record and item).
-    const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)), Clock::now());
+    const auto package = MBYRecordQuery::WritePackage(MBYRecordQuery::TestsSelection(listed(w)));
     QFile file(package.file);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = Gbk::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -499,6 +517,31 @@ TEST_F(MBYCheckQueryTest, ViewingAsksBeforeAnUnsavedReadGoes)
     const qsizetype shown = presenter.texts().size();
     w.tbAdd->click();
     EXPECT_EQ(presenter.texts().size(), shown);
+}
+
+TEST_F(MBYCheckQueryTest, ATestSavedInTheEnzymeWindowIsListedAtOnce)
+{
+    loadScheme(QStringLiteral("方案一"), [](stSysSolution &s) {
+        s.RowSNum = 12;
+        s.NCExpression = QStringLiteral(" S < 0.5");
+    });
+    addTest(QStringLiteral("{T1}"), QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("方案一"), 0);
+    TFrmMBYCheckQuery &w = open();
+    ASSERT_EQ(listed(w), QStringList{"{T1}"});
+
+    TfrmMBYCheck &enzyme = openWindow();
+    sample entry;
+    entry.SampleNo = QStringLiteral("S1");
+    enzyme.session().AssignSample({2, 0}, entry);
+    enzyme.ReceivePlateData(QVector<double>(96, 0.1), 96);
+    enzyme.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    ASSERT_TRUE(Tasks::WaitAll());  // the list is read again beside the window
+    const QString saved =
+        db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord where CheckRecordID <> '{T1}'"));
+    EXPECT_EQ(listed(w), (QStringList{saved, "{T1}"}));  // the newest first, with its records
+    ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
+    EXPECT_EQ(w.qryCheckRecord->value(0, QStringLiteral("BillNo")).toString(), QStringLiteral("S1"));
 }
 
 TEST_F(MBYCheckQueryTest, SendsThePackedRecordsAndMarksOnlyThose)
@@ -568,12 +611,17 @@ TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)
     addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
     TFrmMBYCheckQuery &w = open();
 
+    // Refused: a record sent before keeps its upload time, an unsent one stays without.
+    addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 2, 1);
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("update T_FoodCheck set UploadDate = '2024-05-10 08:28:35' where "
+                                            "FoodCheckID = '{F2}'"),
+                             false));
     server.finalStatus = -7;
+    const QStringList before = StoredUploadTimes();
     w.miSendQueried->trigger();
     waitForUpload();
-    EXPECT_TRUE(sentRecords().isEmpty());
-    // Stamped before packing; the sent flag waits for the server.
-    EXPECT_EQ(db().Scalar(QStringLiteral("select UploadDate from T_FoodCheck")), QStringLiteral("2024-05-10 09:30:00"));
+    EXPECT_EQ(sentRecords(), QStringList{"{F2}"});
+    EXPECT_EQ(StoredUploadTimes(), before);
     EXPECT_FALSE(presenter.texts().contains(QStringLiteral("上传完毕")));
     EXPECT_FALSE(w.IsSending());
     EXPECT_TRUE(w.tbSend->isEnabled());
@@ -582,6 +630,7 @@ TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)
     presenter.clear();
     w.cxComboBox1->setCurrentIndex(1);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.miSendQueried->trigger();
     EXPECT_EQ(presenter.texts(), QStringList{"没有可发送的数据"});
     EXPECT_FALSE(w.IsSending());

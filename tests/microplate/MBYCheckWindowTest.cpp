@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QBrush>
 #include <QChart>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QChartView>
 #include <QFile>
 #include <QLabel>
@@ -571,32 +573,179 @@ TEST_F(MBYCheckWindowTest, AStoredTestIsLookedAtAndAReadOverItStartsANewTest)
     EXPECT_EQ(samples("="), (QStringList{"1:F1,F2", "2:G1,G2", "3:H1,H2", "4:A3,A4"}));
 }
 
-TEST_F(MBYCheckWindowTest, AnUnsavedReadGoesOnlyWhenTheUserLetsIt)
+TEST_F(MBYCheckWindowTest, ClosingWithAReadNotSavedAsksToSaveIt)
 {
-    const QString question = QStringLiteral("请确认数据已经保存，要关闭吗");
+    const QString question = QStringLiteral("检测数据还没有保存，要保存吗");
     loadScheme(QStringLiteral("r"), [](stSysSolution &s) {
+        windowRowMode(s);
+        s.GoodExpression = QStringLiteral(" N < 0.5");
+    });
+    const auto stored = [this] { return db().Scalar(QStringLiteral("select count(*) from T_CheckRecord")); };
+    // A window that closed is gone once its deletion is delivered.
+    const auto gone = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return TfrmMBYCheck::Instance() == nullptr;
+    };
+    TfrmMBYCheck *w = &openWindow();
+    EXPECT_TRUE(w->close());  // nothing read: no question
+    EXPECT_TRUE(gone());
+    EXPECT_TRUE(presenter.texts().isEmpty());
+
+    w = &openWindow();
+    assign(*w, 2, 0, QStringLiteral("1"));
+    w->ReceivePlateData(windowPlate(0.1, {{"C1", 0.3}}), 96);
+    ASSERT_TRUE(w->HasUnsavedWork());
+    // "取消" keeps the window and its read.
+    presenter.answerSave(SaveAnswer::Cancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(TfrmMBYCheck::Instance(), w);
+    ASSERT_EQ(presenter.shown().size(), 1);
+    EXPECT_EQ(presenter.shown()[0].text, question);
+    EXPECT_EQ(presenter.shown()[0].buttons, MessageButtons::SaveDontSaveCancel);
+    EXPECT_EQ(presenter.shown()[0].owner, w);
+    EXPECT_TRUE(w->ToolButton3->isEnabled());
+    EXPECT_EQ(cell(*w, "C1").Lines, (QStringList{"0.300", "0.300 阴性"}));
+
+    // "保存" of an invalid test that is then not wanted: the save is refused and the window stays.
+    w->ReceivePlateData(windowPlate(0.1, {{"B1", 0.9}, {"C1", 0.3}}), 96);
+    presenter.clear();
+    presenter.answerSave(SaveAnswer::Save);
+    presenter.answer(false);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(presenter.texts(), (QStringList{question, "不是有效的试验，是否要保存"}));
+    EXPECT_EQ(TfrmMBYCheck::Instance(), w);
+    EXPECT_EQ(stored(), QStringLiteral("0"));
+
+    // "保存": stored, then closed.
+    presenter.answerSave(SaveAnswer::Save);
+    presenter.answer(true);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+    EXPECT_TRUE(gone());
+
+    // "不保存": closed, nothing stored. A read waiting for its second reading is asked about too, and "保存"
+    // cannot store it.
+    loadScheme(QStringLiteral("twice"), [](stSysSolution &s) {
         windowRowMode(s);
         s.IsTwiceOD = 1;
         s.ODExpression = QStringLiteral("OD2");
     });
+    w = &openWindow();
+    assign(*w, 2, 0, QStringLiteral("2"));
+    w->ReceivePlateData(windowPlate(0.1), 96);
+    presenter.clear();
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(presenter.texts(), (QStringList{question, "还没有取得第二次吸光度，不能保存"}));
+    presenter.answerSave(SaveAnswer::DontSave);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(gone());
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+}
+
+TEST_F(MBYCheckWindowTest, LoadingASchemeOverAnUnsavedReadAsksAndKeepsTheAnswer)
+{
+    loadScheme(QStringLiteral("a"), windowRowMode);
+    saveScheme(QStringLiteral("b"), windowRowMode);
     TfrmMBYCheck &w = openWindow();
-    EXPECT_TRUE(w.ConfirmDropRead(question));  // nothing read: no question
-    EXPECT_TRUE(presenter.texts().isEmpty());
-
     assign(w, 2, 0, QStringLiteral("1"));
-    w.ReceivePlateData(windowPlate(0.1), 96);  // a first reading waits for the second
-    presenter.answer(false);
-    EXPECT_FALSE(w.ConfirmDropRead(question));
-    w.ReceivePlateData(windowPlate(0.2), 96);  // the second: a calculated read to save
-    presenter.answer(false);
-    EXPECT_FALSE(w.close());
-    EXPECT_EQ(TfrmMBYCheck::Instance(), &w);
-    EXPECT_EQ(presenter.texts(), (QStringList{question, question}));
+    w.ReceivePlateData(windowPlate(0.1, {{"C1", 0.3}}), 96);
+    const auto read = w.session().Cells().snapshot();
+    const QString question = QStringLiteral("载入其它方案前请确认检测数据已保存，要继续吗");
 
-    w.ToolButton3Click();
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
-    EXPECT_TRUE(w.close());  // saved: no question
-    EXPECT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    presenter.answer(false);
+    w.LoadSchemeClick(QStringLiteral("b"));
+    EXPECT_EQ(presenter.texts(), QStringList{question});
+    EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("a"));
+    EXPECT_EQ(w.session().Cells().snapshot(), read);
+    EXPECT_TRUE(w.ToolButton3->isEnabled());
+    EXPECT_TRUE(w.HasUnsavedWork());
+
+    presenter.answer(true);
+    w.LoadSchemeClick(QStringLiteral("b"));
+    EXPECT_EQ(presenter.lastText(), QStringLiteral("方案载入成功"));
+    EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("b"));
+    EXPECT_FALSE(w.ToolButton3->isEnabled());
+    EXPECT_FALSE(w.HasUnsavedWork());
+}
+
+TEST_F(MBYCheckWindowTest, ALayoutChangedAfterAReadIsSavedOnlyFromTheNextRead)
+{
+    loadScheme(QStringLiteral("r"), windowRowMode);
+    TfrmMBYCheck &w = openWindow();
+    const auto firstRead = windowPlate(0.1, {{"C1", 0.3}, {"D1", 0.8}, {"E1", 0.2}});
+    const auto nextRead = windowPlate(0.1, {{"C1", 0.35}, {"D1", 0.85}, {"E1", 0.25}});
+    const auto storedSamples = [this] {
+        return db().Scalar(QStringLiteral(
+            "select group_concat(BillNo || ':' || ResultValue, ' ') from (select fc.BillNo, fci.ResultValue from "
+            "T_FoodCheck fc join T_FoodCheckItem fci on fci.FoodCheckID = fc.FoodCheckID where fc.CheckRecordID = "
+            "(select CheckRecordID from T_CheckRecord order by rowid desc limit 1) order by fc.BillNo)"));
+    };
+    // The entry a free well's dialog comes up with, and that a click on an assigned well gives it.
+    const auto entry = [&w](const QString &number) {
+        w.session().CurrentEntry.SampleNo = number;
+        w.session().CurrentEntry.Reagent = QStringLiteral("试剂");
+        w.session().CurrentEntry.KitMaker = QStringLiteral("厂家");
+        w.session().CurrentEntry.KitBatch = QStringLiteral("B1");
+    };
+    // A click on a free well of column 1: its dialog comes up with the entry and is confirmed.
+    const auto clickFree = [this, &w](int gridRow) {
+        whenShown<TfrmInputSample>([](TfrmInputSample &d) { d.btnOK->click(); });
+        w.GridMouseUp(gridRow, 2, Qt::LeftButton);
+    };
+    const struct Case {
+        const char *name;
+        std::function<void()> change;
+        QStringList changed, kept;  // the wells whose lines the change clears, and wells that keep theirs
+        bool notRead;               // a sample assigned since the read: "未读取" in the memo
+        const char *stored;         // what the next read saves
+    } cases[] = {
+        {"a sample assigned", [&] { entry(QStringLiteral("2057")); clickFree(5); },
+         {"E1"}, {"C1", "D1"}, true, "1:0.350 2:0.850 2057:0.250"},
+        {"a sample removed", [&] { w.GridMouseUp(4, 2, Qt::RightButton); }, {"D1"}, {"C1"}, false, "1:0.350"},
+        {"a sample moved",
+         [&] {
+             w.GridMouseUp(3, 2, Qt::RightButton);
+             entry(QStringLiteral("1"));
+             clickFree(5);
+         },
+         {"C1", "E1"}, {"D1"}, true, "1:0.250 2:0.850"},
+        {"a sample numbered anew", [&] { entry(QStringLiteral("2057")); w.GridMouseUp(3, 2, Qt::LeftButton); },
+         {"C1"}, {"D1"}, true, "2:0.850 2057:0.350"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ToolButton1Click();
+        assign(w, 2, 0, QStringLiteral("1"));
+        assign(w, 3, 0, QStringLiteral("2"));
+        w.ReceivePlateData(firstRead, 96);
+        ASSERT_TRUE(w.ToolButton3->isEnabled());
+        presenter.clear();
+
+        c.change();
+        EXPECT_FALSE(w.ToolButton3->isEnabled());
+        for (const QString &well : c.changed)
+            EXPECT_EQ(cell(w, well).Lines, QStringList()) << well.toStdString();
+        for (const QString &well : c.kept)
+            EXPECT_FALSE(cell(w, well).Lines.isEmpty()) << well.toStdString();
+        EXPECT_EQ(w.memoCalInfo->toPlainText().contains(QStringLiteral("：未读取")), c.notRead);
+        EXPECT_EQ(w.PanelText(2), QStringLiteral("样品布局已改变，请重新读取数据"));
+        // Reached all the same, the save refuses and says why.
+        const QString before = db().Scalar(QStringLiteral("select count(*) from T_CheckRecord"));
+        w.ToolButton3Click();
+        EXPECT_EQ(presenter.lastText(), QStringLiteral("读取数据后样品布局已改变，请重新读取数据后再保存"));
+        EXPECT_EQ(db().Scalar(QStringLiteral("select count(*) from T_CheckRecord")), before);
+        EXPECT_TRUE(w.HasUnsavedWork());
+
+        // The next read is the one saved.
+        w.ReceivePlateData(nextRead, 96);
+        ASSERT_TRUE(w.ToolButton3->isEnabled());
+        EXPECT_EQ(w.PanelText(2), QString());
+        w.ToolButton3Click();
+        ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+        EXPECT_EQ(storedSamples(), QString::fromUtf8(c.stored));
+    }
 }
 
 TEST_F(MBYCheckWindowTest, BoundsAndSamplesWithoutAVerdictAreShownToldAndStored)
@@ -760,9 +909,9 @@ TEST_F(MBYCheckWindowTest, ChartsOfTheCurveAndThePrint)
     w.ReceivePlateData(windowPlate(0.11, {{"A12", 0.1}, {"B12", 0.5}, {"C12", 0.9}}), 96);
     ASSERT_TRUE(MBYMod::Instance().CurveFlag);
     EXPECT_EQ(w.OrigenSeries->count(), 3);
-    EXPECT_EQ(w.FittingSeries->count(), 3);
+    EXPECT_EQ(w.FittingSeries->count(), MBYCheckSession::CurveSteps + 1);
     EXPECT_EQ(w.FittingPoints->count(), 3);
-    EXPECT_NEAR(w.FittingSeries->at(2).y(), w.OrigenSeries->at(2).y(), 1e-9);  // the points lie on the line
+    EXPECT_NEAR(w.FittingSeries->at(100).y(), w.OrigenSeries->at(2).y(), 1e-9);  // the points lie on the line
     w.PageControl1->setCurrentIndex(2);
     EXPECT_EQ(w.PageControl1->currentIndex(), 2);
 
@@ -824,7 +973,7 @@ TEST_F(MBYCheckWindowTest, EveryFittedModelDrawsItsCurveOverTheStandards)
         std::function<double(double)> od;
         int points, fitted;
     } cases[] = {
-        {4, {0, 0.05, 0.15, 0.45, 1.35, 4.05}, logitLog, 5, 5},
+        {4, {0, 0.05, 0.15, 0.45, 1.35, 4.05}, logitLog, 5, 101},
         {5, {0, 0.25, 0.5, 1, 2, 4}, logistic, 6, 101},
         {6, {0, 0.05, 0.15, 0.45, 1.35, 4.05}, fourPL, 6, 101},
     };
@@ -865,6 +1014,53 @@ TEST_F(MBYCheckWindowTest, EveryFittedModelDrawsItsCurveOverTheStandards)
         EXPECT_EQ(w.PageControl1->currentIndex(), 2) << c.model;
         w.PageControl1->setCurrentIndex(0);
     }
+}
+
+TEST_F(MBYCheckWindowTest, ACubicThatTurnsBackBetweenStandardsIsDrawnAndItsSampleToldUndecided)
+{
+    // c = −29.3210 OD³ + 109.7222 OD² − 130.2778 OD + 50 through 0, 1, 5 and 20 at 1.80, 1.20, 0.60 and 0.30:
+    // 2.500 at OD 1.50, between the standards 0 and 1.
+    loadScheme(QStringLiteral("cubic"), [](stSysSolution &s) {
+        windowRowMode(s);
+        s.DataFitting = 3;
+        s.StdList = QStringLiteral("0:A12|1:B12|5:C12|20:D12");
+        s.NCExpression = QStringLiteral(" S < 2");
+        s.PCExpression = QStringLiteral(" S >= 2");
+        s.ABSList.clear();
+        s.NCList.clear();
+    });
+    TfrmMBYCheck &w = openWindow();
+    assign(w, 2, 0, QStringLiteral("1"));
+    assign(w, 3, 0, QStringLiteral("2"));
+    w.ReceivePlateData(windowPlate(0.45, {{"A12", 1.8}, {"B12", 1.2}, {"C12", 0.6}, {"D12", 0.3}, {"C1", 1.5}}), 96);
+    const QString reason = QStringLiteral("标准曲线在标准品之间不单调");
+    EXPECT_EQ(presenter.texts(), QStringList{"以下样品没有浓度值，不作判定：\n样品1（C1）：" + reason});
+    EXPECT_EQ(cell(w, "C1").Type, TGridCell::NoVerdict);
+    EXPECT_EQ(cell(w, "C1").Lines.value(1), reason);
+    EXPECT_EQ(cell(w, "D1").Lines.value(1), QStringLiteral("10.922 阳性"));
+    EXPECT_TRUE(w.memoCalInfo->toPlainText().contains(QStringLiteral("样品1（C1）：") + reason));
+    // The chart draws the curve itself: between the ODs 1.20 and 1.80 it rises above both standards' 0 and 1.
+    double highest = 0;
+    for (int i = 0; i < w.FittingSeries->count(); ++i) {
+        const QPointF p = w.FittingSeries->at(i);
+        if (p.x() > 1.2 && p.x() < 1.8)
+            highest = std::max(highest, p.y());
+    }
+    EXPECT_GT(highest, 2.5);
+
+    // The sample is stored without a result or a verdict, and shown again with its reason.
+    w.ToolButton3Click();
+    ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    EXPECT_EQ(db().Scalar(QStringLiteral("select coalesce(fc.VerdictID, 'none') || ':' || coalesce(fci.ResultValue, "
+                                         "'') || ':' || s.NoValue from T_FoodCheck fc join T_FoodCheckItem fci on "
+                                         "fci.FoodCheckID = fc.FoodCheckID join T_CheckRecordSample s on "
+                                         "s.FoodCheckID = fc.FoodCheckID where fc.BillNo = '1'")),
+              QStringLiteral("none::6"));
+    const auto stored = MBYRecordQuery::LoadStoredTest(
+        db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord")));
+    ASSERT_TRUE(stored);
+    w.ShowStoredTest(*stored);
+    EXPECT_EQ(cell(w, "C1").Lines.value(1), reason);
 }
 
 TEST_F(MBYCheckWindowTest, TheWindowIsOneInstanceAndShowsTheModelsScheme)

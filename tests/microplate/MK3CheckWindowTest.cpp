@@ -412,6 +412,42 @@ TEST_F(MK3CheckWindowTest, ClearingClosingAndPrinting)
     EXPECT_FALSE(presenter.pendingAnswers());
 }
 
+TEST_F(MK3CheckWindowTest, ClosingWithRowsNotStoredAsksToStoreThem)
+{
+    reader.driver = 23;
+    TfrmMK3Check &w = open();
+    const auto closeWindow = [&w] {
+        auto *sub = w.parentWidget();
+        return sub ? sub->close() : w.close();
+    };
+    chooseWells(w);
+    // The database takes the plate's first row and refuses the others.
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create trigger refuseVResult before insert on T_VRESULT when "
+                                            "(select count(*) from T_VRESULT) >= 1 begin select raise(abort, "
+                                            "'database or disk is full'); end"),
+                             false));
+    runCheck(w);
+    ASSERT_EQ(storedRows().size(), 1);
+    ASSERT_TRUE(w.HasUnsavedWork());
+
+    // "取消" keeps the window; "保存" refused again keeps it too.
+    presenter.clear();
+    presenter.answerSave(SaveAnswer::Cancel);
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(presenter.texts(), QStringList{"检测数据还没有保存，要保存吗"});
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(TfrmMK3Check::Instance(), &w);
+    EXPECT_EQ(storedRows().size(), 1);
+
+    // Once the database takes them, "保存" stores the rest of the plate (under its sample numbers) and closes.
+    ASSERT_TRUE(db().ExecSQL(QStringLiteral("drop trigger refuseVResult"), false));
+    presenter.answerSave(SaveAnswer::Save);
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(storedRows(),
+              (QStringList{"2405000101|01|60|SF510", "2405000109|09|100|SF510", "2405000107|07|0|SF510"}));
+}
+
 TEST_F(MK3CheckWindowTest, ADragOverTheGridChoosesItsRectangle)
 {
     reader.driver = 23;

@@ -3,10 +3,12 @@
 // and the verdict the scheme's threshold gives over the bound's range, or none where the range straddles it. The
 // expected values are computed by hand from standards that lie exactly on each model's curve. A curve that misses
 // its end standards puts some ODs inside the standards' ODs beyond their concentrations: those get the bound too,
-// and say why.
+// and say why. A curve that turns back between the two standards around an OD gives that OD no value; where it
+// turns is checked against Eigen's roots of the reference cubic's derivative.
 #include "foundation/text/NumberText.h"
 #include "microplate/MBYVerdict.h"
 #include "tests/microplate/MicroplateFixture.h"
+#include "tests/microplate/PolynomialReference.h"
 
 #include <cmath>
 
@@ -177,11 +179,12 @@ TEST_F(PlateBoundsTest, AnODInsideTheStandardsThatTheCurvePutsBeyondThemGetsTheB
         {"lnXlgY", 2, 8, 1, a, 10, 0.46, ">20 阳性", concentrations},  // 776.0
         // ln(OD·100/B0) = −0.44078 ln c + 4.4879 over the standards after the zero: 21.5, a thousandth: 0.0215.
         {"lnXYOD0", 2, 9, 1, a, 0.01, 0.46, ">0.02 阳性", concentrations},
-        // c = 29.0081 OD³ − 110.2983 OD² + 108.4799 OD − 6.8811: 20.72, no dilution factor.
-        {"cubic, above", 3, 0, 10, {{0, 1.94}, {1, 1.78}, {2.5, 1.62}, {5, 1.5}, {10, 1.36}, {20, 0.38}}, 10, 0.40,
-         ">20 阳性", concentrations},
-        // c = −25.1180 OD³ + 112.0748 OD² − 165.4414 OD + 83.4161: -0.0195.
-        {"cubic, at or below 0", 3, 0, 1, {{0, 2.0}, {2, 1.5}, {5, 1.1}, {10, 0.75}, {20, 0.6}}, 10, 1.995,
+        // c = 2.9208 OD³ − 0.3207 OD² − 29.9936 OD + 38.2351: 25.51, no dilution factor. The curve turns only
+        // between the two lowest concentrations (at OD 1.887), not between the top two standards.
+        {"cubic, above", 3, 0, 10, {{0, 2.06}, {2, 1.75}, {4, 1.29}, {10, 0.99}, {20, 0.71}, {25, 0.42}}, 10, 0.43,
+         ">25 阳性", concentrations},
+        // c = −18.9375 OD³ + 85.5057 OD² − 129.2615 OD + 67.9135, falling throughout: -0.0148.
+        {"cubic, at or below 0", 3, 0, 1, {{0, 2.0}, {2, 1.5}, {5, 1.1}, {10, 0.75}, {20, 0.55}}, 10, 1.995,
          "<2 阴性", notPositive},
         // ln(OD/(2 − OD)) = −2.0736 lg c + 1.4697: 21.54.
         {"logit-log", 4, 0, 1, a, 10, 0.43, ">20 阳性", concentrations},
@@ -214,6 +217,58 @@ TEST_F(PlateBoundsTest, AnODInsideTheStandardsThatTheCurvePutsBeyondThemGetsTheB
                                               : (k[0] - k[3]) / (1 + std::pow(top / k[2], k[1])) + k[3];
             EXPECT_GT(atTop, c.od);
         }
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
+}
+
+TEST_F(PlateBoundsTest, ACurveThatTurnsBackBetweenTwoStandardsGivesNoMeasurementThere)
+{
+    // The cubic through 0, 1, 5 and 20 at the ODs 1.80, 1.20, 0.60 and 0.30 is
+    // c = −29.3210 OD³ + 109.7222 OD² − 130.2778 OD + 50 (it passes through the four). It rises from 0 at 1.80 to
+    // 2.500 at 1.50 before falling to 1 at 1.20 (its turn at 1.5210), and falls from 1 to 0.250 at 0.90 before
+    // rising to 5 at 0.60 (its turn at 0.9737): both values lie inside the standards' range, outside the two
+    // standards around their ODs. From 0.60 to 0.30 it falls throughout: 0.45 gives 10.921875.
+    const QVector<std::pair<double, double>> turning{{0, 1.80}, {1, 1.20}, {5, 0.60}, {20, 0.30}};
+    // A least-squares cubic over six standards, turning at 0.6676 between the two highest concentrations' ODs
+    // (0.38 and 1.36) and at 1.8673 between the two lowest (1.78 and 1.94).
+    const QVector<std::pair<double, double>> leastSquares{{0, 1.94}, {1, 1.78}, {2.5, 1.62},
+                                                          {5, 1.5},  {10, 1.36}, {20, 0.38}};
+    const QString turns = QStringLiteral("标准曲线在标准品之间不单调");
+    const struct {
+        QVector<std::pair<double, double>> standards;
+        double od;
+        const char *line;
+    } cases[] = {
+        {turning, 1.50, "标准曲线在标准品之间不单调"},
+        {turning, 0.90, "标准曲线在标准品之间不单调"},
+        {turning, 1.20, "标准曲线在标准品之间不单调"},  // at a standard between two turns
+        {turning, 0.45, "10.922 阳性"},
+        {turning, 0.30, "20.000 阳性"},
+        {leastSquares, 0.40, "标准曲线在标准品之间不单调"},
+        {leastSquares, 1.55, "4.294 阴性"},  // between 1.5 and 1.62, where it falls throughout: 4.2937
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.od);
+        scheme(3, 0, 1, c.standards, 10);
+        setWell(QStringLiteral("C1"), c.od);
+        ASSERT_TRUE(runPlate());
+        ASSERT_TRUE(model.CurveFlag);
+        EXPECT_EQ(line(QStringLiteral("C1")), QString::fromUtf8(c.line));
+        const sample &s = model.Samples[2][0];
+        EXPECT_EQ(s.HasVerdict(), MBYVerdict::NoValueText(s.Missing) != turns);
+        // The reference: a turn of the independently fitted cubic between two neighbouring standards around the OD.
+        arraystStd reference;
+        std::vector<double> ods;
+        for (const auto &[concentration, od] : c.standards) {
+            reference.append(stStd{od, concentration});
+            ods.push_back(od);
+        }
+        std::sort(ods.begin(), ods.end());
+        bool turnsAround = false;
+        for (double t : ReferenceTurns(ReferencePolynomial(reference, 3)))
+            for (size_t i = 0; i + 1 < ods.size(); ++i)
+                turnsAround = turnsAround || (ods[i] <= c.od && c.od <= ods[i + 1] && ods[i] < t && t < ods[i + 1]);
+        EXPECT_EQ(s.Missing == NoValue::NotMonotonic, turnsAround);
     }
     EXPECT_TRUE(presenter.texts().isEmpty());
 }

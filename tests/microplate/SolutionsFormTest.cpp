@@ -87,6 +87,11 @@ TEST_F(SolutionsFormTest, ASchemeFillsTheControlsAndTheControlsFollowEachOther)
         d.cbxDataFitted->setCurrentIndex(m.model);
         EXPECT_EQ(d.edtGongShi->text(), QString::fromUtf8(m.formula));
         EXPECT_EQ(d.cmbLogFormat->isEnabled(), m.logFormat);
+        // Each curve model says what becomes of a sample where its curve turns between two standards once read.
+        const QString note = d.lblCurveNote->text();
+        EXPECT_EQ(note.contains(QStringLiteral("标准曲线在相邻两个标准品之间不单调时")), m.model >= 2) << m.model;
+        EXPECT_EQ(note.startsWith(QStringLiteral("三次曲线可能在标准品之间折返")), m.model == 3) << m.model;
+        EXPECT_EQ(d.lblCurveNote->isVisibleTo(&d), m.model >= 2) << m.model;
     }
     d.ckIsTwiceOD->setChecked(false);
     EXPECT_FALSE(d.edtODExp->isEnabled());

@@ -37,6 +37,7 @@ class FakeInstrument : public SettingsInstrument
 public:
     int driver = int(TDriverType::FourChannels);
     std::string failure;  // OpenChannel throws this when set
+    QString linkFault;    // the port's failure, as the component keeps it
     std::set<int> opened;
     QList<QPair<QString, int>> calls;
     int DriverType() const override { return driver; }
@@ -44,6 +45,7 @@ public:
     void Activate() override {}
     void Deactivate() override {}
     bool Active() const override { return true; }
+    QString LinkFault() const override { return linkFault; }
     void OpenChannel(int channel) override
     {
         calls << qMakePair(QStringLiteral("open"), channel);
@@ -487,33 +489,46 @@ TEST_F(ChannelWindowTest, AThinFirstSampleWarnsOncePerPhaseWithoutLosingReadings
     w->EndAnalysis();
 }
 
+// A start the instrument refuses is told in Chinese only, a port with the port and its cause (the one the start
+// could not open when the component stayed inactive), and changes nothing: the control run before stays with its
+// curve.
 TEST_F(ChannelWindowTest, ChannelThatCannotBeOpened)
 {
+    const QString portFailed = QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！");
+    const QString missing = QStringLiteral("/dev/ttyUSB9: No such file or directory");
     struct Case {
         const char *failure;
+        QString linkFault;
         bool control;
-        QStringList texts;
+        QString text;
     } cases[] = {
-        {"FourChannels Type can't operate CHN5~CHN8!", false, {QStringLiteral("四通道测定仪请从1~4通道开始检测!")}},
-        {"Current DriverType is not able to do that", false, {QStringLiteral("当前设置的设备不支持此通道操作！")}},
-        {"port busy", false, {QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！")}},
-        {"port busy", true,
-         {QStringLiteral("port busy"), QStringLiteral("串口打开失败！请检查串口设置或是否已被其它程序占用！")}},
+        {"FourChannels Type can't operate CHN5~CHN8!", {}, false, QStringLiteral("四通道测定仪请从1~4通道开始检测!")},
+        {"Current DriverType is not able to do that", {}, true, QStringLiteral("当前设置的设备不支持此通道操作！")},
+        {"/dev/ttyUSB9: No such file or directory", {}, false, portFailed + QLatin1Char('\n') + missing},
+        {"/dev/ttyUSB9: No such file or directory", missing, true, portFailed + QLatin1Char('\n') + missing},
+        {"The Driver Doesn't active!", missing, true, portFailed + QLatin1Char('\n') + missing},
     };
     TFrmCheckPesticideChild *w = open(1);
     w->BeginContrast();
     runPhase(w, 95, -0.2);
+    const int points = w->Series1->count();
+    ASSERT_GT(points, 0);
+    ASSERT_TRUE(w->ControlDone());
     for (const Case &c : cases) {
         presenter.clear();
         instrument.failure = c.failure;
+        instrument.linkFault = c.linkFault;
         if (c.control)
             w->BeginContrast();
         else
             w->BeginSample();
-        EXPECT_EQ(presenter.texts(), c.texts) << c.failure;
+        EXPECT_EQ(presenter.texts(), QStringList{c.text}) << c.failure;
         EXPECT_EQ(w->GetAnalysisState(), 0);
         EXPECT_FALSE(w->IsAnalysing());
         EXPECT_TRUE(w->action(QStringLiteral("actBeginContrast"))->isEnabled());
+        EXPECT_EQ(w->Series1->count(), points) << c.failure;
+        EXPECT_TRUE(w->ControlDone()) << c.failure;
+        EXPECT_TRUE(w->action(QStringLiteral("actBeginSample"))->isEnabled()) << c.failure;
     }
 }
 
@@ -532,17 +547,16 @@ TEST_F(ChannelWindowTest, TheBoxesOfAChannelOpenOverItsOwnWindow)
     ASSERT_TRUE(first && fifth);
     mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
 
-    // The driver's text first, then what it means.
+    // What the driver's refusal means.
     instrument.failure = "Current DriverType Can't Operate channel number: 5 !";
     fifth->BeginContrast();
-    EXPECT_EQ(presenter.texts(), QStringList({QStringLiteral("Current DriverType Can't Operate channel number: 5 !"),
-                                              QStringLiteral("当前设置的设备不支持此通道操作！")}));
+    EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("当前设置的设备不支持此通道操作！")});
     // A channel whose calibration cannot serve.
     instrument.failure.clear();
     setCalibration(5, 100, 103);
     fifth->BeginContrast();
     fifth->StopAnalysis();
-    ASSERT_EQ(presenter.shown().size(), 3);
+    ASSERT_EQ(presenter.shown().size(), 2);
     EXPECT_EQ(presenter.lastText(), QStringLiteral("您的残留农药检测系统矫正有误，请您重新调整0值和调整100值！"));
     for (const ScriptedPresenter::Shown &box : presenter.shown())
         EXPECT_EQ(box.owner.data(), fifth) << box.text.toStdString();

@@ -2,10 +2,12 @@
 // field, Tab goes through the fields before the buttons and passes the test time an instrument gave, each refused
 // save leaves the keys in the field its message names, the pickers open by key, the date and time are typed in
 // either order without one writing into the other, Alt+S saves, Ctrl+P prints and Esc leaves; a wheel turned over
-// a list that has no focus scrolls the form and leaves the list's value alone.
+// a box that has no focus scrolls the form and leaves the box's value alone; a number row refuses other text by its
+// name; an instrument's test time looks like what it is, a field that takes no typing.
 #include "tests/pesticide/CheckResultFixture.h"
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
+#include "tests/support/Wheel.h"
 #include "tests/support/EntryKeys.h"
 
 #include "foundation/dictionaries/forms/PublicEdit.h"
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -145,28 +146,73 @@ TEST_F(CheckResultKeyboardTest, TabChainIsSeenAndPutsTheFieldsBeforeTheButtons)
     }
 }
 
-TEST_F(CheckResultKeyboardTest, WheelOverAnUnfocusedListScrollsTheFormAndChangesNothing)
+TEST_F(CheckResultKeyboardTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing)
 {
     whenUp([&](TFrmCheckResult &form) {
         auto *deal = qobject_cast<QComboBox *>(form.editor(QStringLiteral("cxVGResultDealResult"))->widget());
         ASSERT_NE(deal, nullptr);
-        const QString before = deal->currentText();
-        ASSERT_FALSE(deal->hasFocus());
         // A short window: the form has somewhere to scroll.
         form.resize(form.width(), 300);
         QScrollBar *bar = form.cxVGResult->verticalScrollBar();
-        bar->setValue(bar->minimum());
+        form.cxVGResult->ensureWidgetVisible(deal);
         const int top = bar->value();
-        const QPointF at(deal->width() / 2.0, deal->height() / 2.0);
-        QWheelEvent down(at, deal->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(deal, &down);
-        EXPECT_EQ(deal->currentText(), before);
+        Wheel::turn(deal);
         EXPECT_GT(bar->value(), top);
+        // With the keys in the amount, no list of the window turns, nor takes the focus.
+        TcxRowEditor *amount = form.editor(QStringLiteral("cxVGResultMERDealAmount"));
+        amount->lineEdit()->setFocus();
+        const QString typed = form.editor(QStringLiteral("cxVGResultDealResult"))->displayText();
+        EXPECT_EQ(Wheel::overEveryBox(&form), QStringList());
+        form.ReadRows();
+        EXPECT_EQ(form.entry().values.dealResult, typed);
         form.entry().MayClose = true;
         form.reject();
     });
     TFrmCheckResult::ShowCheckResultForm(1, false, 75, -1, 0, 0);
+}
+
+TEST_F(CheckResultKeyboardTest, ANumberRowRefusesOtherTextByItsName)
+{
+    for (const auto &[row, message] : {std::pair{"cxVGResultMERBaseNum", "抽样基数必须是数字！"},
+                                       std::pair{"cxVGResultMERDealAmount", "处理数量必须是数字！"},
+                                       std::pair{"cxVGResultMERRate", "抑制率必须是数字！"}}) {
+        whenUp([&](TFrmCheckResult &form) {
+            TcxRowEditor *field = form.editor(QLatin1String(row));
+            TabToRow(field);
+            Keyboard::retype(QStringLiteral("m9"));
+            presenter.clear();
+            press(Qt::Key_S, Qt::AltModifier);
+            EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf8(message)});
+            EXPECT_TRUE(holds(field->widget()));
+            EXPECT_EQ(field->displayText(), QStringLiteral("m9"));
+            form.entry().MayClose = true;
+            form.reject();
+        });
+        // A typed result: its rate is typed too.
+        TFrmCheckResult::ShowCheckResultForm(1, false, 0, -1, 2, 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT")), QStringLiteral("0")) << row;
+    }
+}
+
+TEST_F(CheckResultKeyboardTest, AnInstrumentsTestTimeIsShownAsAFieldThatTakesNoTyping)
+{
+    for (const int kind : {0, 2}) {
+        whenUp([&](TFrmCheckResult &form) {
+            const bool instrument = kind == 0;
+            const QColor editable = form.editor(QStringLiteral("cxVGResultSampleNo"))->lineEdit()->palette().color(
+                QPalette::Base);
+            for (int part : {0, 1}) {
+                QLineEdit *line = form.editor(QStringLiteral("cxVGResultMERTimeDo"), part)->lineEdit();
+                EXPECT_EQ(line->isReadOnly(), instrument) << kind << part;
+                const QPalette shown = line->palette();
+                EXPECT_EQ(shown.color(QPalette::Base) == editable, !instrument) << kind << part;
+                EXPECT_EQ(shown.color(QPalette::Base) == shown.color(QPalette::Window), instrument) << kind << part;
+            }
+            form.entry().MayClose = true;
+            press(Qt::Key_Escape);
+        });
+        TFrmCheckResult::ShowInstrumentResult(1, kind, 40, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
+    }
 }
 
 TEST_F(CheckResultKeyboardTest, PickerRowsTakeATypedNameOrInitialsWithTheirFields)
@@ -263,6 +309,17 @@ TEST_F(CheckResultKeyboardTest, RecheckPickerIsWorkedAtTheKeyboardAsTheDictionar
         press(Qt::Key_F4);
         EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
 
+        // The species' name, as an input method commits it, narrows the list as its initials do.
+        whenPicker([&](TfrmCheckDataSel &picker) {
+            press(Qt::Key_Down);  // 芹菜's row highlighted: Return must take the row shown, not this one
+            Keyboard::compose({"b", "ba", "bai", "baic"}, QStringLiteral("白菜"));
+            EXPECT_EQ(picker.cxEditPY->text(), QStringLiteral("白菜"));
+            EXPECT_EQ(picker.lblCount->text(), QStringLiteral("总共有1条数据"));
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{A}"));
+
         // Down moves the highlight; Esc clears the search first, then leaves without a choice.
         whenPicker([&](TfrmCheckDataSel &picker) {
             type(QStringLiteral("2603000"));
@@ -276,7 +333,7 @@ TEST_F(CheckResultKeyboardTest, RecheckPickerIsWorkedAtTheKeyboardAsTheDictionar
             EXPECT_FALSE(picker.isVisible());
         });
         press(Qt::Key_F4);
-        EXPECT_EQ(recheck->displayText(), QStringLiteral("{B}"));
+        EXPECT_EQ(recheck->displayText(), QStringLiteral("{A}"));
 
         // The period and the verdict, from the keyboard: Return in them queries; Tab follows the screen; Return on
         // a row of the list takes it.

@@ -3,8 +3,10 @@
 #include "pesticide/CheckResultEntry.h"
 #include "pesticide/CheckResultUpload.h"
 
+#include "exchange/DataTransThread.h"
 #include "foundation/shell/TaskNoticeReceiver.h"
 #include "foundation/shell/WindowRegistry.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,11 +76,38 @@ TEST_F(CheckResultUploadTest, SavedRowAndItsRechecksGoAsXml)
     EXPECT_TRUE(server->calls(QStringLiteral("ImportCheckData")).isEmpty());
 
     CheckResultUpload::AutoUpload(guid);
-    // Stamped at once, sent when the server accepted them.
+    // Nothing is written to the rows before the server took them; each document carries the time it was sent.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT where UPLOADDATE is null")), QStringLiteral("2"));
+    ASSERT_TRUE(waitSent(2));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_VRESULT where UPLOADDATE = '2026-03-05 09:08:07'")),
               QStringLiteral("2"));
-    ASSERT_TRUE(waitSent(2));
+    const auto calls = server->calls(QStringLiteral("ImportCheckData"));
+    ASSERT_EQ(calls.size(), 2);
+    for (const auto &call : calls)
+        EXPECT_TRUE(call.params.value(QStringLiteral("ACheckData"))
+                        .contains(QStringLiteral("<UPLOADDATE>2026-03-05 09:08:07</UPLOADDATE>")));
+}
+
+// A result sent before and uploaded again: the document refused, then its package too. Its upload time and every
+// other stays as it was.
+TEST_F(CheckResultUploadTest, AFailedUploadLeavesEveryUploadTimeAsItWas)
+{
+    setOption("SystemOptions", "AutoUpload", QStringLiteral("N"));
+    server->on(QStringLiteral("ImportCheckData"), [](const auto &) { return Reply::integer(-1); });
+    server->indexResult = 1;
+    const QString guid = save();
+    addRecheck(guid);
+    exec(QStringLiteral("UPDATE T_VRESULT SET ISSEND = 1, UPLOADDATE = '2026-03-05 08:28:35' WHERE VResultGUID = ?"),
+         {guid});
+    const QStringList before = StoredUploadTimes();
+
+    CheckResultUpload::AutoUpload(guid);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server->calls(QStringLiteral("GetFileIndex")).isEmpty() && DataTransThread::Instances == 0; },
+        15000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(server->calls(QStringLiteral("ImportCheckData")).size(), 2);
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(CheckResultUploadTest, SaveStartsTheUploadAfterItsCommit)

@@ -4,6 +4,7 @@
 #include "tests/pesticide/HistoryFixture.h"
 
 #include "exchange/DataTransThread.h"
+#include "exchange/UpData.h"
 #include "foundation/shell/ShowReport.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/shell/WindowRegistry.h"
@@ -24,6 +25,7 @@
 #include "tests/support/OpenpyxlReader.h"
 #include "tests/support/QueryWindowKeys.h"
 #include "tests/support/Tasks.h"
+#include "tests/support/UploadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,12 +118,15 @@ protected:
     TFrmStatistics &open(int provider = 0)
     {
         WindowRegistry::instance().show(WindowKind::Statistics, nullptr, {provider});
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         window = TFrmStatistics::Instance();
         EXPECT_NE(window, nullptr);
         return *window;
     }
+    // The rows listed once the list's query has landed.
     QStringList shown()
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QStringList out;
         window->ADOQuery1->fetchAll();
         for (int row = 0; row < window->ADOQuery1->fetchedCount(); ++row)
@@ -146,11 +151,14 @@ protected:
             out << q.value(0).toString();
         return out;
     }
+    // Sends from the listed rows, and waits for the list queried again afterwards.
     void send(QAction *item)
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         item->trigger();
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSending(); }, 5000));
+        EXPECT_TRUE(Tasks::WaitAll());
         EXPECT_TRUE(window->tbSend->isEnabled());
     }
 
@@ -208,6 +216,22 @@ TEST_F(StatisticsFormTest, OpensOnTheLastSixtyDaysAndAsTheQuickCardStartScreen)
     EXPECT_EQ(all.RememberedCondition().values().value(0), QVariant(QStringLiteral("2026-01-04")));
 }
 
+TEST_F(StatisticsFormTest, APeriodTypedKeyByKeyIsTheOneQueried)
+{
+    TFrmStatistics &w = open(0);
+    QApplication::setActiveWindow(&w);
+    w.cxGrid1->setFocus();
+    // The month typed after the year, with and without separators; Return in the filter queries.
+    Keyboard::tabTo(w.deBegin);
+    Keyboard::type(QStringLiteral("2026-02-01"));
+    Keyboard::tabTo(w.deEnd);
+    Keyboard::type(QStringLiteral("20260303"));
+    EXPECT_EQ(w.deBegin->value(), QDate(2026, 2, 1));
+    EXPECT_EQ(w.deEnd->value(), QDate(2026, 3, 3));
+    Keyboard::press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList({"B", "C"}));
+}
+
 TEST_F(StatisticsFormTest, PaintingVerdictAndColoursAtTheThreshold)
 {
     setOption("CheckPesticideOptions", "RateNow", QStringLiteral("50"));
@@ -247,6 +271,7 @@ TEST_F(StatisticsFormTest, EditKeepsTheRowsTypeAndDeletesFollowTheirRules)
     const QString idOfC = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'C'"));
     w.setCurrentRow(rowOf("C"));
     w.tbEdit->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(entryCalls.size(), 1);
     EXPECT_EQ(entryCalls[0], QVariantList({0, true, 50.01, idOfC.toLongLong(), 2, 0}));
     EXPECT_EQ(w.ADOQuery1->text(w.currentRow(), QStringLiteral("SampleNo")), QStringLiteral("C"));
@@ -321,14 +346,13 @@ TEST_F(StatisticsFormTest, UploadOfTheQueriedRowsWithALittleKindFilter)
     EXPECT_EQ(sent(), QStringList({"A", "B", "D"}));
 }
 
-// "发送所有未发送的数据" stamps and packs the rows on the window's worker: held at its first step the window goes on,
-// its panel counts the rows written; a cancel there leaves no package, no stamp and nothing sent, and the window
+// "发送所有未发送的数据" packs the rows on the window's worker: held at its first step the window goes on, its panel
+// counts the rows written; a cancel there leaves no package, no upload time moved and nothing sent, and the window
 // sends again to the end.
 TEST_F(StatisticsFormTest, TheUploadIsPreparedBesideTheWindowAndACancelLeavesNothing)
 {
     TFrmStatistics &w = open();
-    const QString stamps = QStringLiteral("select group_concat(ifnull(UPLOADDATE, '-')) from T_VRESULT");
-    const QString before = scalar(stamps);
+    const QStringList before = StoredUploadTimes();
     const auto packages = [this] { return QDir(path(QStringLiteral("datatrans"))).entryList(QDir::Files); };
     QApplication::setActiveWindow(&w);
     w.cxGrid1->setFocus();
@@ -346,7 +370,7 @@ TEST_F(StatisticsFormTest, TheUploadIsPreparedBesideTheWindowAndACancelLeavesNot
     }
     ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(packages(), QStringList());
-    EXPECT_EQ(scalar(stamps), before);
+    EXPECT_EQ(StoredUploadTimes(), before);
     EXPECT_EQ(sent(), QStringList{"A"});
     EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('/').toStdString();
     EXPECT_FALSE(w.IsSending());
@@ -356,6 +380,28 @@ TEST_F(StatisticsFormTest, TheUploadIsPreparedBesideTheWindowAndACancelLeavesNot
     EXPECT_EQ(sent(), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(packages().size(), 1);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕！")});
+}
+
+// A refused upload to both servers, of the queried rows (one sent before among them) and of every unsent one: nothing
+// is marked and no upload time moves.
+TEST_F(StatisticsFormTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
+{
+    exec(QStringLiteral("UPDATE T_VRESULT SET UPLOADDATE = '2026-03-04 14:28:35' WHERE SampleNo = 'A'"));
+    setOption("SystemOptions", "SecondServerActive", QStringLiteral("Y"));
+    setOption("System", "MyRegID1", QStringLiteral("S-2"));
+    setOption("systemOptions", "NetTransAddress1", server->hostAndPort());
+    server->indexResult = 1;
+    const QStringList before = StoredUploadTimes();
+    TFrmStatistics &w = open();
+    ASSERT_TRUE(shown().contains(QStringLiteral("A")));
+    for (QAction *item : {w.pmiSendQueryData, w.pmiSendUnSendedData}) {
+        send(item);
+        EXPECT_TRUE(QTest::qWaitFor([] { return TUpData::Instances == 0; }, 30000));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(server->calls(QStringLiteral("GetFileIndex")).size(), 2);
+    EXPECT_FALSE(presenter.texts().contains(QStringLiteral("数据上传完毕！")));
+    EXPECT_EQ(StoredUploadTimes(), before);
 }
 
 TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
@@ -383,6 +429,7 @@ TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
     w.deBegin->setValue(QDate(2020, 1, 1));
     w.deEnd->setValue(QDate(2020, 1, 1));
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     presenter.clear();
     w.tbStat->click();
     w.EXECL1->trigger();

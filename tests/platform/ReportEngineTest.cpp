@@ -3,6 +3,7 @@
 #include "platform/DurableFile.h"
 #include "platform/ReportBands.h"
 #include "platform/ReportExport.h"
+#include "platform/ReportPageSource.h"
 #include "platform/RtfText.h"
 
 #include <QDir>
@@ -166,6 +167,50 @@ TEST(ReportBandsTest, LabelGridFillsRowsThenPages)
     EXPECT_EQ(r.pageTexts(0), QStringList({"0", "1", "2", "3"}));
     EXPECT_EQ(r.pages[0].items[3].rect.topLeft(), QPointF(50, 50));
     EXPECT_EQ(r.pageTexts(1), QStringList({"4"}));
+}
+
+// A long report's pages laid out as they are asked for, from parts of none, one or several pages, while the pages are
+// counted on: each page is its part's, reached from either end or at random, and no more than KeptPages are held.
+TEST(ReportPageSourceTest, EachPageIsItsPartsAndFewAreHeld)
+{
+    const auto layout = [](PreparedReport &r, qsizetype part) {
+        BandWriter w(r);
+        for (int n = 0; n < part % 4; ++n) {
+            if (n > 0)
+                w.newPage();
+            w.add(row(QStringLiteral("%1.%2").arg(part).arg(n)));
+        }
+    };
+    constexpr qsizetype Parts = 200;
+    PreparedReport frame;
+    frame.pageSize = QSizeF(148, 105);
+    QList<ReportPage> expected;
+    for (qsizetype part = 0; part < Parts; ++part) {
+        PreparedReport alone = frame;
+        layout(alone, part);
+        expected += alone.pages;
+    }
+    ASSERT_GT(expected.size(), 4 * ReportPageSource::KeptPages);
+
+    // Asked for before the count has reached them, the last page and the page after it wait for it.
+    PreparedReport report = frame;
+    report.source = ReportPageSource::Start(frame, Parts, layout);
+    EXPECT_EQ(report.page(int(expected.size()) - 1), expected.last());
+    EXPECT_FALSE(report.hasPage(int(expected.size())));
+    EXPECT_TRUE(report.pagesCounted());
+    ASSERT_EQ(report.pageCount(), expected.size());
+    QList<int> order;
+    for (int i = int(expected.size()) - 1; i >= 0; --i)
+        order << i;
+    for (int i = 0; i < expected.size(); ++i)
+        order << i << (i * 7919) % int(expected.size());
+    for (int i : order) {
+        ASSERT_EQ(report.page(i), expected[i]) << i;
+        EXPECT_EQ(report.pageSizeAt(i), QSizeF(148, 105));
+        ASSERT_LE(report.source->keptPages(), ReportPageSource::KeptPages) << i;
+    }
+    EXPECT_TRUE(report.page(int(expected.size())).items.isEmpty());
+    EXPECT_EQ(report.pageTexts(1), QStringList({QStringLiteral("2.0"), QStringLiteral("右")}));
 }
 
 TEST(BarcodeTest, Code128BarsLieInsideTheirArea)

@@ -5,6 +5,8 @@
 #include "foundation/shell/ShowReport.h"
 
 #include "platform/ReportBoundary.h"
+#include "platform/ReportPageSource.h"
+#include "reports/RpCheckResult.h"
 
 #include <QLibrary>
 #include <functional>
@@ -227,6 +229,58 @@ TEST_F(ReportsTest, LabelsShowBarCodeSampleNumberAndPhoneOnlyWhenGiven)
     EXPECT_EQ(all.count(QStringLiteral("残留农药")), 3);
 }
 
+// A long batch lays each page out when it is asked for, from the rows it keeps: page for page what the whole layout
+// makes (certificates longer than a page and sheets of labels included), holding a few pages at a time; through the
+// bridge it is shown so, after the library's call has ended.
+TEST_F(ReportsTest, ALongBatchLaysOutEachPageAsTheWholeLayoutDoesAndHoldsFewPages)
+{
+    const QStringList names =
+        ResultNames + QStringList{QStringLiteral("SampleNo"), QStringLiteral("BarCode"), QStringLiteral("QueryPhone"),
+                                  QStringLiteral("Title"), QStringLiteral("Criterion")};
+    QList<QStringList> values;
+    auto rows = std::make_shared<TextRows>();
+    for (int i = 0; i < 520; ++i) {
+        const QString sample = i % 97 == 5 ? QStringLiteral("很长的样品名称").repeated(120) : QStringLiteral("样品%1").arg(i % 7);
+        values << resultRow(sample, QString::number(i % 90), QStringLiteral("N%1").arg(i))
+                      + QStringList{QStringLiteral("S%1").arg(i), i % 3 ? QStringLiteral("261200%1").arg(i) : QString(),
+                                    QStringLiteral("12345"), QStringLiteral("检测报告"), QStringLiteral("GB/T 5009.199")};
+        rows->append(values.last());
+    }
+    for (const QString &kind : {reportslib::ReportName::ReportBatch, reportslib::ReportName::SmallBatch,
+                                reportslib::ReportName::LargeBatch, reportslib::ReportName::Jinan,
+                                reportslib::ReportName::Labels, reportslib::ReportName::Dongguan}) {
+        SCOPED_TRACE(kind.toStdString());
+        const PreparedReport whole = reportslib::BuildBatchReport(kind, names, rows, rows->size());
+        const PreparedReport lazy = reportslib::BuildBatchReport(kind, names, rows, 0);
+        ASSERT_FALSE(whole.source);
+        ASSERT_TRUE(lazy.source);
+        EXPECT_TRUE(lazy.pages.isEmpty());
+        lazy.source->waitCounted();
+        EXPECT_EQ(lazy.documentName, whole.documentName);
+        ASSERT_EQ(lazy.pageCount(), whole.pageCount());
+        ASSERT_GT(whole.pageCount(), ReportPageSource::KeptPages);
+        if (kind == reportslib::ReportName::ReportBatch)
+            EXPECT_GT(whole.pageCount(), rows->size());  // the long names' certificates run on to a second page
+        // From the last page back, as End and PageUp go, then from the first on, as printing and saving go.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int n = 0; n < whole.pageCount(); ++n) {
+                const int i = pass == 0 ? whole.pageCount() - 1 - n : n;
+                ASSERT_EQ(lazy.page(i), whole.pages[i]) << "page " << i;
+                ASSERT_LE(lazy.source->keptPages(), ReportPageSource::KeptPages) << "page " << i;
+            }
+    }
+
+    TShowReport::BatchPrintCheckResult(names, values);
+    ASSERT_EQ(viewer.reports.size(), 1);
+    const PreparedReport &shown = viewer.last();
+    ASSERT_TRUE(shown.source);
+    shown.source->waitCounted();
+    EXPECT_EQ(shown.pageCount(),
+              reportslib::BuildBatchReport(reportslib::ReportName::ReportBatch, names, rows, rows->size()).pageCount());
+    EXPECT_TRUE(hasText(shown.pageTexts(shown.pageCount() - 1), QStringLiteral("NO: N519")));
+    EXPECT_TRUE(hasText(shown.pageTexts(0), QStringLiteral("样品0")));
+}
+
 TEST_F(ReportsTest, UniversalRecordsPrintOncePerRecordInKeyOrder)
 {
     addFoodCheckRecords();
@@ -248,6 +302,54 @@ TEST_F(ReportsTest, UniversalRecordsPrintOncePerRecordInKeyOrder)
     EXPECT_TRUE(hasText(r.pageTexts(1), QStringLiteral("猪肉")));
     EXPECT_TRUE(hasText(r.pageTexts(1), QStringLiteral("未检出")));
     EXPECT_FALSE(r.pageTexts(1).contains(QStringLiteral("大白菜")));
+}
+
+// A long print of records lays each page out when it is asked for: page for page what prints of its two halves lay
+// out whole, a record whose items run on to a second page included.
+TEST_F(ReportsTest, ALongPrintOfRecordsLaysOutItsPagesAsPrintsOfItsHalvesDo)
+{
+    addFoodCheckRecords();
+    QStringList keys;
+    exec(QStringLiteral("BEGIN"));
+    for (int r = 0; r < 80; ++r) {
+        keys << QStringLiteral("{R%1}").arg(r, 3, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO T_FoodCheck (FoodCheckID, FarmID, BillNo, CheckType, SampleName, Company, "
+                            "RecheckNo, Assessor) VALUES (?, 'U1', ?, 1, ?, '城东市场', ?, '李四')"),
+             {keys.last(), QStringLiteral("B%1").arg(r), QStringLiteral("样品%1").arg(r % 9), QStringLiteral("N%1").arg(r)});
+        for (int i = 0; i < (r == 7 ? 60 : r % 5 + 1); ++i)
+            exec(QStringLiteral("INSERT INTO T_FoodCheckItem (FoodCheckItemID, FoodCheckID, CheckProject, ResultValue, "
+                                "Unit, VerdictID) VALUES (?, ?, ?, ?, 'mg/kg', ?)"),
+                 {QStringLiteral("%1-%2").arg(keys.last()).arg(i), keys.last(), QStringLiteral("项目%1").arg(i % 13),
+                  QString::number(i * 0.1), 1 + i % 2});
+    }
+    exec(QStringLiteral("COMMIT"));
+    const struct {
+        const char *what;
+        std::function<void(const QStringList &)> print;
+    } cases[] = {
+        {"other-method records", [](const QStringList &k) { TShowReport::ShowRpUniversalCheckResult(k, QStringLiteral("检测报告")); }},
+        {"qualitative/quantitative records", [](const QStringList &k) { TShowReport::ShowRpGCCheckResult(k); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer.reports.clear();
+        c.print(keys);
+        c.print(keys.mid(0, 40));
+        c.print(keys.mid(40));
+        ASSERT_EQ(viewer.reports.size(), 3);
+        const PreparedReport &lazy = viewer.reports[0];
+        ASSERT_TRUE(lazy.source);
+        lazy.source->waitCounted();
+        ASSERT_FALSE(viewer.reports[1].source || viewer.reports[2].source);
+        const QList<ReportPage> halves = viewer.reports[1].pages + viewer.reports[2].pages;
+        ASSERT_EQ(lazy.pageCount(), halves.size());
+        EXPECT_GT(halves.size(), keys.size());
+        for (int i = lazy.pageCount() - 1; i >= 0; --i) {
+            ASSERT_EQ(lazy.page(i), halves[i]) << "page " << i;
+            ASSERT_LE(lazy.source->keptPages(), ReportPageSource::KeptPages);
+        }
+    }
+    EXPECT_TRUE(presenter.texts().isEmpty());
 }
 
 TEST_F(ReportsTest, RecordsWithoutItemsOrUnknownKeysShowDataSetIsNull)

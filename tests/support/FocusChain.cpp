@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -40,6 +41,8 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
     stops_.clear();
     ending_.clear();
     QApplication::setActiveWindow(window_);
+    // Arrived at by Tab: the window shows the focus as it does after a key moved it.
+    window_->setAttribute(Qt::WA_KeyboardFocusChange);
     start->setFocus(Qt::TabFocusReason);
     const QPointer<QWidget> first = QApplication::focusWidget();
     if (!first) {
@@ -47,6 +50,7 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
         return stops_;
     }
     stops_ << stopOf(first);
+    QImage withFocus = first->grab().toImage();
     int kept = 0;
     for (int moves = 0; moves < limit;) {
         const QPointer<QWidget> before = QApplication::focusWidget();
@@ -54,6 +58,10 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
         // What entering a control sets going runs before the next key, as between two keys of a person.
         QCoreApplication::processEvents();
         QWidget *now = QApplication::focusWidget();
+        // A stop that looks the same once the focus has left it never showed the focus.
+        if (now != before && before && stops_.last().widget == before && stops_.last().invisible.isEmpty() &&
+            before->grab().toImage() == withFocus)
+            stops_.last().invisible = QStringLiteral("draws no focus");
         if (!now) {
             FocusStop lost;
             lost.name = QStringLiteral("(nothing)");
@@ -78,6 +86,7 @@ const QList<FocusStop> &FocusChain::walk(QWidget *start, int limit)
         ++moves;
         if (now == first)
             return stops_;
+        withFocus = now->grab().toImage();
         for (const FocusStop &seen : stops_)
             if (seen.widget == now) {
                 ending_ = QStringLiteral("the focus went back to %1 instead of on").arg(seen.name);
@@ -125,6 +134,9 @@ QString FocusChain::whyInvisible(QWidget *w) const
         return QStringLiteral("hidden");
     if (w->width() <= 0 || w->height() <= 0)
         return QStringLiteral("no size");
+    // Its focus could show as a line at most.
+    if (w->width() < 10 || w->height() < 10)
+        return QStringLiteral("too small to show its focus");
     // What of it the window shows: cut by each parent up to the window.
     QRect shown(w->mapTo(window_, QPoint(0, 0)), w->size());
     const QPoint centre = shown.center();
@@ -219,4 +231,17 @@ QString FocusChain::describe() const
     if (!ending_.isEmpty())
         lines << QStringLiteral("  ") + ending_;
     return lines.join(QLatin1Char('\n'));
+}
+
+QString KeysNotInSight(const QWidget *field)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("no widget has the focus");
+    if (!field || (focus != field && !field->isAncestorOf(focus))) {
+        const QString name = focus->objectName().isEmpty() && focus->parentWidget() ? focus->parentWidget()->objectName()
+                                                                                    : focus->objectName();
+        return QStringLiteral("the focus is in %1 (%2)").arg(name, QLatin1String(focus->metaObject()->className()));
+    }
+    return FocusChain(focus->window()).whyInvisible(focus);
 }

@@ -3,7 +3,8 @@
 // focus comes back round, each stop recorded with its name, class and place in the window. Two faults are told:
 // - an invisible stop: the focus on a widget that is hidden, has no size, or whose centre lies outside what the
 //   window shows of it (cut off by the window, a scroll area or another parent), on a bare container that draws no
-//   focus (a plain widget, frame, group box or scroll area), or the focus gone nowhere;
+//   focus (a plain widget, frame, group box or scroll area), on a widget under 10 pixels across (a splitter's bar)
+//   or one that looks the same with the focus as without it (a grid with no cell), or the focus gone nowhere;
 // - a control out of screen order: the next stop lies above the one before it, or on the same row to its left
 //   (rows are tops within a tolerance). Containers a test declares as blocks (a group box, a page, one of two
 //   side-by-side columns) are taken as one piece in that order: a stop is compared with stops outside its block
@@ -55,9 +56,11 @@ public:
     // The chain for a failure message: one stop a line with its class and place.
     QString describe() const;
 
+    // Why the window does not show `w` with the focus (hidden, cut off, a container, too small); empty when it does.
+    QString whyInvisible(QWidget *w) const;
+
 private:
     FocusStop stopOf(QWidget *w) const;
-    QString whyInvisible(QWidget *w) const;
     QRect placeOf(QWidget *w) const;
     // The declared blocks that hold the stop, outermost first.
     QList<QWidget *> blocksOf(const FocusStop &stop) const;
@@ -70,3 +73,7 @@ private:
     QList<FocusStop> stops_;
     QString ending_;  // how the walk ended when not back at its start
 };
+
+// Why the keys are not in `field` in sight of the operator: the focus elsewhere, or the field hidden, cut off or
+// scrolled out of what its window shows; empty when they are.
+QString KeysNotInSight(const QWidget *field);

@@ -1,6 +1,7 @@
 #include "tests/support/Keyboard.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -51,6 +52,27 @@ void type(const QString &text)
             QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
         settle();
     }
+}
+
+void compose(const QStringList &preedits, const QString &commit)
+{
+    auto send = [](QInputMethodEvent &event) {
+        QWidget *to = target();
+        if (!to) {
+            ADD_FAILURE() << "no widget takes the composition";
+            return;
+        }
+        QApplication::sendEvent(to, &event);
+        settle();
+    };
+    for (const QString &preedit : preedits) {
+        const QList<QInputMethodEvent::Attribute> cursor{{QInputMethodEvent::Cursor, int(preedit.size()), 1}};
+        QInputMethodEvent event(preedit, cursor);
+        send(event);
+    }
+    QInputMethodEvent event;
+    event.setCommitString(commit);
+    send(event);
 }
 
 void retype(const QString &text, const std::function<void(QChar)> &afterEachKey)

@@ -18,6 +18,10 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // `text` one character a key: ASCII as its own key, any other character as a key event that carries it, as an
 // input method hands over a chosen character; settle() after each.
 void type(const QString &text);
+// What an input method hands the widget with the focus for one composition: each preedit in turn (the pinyin as it
+// grows, "s", "sh", ...), then the commit string (the chosen characters, or the letters Return commits); settle()
+// after each. No preedit: the commit alone, as a paste through the input method or a one-key symbol comes.
+void compose(const QStringList &preedits, const QString &commit);
 // The text of the field with the focus typed anew: all of it selected (Ctrl+A), then `text` a key at a time;
 // `afterEachKey`, when given, runs after every key (to see what a key changed on the way).
 void retype(const QString &text, const std::function<void(QChar)> &afterEachKey = {});

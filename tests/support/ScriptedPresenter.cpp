@@ -45,6 +45,14 @@ bool ScriptedPresenter::message(const MessageRequest &request)
     return take<bool>(request.caption + QStringLiteral(": ") + request.text).value_or(false);
 }
 
+SaveAnswer ScriptedPresenter::askSave(const MessageRequest &request)
+{
+    shown_.append({request.caption, request.text, request.buttons, request.icon, DialogOwner::Of(request.owner)});
+    if (whileShown)
+        whileShown(shown_.last());
+    return take<SaveAnswer>(request.caption + QStringLiteral(": ") + request.text).value_or(SaveAnswer::Cancel);
+}
+
 QString ScriptedPresenter::openFileName(const FileRequest &request)
 {
     fileRequests.append(request);

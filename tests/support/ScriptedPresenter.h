@@ -1,7 +1,7 @@
 #pragma once
 // A presenter that answers from a script. Boxes with only OK are acknowledged and recorded; every question, file
-// dialog and input box takes the next queued answer, and one that finds the queue empty fails the test at once
-// (answering No/Cancel) instead of blocking.
+// dialog and input box takes the next queued answer, which must be of its kind, and one that finds the queue empty
+// fails the test at once (answering No/Cancel) instead of blocking.
 #include "platform/Presenter.h"
 
 #include <QPointer>
@@ -24,6 +24,8 @@ public:
     };
 
     void answer(bool yes) { answers_.push_back(yes); }
+    // The answer of a box that asks before unsaved work goes ("保存", "不保存", "取消").
+    void answerSave(SaveAnswer choice) { answers_.push_back(choice); }
     void answerFile(const QString &path) { answers_.push_back(path); }
     void answerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
     // The colour dialog's answer: a colour number, or nullopt for a cancel.
@@ -39,6 +41,7 @@ public:
     void clear();
 
     bool message(const MessageRequest &request) override;
+    SaveAnswer askSave(const MessageRequest &request) override;
     QString openFileName(const FileRequest &request) override;
     QString saveFileName(const FileRequest &request) override;
     QString directory(const QString &title, const QString &start) override;
@@ -52,7 +55,7 @@ private:
     struct ColorAnswer {
         std::optional<int> color;
     };
-    using Answer = std::variant<bool, QString, std::optional<QString>, ColorAnswer>;
+    using Answer = std::variant<bool, QString, std::optional<QString>, ColorAnswer, SaveAnswer>;
     template <typename T> std::optional<T> take(const QString &what);
 
     std::deque<Answer> answers_;

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 namespace {
 // A line editor of a row of the edit page.
@@ -33,18 +31,19 @@ TfrmBaseClient::TfrmBaseClient(QWidget *owner)
     search->addStretch();
     connect(btnQuery, &QPushButton::clicked, this, &TfrmBaseClient::btnQueryClick);
 
-    // Digits only (the last of 18 may be the check character X); the age has up to three digits.
+    // Digits only (the last of 18 may be the check character X); the age has up to three digits. Other text is
+    // refused on saving, by name.
+    if (TcxCustomRow *r = cxDBVerticalGrid1->row(QStringLiteral("rowResidentCard")))
+        r->editor()->setForm(r->caption(), QStringLiteral("\\d{0,17}|\\d{17}[0-9Xx]"));
+    if (TcxCustomRow *r = cxDBVerticalGrid1->row(QStringLiteral("rowAge")))
+        r->editor()->setForm(r->caption(), QStringLiteral("\\d{0,3}"));
     if (QLineEdit *card = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowResidentCard"))) {
-        card->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\d{0,17}|\\d{17}[0-9Xx]")), card));
         connect(card, &QLineEdit::textEdited, this, [this] { cardEdited_ = true; });
         connect(card, &QLineEdit::editingFinished, this, [this] {
             if (cardEdited_)
                 ResidentCardChanged();
         });
     }
-    if (QLineEdit *age = clientRowLine(cxDBVerticalGrid1, QStringLiteral("rowAge")))
-        age->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), age));
 }
 
 void TfrmBaseClient::btnQueryClick()

@@ -2,6 +2,8 @@
 
 #include "foundation/settings/MyApp.h"
 #include "foundation/widgets/DataSetGrid.h"
+#include "foundation/widgets/GridView.h"
+#include "foundation/widgets/RefusedField.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -40,7 +42,7 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
     v->setContentsMargins(0, 0, 0, 0);
     lblItems = new QLabel(QStringLiteral("包括检测项目"), block);
     lblItems->setObjectName(QStringLiteral("lblItems"));
-    cxGridPrj = new QTableView(block);
+    cxGridPrj = new TcxGridView(block);
     cxGridPrj->setObjectName(QStringLiteral("cxGridPrj"));
     BindDataSetGrid(cxGridPrj, &templates_.items());
     // Tab goes on past the items to their buttons (the arrow keys move among the cells); a grid that took Tab
@@ -74,6 +76,8 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
         itemEditors_->setMaxLength(QLatin1String(field), width);
     itemEditors_->setButtons(QStringLiteral("CheckProject"), 2);
     itemEditors_->setButtons(QStringLiteral("CheckProjectType"), 1);
+    // An item typed into is a change of its template, as a picked one is: the template's save takes it.
+    connect(itemEditors_, &TButtonCellDelegate::typed, this, [this] { qryMain().edit(); });
     connect(itemEditors_, &TButtonCellDelegate::buttonClicked, this,
             [this](int row, const QString &field, int button) {
                 if (!templates_.items().setCurrentRow(row))
@@ -90,11 +94,15 @@ TFrmCheckModelDict::TFrmCheckModelDict(QWidget *owner)
             [this] { showDetailOf(qryMain().fieldValue(TemplateKeyField)); });
 
     connect(&templates_, &CheckTemplates::refused, this, [this](CheckTemplates::Focus focus) {
-        if (focus == CheckTemplates::Focus::AddItems) {
-            btnAddprj->setFocus();
-        } else if (TcxCustomRow *row = cxDBVerticalGrid1->row(QStringLiteral("rowModelName"))) {
-            row->editor()->widget()->setFocus();
-        }
+        if (focus == CheckTemplates::Focus::AddItems)
+            RefusedField::Focus(btnAddprj);
+        else if (focus == CheckTemplates::Focus::ItemProject)
+            // Once the grid has done with the move that posted the item.
+            QMetaObject::invokeMethod(
+                this, [this] { EditDataSetCell(cxGridPrj, &templates_.items(), QStringLiteral("CheckProject")); },
+                Qt::QueuedConnection);
+        else if (TcxCustomRow *row = cxDBVerticalGrid1->row(QStringLiteral("rowModelName")))
+            RefusedField::Focus(row->editor()->widget());
     });
 }
 
@@ -168,7 +176,9 @@ void TFrmCheckModelDict::tbBrowseClick()
 
 void TFrmCheckModelDict::closeEvent(QCloseEvent *event)
 {
-    // A pending item counts as a change of its template: the base asks whether to save, and a save takes the item.
+    // A pending item, a cell being edited included, counts as a change of its template: the base asks whether to
+    // save, and a save takes the item.
+    TcxGridView::CommitOpenCell();
     if (templates_.items().isEditing() && !qryMain().isEditing())
         qryMain().edit();
     TFrmPublicEdit::closeEvent(event);

@@ -3,8 +3,10 @@
 #include "foundation/settings/MyApp.h"
 #include "foundation/dictionaries/forms/BaseClient.h"
 #include "foundation/dictionaries/forms/CheckModelDicts.h"
+#include "foundation/widgets/GridView.h"
 #include "foundation/widgets/HeaderSort.h"
 #include "foundation/widgets/PickerParts.h"
+#include "foundation/widgets/RefusedField.h"
 #include "foundation/widgets/TabOrder.h"
 #include "foundation/widgets/ToolBarButton.h"
 
@@ -103,6 +105,29 @@ QVariant TPublicEditList::data(const QModelIndex &index, int role) const
     }
 }
 
+void TPublicEditList::setSearchColumns(int initials, int name)
+{
+    initialsColumn_ = initials;
+    nameColumn_ = name;
+    invalidateFilter();
+}
+
+void TPublicEditList::setSearch(const QString &text)
+{
+    search_ = text;
+    invalidateFilter();
+}
+
+bool TPublicEditList::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (search_.isEmpty())
+        return true;
+    auto text = [&](int column) {
+        return column < 0 ? QString() : sourceModel()->index(sourceRow, column, sourceParent).data().toString();
+    };
+    return PickerParts::Shows(search_, text(initialsColumn_), text(nameColumn_));
+}
+
 TPublicEditGrid::TPublicEditGrid(QWidget *parent)
     : QTableView(parent)
 {
@@ -172,7 +197,6 @@ TFrmPublicEdit::TFrmPublicEdit(DictionaryKind kind, QWidget *owner)
     setFont(f);
     resize(640, 480);
     proxy_.setSourceModel(&qryMain());
-    proxy_.setFilterCaseSensitivity(Qt::CaseInsensitive);
     buildWindow();
     buildEditPage();
     AddDictionarySearchControls(*this);
@@ -219,13 +243,18 @@ void TFrmPublicEdit::buildWindow()
     tbClose = AddToolBarButton(ToolBar1, QStringLiteral("tbClose"), QStringLiteral("关闭"));
     tbChoose = AddToolBarButton(ToolBar1, QStringLiteral("tbChoose"), QStringLiteral("选中"));
     v->addWidget(ToolBar1);
-    connect(tbAdd, &QToolButton::clicked, this, &TFrmPublicEdit::tbAddClick);
-    connect(tbEdit, &QToolButton::clicked, this, &TFrmPublicEdit::tbEditClick);
-    connect(tbDelete, &QToolButton::clicked, this, &TFrmPublicEdit::tbDeleteClick);
-    connect(tbSave, &QToolButton::clicked, this, &TFrmPublicEdit::tbSaveClick);
-    connect(tbBrowse, &QToolButton::clicked, this, &TFrmPublicEdit::tbBrowseClick);
+    // A tool button, and the Ctrl key that clicks it, take no focus from a cell being edited in a grid of the
+    // window (the templates' items): the cell is written first, so that the button acts on what was typed.
+    const QList<std::pair<QToolButton *, void (TFrmPublicEdit::*)()>> handlers = {
+        {tbAdd, &TFrmPublicEdit::tbAddClick},       {tbEdit, &TFrmPublicEdit::tbEditClick},
+        {tbDelete, &TFrmPublicEdit::tbDeleteClick}, {tbSave, &TFrmPublicEdit::tbSaveClick},
+        {tbBrowse, &TFrmPublicEdit::tbBrowseClick}, {tbChoose, &TFrmPublicEdit::choose}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            TcxGridView::CommitOpenCell();
+            (this->*handler)();
+        });
     connect(tbClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(tbChoose, &QToolButton::clicked, this, &TFrmPublicEdit::choose);
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -372,6 +401,10 @@ void TFrmPublicEdit::buildEditPage()
         case DictEditor::Number:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Number, f.name)->editor();
             break;
+        case DictEditor::Digits:
+            e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Text, f.name)->editor();
+            e->setForm(caption, QStringLiteral("\\d*"));
+            break;
         case DictEditor::Date:
             e = cxDBVerticalGrid1->addDBEditorRow(rowName, caption, TcxEditorKind::Date, f.name)->editor();
             break;
@@ -470,12 +503,14 @@ bool TFrmPublicEdit::editorsHoldTheirTexts()
         const QString shown = e->displayText().trimmed();
         if (shown.isEmpty())
             continue;
-        QString refusal;
-        if (f.editor == DictEditor::Number || f.editor == DictEditor::Date || f.editor == DictEditor::DateTime) {
-            // A text the field cannot read would be stored as nothing.
-            if (e->value().isNull())
-                refusal = TDictionary::UnreadableText(f);
-        } else if (f.editor == DictEditor::Lookup) {
+        // A code of digits typed with other characters (its form), a text a number or date field cannot read
+        // (it would be stored as nothing).
+        QString refusal = e->formMisfit();
+        const bool readsAValue =
+            f.editor == DictEditor::Number || f.editor == DictEditor::Date || f.editor == DictEditor::DateTime;
+        if (refusal.isEmpty() && readsAValue && e->value().isNull())
+            refusal = TDictionary::UnreadableText(f);
+        if (refusal.isEmpty() && f.editor == DictEditor::Lookup) {
             // A text the operator typed that names no item would be dropped; a stored key that names none (a row
             // written by an import) is shown as it is and kept.
             auto *combo = qobject_cast<QComboBox *>(e->widget());
@@ -502,24 +537,13 @@ QWidget *TFrmPublicEdit::fieldStop(const QString &field) const
     return w && (w->focusPolicy() & Qt::TabFocus) ? w : nullptr;
 }
 
-void TFrmPublicEdit::focusField(QWidget *stop)
-{
-    if (!stop)
-        return;
-    stop->setFocus(Qt::OtherFocusReason);
-    if (auto *line = qobject_cast<QLineEdit *>(stop))
-        line->selectAll();
-    else if (auto *combo = qobject_cast<QComboBox *>(stop); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
-}
-
 void TFrmPublicEdit::focusFirstField()
 {
     // The first field that takes typing: a read-only key is shown, not a stop.
     for (const DictField &f : dict_.descriptor().fields) {
         QWidget *stop = fieldStop(f.name);
         if (stop && stop->isEnabled() && stop->isVisibleTo(this)) {
-            focusField(stop);
+            RefusedField::Focus(stop);
             return;
         }
     }
@@ -532,7 +556,7 @@ void TFrmPublicEdit::focusRefusedField()
         return;
     QWidget *stop = fieldStop(dict_.RefusedField);
     if (stop && stop->isEnabled() && stop->isVisibleTo(this))
-        focusField(stop);
+        RefusedField::Focus(stop);
 }
 
 void TFrmPublicEdit::SetMode(int mode)
@@ -675,7 +699,8 @@ void TFrmPublicEdit::applyChooseColumns()
         cxGrid1DBTableView1->setColumnHidden(c, !shown);
     }
     proxy_.setSwitchColumns(switches);
-    proxy_.setFilterKeyColumn(ds.fieldIndex(QStringLiteral("PYIndex")));
+    proxy_.setSearchColumns(ds.fieldIndex(QStringLiteral("PYIndex")),
+                            dict_.NameField.isEmpty() ? -1 : ds.fieldIndex(dict_.NameField));
     fitColumns();
     if (standardsOfAProject) {
         for (const auto &[field, least] : {std::pair{"CheckProjectType", 130}, std::pair{"CheckStandard", 200}}) {
@@ -739,7 +764,7 @@ void TFrmPublicEdit::syncGridToDataSet()
 
 void TFrmPublicEdit::applyPinyinFilter(const QString &text)
 {
-    proxy_.setFilterFixedString(text);
+    proxy_.setSearch(text);
     // The focused row is the first shown one when the former one was filtered out.
     if (!cxGrid1DBTableView1->currentIndex().isValid() && proxy_.rowCount() > 0)
         cxGrid1DBTableView1->setCurrentIndex(proxy_.index(0, 0));
@@ -788,6 +813,7 @@ void TFrmPublicEdit::showEvent(QShowEvent *event)
 
 void TFrmPublicEdit::closeEvent(QCloseEvent *event)
 {
+    TcxGridView::CommitOpenCell();
     if (qryMain().isEditing()) {
         if (MyApp::AskYesNo(QStringLiteral("是否保存修改"))) {
             if (!qryMain().post()) {

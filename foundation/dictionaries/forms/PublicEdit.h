@@ -47,11 +47,20 @@ class TPublicEditList : public QSortFilterProxyModel
 public:
     void setSwitchColumns(QSet<int> columns) { switches_ = std::move(columns); }
     bool isSwitchColumn(int column) const { return switches_.contains(column); }
+    // The picker's search over the rows' initials and names (columns of the source; -1: none).
+    void setSearchColumns(int initials, int name);
+    void setSearch(const QString &text);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
 private:
     QSet<int> switches_;   // columns of the source
+    int initialsColumn_ = -1;
+    int nameColumn_ = -1;
+    QString search_;
 };
 
 class TFrmPublicEdit : public QDialog
@@ -139,7 +148,6 @@ private:
     bool editorsHoldTheirTexts();
     // The control Tab stops at for a field of the edit page (nullptr for a field without an editor).
     QWidget *fieldStop(const QString &field) const;
-    void focusField(QWidget *stop);
     void focusFirstField();
     void focusRefusedField();
 

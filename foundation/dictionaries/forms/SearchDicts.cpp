@@ -85,6 +85,9 @@ void places(TFrmPublicEdit &form)
     name->setObjectName(QStringLiteral("edtPlaceName"));
     auto *query = new QPushButton(QStringLiteral("查询"), p);
     query->setObjectName(QStringLiteral("btnQuery"));
+    // Return in the name queries. The button is no dialog default: as one it looked focused also without the focus.
+    query->setAutoDefault(false);
+    QObject::connect(name, &QLineEdit::returnPressed, query, &QPushButton::click);
     for (QWidget *w : {static_cast<QWidget *>(home), static_cast<QWidget *>(abroad), static_cast<QWidget *>(all)})
         p->layout()->addWidget(w);
     p->layout()->addWidget(new QLabel(QStringLiteral("产地名称"), p));

@@ -38,7 +38,13 @@ void SetStatusText(int panel, const QString &text)
 {
     if (QWidget *main = MainWindow())
         if (auto *label = main->findChild<QLabel *>(QStringLiteral("StatusBar1Panel%1").arg(panel)))
-            label->setText(text);
+            ShowPanelText(label, text);
+}
+
+void ShowPanelText(QLabel *panel, const QString &text)
+{
+    panel->setText(text);
+    panel->setToolTip(text);
 }
 
 QString StatusText(int panel)

@@ -7,6 +7,7 @@
 // window itself goes through ChannelPanelHost, which the main window implements.
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // The main window's 32-channel panel and the instrument it is configured for.
@@ -24,6 +25,9 @@ QWidget *MainWindow();
 void SetChannelActionChecked(int channel, bool checked);
 void SetStatusText(int panel, const QString &text);
 QString StatusText(int panel);
+// Puts a text into a panel of the main window's status bar; a text longer than the bar is wide is cut there, so its
+// whole stays under the pointer.
+void ShowPanelText(QLabel *panel, const QString &text);
 // The index of the visible page of the 32-channel page control "PageControl32Chl"; -1 without it.
 int VisibleChannelPage();
 // Shows the main window's 32-channel panel again when the configured instrument is the KRVZ517H tester.

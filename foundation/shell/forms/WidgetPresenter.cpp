@@ -8,14 +8,18 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTranslator>
 
 namespace {
@@ -23,11 +27,14 @@ namespace {
 // A message box that keeps at least the width its caption needs (Qt sizes the box for its text and buttons, with
 // a caption allowance too small for the title bars of window managers), shows each line of its text whole where
 // the screen has room (Qt would break a path such as /dev/ttyUSB0 at its slashes, and cut a line wider than 1000
-// pixels), and opens over its owner,
-// also when that is an MDI child.
+// pixels), scrolls a text taller than the screen inside the box (Qt would make the box taller than the screen, its
+// buttons out of reach), and opens over its owner, also when that is an MDI child.
 class CaptionedMessageBox : public QMessageBox
 {
 public:
+    // What a box needs of the screen's height beside its text: the title bar, margins and the buttons.
+    static constexpr int TallestTextRoom = 200;
+
     explicit CaptionedMessageBox(QWidget *owner)
         : QMessageBox(owner)
         , owner_(owner)
@@ -40,13 +47,40 @@ public:
         const QScreen *s = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
         if (!label || !s)
             return;
+        const QStringList lines = text().split(QLatin1Char('\n'));
         int longest = 0;
-        for (const QString &line : text().split(QLatin1Char('\n')))
+        for (const QString &line : lines)
             longest = qMax(longest, label->fontMetrics().horizontalAdvance(line));
         // As wide as the screen allows, less the room of the icon and margins: a path told to the operator is read
         // whole, also beyond the width Qt would give the box on its own (where it breaks lines anywhere).
-        const int widest = s->availableGeometry().width() - 100;
-        label->setMinimumWidth(qMax(0, qMin(longest + 1, widest)));
+        const QRect room = s->availableGeometry();
+        const int widest = room.width() - 100;
+        const int width = qMax(0, qMin(longest + 1, widest));
+        // A text taller than the screen leaves room for (a list of samples): it scrolls inside the box, so that
+        // the box and its buttons stay on the screen.
+        const int textHeight = int(lines.size()) * label->fontMetrics().lineSpacing();
+        const int tallest = room.height() - TallestTextRoom;
+        if (textHeight <= tallest) {
+            label->setMinimumWidth(width);
+            return;
+        }
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        const int at = grid ? grid->indexOf(label) : -1;
+        if (at < 0)
+            return;
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        grid->removeWidget(label);
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("msgbox_scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(label);
+        label->setMinimumWidth(width);
+        scroll->setMinimumWidth(qMin(width + scroll->verticalScrollBar()->sizeHint().width(), widest));
+        scroll->setFixedHeight(qMax(label->fontMetrics().lineSpacing(), tallest));
+        grid->addWidget(scroll, row, column, rows, columns);
     }
 
 protected:
@@ -120,7 +154,10 @@ std::unique_ptr<QTranslator> WidgetPresenter::InstallQtTranslation()
     return translator;
 }
 
-bool WidgetPresenter::message(const MessageRequest &request)
+namespace {
+
+// The box of a request, with its caption, text and icon; its buttons are the caller's.
+QPointer<CaptionedMessageBox> presenterBox(const MessageRequest &request)
 {
     // On the heap: the owner takes its child along should it close while the box is open.
     QPointer<CaptionedMessageBox> box = new CaptionedMessageBox(DialogOwner::Of(request.owner));
@@ -133,15 +170,52 @@ bool WidgetPresenter::message(const MessageRequest &request)
     case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
     case MessageIcon::None: break;
     }
+    return box;
+}
+
+// Shows the box until it is answered; the standard button that answered it (Esc: the cancelling one).
+int presenterAnswer(QPointer<CaptionedMessageBox> box)
+{
+    box->fitText();
+    const int answer = box->exec();
+    delete box.data();
+    return answer;
+}
+
+void setSaveButtons(QMessageBox &box)
+{
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+}
+
+}  // namespace
+
+bool WidgetPresenter::message(const MessageRequest &request)
+{
+    QPointer<CaptionedMessageBox> box = presenterBox(request);
     switch (request.buttons) {
     case MessageButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
     case MessageButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case MessageButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::SaveDontSaveCancel: setSaveButtons(*box); break;
     }
-    box->fitText();
-    const int answer = box->exec();
-    delete box.data();
-    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+    const int answer = presenterAnswer(box);
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes || answer == QMessageBox::Save;
+}
+
+SaveAnswer WidgetPresenter::askSave(const MessageRequest &request)
+{
+    QPointer<CaptionedMessageBox> box = presenterBox(request);
+    setSaveButtons(*box);
+    switch (presenterAnswer(box)) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::DontSave;
+    default: return SaveAnswer::Cancel;
+    }
 }
 
 QString WidgetPresenter::qtFilter(const QString &filter)

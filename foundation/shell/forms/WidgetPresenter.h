@@ -6,7 +6,8 @@
 #include <memory>
 
 // Shows the program's message boxes, file dialogs and input boxes as real Qt dialogs; message and input boxes are at
-// least as wide as the window manager needs to show their captions whole.
+// least as wide as the window manager needs to show their captions whole, and a message taller than the screen
+// scrolls inside its box.
 class WidgetPresenter : public Presenter
 {
 public:
@@ -17,6 +18,7 @@ public:
     static std::unique_ptr<QTranslator> InstallQtTranslation();
 
     bool message(const MessageRequest &request) override;
+    SaveAnswer askSave(const MessageRequest &request) override;
     QString openFileName(const FileRequest &request) override;
     QString saveFileName(const FileRequest &request) override;
     QString directory(const QString &title, const QString &start) override;

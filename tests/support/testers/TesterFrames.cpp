@@ -328,6 +328,17 @@ QByteArray fourChannelsFinished(int tenths, int year, int month, int day)
         .bytes();
 }
 
+QByteArray fourChannelsData(uint8_t address, int channels, const QList<QVector<int>> &rows)
+{
+    const int rowSize = channels == 8 ? 24 : 8;
+    Frame frame(6 + rows.size() * rowSize);
+    frame.text(0, "[S").byte(2, address);
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        for (int c = 1; c <= channels; ++c)
+            frame.be16(6 + row * rowSize + 2 * (c - 1), rows[row].value(c - 1));
+    return frame.bytes();
+}
+
 QByteArray qeldLive(TDriverType type, const QVector<uint16_t> &raw24)
 {
     const bool sj = type == TDriverType::QELDSJ;

@@ -96,6 +96,9 @@ QByteArray norvexPsGroup(int group, const QVector<float> &eight);
 // ---- Four- and eight-channel testers' finished result: 26 bytes "[R", tenths BE16 at 9-10, year - 2000, month and
 // day at 17-19, "]" last.
 QByteArray fourChannelsFinished(int tenths, int year, int month, int day);
+// ---- Their data frame, the answer to a poll: "[S" address, three bytes left open, then one row per reading of 8
+// bytes (four channels) or 24 (eight channels, the last 8 left open); channel c's value BE16 at 2(c - 1) of a row.
+QByteArray fourChannelsData(uint8_t address, int channels, const QList<QVector<int>> &rows);
 
 // ---- QELD: live frames (QELDSJ 51 bytes 03 28, channel i BE16 at 2i; QELD24C 99 bytes 03 A2, channel i BE16 at
 // 4i); the count reply 03 head hi lo xor; QELDTEN record replies and QELD24C records.

@@ -6,8 +6,8 @@
 // beside a bare loop that posts the same requests, byte for byte, to the same loopback servers (one thread per
 // server, as the program sends to both at once) and reads no answer.
 //
-// The servers answer on a thread of their own, as other machines would; their heap (an arena of that thread) is
-// the other machines' memory, and is left out of what remains after the upload, as are the files they received.
+// The servers answer on a thread of their own, as other machines would, and drop the files they received before
+// what remains after the upload is read.
 //
 // The upload writes, so it works on a copy of the station; between runs its rows are made unsent again and the
 // second server's marks dropped. The window checks for the end of both uploads on a one-second tick; here the check
@@ -41,8 +41,6 @@
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -75,12 +73,6 @@ public:
         first.moveToThread(&serversThread_);
         second.moveToThread(&serversThread_);
         serversThread_.start();
-        // The servers' heap: the arena of their thread (a non-main arena is aligned to its 64 MB).
-        onServers([this] {
-            void *probe = malloc(64);
-            serversArena_ = quintptr(probe) & ~quintptr((64 << 20) - 1);
-            free(probe);
-        });
         DecadeStation::Open();
         const QString folder = copyFolder();
         home_ = qgetenv("QUILLFIELD_HOME");
@@ -209,24 +201,6 @@ public:
 
     LoopbackSoapServer first;
     LoopbackSoapServer second;
-    // The resident memory of the servers' heap (MB).
-    double serversHeapMb() const
-    {
-        QFile maps(QStringLiteral("/proc/self/smaps"));
-        if (!maps.open(QIODevice::ReadOnly))
-            return 0;
-        bool inArena = false;
-        double kb = 0;
-        for (const QByteArray &line : maps.readAll().split('\n')) {
-            if (!line.isEmpty() && std::isxdigit(uchar(line[0])) && line.contains('-')) {
-                bool ok = false;
-                inArena = line.left(line.indexOf('-')).toULongLong(&ok, 16) == serversArena_ && ok;
-            } else if (inArena && line.startsWith("Rss:")) {
-                kb += line.mid(4).trimmed().split(' ').value(0).toDouble();
-            }
-        }
-        return kb / 1024;
-    }
     double prepareMs = 0;  // the last upload's packages, before anything was sent
 
 private:
@@ -239,7 +213,6 @@ private:
     ScriptedPresenter presenter_;
     QStringList unsent_;
     std::unique_ptr<TFrmStatistics> history_;
-    quintptr serversArena_ = 0;
 };
 
 // Posts the requests to the server in order, each after the answer to the one before, on a thread of its own.
@@ -277,7 +250,6 @@ void BM_UploadUnsentYear(benchmark::State &state)
         station.reset();
         StallMeter stallMeter;
         RssMeter rss;
-        const double servers = station.serversHeapMb();
         rss.start();
         stallMeter.start();
         state.ResumeTiming();
@@ -286,7 +258,7 @@ void BM_UploadUnsentYear(benchmark::State &state)
         stallMeter.stop();
         stall = std::max(stall, stallMeter.stallMs());
         peak = std::max(peak, rss.peakGrowthMb());
-        after = std::max(after, rss.growthMb() - (station.serversHeapMb() - servers));
+        after = std::max(after, rss.growthMb());
         preparing += station.prepareMs;
     }
     state.counters["rows"] = station.unsentRows();

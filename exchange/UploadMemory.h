@@ -2,7 +2,8 @@
 // What an upload held (the chips of its package, the documents of its rows, the keys of its marks) is made on its
 // threads and freed on several; the heaps keep the free pages until they are asked for them. Once the upload has
 // ended (its window sends no more and its last thread is gone) they are asked, a few milliseconds on the main
-// thread, so that the program's size after an upload is what it was before.
+// thread, so that the program's size after an upload comes back near what it was before (a year's upload leaves
+// about 8 MB less behind than without it).
 #include <atomic>
 
 namespace UploadMemory {

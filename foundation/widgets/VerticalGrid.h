@@ -216,6 +216,8 @@ protected:
 private:
     friend class TcxCustomRow;
     void place(TcxCustomRow *row, QLabel *label, QWidget *box);
+    // Reads the current record into the bound editors; `changedOnly`: those whose value differs from their field's.
+    void load(bool changedOnly);
     void editorEdited(TcxRowEditor *editor);
     QWidget *body_;
     QGridLayout *layout_;

@@ -268,56 +268,66 @@ TEST(KeyboardWidgetsTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing
     EXPECT_EQ(list->currentIndex(), 1);
 }
 
-TEST(KeyboardWidgetsTest, DateTypedKeyByKeyReadsAsTypedInEveryDateBox)
+TEST(KeyboardWidgetsTest, DateOrTimeTypedKeyByKeyReadsAsTypedInEveryBox)
 {
     Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
     QWidget form;
     auto *v = new QVBoxLayout(&form);
     auto *before = new QLineEdit(&form);
-    // Each kind of date box, holding a date or none.
+    // Each kind of date box, holding a date or none, and a time box.
     auto *plain = new DateBox(QDate(2026, 12, 12), &form);
     auto *blankFilter = new TcxDateEdit(&form);
     auto *filter = new TcxDateEdit(&form);
     filter->setValue(QDate(2026, 12, 31));
     auto *blankPeriod = new OptionalDateEdit(&form);
     auto *period = new OptionalDateEdit(QDate(2026, 3, 5), &form);
-    const QList<QDateEdit *> boxes{plain, blankFilter, filter, blankPeriod, period};
+    auto *time = new TimeBox(&form);
+    time->setTime(QTime(12, 34, 56));
+    const QList<QDateTimeEdit *> boxes{plain, blankFilter, filter, blankPeriod, period, time};
     auto *after = new QLineEdit(&form);
     v->addWidget(before);
-    for (QDateEdit *box : boxes)
+    for (QDateTimeEdit *box : boxes)
         v->addWidget(box);
     v->addWidget(after);
     form.show();
     QApplication::setActiveWindow(&form);
-    const std::pair<const char *, QDate> typed[] = {
-        {"2025-01-01", QDate(2025, 1, 1)},  {"20250101", QDate(2025, 1, 1)},  {"2026-02-28", QDate(2026, 2, 28)},
-        {"20260228", QDate(2026, 2, 28)},   {"2026-1-5", QDate(2026, 1, 5)},  {"2026/12/31", QDate(2026, 12, 31)},
-        {"2025.3.01", QDate(2025, 3, 1)},   {"2024-02-29", QDate(2024, 2, 29)},
+    using Typed = std::pair<const char *, const char *>;   // the keys and what the box then holds
+    const QList<Typed> dates = {
+        {"2025-01-01", "2025-01-01"}, {"20250101", "2025-01-01"}, {"2026-02-28", "2026-02-28"},
+        {"20260228", "2026-02-28"},   {"2026-1-5", "2026-01-05"}, {"2026/12/31", "2026-12-31"},
+        {"2025.3.01", "2025-03-01"},  {"2024-02-29", "2024-02-29"},
     };
-    const QDate kept[] = {plain->date(), blankFilter->date(), filter->date(), blankPeriod->date(), period->date()};
+    const QList<Typed> times = {
+        {"00:10:05", "00:10:05"}, {"001005", "00:10:05"}, {"1:2:3", "01:02:03"}, {"23.59.59", "23:59:59"},
+        {"7:05:00", "07:05:00"},
+    };
+    QList<QDateTime> kept;
+    for (QDateTimeEdit *box : boxes)
+        kept << box->dateTime();
     // How the keys reach the box: Tab from the field before it, Shift+Tab from the field after it, or Ctrl+A once in.
     enum class Entry { Tab, Backtab, SelectAll };
     for (const Entry entry : {Entry::Tab, Entry::Backtab, Entry::SelectAll}) {
         for (int b = 0; b < boxes.size(); ++b) {
-            QDateEdit *box = boxes[b];
-            for (const auto &[text, date] : typed) {
-                box->setDate(kept[b]);
+            QDateTimeEdit *box = boxes[b];
+            for (const auto &[text, shown] : box == time ? times : dates) {
+                box->setDateTime(kept[b]);
                 if (entry == Entry::SelectAll) {
                     box->setFocus(Qt::MouseFocusReason);
                     press(Qt::Key_A, Qt::ControlModifier);
                 } else {
                     // Every other box passed by: the keys go to the next stop.
-                    for (QDateEdit *other : boxes)
+                    for (QDateTimeEdit *other : boxes)
                         other->setEnabled(other == box);
                     (entry == Entry::Tab ? before : after)->setFocus();
                     press(Qt::Key_Tab, entry == Entry::Tab ? Qt::NoModifier : Qt::ShiftModifier);
-                    for (QDateEdit *other : boxes)
+                    for (QDateTimeEdit *other : boxes)
                         other->setEnabled(true);
                 }
                 ASSERT_TRUE(box->hasFocus()) << b;
                 type(QString::fromLatin1(text));
-                EXPECT_EQ(box->date(), date) << "box " << b << " entry " << int(entry) << " typed " << text
-                                             << " shows " << box->text().toStdString();
+                press(Qt::Key_Tab);   // a last part that could take one more digit ("3" of the seconds) is done then
+                EXPECT_EQ(box->dateTime().toString(box->displayFormat()), QLatin1String(shown))
+                    << "box " << b << " entry " << int(entry) << " typed " << text;
             }
         }
     }

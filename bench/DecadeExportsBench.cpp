@@ -96,6 +96,7 @@ TFrmStatistics &yearWindow()
         made->deBegin->setValue(begin);
         made->deEnd->setValue(end);
         made->btnQuery->click();
+        DecadeStation::WaitWhile([made] { return made->ADOQuery1->isBusy(); });
         DecadeStation::AtClose([made] {
             delete made;
             ShellOpen::SetOpener({});

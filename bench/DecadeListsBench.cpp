@@ -1,12 +1,13 @@
 // The query lists on a station after ten years, each window's path beside the plain SQLite statements reading the
 // same rows:
 //  - the first screen for a range (the window's default, a month, a year, everything): the click on "查询" (the
-//    list's statement, its count, the window's count and column widths) and the cells of the rows the grid shows,
-//    asked for as the grid's delegate asks when it draws them (every role it reads), without drawing the glyphs,
-//    and the calls the window queued for once they are drawn (its columns widened to the rows read); beside the
-//    count and the first screen's rows of the same statements;
+//    list's statement and its count on the window's worker while its event loop runs, then the rows landing: the
+//    window's count and column widths) and the cells of the rows the grid shows, asked for as the grid's delegate
+//    asks when it draws them (every role it reads), without drawing the glyphs, and the calls the window queued
+//    for once they are drawn (its columns widened to the rows read); beside the count and the first screen's rows
+//    of the same statements;
 //  - a click on a column's caption (ascending, then the next click descending): the sorted list's first screen,
-//    beside the same statement with that order (its count does not change);
+//    landed the same way, beside the same statement with that order (its count does not change);
 //  - scrolling to the end: the grid's scroll bar from top to bottom in 100 steps, as dragging its thumb goes, each
 //    step a turn of the event loop that asks for the cells then shown, then Ctrl+End; beside one pass of the
 //    statement over every row that reads the rows of those screens. It reports the longest stall of the event loop
@@ -15,7 +16,10 @@
 //    ten pages back up the scroll bar, each a turn of the event loop that asks for the cells then shown; beside the
 //    plain statement reading the rows of those screens from its middle (LIMIT and OFFSET), with the same counters;
 //  - the microplate record query: opening it (window, tests of 30 days and the first test's records) and a click on
-//    another test (its records).
+//    another test (its records);
+//  - opening a window as its show routine does, to its first screen: the history (its 60 days), the inspected
+//    companies' dictionary (every company, to its first turn of the event loop), the microplate record query.
+// Every path of a window reports the longest time its event loop did not run meanwhile (stall_ms).
 #include "bench/DecadeStation.h"
 
 #include "foodcheck/forms/QueryCheckGC.h"
@@ -24,6 +28,8 @@
 #include "foodcheck/queries/GCCheckQuery.h"
 #include "foodcheck/queries/OthersCheckQuery.h"
 #include "foodcheck/queries/StatDailyQuery.h"
+#include "foundation/dictionaries/forms/PublicEdit.h"
+#include "foundation/query/SelectRewrite.h"
 #include "foundation/widgets/DateEdit.h"
 #include "microplate/MBYRecordQuery.h"
 #include "microplate/forms/MBYCheckQuery.h"
@@ -121,7 +127,7 @@ int bareCount(const QString &sql, const QVariantList &values)
 
 QString countOf(const QString &select)
 {
-    return QStringLiteral("select count(*) from (") + QueryListModel::CountedPart(select) + QLatin1Char(')');
+    return QStringLiteral("select count(*) from (") + SelectRewrite::CountedPart(select) + QLatin1Char(')');
 }
 
 // ---- the program's side
@@ -178,15 +184,34 @@ void setRange(TcxDateEdit *begin, TcxDateEdit *end, const std::pair<QDate, QDate
     end->setValue(days.second);
 }
 
+// In every run: `click`, the window's event loop until its lists have landed (`busy` ends), and the first screens
+// of the grids asked for; the longest stall of the event loop over the runs goes on the state. The window draws
+// nothing meanwhile: the cells asked for stand for its drawing, as in the bare loops.
+void measureClicks(benchmark::State &state, const std::function<void()> &click, const std::function<bool()> &busy,
+                   const QList<const QTableView *> &grids)
+{
+    QWidget *window = grids.front()->window();
+    window->setUpdatesEnabled(false);
+    StallMeter meter;
+    meter.start();
+    for (auto _ : state) {
+        click();
+        DecadeStation::WaitWhile(busy);
+        for (const QTableView *grid : grids)
+            benchmark::DoNotOptimize(askScreen(*grid));
+    }
+    meter.stop();
+    window->setUpdatesEnabled(true);
+    state.counters["stall_ms"] = meter.stallMs();
+}
+
 // Runs a window's query for a range and asks for its first screen.
 template <class Window>
 void firstScreen(benchmark::State &state, Window &w, const std::pair<QDate, QDate> &days)
 {
     setRange(w.deBegin, w.deEnd, days);
-    for (auto _ : state) {
-        w.btnQuery->click();
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-    }
+    measureClicks(
+        state, [&w] { w.btnQuery->click(); }, [&w] { return w.ADOQuery1->isBusy(); }, {w.cxGrid1});
     state.counters["rows"] = w.RecordCount();
     state.SetLabel(rangeName(int(state.range(0))));
 }
@@ -219,6 +244,7 @@ void queryHistory(int range)
     TFrmStatistics &w = historyWindow();
     setRange(w.deBegin, w.deEnd, rangeDays(range, 60));
     w.btnQuery->click();
+    DecadeStation::WaitWhile([&w] { return w.ADOQuery1->isBusy(); });
 }
 
 void BM_HistoryFirstScreen(benchmark::State &state)
@@ -249,10 +275,10 @@ void BM_HistorySortByColumn(benchmark::State &state)
     TFrmStatistics &w = historyWindow();
     queryHistory(int(state.range(0)));
     const int column = w.ADOQuery1->columnOfField(SortedField);
-    for (auto _ : state) {
-        clickCaption(*w.cxGrid1, column);  // ascending, then descending, by turns
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-    }
+    // Ascending, then descending, by turns.
+    measureClicks(
+        state, [&w, column] { clickCaption(*w.cxGrid1, column); }, [&w] { return w.ADOQuery1->isBusy(); },
+        {w.cxGrid1});
     state.counters["rows"] = w.RecordCount();
     state.SetLabel(rangeName(int(state.range(0))));
 }
@@ -262,8 +288,8 @@ void BM_BareHistorySortByColumn(benchmark::State &state)
     const QueryCondition c = historyCondition(int(state.range(0)));
     const QString select = ResultHistory::Select(c);
     const int index = historyWindow().ADOQuery1->fieldIndex(SortedField);
-    const QString sorted[] = {QueryListModel::OrderedBy(select, index, Qt::AscendingOrder),
-                              QueryListModel::OrderedBy(select, index, Qt::DescendingOrder)};
+    const QString sorted[] = {SelectRewrite::OrderedBy(select, index, Qt::AscendingOrder),
+                              SelectRewrite::OrderedBy(select, index, Qt::DescendingOrder)};
     const int screen = screenRows(*historyWindow().cxGrid1);
     int turn = 0;
     for (auto _ : state)
@@ -528,16 +554,18 @@ MBYRecordQuery::Filter microplateFilter()
 
 TFrmMBYCheckQuery &microplateWindow();
 
+// The tests or the first one's records are read on the window's worker.
+bool microplateBusy(const TFrmMBYCheckQuery &w)
+{
+    return w.ADOQuery1->isBusy() || w.qryCheckRecord->isBusy();
+}
+
 // What its show routine runs once the window is made: the tests of the last 30 days and the first test's records.
 // (Making the window's widgets, a few milliseconds, reads nothing.)
 void BM_MicroplateRecordOpen(benchmark::State &state)
 {
     TFrmMBYCheckQuery &w = microplateWindow();
-    for (auto _ : state) {
-        w.btnQuery->click();
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid1));
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid2));
-    }
+    measureClicks(state, [&w] { w.btnQuery->click(); }, [&w] { return microplateBusy(w); }, {w.cxGrid1, w.cxGrid2});
     state.counters["tests"] = w.RecordCount();
     state.counters["records"] = w.qryCheckRecord->recordCount();
 }
@@ -570,6 +598,7 @@ TFrmMBYCheckQuery &microplateWindow()
         TFrmMBYCheckQuery &made = keptWindow<TFrmMBYCheckQuery>();
         setRange(made.deBegin, made.deEnd, microplateDays());
         made.btnQuery->click();
+        DecadeStation::WaitWhile([&made] { return microplateBusy(made); });
         return &made;
     }();
     return *w;
@@ -580,10 +609,9 @@ void BM_MicroplateRecordDetail(benchmark::State &state)
 {
     TFrmMBYCheckQuery &w = microplateWindow();
     int turn = 0;
-    for (auto _ : state) {
-        w.setCurrentRow(1 + turn++ % 2);
-        benchmark::DoNotOptimize(askScreen(*w.cxGrid2));
-    }
+    measureClicks(
+        state, [&w, &turn] { w.setCurrentRow(1 + turn++ % 2); }, [&w] { return w.qryCheckRecord->isBusy(); },
+        {w.cxGrid2});
     state.counters["records"] = w.qryCheckRecord->recordCount();
 }
 
@@ -603,5 +631,64 @@ BENCHMARK(BM_MicroplateRecordOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMicroplateRecordOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MicroplateRecordDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMicroplateRecordDetail)->Unit(benchmark::kMillisecond);
+
+// ---- opening windows
+
+enum OpenedWindow { HistoryWindow, CompanyDictionary, MicroplateWindow };
+
+// From the making of the window, as its show routine makes it (a window of its own beside those the benchmarks
+// above keep), to its first screen shown and drawn; the window goes again between the runs.
+void BM_OpenWindow(benchmark::State &state)
+{
+    DecadeStation::Open();
+    StallMeter meter;
+    meter.start();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case HistoryWindow: {
+            auto *w = new TFrmStatistics;
+            setRange(w->deBegin, w->deEnd, rangeDays(DefaultRange, 60));
+            w->RunQuery();
+            w->ShowMdiChild();
+            DecadeStation::WaitWhile([w] { return w->ADOQuery1->isBusy(); });
+            QCoreApplication::processEvents();  // shown and drawn
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid1));
+            state.counters["rows"] = w->RecordCount();
+            state.PauseTiming();
+            delete w;
+            state.ResumeTiming();
+            break;
+        }
+        case CompanyDictionary:
+            // Modal: its first turn of the event loop closes it.
+            TFrmPublicEdit::beforeExec = [](TFrmPublicEdit &form) {
+                QTimer::singleShot(0, &form, [&form] { form.reject(); });
+            };
+            TFrmPublicEdit::ShowDictionaryForm(DictionaryKind::InspectedCompany);
+            TFrmPublicEdit::beforeExec = nullptr;
+            break;
+        case MicroplateWindow: {
+            auto *w = new TFrmMBYCheckQuery;
+            setRange(w->deBegin, w->deEnd, microplateDays());
+            w->RunQuery();
+            w->ShowMdiChild();
+            DecadeStation::WaitWhile([w] { return microplateBusy(*w); });
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid1));
+            benchmark::DoNotOptimize(askScreen(*w->cxGrid2));
+            state.PauseTiming();
+            delete w;
+            state.ResumeTiming();
+            break;
+        }
+        }
+    }
+    meter.stop();
+    state.counters["stall_ms"] = meter.stallMs();
+    static const char *const names[] = {"history", "companies", "microplate"};
+    state.SetLabel(names[state.range(0)]);
+}
+
+BENCHMARK(BM_OpenWindow)->DenseRange(HistoryWindow, MicroplateWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -117,15 +117,6 @@ int TFrmQueryGCCheck::SendColor() const
     return lblSendColor->color();
 }
 
-void TFrmQueryGCCheck::reopenList(const QString &key)
-{
-    const int was = currentRow();
-    ReopenList();
-    if (key.isEmpty())
-        return;
-    if (const int row = ADOQuery1->findRow(QStringLiteral("FoodCheckID"), key, was); row >= 0)
-        setCurrentRow(row);
-}
 
 void TFrmQueryGCCheck::tbAddClick()
 {
@@ -141,7 +132,7 @@ void TFrmQueryGCCheck::tbEditClick()
         return;
     const auto saved = WindowRegistry::instance().show(WindowKind::GCCheck, this, {true, key});
     if (saved && saved->toBool())
-        reopenList(key);
+        ReopenList(QStringLiteral("FoodCheckID"), key);
 }
 
 void TFrmQueryGCCheck::tbPrintClick()

@@ -56,6 +56,4 @@ protected:
 private:
     void buildPanel();
     void fillCompanyTypes();
-    // Reopens the list (the grid disabled meanwhile) and goes back to the record `key` when it is still listed.
-    void reopenList(const QString &key);
 };

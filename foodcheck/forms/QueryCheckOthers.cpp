@@ -161,10 +161,8 @@ OthersCheckQuery::Filter TFrmQueryCheckOthers::CurrentFilter() const
 
 void TFrmQueryCheckOthers::ReopenQuery(const QString &select, const QVariantList &values)
 {
-    cxGrid1->setEnabled(false);
     ADOQuery1->setUniqueOrder(false);
     ADOQuery1->open(select, values);
-    cxGrid1->setEnabled(true);
 }
 
 void TFrmQueryCheckOthers::tbAddClick()

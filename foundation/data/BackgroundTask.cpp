@@ -127,11 +127,19 @@ QSqlDatabase TaskControl::database()
     return db;
 }
 
+void TaskControl::watch(const QSqlDatabase &db)
+{
+    borrowed_ = BulkStatement::Handle(db);
+    if (borrowed_)
+        sqlite3_progress_handler(borrowed_, OpcodesBetweenLooks, &stopWhenCancelled, &cancelled_);
+}
+
 void TaskControl::release()
 {
-    if (handle_)
-        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
-    handle_ = nullptr;
+    for (sqlite3 *handle : {handle_, borrowed_})
+        if (handle)
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    handle_ = borrowed_ = nullptr;
     TdmPublic::CloseThreadConnection();
 }
 
@@ -228,7 +236,8 @@ void BackgroundTask::run()
     // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: the free pages go
     // back to the system here, on the worker, so that the program's size returns to what it was without the
     // window waiting for it.
-    malloc_trim(0);
+    if (!control.keepHeap_)
+        malloc_trim(0);
 }
 
 void BackgroundTask::deliver()
@@ -240,9 +249,13 @@ void BackgroundTask::deliver()
     delete thread_;
     thread_ = nullptr;
     runningTasks().remove(this);
+    // What `done` holds goes once it has run, or before the end is heard when nobody waits for it any more.
+    Done done = std::move(done_);
+    if (abandoned_)
+        done = nullptr;
     emit finished(outcome_);
-    if (!abandoned_ && done_)
-        done_(outcome_, outcome_ == Outcome::Failed ? error_ : QString());
+    if (done)
+        done(outcome_, outcome_ == Outcome::Failed ? error_ : QString());
     deleteLater();
 }
 

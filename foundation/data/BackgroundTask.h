@@ -44,6 +44,12 @@ public:
     void progress(qint64 done, qint64 total);
     // The worker's own connection to the station database; once the work is cancelled its statements end.
     QSqlDatabase database();
+    // A connection the work borrows (a list's own reader, which its list leaves alone meanwhile): once the work is
+    // cancelled its statements end too.
+    void watch(const QSqlDatabase &db);
+    // The work frees little (a list's query): the heap is not handed back after it, which on a large heap takes
+    // longer than such a work and holds the window's allocations meanwhile.
+    void keepHeap() { keepHeap_ = true; }
     // Runs `fn` on the main thread and waits for it; false, without waiting any longer, when the work is cancelled
     // meanwhile (`fn` then does not run if it has not started).
     bool onMainThread(const std::function<void()> &fn);
@@ -56,7 +62,9 @@ private:
     BackgroundTask *task_;
     std::atomic_bool cancelled_{false};
     std::atomic<int> lastPercent_{-2};
-    sqlite3 *handle_ = nullptr;  // the worker's connection, touched on the worker only
+    sqlite3 *handle_ = nullptr;    // the worker's connection, touched on the worker only
+    sqlite3 *borrowed_ = nullptr;  // the one it borrows
+    bool keepHeap_ = false;
 };
 
 class BackgroundTask : public QObject

@@ -79,6 +79,8 @@ namespace {
 
 const QString MainConnection = QStringLiteral("adoConn");
 std::atomic<int> workerConnections{0};
+// Readers of the main thread lent to workers now.
+std::atomic<int> lentReaders{0};
 std::atomic<quint64> workerSerial{0};
 
 // Opens a connection on the database file with the settings every connection shares. The file must exist:
@@ -166,6 +168,11 @@ QThreadStorage<ThreadConnection *> threadConnections;
 QSqlQuery *mainQuery = nullptr;
 // The readerConnections' connections of the main thread, by name.
 QSet<QString> readerConnections;
+// Readers given back, open for the next list: opening one and reading the schema costs more than a month's first
+// screen of the history.
+QStringList idleReaders;
+constexpr int IdleReaders = 4;
+int readerSerial = 0;
 
 void closeNamedConnection(const QString &name)
 {
@@ -229,6 +236,7 @@ TdmPublic::~TdmPublic()
         QSqlDatabase::removeDatabase(name);
     }
     readerConnections.clear();
+    idleReaders.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(MainConnection, false);
         BulkStatement::ReleaseAll(db);
@@ -354,7 +362,17 @@ void TdmPublic::CloseAll()
 
 int TdmPublic::WorkerConnectionCount()
 {
-    return workerConnections.load();
+    return workerConnections.load() + lentReaders.load();
+}
+
+void TdmPublic::LendReader()
+{
+    ++lentReaders;
+}
+
+void TdmPublic::GiveBackReader()
+{
+    --lentReaders;
 }
 
 void TdmPublic::CloseThreadConnection()
@@ -387,10 +405,25 @@ QSqlDatabase TdmPublic::Reader(const QString &name)
     return db;
 }
 
+QString TdmPublic::ReaderName()
+{
+    if (!idleReaders.isEmpty())
+        return idleReaders.takeLast();
+    return QStringLiteral("list-%1").arg(++readerSerial);
+}
+
 void TdmPublic::CloseReader(const QString &name)
 {
-    if (!readerConnections.remove(name))
+    if (!readerConnections.contains(name) || idleReaders.contains(name))
         return;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen() && idleReaders.size() < IdleReaders) {
+        // Without statements it holds no snapshot of the file.
+        BulkStatement::ReleaseAll(db);
+        idleReaders.append(name);
+        return;
+    }
+    readerConnections.remove(name);
     closeNamedConnection(name);
     QSqlDatabase::removeDatabase(name);
 }

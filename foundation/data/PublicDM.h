@@ -48,8 +48,13 @@ public:
     bool Reopen(QString *error = nullptr);
     // Closes every connection to the file, also those of worker threads once they finish their statement.
     void CloseAll();
-    // Number of open worker-thread connections (maintenance waits for none).
+    // Number of open worker-thread connections, the readers lent to workers among them (maintenance waits for
+    // none).
     static int WorkerConnectionCount();
+    // A reader lent to a worker (a list's query beside its window) counts as a worker connection until it is given
+    // back.
+    static void LendReader();
+    static void GiveBackReader();
     // Closes the calling worker thread's own connection at once (its work has ended); the thread's next statement
     // opens another. Nothing on the main thread.
     static void CloseThreadConnection();
@@ -59,8 +64,10 @@ public:
     // A read-only connection of its own, on the main thread, for a reader that stays reading between calls (a
     // window's list as its grid scrolls): a statement left reading holds its connection on a snapshot of the file,
     // and adoConn could then neither see what other connections write nor write after them. Opened on first use
-    // (again after CloseAll); closed by CloseReader, CloseAll and the module's end.
+    // (again after CloseAll); closed by CloseAll and the module's end. ReaderName names one for a new reader: one
+    // given back by CloseReader (its statements released, the file's schema read), or a new one.
     QSqlDatabase Reader(const QString &name);
+    QString ReaderName();
     void CloseReader(const QString &name);
     QSqlDatabase adoConn();
     // The shared query of the calling thread, left open on the statement of the last scalar/list helper.

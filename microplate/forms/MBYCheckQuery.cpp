@@ -98,6 +98,7 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
 
     qryCheckRecord = new QueryListModel(this);
     qryCheckRecord->setObjectName(QStringLiteral("qryCheckRecord"));
+    qryCheckRecord->setBackground(true);
     qryCheckRecord->addCalculatedField(QStringLiteral("ResultText"), [](const QueryListModel &list, int row) {
         return QVariant(mbyResultText(list, row));
     });
@@ -136,14 +137,17 @@ TFrmMBYCheckQuery::TFrmMBYCheckQuery(QWidget *owner)
         const int bottom = cxGrid2->rowAt(cxGrid2->viewport()->height() - 1);
         fitDetails(top, bottom < 0 ? qryCheckRecord->rowCount() - 1 : bottom);
     });
-    // The details follow the current test.
+    // The details follow the current test; tests listed anew have not been followed yet.
     connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmMBYCheckQuery::openDetails);
+    connect(ADOQuery1, &QAbstractItemModel::modelAboutToBeReset, this, [this] { detailsFollowed_ = false; });
 
     // A test saved meanwhile in the enzyme-immunoassay window is listed as soon as it is stored.
     connect(&MBYSchemeNotifier::instance(), &MBYSchemeNotifier::testSaved, this, [this] {
-        if (ADOQuery1->isOpen())
-            requery([this] { ADOQuery1->reopen(); });
+        if (ADOQuery1->isOpen()) {
+            ADOQuery1->reopen();
+            followDetails();
+        }
     });
 
     WindowRegistry::instance().markOpen(WindowKind::MBYCheckQuery, this);
@@ -188,21 +192,24 @@ void TFrmMBYCheckQuery::btnQueryClick()
     filter.caseName = edtCaseName->text();
     filter.judge = cxComboBox1->currentIndex();
     const QueryCondition condition = MBYRecordQuery::MasterCondition(filter);
-    bool opened = false;
-    requery([&] { opened = ADOQuery1->open(MBYRecordQuery::MasterSelect(condition), condition.values()); });
-    if (!opened) {
-        qryCheckRecord->close();
-        MyApp::ShowError(QStringLiteral("数据库无法连接！"));
-    }
+    ADOQuery1->open(MBYRecordQuery::MasterSelect(condition), condition.values());
+    followDetails();
+    ADOQuery1->then([this] {
+        if (!ADOQuery1->isOpen()) {
+            qryCheckRecord->close();
+            MyApp::ShowError(QStringLiteral("数据库无法连接！"));
+        }
+    });
 }
 
-void TFrmMBYCheckQuery::requery(const std::function<void()> &open)
+void TFrmMBYCheckQuery::followDetails()
 {
-    // The list's first row becomes current as it opens, and its records follow it then.
-    detailsFollowed_ = false;
-    open();
-    if (!detailsFollowed_)
-        openDetails();
+    // The list's first row becomes current as it lands, and its records follow it then; without rows, or with the
+    // current row kept, they are read once it has landed.
+    ADOQuery1->then([this] {
+        if (!detailsFollowed_)
+            openDetails();
+    });
 }
 
 void TFrmMBYCheckQuery::fitDetails(int first, int last)
@@ -223,8 +230,11 @@ void TFrmMBYCheckQuery::openDetails()
         qryCheckRecord->close();
         return;
     }
-    if (!qryCheckRecord->open(MBYRecordQuery::DetailSelect(), {ADOQuery1->value(row, QStringLiteral("CheckRecordID"))}))
-        MyApp::ShowError(QStringLiteral("数据库无法连接！"));
+    qryCheckRecord->open(MBYRecordQuery::DetailSelect(), {ADOQuery1->value(row, QStringLiteral("CheckRecordID"))});
+    qryCheckRecord->then([this] {
+        if (!qryCheckRecord->isOpen())
+            MyApp::ShowError(QStringLiteral("数据库无法连接！"));
+    });
 }
 
 void TFrmMBYCheckQuery::DetailDoubleClick()
@@ -350,9 +360,8 @@ void TFrmMBYCheckQuery::upload(const QueryCondition &selection)
             if (MyApp::UseAudio())
                 WindowRegistry::instance().show(WindowKind::PlayAudioPrompt, this, {QStringLiteral("UploadFile")});
             MyApp::ShowInfo(QStringLiteral("上传完毕"));
-            cxGrid1->setEnabled(false);
-            requery([this] { ADOQuery1->reopen(); });
-            cxGrid1->setEnabled(true);
+            ADOQuery1->reopen();
+            followDetails();
         }));
     } catch (const std::exception &e) {
         UploadFailed(ErrorText(e));

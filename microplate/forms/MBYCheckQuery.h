@@ -51,8 +51,8 @@ protected:
 
 private:
     void openDetails();
-    // The tests listed again (`open` opens the list): the current test's records follow it once.
-    void requery(const std::function<void()> &open);
+    // The tests are listed again: the current test's records follow once they have landed.
+    void followDetails();
     void fitDetails(int first, int last);
     void upload(const QueryCondition &selection);
 

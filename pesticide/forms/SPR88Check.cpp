@@ -134,6 +134,9 @@ void TfrmSPR88Check::buildWindow()
         v->insertWidget(2, pnlWait);
     }
 
+    // The list is the tester's batch, its results read by their keys (a few rows), and the window works on them as
+    // soon as a reading is stored: it is read at once.
+    ADOQuery1->setBackground(false);
     ADOQuery1->addCalculatedField(QStringLiteral("SpecialsName"), [this](const QueryListModel &list, int row) {
         return QVariant(speciesNames_.value(list.text(row, QStringLiteral("SpecialsID"))));
     });

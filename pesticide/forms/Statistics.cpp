@@ -462,13 +462,14 @@ void TFrmStatistics::btnQueryClick()
     // The verdict column's threshold, read once for this opening.
     verdictThreshold_ = ResultHistory::ReadVerdictThreshold();
     const QueryCondition c = CurrentCondition();
-    cxGrid1->setUpdatesEnabled(false);
-    if (!ADOQuery1->open(ResultHistory::Select(c), c.values(), ResultHistory::Count(c)))
-        Mylog::WriteQuietly(ADOQuery1->lastError().text(), QStringLiteral("ExecSQLError"));
-    if (ADOQuery1->recordCount() > 0)
-        remembered_ = c;
-    cxGrid1->setUpdatesEnabled(true);
-    updateDeleteCurrent();
+    ADOQuery1->open(ResultHistory::Select(c), c.values(), ResultHistory::Count(c));
+    ADOQuery1->then([this, c] {
+        if (!ADOQuery1->isOpen())
+            Mylog::WriteQuietly(ADOQuery1->lastError().text(), QStringLiteral("ExecSQLError"));
+        if (ADOQuery1->recordCount() > 0)
+            remembered_ = c;
+        updateDeleteCurrent();
+    });
 }
 
 qint64 TFrmStatistics::currentId() const
@@ -482,16 +483,17 @@ bool TFrmStatistics::hasRows() const
     return ADOQuery1->isOpen() && ADOQuery1->recordCount() > 0;
 }
 
-void TFrmStatistics::reopenList(qint64 id)
+void TFrmStatistics::reopenList(qint64 id, int row)
 {
-    const int was = currentRow();
-    cxGrid1->setUpdatesEnabled(false);
-    ADOQuery1->reopen();
-    cxGrid1->setUpdatesEnabled(true);
     if (id >= 0)
-        if (const int row = ADOQuery1->findRow(QStringLiteral("VRESULTID"), id, was); row >= 0)
-            setCurrentRow(row);
-    updateDeleteCurrent();
+        ReopenList(QStringLiteral("VRESULTID"), id);
+    else
+        ADOQuery1->reopen();
+    ADOQuery1->then([this, row] {
+        if (row >= 0)
+            setCurrentRow(qMin(row, ADOQuery1->recordCount() - 1));
+        updateDeleteCurrent();
+    });
 }
 
 void TFrmStatistics::updateDeleteCurrent()
@@ -546,8 +548,7 @@ void TFrmStatistics::DeleteCurrentRow()
     if (!MyApp::AskYesNo(QStringLiteral("您确定删除当前数据吗？")))
         return;
     ResultHistory::DeleteRow(currentId());
-    reopenList();
-    setCurrentRow(qMin(row, ADOQuery1->recordCount() - 1));
+    reopenList(-1, row);
 }
 
 void TFrmStatistics::tbSendClick()

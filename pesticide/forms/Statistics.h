@@ -106,8 +106,8 @@ private:
     QVariant cellStyle(const QueryListModel &list, int row, const QString &field, int role) const;
     // The display name of an instrument's code, looked up once per code: every drawn cell asks for it.
     const QString &providerName(const QString &code) const;
-    // Reopens the list (the grid detached meanwhile) and returns to `id` when it is still listed.
-    void reopenList(qint64 id = -1);
+    // Reopens the list; once it has landed, the result `id` (when still listed) or else the row `row` is current.
+    void reopenList(qint64 id = -1, int row = -1);
     qint64 currentId() const;
     bool hasRows() const;
     void updateDeleteCurrent();

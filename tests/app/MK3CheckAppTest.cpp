@@ -13,6 +13,7 @@
 #include "platform/ShellOpen.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -120,6 +121,7 @@ TEST_F(MK3CheckAppTest, AStoredTestIsFoundAndShownAgain)
     TfrmMBYCheck *enzyme = TfrmMBYCheck::Instance();
     ASSERT_TRUE(enzyme);
     enzyme->actMBYRecords->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());  // the tests listed, and the first one's records
     TFrmMBYCheckQuery *query = TFrmMBYCheckQuery::Instance();
     ASSERT_TRUE(query);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(query->parentWidget()));

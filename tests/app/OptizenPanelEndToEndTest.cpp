@@ -16,6 +16,7 @@
 #include "tests/app/MainWindowOnPty.h"
 #include "tests/support/OptizenSim.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,6 +126,7 @@ TEST_F(OptizenPanelEndToEnd, TextImportOpensTheQueryOnItsRecords)
     ASSERT_EQ(TFrmQueryCheckOthers::Instance(), nullptr);
     presenter.answerFile(path("day.txt"));
     window->action("actJiDaImport")->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());  // the query's list
     EXPECT_EQ(presenter.texts(), QStringList{"总共1条，导入1条，重复0条，不合规范0条"});
     TFrmQueryCheckOthers *query = TFrmQueryCheckOthers::Instance();
     ASSERT_NE(query, nullptr);

@@ -15,6 +15,7 @@
 #include "tests/app/RecordedWindows.h"
 #include "tests/support/PlateReaderSim.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -104,6 +105,7 @@ TEST_F(MainWindowPlateRead, AnMK3PlateSentUnaskedDuringAViewIsNoTestToSave)
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
     w->RecordsClick();
     ASSERT_TRUE(TFrmMBYCheckQuery::Instance());
+    ASSERT_TRUE(Tasks::WaitAll());  // its list
     TFrmMBYCheckQuery::Instance()->tbAdd->click();
     ASSERT_TRUE(w->session().ViewingStoredTest());
 

@@ -14,6 +14,7 @@
 #include "microplate/forms/PlateGridView.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -189,7 +190,9 @@ TEST_F(PlateReadabilityTest, EveryCellOfAFullPlateShowsItsWholeTextAt1366x768)
         TFrmMBYCheckQuery *query = TFrmMBYCheckQuery::Instance();
         ASSERT_TRUE(query) << at;
         query->RunQuery();
+        ASSERT_TRUE(Tasks::WaitAll()) << at;
         query->setCurrentRow(0);
+        ASSERT_TRUE(Tasks::WaitAll()) << at;
         query->tbAdd->click();
         QTest::qWait(20);
         ASSERT_EQ(TfrmMBYCheck::Instance(), w) << at;

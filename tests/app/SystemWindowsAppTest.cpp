@@ -16,6 +16,7 @@
 #include "pesticide/forms/CheckResultWindows.h"
 #include "tests/app/FakeComponent.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ TEST_F(SystemWindowsAppTest, StoredTesterResultsMoveThroughTheAutoSavedWindowInt
         fake->events().onReceiveCheckResult(40.0 + channel, Clock::now(), channel);
     EXPECT_EQ(db().Scalar("select count(*) from T_AUTOSAVE_VRESULT"), "2");
     QCoreApplication::processEvents();  // the window is shown once the results are in
+    ASSERT_TRUE(Tasks::WaitAll());      // and its list has landed
 
     TFrmAutoSaveHistory *list = TFrmAutoSaveHistory::Instance();
     ASSERT_NE(list, nullptr);
@@ -95,6 +97,7 @@ TEST_F(SystemWindowsAppTest, StoredTesterResultsMoveThroughTheAutoSavedWindowInt
     };
     list->setCurrentRow(1);
     list->tbEdit->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(db().Scalar("select Channel || '|' || RATE || '|' || UserID from T_VRESULT"), "2|42.0|U1");
     EXPECT_EQ(db().Scalar("select group_concat(Channel) from T_AUTOSAVE_VRESULT"), "1");
     EXPECT_EQ(list->lblRecordNum->text(), "共1条记录");
@@ -104,6 +107,7 @@ TEST_F(SystemWindowsAppTest, StoredTesterResultsMoveThroughTheAutoSavedWindowInt
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TFrmAutoSaveHistory::Instance(), nullptr);
     window->action("actAutoSaveHistory")->trigger();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_NE(TFrmAutoSaveHistory::Instance(), nullptr);
     EXPECT_EQ(TFrmAutoSaveHistory::Instance()->RecordCount(), 1);
 }

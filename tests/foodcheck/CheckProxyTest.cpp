@@ -1,6 +1,7 @@
 // Entrustments and the sample registration sheet: numbering, fees, the query's filters and the sheet's numbers as
 // tables; the entrustment dialog, the query window and the sheet dialog offscreen with the report calls recorded.
 #include "tests/foodcheck/EntryFixture.h"
+#include "tests/support/Tasks.h"
 
 #include "foodcheck/CheckProxyEntry.h"
 #include "foodcheck/CheckProxyQuery.h"
@@ -391,6 +392,7 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     ASSERT_TRUE(WindowRegistry::instance().show(WindowKind::QueryCheckProxy).has_value());
     TFrmQueryCheckProxy *w = TFrmQueryCheckProxy::Instance();
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Tasks::WaitAll());  // its query
     EXPECT_EQ(w->windowTitle(), QStringLiteral("检验委托书查询"));
     EXPECT_EQ(w->lblRecordNum->text(), QStringLiteral("共2条记录"));
     EXPECT_EQ(w->cmbProxyCompany->count(), 2);
@@ -412,6 +414,7 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     w->reports = recorder.reports();
     w->cmbProxyCompany->setEditText(QStringLiteral("城东"));
     w->btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w->RecordCount(), 1);
     w->tbSaveto->click();
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("consign {1} U-1")});
@@ -419,6 +422,7 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     // "修改" opens the current entrustment in the dialog; "增加" makes a new one.
     w->cmbProxyCompany->setEditText(QString());
     w->btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     w->setCurrentRow(1);
     QString opened;
     whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
@@ -426,12 +430,14 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
         form.close();
     });
     w->tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(opened, QStringLiteral("26A002"));
     whenProxyShown<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
         typeInto(form.editor(QStringLiteral("cxvgProxy1ProxyCompany")), QStringLiteral("北郊农场"));
         form.close();
     });
     w->tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w->RecordCount(), 3);
     EXPECT_EQ(w->cmbProxyCompany->count(), 3);   // the new client is in the list
 
@@ -439,9 +445,11 @@ TEST_F(CheckProxyTest, QueryWindowFindsEditsDeletesAndPrints)
     w->setCurrentRow(0);
     presenter.answer(false);
     w->tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w->RecordCount(), 3);
     presenter.answer(true);
     w->tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的委托书，你确定要删除吗？"));
     EXPECT_EQ(w->RecordCount(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_CheckProxySample where CheckProxyID = '{1}'")) +

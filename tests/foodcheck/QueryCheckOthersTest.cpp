@@ -120,11 +120,14 @@ protected:
         auto *w = qobject_cast<TFrmQueryCheckOthers *>(
             WindowRegistry::instance().show(WindowKind::QueryCheckOthers, nullptr, {clenbuterol})->value<QObject *>());
         EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         return *w;
     }
     TFrmQueryCheckOthers &window() { return *TFrmQueryCheckOthers::Instance(); }
+    // The rows listed once the list's query has landed.
     QStringList listed(const char *field = "FoodCheckID")
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QStringList out;
         QueryListModel &list = *window().ADOQuery1;
         list.fetchAll();
@@ -142,13 +145,16 @@ protected:
         return column(QStringLiteral("select FoodCheckID from T_FoodCheck where IsSend = 1 and UploadDate is not null "
                                      "order by FoodCheckID"));
     }
+    // The uploads' end, and the list queried again after them.
     static void waitForUploads()
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(Tasks::WaitAll());
     }
     void send(QAction *item)
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QPointer<TFrmQueryCheckOthers> w = &window();
         item->trigger();
         waitForUploads();
@@ -224,6 +230,7 @@ TEST_F(QueryCheckOthersTest, BothModesListOneRowPerItemWithTheirColumnsAndColour
     EXPECT_EQ(meat.cmbCheckVerdict->itemText(0), QStringLiteral("阴性"));
     meat.cmbCheckVerdict->setCurrentText(QStringLiteral("阴性"));
     meat.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(meat.lblRecordNum->text(), QStringLiteral("共0条记录"));
 }
@@ -305,13 +312,16 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     TFrmQueryCheckOthers &w = open();
     entryAction = [this] { addOthers(QStringLiteral("{R5}"), QStringLiteral("B5"), QStringLiteral("2026-03-05 09:00:00")); };
     w.tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed().value(0), QStringLiteral("{R5}"));
     entryAction = nullptr;
     // The normal mode edits every record, a clenbuterol one too, in the other-method entry.
     w.setCurrentRow(3);
     w.tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(3);
     emit w.cxGrid1->doubleClicked(w.ADOQuery1->index(3, 0));
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls, (QList<QVariantList>{{WindowKind::CheckOthersResult, false, QString(), true},
                                                {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false},
                                                {WindowKind::CheckOthersResult, true, QStringLiteral("{R2}"), false}}));
@@ -329,10 +339,12 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     // Delete asks; on yes the record goes with its items.
     presenter.answer(false);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"));
     EXPECT_EQ(count(QStringLiteral("T_FoodCheckItem")), 3);
     presenter.answer(true);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList({QStringLiteral("{R5}"), QStringLiteral("{R2}")}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_FoodCheckItem where FoodCheckID = '{R1}'")),
               QStringLiteral("0"));
@@ -342,8 +354,10 @@ TEST_F(QueryCheckOthersTest, EntryDialogsByModeDeleteAndPrint)
     exec(QStringLiteral("update T_FoodCheck set IsCheckMeat = 1 where FoodCheckID = '{R5}'"));
     TFrmQueryCheckOthers &meat = open(true);
     meat.tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     meat.setCurrentRow(0);
     meat.tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     meat.tbPrint->click();
     meat.tbPrintAll->click();
     ASSERT_TRUE(Tasks::WaitAll());
@@ -442,6 +456,7 @@ TEST_F(QueryCheckOthersTest, ExportFileWorkbookAndReopenedList)
     ReopenableQuery *query = WindowRegistry::instance().window<ReopenableQuery>(WindowKind::QueryCheckOthers);
     ASSERT_EQ(query, static_cast<ReopenableQuery *>(&w));  // as the main window finds it
     query->ReopenQuery(OthersCheckQuery::ListSelect(c), c.values());
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("{R3}")});
     EXPECT_EQ(w.lblRecordNum->text(), QStringLiteral("共1条记录"));
 }
@@ -519,6 +534,7 @@ TEST_F(QueryCheckOthersTest, UploadOfAllUnsentGoesOnWithAnEmptyWindowAndMarksOnl
     TFrmQueryCheckOthers &w = open();
     w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(w.RecordCount(), 0);
     bool added = false;
     server.onChip = [&](int) {
@@ -543,6 +559,7 @@ TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
     TFrmQueryCheckOthers &w = open();
     w.cmbSampleNo->setCurrentText(QStringLiteral("none"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     send(w.pmiSendQueryData);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("没有可发送的数据")});
     EXPECT_TRUE(server.calls().isEmpty());
@@ -552,6 +569,7 @@ TEST_F(QueryCheckOthersTest, UploadOfTheQueriedRecords)
     w.cmbSampleNo->setCurrentText(QString());
     w.cmbCheckVerdict->setCurrentText(QStringLiteral("不合格"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     send(w.pmiSendQueryData);
     EXPECT_EQ(packagedKeys(), QStringList{QStringLiteral("{R2}")});
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}")}));

@@ -97,10 +97,13 @@ protected:
         window = qobject_cast<TFrmQueryGCCheck *>(
             WindowRegistry::instance().show(WindowKind::QueryGCCheck, nullptr)->value<QObject *>());
         EXPECT_NE(window, nullptr);
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         return *window;
     }
+    // The rows listed once the list's query has landed.
     QStringList listed(const char *field = "FoodCheckID")
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QStringList out;
         window->ADOQuery1->fetchAll();
         for (int row = 0; row < window->ADOQuery1->fetchedCount(); ++row)
@@ -118,14 +121,17 @@ protected:
         return column(QStringLiteral("select FoodCheckID from T_FoodCheck where IsSend = 1 and UploadDate is not null "
                                      "order by FoodCheckID"));
     }
+    // The uploads' end, and the list queried again after them.
     static void waitForUploads()
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(Tasks::WaitAll());
     }
     // Sends from the menu and waits until the upload has ended.
     void send(QAction *item)
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         item->trigger();
         waitForUploads();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSending(); }, 5000));
@@ -183,6 +189,7 @@ TEST_F(QueryGCCheckTest, ListsTheLastThreeDaysWithItsColumnsAndTheSentColour)
     // The panel's filters reach the list.
     w.edtSampleNo->setText(QStringLiteral("B1"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("{R2}")});
 }
 
@@ -222,6 +229,7 @@ TEST_F(QueryGCCheckTest, AddEditDeleteAndPrint)
         addRecord(QStringLiteral("{R5}"), QStringLiteral("B5"), QStringLiteral("2026-03-05 09:00:00"));
     };
     w.tbAdd->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls.value(0), (QVariantList{false, QString()}));
     EXPECT_EQ(listed(), QStringList({QStringLiteral("{R5}"), QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
 
@@ -231,11 +239,13 @@ TEST_F(QueryGCCheckTest, AddEditDeleteAndPrint)
         exec(QStringLiteral("update T_FoodCheck set CheckDate = '2026-03-05 10:00:00' where FoodCheckID = '{R2}'"));
     };
     w.tbEdit->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls.value(1), (QVariantList{true, QStringLiteral("{R2}")}));
     EXPECT_EQ(listed().value(0), QStringLiteral("{R2}"));
     EXPECT_EQ(w.currentRow(), 0);
     entryAction = nullptr;
     emit w.cxGrid1->doubleClicked(w.ADOQuery1->index(1, 0));
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(entryCalls.size(), 3);
 
     // Print the current record, print all in list order.
@@ -250,10 +260,12 @@ TEST_F(QueryGCCheckTest, AddEditDeleteAndPrint)
     w.setCurrentRow(0);
     presenter.answer(false);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的检测记录及子项，\r\n确定要进行吗？"));
     EXPECT_EQ(count(QStringLiteral("T_FoodCheck")), 5);
     presenter.answer(true);
     w.tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(), QStringList({QStringLiteral("{R5}"), QStringLiteral("{R1}")}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_FoodCheckItem where FoodCheckID = '{R2}'")),
               QStringLiteral("0"));
@@ -314,6 +326,7 @@ TEST_F(QueryGCCheckTest, ExportFileWorkbookAndHiddenImport)
     // Nothing listed: neither export runs.
     w.edtSampleNo->setText(QStringLiteral("none"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     presenter.clear();
     w.TAV1->trigger();
     w.EXECL1->trigger();
@@ -355,6 +368,7 @@ TEST_F(QueryGCCheckTest, UploadOfTheQueriedRows)
     TFrmQueryGCCheck &w = open();
     w.edtSampleNo->setText(QStringLiteral("B1"));
     w.btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     send(w.pmiSendQueryData);
     EXPECT_EQ(sent(), QStringList({QStringLiteral("{R1}"), QStringLiteral("{R2}")}));
     EXPECT_EQ(scalar(QStringLiteral("select ifnull(IsSend, '-') from T_FoodCheck where FoodCheckID = '{R3}'")),
@@ -375,6 +389,7 @@ TEST_F(QueryGCCheckTest, EveryEarlyEndEnablesSendingAgain)
          [](TFrmQueryGCCheck &w) {
              w.edtSampleNo->setText(QStringLiteral("none"));
              w.btnQuery->click();
+             EXPECT_TRUE(Tasks::WaitAll());
          },
          true, QStringLiteral("没有可发送的数据")},
         {"second server without a station",

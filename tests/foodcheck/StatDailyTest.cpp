@@ -1,8 +1,8 @@
 // Daily check reports: the entry's checks, defaults, unit list and save, the dialog's remembered rows, and the
 // query window's delete, export and upload against a loopback server.
 #include "tests/foodcheck/QueryFixture.h"
-#include "tests/support/Tasks.h"
 #include "tests/support/LoopbackSoapServer.h"
+#include "tests/support/Tasks.h"
 #include "tests/support/UploadTimes.h"
 
 #include "exchange/DataTransThread.h"
@@ -348,6 +348,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     auto *w = qobject_cast<TfrmQueryStatDaily *>(
         WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Tasks::WaitAll());  // its query
     EXPECT_EQ(WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>(), w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("检测日报数据查询"));
     EXPECT_FALSE(w->IsToolButtonVisible(w->tbPrint));
@@ -374,6 +375,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     };
     w->tbSend->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return DataTransThread::Instances == 0 && !w->IsSending(); }, 30000));
+    ASSERT_TRUE(Tasks::WaitAll());  // the reports listed again
     EXPECT_TRUE(added);
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("上传完毕！")});
     EXPECT_EQ(column(QStringLiteral("select StatDailyID from T_StatDaily where IsSend = 1 and UploadDate = "
@@ -390,6 +392,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     w->setCurrentRow(0);
     const QString first = w->ADOQuery1->text(0, QStringLiteral("StatDailyID"));
     w->tbDelete->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(presenter.lastText(), QStringLiteral("该操作将会删除当前选中的记录，\r\n确定要继续吗？"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_StatDaily where StatDailyID = ?"), {first}),
               QStringLiteral("0"));
@@ -399,6 +402,7 @@ TEST_F(StatDailyTest, QueryWindowDeletesExportsAndUploadsThePackedReportsOnly)
     w->cmbIsSend->setCurrentText(QStringLiteral("否"));
     w->deBegin->setValue(QDate(2026, 3, 6));
     w->btnQuery->click();
+    EXPECT_TRUE(Tasks::WaitAll());
     w->tbSend->click();
     EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("您还没有选定数据!")});
     EXPECT_FALSE(w->IsSending());
@@ -416,6 +420,7 @@ TEST_F(StatDailyTest, ARefusedUploadLeavesEveryUploadTimeAsItWas)
     auto *w = qobject_cast<TfrmQueryStatDaily *>(
         WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Tasks::WaitAll());  // its query
     ASSERT_EQ(w->RecordCount(), 2);
     w->tbSend->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return DataTransThread::Instances == 0 && !w->IsSending(); }, 30000));
@@ -431,6 +436,7 @@ TEST_F(StatDailyTest, QueryWindowTabsInScreenOrderAndOpensAReportByReturn)
     auto *w = qobject_cast<TfrmQueryStatDaily *>(
         WindowRegistry::instance().show(WindowKind::QueryStatDaily, nullptr)->value<QObject *>());
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Tasks::WaitAll());  // its query
     QueryWindowKeys::ExpectScreenOrder(*w);
     const QString second = w->ADOQuery1->text(1, QStringLiteral("CheckDate"));
     QString opened;

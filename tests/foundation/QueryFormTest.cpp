@@ -5,10 +5,12 @@
 #include "foundation/data/Savepoint.h"
 #include "foundation/query/QueryCondition.h"
 #include "foundation/query/QueryListModel.h"
+#include "foundation/query/SelectRewrite.h"
 #include "foundation/text/WinColor.h"
 #include "foundation/query/forms/QueryForm.h"
 #include "tests/support/ProgramFolderFixture.h"
 #include "tests/support/SqliteShell.h"
+#include "tests/support/Tasks.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -38,12 +41,13 @@ class FixtureQuery : public TFrmQueryForm
 public:
     std::function<void()> onSend;
     QStringList clicks;
+    QString condition;  // of the next query
 
 protected:
     void btnQueryClick() override
     {
         ADOQuery1->setUniqueOrder(true);
-        ADOQuery1->open(QStringLiteral("select * from T_Fixture order by ID"));
+        ADOQuery1->open(QStringLiteral("select * from T_Fixture ") + condition + QStringLiteral(" order by ID"));
     }
     void tbSendClick() override
     {
@@ -93,7 +97,49 @@ protected:
         w->resize(800, 400);
         w->show();
         w->btnQuery->click();
+        EXPECT_TRUE(Tasks::WaitAll());
         return w;
+    }
+    // T_Keyed, with indexes on Day and Name: days shared by a few rows, some without one; shifts and names with
+    // NULLs among them.
+    void addKeyedRows(int n)
+    {
+        ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Keyed (ID integer primary key, Day text, Shift integer, "
+                                                "Name text collate nocase)"),
+                                 false));
+        for (const char *index : {"create index IX_Keyed_Day on T_Keyed (Day)",
+                                  "create index IX_Keyed_Name on T_Keyed (Name)"})
+            ASSERT_TRUE(db().ExecSQL(QString::fromLatin1(index), false));
+        Savepoint work(db().Database());
+        QSqlQuery q(db().Database());
+        q.prepare(QStringLiteral("insert into T_Keyed (Day, Shift, Name) values (?, ?, ?)"));
+        for (int i = 0; i < n; ++i) {
+            q.addBindValue(i % 97 == 5 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i / 7).toString(Qt::ISODate)));
+            q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i % 3));
+            q.addBindValue(i % 41 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i % 50)));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(work.commit());
+    }
+    // Collects the statements the list starts on its connection into `started` (null: no longer).
+    static void traceStatements(QueryListModel &list, QStringList *started)
+    {
+        sqlite3_trace_v2(
+            BulkStatement::Handle(list.database()), started ? SQLITE_TRACE_STMT : 0,
+            [](unsigned, void *log, void *, void *sql) {
+                static_cast<QStringList *>(log)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+                return 0;
+            },
+            started);
+    }
+    // A click on the caption of the window's column "Name".
+    static void clickNameCaption(FixtureQuery &w)
+    {
+        QHeaderView *header = w.cxGrid1->horizontalHeader();
+        const int column = w.ADOQuery1->columnOfField("Name");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
     }
     QStringList namesFound(const QueryCondition &c)
     {
@@ -224,7 +270,7 @@ TEST(QueryListCount, CountsWithoutTheFinalOrderUnlessALimitFollowsIt)
         {"select recorder from T", "select recorder from T"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QueryListModel::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
+        EXPECT_EQ(SelectRewrite::CountedPart(QString::fromUtf8(c.select)), QString::fromUtf8(c.counted)) << c.select;
 }
 
 TEST(QueryListOrder, SortsByAColumnFirstAndReversesTermByTerm)
@@ -253,8 +299,8 @@ TEST(QueryListOrder, SortsByAColumnFirstAndReversesTermByTerm)
     };
     for (const auto &c : cases) {
         const QString select = QString::fromUtf8(c.select);
-        EXPECT_EQ(QueryListModel::OrderedBy(select, c.column, c.order), QString::fromUtf8(c.sorted)) << c.select;
-        EXPECT_EQ(QueryListModel::Reversed(select), QString::fromUtf8(c.reversed)) << c.select;
+        EXPECT_EQ(SelectRewrite::OrderedBy(select, c.column, c.order), QString::fromUtf8(c.sorted)) << c.select;
+        EXPECT_EQ(SelectRewrite::Reversed(select), QString::fromUtf8(c.reversed)) << c.select;
     }
 }
 
@@ -392,6 +438,7 @@ TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCo
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w.cxGrid1->model()->index(w.currentRow(), id).data().toInt(), w.RecordCount());
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共1003条记录");
 }
 
@@ -401,26 +448,8 @@ TEST_F(QueryFormTest, ASaveGoesThroughWhileALongListReadsOnAfterAnotherProgramCo
 // sort by an indexed column of many equal values ahead of the order.
 TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
 {
-    ASSERT_TRUE(db().ExecSQL(QStringLiteral("create table T_Keyed (ID integer primary key, Day text, Shift integer, "
-                                            "Name text collate nocase)"),
-                             false));
-    for (const char *index : {"create index IX_Keyed_Day on T_Keyed (Day)",
-                              "create index IX_Keyed_Name on T_Keyed (Name)"})
-        ASSERT_TRUE(db().ExecSQL(QString::fromLatin1(index), false));
     constexpr int n = 6000;  // more rows than a list holds
-    {
-        Savepoint work(db().Database());
-        QSqlQuery q(db().Database());
-        q.prepare(QStringLiteral("insert into T_Keyed (Day, Shift, Name) values (?, ?, ?)"));
-        for (int i = 0; i < n; ++i) {
-            // Days shared by a few rows, some without one; shifts and names with NULLs among them.
-            q.addBindValue(i % 97 == 5 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i / 7).toString(Qt::ISODate)));
-            q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i % 3));
-            q.addBindValue(i % 41 == 0 ? QVariant() : QVariant(QStringLiteral("名称%1").arg(i % 50)));
-            ASSERT_TRUE(q.exec());
-        }
-        ASSERT_TRUE(work.commit());
-    }
+    addKeyedRows(n);
     const struct {
         const char *name;
         const char *select;
@@ -454,13 +483,7 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
         const auto right = [&](int row) { return list.valueAt(row, id).toString() == expected[row]; };
 
         QStringList started;
-        sqlite3_trace_v2(
-            BulkStatement::Handle(list.database()), SQLITE_TRACE_STMT,
-            [](unsigned, void *log, void *, void *sql) {
-                static_cast<QStringList *>(log)->append(QString::fromUtf8(static_cast<const char *>(sql)));
-                return 0;
-            },
-            &started);
+        traceStatements(list, &started);
         EXPECT_TRUE(right(n - 1));  // Ctrl+End
         started.clear();
         EXPECT_TRUE(right(n / 2));  // a jump into rows never read
@@ -474,7 +497,48 @@ TEST_F(QueryFormTest, FarPagesOfAnIndexedOrderAreSoughtByTheirKeys)
         for (int row = 0; row < n; ++row)
             ASSERT_TRUE(right(row)) << row;
         EXPECT_LE(list.heldCount(), QueryListModel::MaxPages * QueryListModel::FetchSize);
-        sqlite3_trace_v2(BulkStatement::Handle(list.database()), 0, nullptr, nullptr);
+        traceStatements(list, nullptr);
+    }
+}
+
+// A scroll bar dragged over a long list, down from the top or up from its end, reaches the screens of its middle by
+// counting along the index from the rows it read before (not from an end), and shows the rows of the plain
+// statement, NULLs and rows sharing a day among them.
+TEST_F(QueryFormTest, ADraggedScrollBarCountsFromTheRowsReadBefore)
+{
+    constexpr int n = 80000;
+    addKeyedRows(n);
+    const QString select = QStringLiteral("select * from T_Keyed order by Day desc, Shift, ID");
+    const QStringList expected = db().GetValueList(select, QStringLiteral("ID"));
+    ASSERT_EQ(expected.size(), n);
+    constexpr int steps = 20, screen = 40;
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "up from the end" : "down from the top");
+        QueryListModel list;
+        list.setUniqueOrder(true);
+        ASSERT_TRUE(list.open(select));
+        const int id = list.fieldIndex(QStringLiteral("ID"));
+        const auto shownRight = [&](int top) {
+            for (int row = top; row < qMin(n, top + screen); ++row)
+                if (list.valueAt(row, id).toString() != expected[row])
+                    return false;
+            return true;
+        };
+        QStringList started;
+        traceStatements(list, &started);
+        for (int step = 0; step <= steps; ++step) {
+            const int top = (n - screen) * (up ? steps - step : step) / steps;
+            ASSERT_TRUE(shownRight(top)) << top;
+        }
+        traceStatements(list, nullptr);
+        // The list's order runs by days, newest first: counted on from a day read before, or back from it.
+        const QLatin1String counted(up ? "WHERE likelihood(qlist_key0 > ?" : "WHERE likelihood(qlist_key0 < ?");
+        EXPECT_GE(std::count_if(started.begin(), started.end(),
+                                [&](const QString &sql) {
+                                    return sql.contains(QLatin1String("LIMIT 1 OFFSET")) && sql.contains(counted);
+                                }),
+                  steps / 4)
+            << started.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -489,9 +553,8 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     QHeaderView *header = w.cxGrid1->horizontalHeader();
     const int nameColumn = w.ADOQuery1->columnOfField("Name");
     const auto clickCaption = [&] {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
-                                 header->height() / 2));
+        clickNameCaption(w);
+        ASSERT_TRUE(Tasks::WaitAll());
     };
     const auto names = [&](int first, int rows) {
         QStringList out;
@@ -513,6 +576,7 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     EXPECT_EQ(w.lblRecordNum->text(), "共300条记录");
 
     w.ReopenList();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(names(0, 1), QStringList({"名称99"}));
     EXPECT_EQ(header->sortIndicatorSection(), nameColumn);
 
@@ -523,8 +587,123 @@ TEST_F(QueryFormTest, CaptionClicksSortTheListAndCtrlEndGoesToItsLastRow)
     EXPECT_EQ(w.currentRow(), 0);
 
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(names(0, 2), QStringList({"名称0", "名称1"}));
     EXPECT_EQ(header->sortIndicatorSection(), -1);
+}
+
+// The list's query runs beside the window: held at its first step, the window's event loop goes on, the count
+// says that it queries, the grid keeps the rows it showed and what reads them (print, export, send) waits. Released,
+// the new rows land with their count.
+TEST_F(QueryFormTest, AQueryRunsBesideTheWindowAndLandsItsRows)
+{
+    addRows(300);
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
+    addRows(10);
+    {
+        Tasks::HeldStep hold;
+        w.btnQuery->click();
+        ASSERT_TRUE(hold.waitHeld());
+        bool fired = false;
+        QTimer::singleShot(0, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+        EXPECT_TRUE(w.ADOQuery1->isBusy());
+        EXPECT_EQ(w.lblRecordNum->text(), "正在查询...");
+        EXPECT_EQ(w.cxGrid1->viewport()->cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(w.cxGrid1->model()->rowCount(), 300);
+        EXPECT_EQ(w.cxGrid1->model()->index(5, w.ADOQuery1->columnOfField("Name")).data().toString(), "名称5");
+        for (QToolButton *b : {w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbSend})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_FALSE(w.ADOQuery1->isBusy());
+    EXPECT_EQ(w.lblRecordNum->text(), "共310条记录");
+    EXPECT_EQ(w.cxGrid1->model()->index(309, w.ADOQuery1->columnOfField("Name")).data().toString(), "名称9");
+    EXPECT_NE(w.cxGrid1->viewport()->cursor().shape(), Qt::BusyCursor);
+    for (QToolButton *b : {w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbSend})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// A query or a caption's click while a query runs supersedes it: the one running ends without landing, and only
+// the last one asked for lands (a sort after a new select sorts that select).
+TEST_F(QueryFormTest, ALaterQueryOrSortSupersedesTheOneRunning)
+{
+    addRows(300);
+    const auto shown = queried();
+    FixtureQuery &w = *shown;
+    const int nameColumn = w.ADOQuery1->columnOfField("Name");
+    const auto clickCaption = [&] { clickNameCaption(w); };
+    const auto firstNames = [&] {
+        QStringList out;
+        for (int r = 0; r < 2; ++r)
+            out << w.cxGrid1->model()->index(r, nameColumn).data().toString();
+        return out;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> first, then;
+        QStringList names;
+        const char *count;
+    };
+    const Case cases[] = {
+        {"query after query", [&] { w.btnQuery->click(); },
+         [&] {
+             w.condition = QStringLiteral("where Kind = 'a'");
+             w.btnQuery->click();
+         },
+         {"名称1", "名称3"}, "共150条记录"},
+        {"sort after query", [&] { w.btnQuery->click(); }, clickCaption, {"名称1", "名称101"}, "共150条记录"},
+        {"sorts after sort", clickCaption,
+         [&] {
+             clickCaption();  // ascending again
+             clickCaption();
+         },
+         {"名称99", "名称97"}, "共150条记录"},
+        {"query after sort", clickCaption,
+         [&] {
+             w.condition.clear();
+             w.btnQuery->click();
+         },
+         {"名称0", "名称1"}, "共300条记录"},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy landed(w.ADOQuery1, &QAbstractItemModel::modelReset);
+        {
+            Tasks::HeldStep hold;
+            c.first();
+            ASSERT_TRUE(hold.waitHeld()) << c.name;
+            c.then();
+        }
+        ASSERT_TRUE(Tasks::WaitAll());
+        EXPECT_EQ(landed.count(), 1) << c.name;
+        EXPECT_EQ(firstNames(), c.names) << c.name;
+        EXPECT_EQ(w.lblRecordNum->text(), QString::fromUtf8(c.count)) << c.name;
+        EXPECT_EQ(w.currentRow(), 0) << c.name;
+    }
+}
+
+// Closing the window while its query runs ends the query: nothing lands, and the list's reader goes back without a
+// statement once the worker has let it go, so that maintenance may close the connections.
+TEST_F(QueryFormTest, ClosingTheWindowDuringAQueryEndsIt)
+{
+    addRows(300);
+    QPointer<FixtureQuery> w = new FixtureQuery;
+    w->show();
+    {
+        Tasks::HeldStep hold;
+        w->btnQuery->click();
+        ASSERT_TRUE(hold.waitHeld());
+        EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 1);
+        EXPECT_TRUE(w->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.isNull());
+    }
+    ASSERT_TRUE(Tasks::WaitAll());
+    EXPECT_EQ(TdmPublic::WorkerConnectionCount(), 0);
+    for (const QString &reader : QSqlDatabase::connectionNames().filter(QStringLiteral("list-")))
+        EXPECT_EQ(sqlite3_next_stmt(BulkStatement::Handle(QSqlDatabase::database(reader, false)), nullptr), nullptr)
+            << reader.toStdString();
 }
 
 TEST_F(QueryFormTest, ListResumesWhenItsStatementIsAbortedAndReportsAFailedSelect)
@@ -592,10 +771,12 @@ TEST_F(QueryFormTest, WindowCountsAfterEveryFillAndShowsItsTools)
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(w.lblRecordNum->text(), "记录数：");
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共37条记录");
     EXPECT_EQ(w.currentRow(), 0);
     addRows(1);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.lblRecordNum->text(), "共38条记录");
 
     for (QToolButton *b : {w.tbAdd, w.tbEdit, w.tbDelete, w.tbSend, w.tbPrint, w.tbPrintAll, w.tbSaveto, w.tbExit})
@@ -638,6 +819,7 @@ TEST_F(QueryFormTest, ColumnsFitTheirTextsAndWidenForRowsReadLater)
     FixtureQuery w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     // A text shows whole when it fits between the item's margins.
     const QFontMetrics metrics(w.cxGrid1->font());
     const int margin = w.cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cxGrid1) + 1;

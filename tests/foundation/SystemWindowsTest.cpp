@@ -12,6 +12,7 @@
 #include "foundation/settings/forms/SystemOptions.h"
 #include "foundation/shell/forms/SystemWindows.h"
 #include "tests/support/ProgramFolderFixture.h"
+#include "tests/support/Tasks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,6 +68,7 @@ protected:
     static TFrmAutoSaveHistory *show(int provider)
     {
         auto shown = WindowRegistry::instance().show(WindowKind::AutoSaveHistory, nullptr, {provider});
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         return shown ? qobject_cast<TFrmAutoSaveHistory *>(shown->value<QObject *>()) : nullptr;
     }
     static QStringList listed(TFrmAutoSaveHistory *w)
@@ -138,6 +140,7 @@ TEST_F(AutoSaveHistoryTest, ProviderIndexSetsDatesAndTypeAndQueries)
     w->deEnd->clear();
     w->cmbProviderType->setEditText("RP'410");
     w->btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), QStringList());
     EXPECT_EQ(w->lblRecordNum->text(), "共0条记录");
     EXPECT_TRUE(presenter.texts().isEmpty());
@@ -153,6 +156,7 @@ TEST_F(AutoSaveHistoryTest, OpeningARowCallsTheEntryByItsTypeAndRemovesItWhenSav
     TFrmAutoSaveHistory *w = show(2);  // every date, type PR202
     w->cmbProviderType->setEditText("");
     w->btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(w->RecordCount(), 5);
 
     const QStringList expected{
@@ -174,17 +178,20 @@ TEST_F(AutoSaveHistoryTest, OpeningARowCallsTheEntryByItsTypeAndRemovesItWhenSav
     calls.clear();
     w->setCurrentRow(2);
     w->tbEdit->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(calls, QStringList{expected[2]});
     EXPECT_EQ(listed(w), QStringList({"1", "2", "4", "5"}));
     EXPECT_EQ(w->lblRecordNum->text(), "共4条记录");
     w->setCurrentRow(0);
     emit w->cxGrid1->doubleClicked(w->cxGrid1->currentIndex());
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), QStringList({"2", "4", "5"}));
     EXPECT_EQ(db().Scalar("select count(*) from T_AUTOSAVE_VRESULT"), "3");
 
     // An empty list opens nothing.
     db().ExecSQL("delete from T_AUTOSAVE_VRESULT", false);
     w->btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     calls.clear();
     w->tbEdit->click();
     EXPECT_TRUE(calls.isEmpty());

@@ -96,6 +96,7 @@ protected:
     {
         auto shown = WindowRegistry::instance().show(WindowKind::MBYCheckQuery);
         EXPECT_TRUE(shown);
+        EXPECT_TRUE(Tasks::WaitAll());  // the tests and the first one's records
         return *qobject_cast<TFrmMBYCheckQuery *>(shown->value<QObject *>());
     }
     static QStringList listed(const TFrmMBYCheckQuery &w)
@@ -111,10 +112,12 @@ protected:
                                                 "order by FoodCheckID"),
                                  QStringLiteral("FoodCheckID"));
     }
+    // The upload's end, and the tests listed again after it.
     void waitForUpload()
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         QCoreApplication::processEvents();
+        EXPECT_TRUE(Tasks::WaitAll());
     }
 
     LoopbackSoapServer server;
@@ -149,19 +152,23 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F1}"));
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("DiseaseName")), QStringLiteral("猪-口蹄疫"));
     w.setCurrentRow(2);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
 
     w.edtCaseName->setText(QStringLiteral(" 瘦肉 "));
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), (QStringList{"{T1}", "{T2}"}));
     w.cxComboBox1->setCurrentIndex(2);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), QStringList{"{T5}"});
     EXPECT_EQ(w.qryCheckRecord->recordCount(), 0);
     w.cxComboBox1->setCurrentIndex(0);
     w.deBegin->clear();
     w.deEnd->clear();
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(listed(w), (QStringList{"{T4}", "{T1}", "{T2}", "{T3}"}));
 
     // A double click edits the record in the other-method entry, its values read-only.
@@ -171,7 +178,9 @@ TEST_F(MBYCheckQueryTest, ListsTestsByWholeDaysSchemeAndValidity)
         return QVariant(true);
     });
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(1);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.cxGrid2->setCurrentIndex(w.qryCheckRecord->index(0, 0));
     w.DetailDoubleClick();
     EXPECT_EQ(asked, (QVariantList{true, QStringLiteral("{F1}"), false}));
@@ -197,12 +206,14 @@ TEST_F(MBYCheckQueryTest, ViewingHandsTheStoredValuesToTheEnzymeWindow)
     // Values that are not 96 numbers: nothing happens, the model is untouched.
     for (int row : {1, 2}) {
         w.setCurrentRow(row);
+        ASSERT_TRUE(Tasks::WaitAll());
         w.tbAdd->click();
         EXPECT_EQ(TfrmMBYCheck::Instance(), nullptr);
         EXPECT_TRUE(MBYMod::Instance().SolutionName.isEmpty());
     }
 
     w.setCurrentRow(0);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbAdd->click();
     TfrmMBYCheck *enzyme = TfrmMBYCheck::Instance();
     ASSERT_NE(enzyme, nullptr);
@@ -215,6 +226,7 @@ TEST_F(MBYCheckQueryTest, ViewingHandsTheStoredValuesToTheEnzymeWindow)
 
     // A scheme whose file is gone is shown with the defaults.
     w.setCurrentRow(3);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbAdd->click();
     EXPECT_EQ(MBYMod::Instance().SolutionName, QStringLiteral("已删除"));
     EXPECT_EQ(MBYMod::Instance().Solution.ABSList, stSysSolution().ABSList);
@@ -231,11 +243,14 @@ TEST_F(MBYCheckQueryTest, PrintsTheCurrentTestWithItsRecords)
     addRecord(QStringLiteral("{F1}"), QStringLiteral("{T1}"), 2);
     addRecord(QStringLiteral("{F2}"), QStringLiteral("{T1}"), 2);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.setCurrentRow(1);
+    ASSERT_TRUE(Tasks::WaitAll());
     w.tbPrint->click();
     EXPECT_EQ(presenter.lastText(), QStringLiteral("没有可打印的记录"));
 
     w.setCurrentRow(0);
+    ASSERT_TRUE(Tasks::WaitAll());
     QApplication::setActiveWindow(&w);
     w.cxGrid1->setFocus();
     {
@@ -350,6 +365,7 @@ TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
     w.show();
     QSignalSpy detailsRead(w.qryCheckRecord, &QueryListModel::opened);
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(detailsRead.count(), 1);
     ASSERT_EQ(w.qryCheckRecord->recordCount(), 1);
     const QHeaderView *header = w.cxGrid2->horizontalHeader();
@@ -369,6 +385,7 @@ TEST_F(MBYCheckQueryTest, TheDetailColumnsShowTheStandardsAndTheDilutionWhole)
     shownWhole();
     w.cxGrid1->setFocus();
     QTest::keyClick(w.cxGrid1, Qt::Key_Down);
+    ASSERT_TRUE(Tasks::WaitAll());
     EXPECT_EQ(detailsRead.count(), 2);
     ASSERT_EQ(w.qryCheckRecord->text(0, QStringLiteral("BillNo")), QStringLiteral("No-{F2}"));
     shownWhole();
@@ -519,6 +536,7 @@ TEST_F(MBYCheckQueryTest, ATestSavedInTheEnzymeWindowIsListedAtOnce)
     enzyme.ReceivePlateData(QVector<double>(96, 0.1), 96);
     enzyme.ToolButton3Click();
     ASSERT_EQ(presenter.lastText(), QStringLiteral("试验保存成功"));
+    ASSERT_TRUE(Tasks::WaitAll());  // the list is read again beside the window
     const QString saved =
         db().Scalar(QStringLiteral("select CheckRecordID from T_CheckRecord where CheckRecordID <> '{T1}'"));
     EXPECT_EQ(listed(w), (QStringList{saved, "{T1}"}));  // the newest first, with its records
@@ -612,6 +630,7 @@ TEST_F(MBYCheckQueryTest, AFailedOrEmptySendLeavesTheRecordsUnsent)
     presenter.clear();
     w.cxComboBox1->setCurrentIndex(1);
     w.RunQuery();
+    ASSERT_TRUE(Tasks::WaitAll());
     w.miSendQueried->trigger();
     EXPECT_EQ(presenter.texts(), QStringList{"没有可发送的数据"});
     EXPECT_FALSE(w.IsSending());

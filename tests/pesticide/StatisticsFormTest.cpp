@@ -116,12 +116,15 @@ protected:
     TFrmStatistics &open(int provider = 0)
     {
         WindowRegistry::instance().show(WindowKind::Statistics, nullptr, {provider});
+        EXPECT_TRUE(Tasks::WaitAll());  // its query
         window = TFrmStatistics::Instance();
         EXPECT_NE(window, nullptr);
         return *window;
     }
+    // The rows listed once the list's query has landed.
     QStringList shown()
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         QStringList out;
         window->ADOQuery1->fetchAll();
         for (int row = 0; row < window->ADOQuery1->fetchedCount(); ++row)
@@ -146,11 +149,14 @@ protected:
             out << q.value(0).toString();
         return out;
     }
+    // Sends from the listed rows, and waits for the list queried again afterwards.
     void send(QAction *item)
     {
+        EXPECT_TRUE(Tasks::WaitAll());
         item->trigger();
         EXPECT_TRUE(QTest::qWaitFor([] { return DataTransThread::Instances == 0; }, 30000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSending(); }, 5000));
+        EXPECT_TRUE(Tasks::WaitAll());
         EXPECT_TRUE(window->tbSend->isEnabled());
     }
 
@@ -262,6 +268,7 @@ TEST_F(StatisticsFormTest, EditKeepsTheRowsTypeAndDeletesFollowTheirRules)
     const QString idOfC = scalar(QStringLiteral("select VRESULTID from T_VRESULT where SampleNo = 'C'"));
     w.setCurrentRow(rowOf("C"));
     w.tbEdit->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     ASSERT_EQ(entryCalls.size(), 1);
     EXPECT_EQ(entryCalls[0], QVariantList({0, true, 50.01, idOfC.toLongLong(), 2, 0}));
     EXPECT_EQ(w.ADOQuery1->text(w.currentRow(), QStringLiteral("SampleNo")), QStringLiteral("C"));
@@ -382,6 +389,7 @@ TEST_F(StatisticsFormTest, PrintsStatisticsAndEmptyListMessages)
     w.deBegin->setValue(QDate(2020, 1, 1));
     w.deEnd->setValue(QDate(2020, 1, 1));
     w.btnQuery->click();
+    ASSERT_TRUE(Tasks::WaitAll());
     presenter.clear();
     w.tbStat->click();
     w.EXECL1->trigger();

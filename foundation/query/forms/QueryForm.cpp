@@ -76,6 +76,7 @@ TFrmQueryForm::TFrmQueryForm(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     ADOQuery1 = new QueryListModel(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    ADOQuery1->setBackground(true);
     buildWindow();
     columnFit_ = ColumnFit(cxGrid1);
     setListModel(ADOQuery1);
@@ -187,7 +188,7 @@ void TFrmQueryForm::buildWindow()
     gauge->setRange(0, 100);
     gauge->setValue(0);
     pnlTask = new TTaskPanel(pnlStatus, this);
-    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) { TaskBusy(busy); });
+    connect(pnlTask, &TTaskPanel::busyChanged, this, [this](bool busy) { TaskBusy(busy || listBusy_); });
     sh->addWidget(lblRecordNum);
     sh->addStretch(1);
     sh->addWidget(pnlTask);
@@ -313,10 +314,13 @@ void TFrmQueryForm::connectModel(QAbstractItemModel *model)
             refilled();
             fitColumns();
         });
-        modelConnections_ << connect(list, &QueryListModel::sorted, this, [this] {
+        modelConnections_ << connect(list, &QueryListModel::sorted, this, [this, list] {
+            // An order that did not take leaves the list in its own order, and the caption's arrow with it.
+            cxGrid1->horizontalHeader()->setSortIndicator(list->sortColumn(), list->sortOrder());
             cxGrid1->scrollToTop();
             selectFirstRowIfNone();
         });
+        modelConnections_ << connect(list, &QueryListModel::busyChanged, this, &TFrmQueryForm::showQueryBusy);
         HeaderSort::Enable(cxGrid1);
         // A column the list cannot sort by (a calculated one) leaves the caption's arrow where the order is.
         modelConnections_ << connect(cxGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
@@ -368,10 +372,10 @@ void TFrmQueryForm::fitColumns()
         return;
     fittedCaptions_ = captions;
     fittedFont_ = cxGrid1->font();
-    // A grid not laid out yet does not know its screen: then every row the list opened with.
+    // The rows the list opened with: its screen's, or more when the grid was not laid out as the query started (a
+    // window opening). Fitted to all of them before the grid draws them, it is not drawn again to widen them.
     const int held = qMin(list->rowCount(), list->heldCount());
-    const int rows = cxGrid1->isVisible() ? qMin(held, ScreenRows()) : held;
-    columnFit_.fit(0, rows - 1);
+    columnFit_.fit(0, held - 1);
 }
 
 void TFrmQueryForm::widenColumns(int first, int last)
@@ -389,6 +393,26 @@ void TFrmQueryForm::selectFirstRowIfNone()
 {
     if (model_ && model_->rowCount() > 0 && !cxGrid1->currentIndex().isValid())
         setCurrentRow(0);
+}
+
+void TFrmQueryForm::showQueryBusy(bool busy)
+{
+    // The grid keeps its rows meanwhile; the count is known when the new ones land. What reads the listed rows (a
+    // print, an export, a send) waits for them.
+    listBusy_ = busy;
+    TaskBusy(busy || pnlTask->isBusy());
+    tbSend->setEnabled(!busy && !sending_);
+    if (busy) {
+        countText_ = lblRecordNum->text();
+        lblRecordNum->setText(QStringLiteral("正在查询..."));
+        cxGrid1->viewport()->setCursor(Qt::BusyCursor);
+        return;
+    }
+    cxGrid1->viewport()->unsetCursor();
+    if (listOpened_)
+        ShowRecordCount();
+    else
+        lblRecordNum->setText(countText_);
 }
 
 int TFrmQueryForm::currentRow() const
@@ -438,7 +462,7 @@ void TFrmQueryForm::RunQuery()
 
 void TFrmQueryForm::Send()
 {
-    if (sending_)
+    if (sending_ || listBusy_)
         return;
     sending_ = true;
     tbSend->setEnabled(false);
@@ -487,7 +511,7 @@ void TFrmQueryForm::UploadFinished(int resultCode)
     Q_UNUSED(resultCode)
     gauge->setValue(gauge->maximum());
     sending_ = false;
-    tbSend->setEnabled(true);
+    tbSend->setEnabled(!listBusy_);
     gauge->setValue(0);
 }
 
@@ -588,11 +612,16 @@ QString TFrmQueryForm::CurrentText(const QString &field) const
     return row < 0 ? QString() : ADOQuery1->text(row, field);
 }
 
-void TFrmQueryForm::ReopenList()
+void TFrmQueryForm::ReopenList(const QString &keyField, const QVariant &key)
 {
-    cxGrid1->setEnabled(false);
+    const int was = currentRow();
     ADOQuery1->reopen();
-    cxGrid1->setEnabled(true);
+    if (keyField.isEmpty())
+        return;
+    ADOQuery1->then([this, keyField, key, was] {
+        if (const int row = ADOQuery1->findRow(keyField, key, was); row >= 0)
+            setCurrentRow(row);
+    });
 }
 
 QToolButton *TFrmQueryForm::AddQuerySplitter()

@@ -4,6 +4,10 @@
 // the query panel, give the grid its list (the SQL list ADOQuery1, or any item model such as an in-memory table)
 // and override the handlers they use: one per tool button, btnQueryClick for the query and GridDoubleClick.
 //
+// The list's queries run beside the window (QueryListModel::setBackground): the window goes on answering while the
+// select and its count run, its grid keeps the rows it showed, and the count label says that the query runs until
+// the new rows land.
+//
 // Sending: a click on tbSend sets the sending flag, disables tbSend and calls tbSendClick, which starts the
 // descendant's upload. The upload reports through UploadProgress and ends through UploadFinished, on the main
 // thread; ProgressHandler() and ResultHandler() give the worker callbacks that do nothing once the window is gone.
@@ -62,7 +66,7 @@ public:
     // The rows the grid shows at once.
     int ScreenRows() const;
     // Starts sending as tbSend does: sets the flag, disables tbSend and calls tbSendClick. Descendants with a send
-    // menu call it from the menu's items. Nothing happens while a send is running.
+    // menu call it from the menu's items. Nothing happens while a send or the list's query is running.
     void Send();
     bool IsSending() const { return sending_; }
     // The upload's progress: the gauge shows done * 100 / total (whole numbers); nothing when total is not above 0.
@@ -107,8 +111,9 @@ public:
                                    std::function<void(TcxButtonEdit *)> pick);
     // The text of a field in the grid's current row of ADOQuery1; empty without rows.
     QString CurrentText(const QString &field) const;
-    // Reopens ADOQuery1 on its statement, the grid disabled meanwhile.
-    void ReopenList();
+    // Reopens ADOQuery1 on its statement; once it has landed, the row whose `keyField` holds `key` (when given and
+    // still listed) becomes current again.
+    void ReopenList(const QString &keyField = {}, const QVariant &key = {});
     // The splitter bar between the list and the query panel that hides and shows the panel (made on first call).
     QToolButton *AddQuerySplitter();
     void SetQueryPanelShown(bool shown);
@@ -152,8 +157,8 @@ protected:
     // Builds the condition and (re)opens the list.
     virtual void btnQueryClick() {}
     virtual void GridDoubleClick() {}
-    // A long work started (busy) or ended: the buttons that start one are disabled meanwhile. Descendants with
-    // buttons of their own add them.
+    // A long work or the list's query started (busy), or both ended: the buttons that start a long work are
+    // disabled meanwhile. Descendants with buttons of their own add them.
     virtual void TaskBusy(bool busy);
 
     void closeEvent(QCloseEvent *event) override;
@@ -170,8 +175,11 @@ private:
     void fitColumns();
     void widenColumns(int first, int last);
     void selectFirstRowIfNone();
+    // The list's query runs (busy) or has landed.
+    void showQueryBusy(bool busy);
 
     bool sending_ = false;
+    bool listBusy_ = false;  // the list's query runs
     int sendMode_ = 0;
     bool queryPanelShown_ = true;
     bool listOpened_ = false;
@@ -180,6 +188,7 @@ private:
     QHash<QToolButton *, QAction *> toolActions_;
     QAbstractItemModel *model_ = nullptr;
     ColumnFit columnFit_{nullptr};
+    QString countText_;  // the count label's text before a query ran
     QStringList fittedCaptions_;  // of the columns last fitted, in the font they were fitted in
     QFont fittedFont_;
     QList<QMetaObject::Connection> modelConnections_;

@@ -575,6 +575,12 @@ TcxVerticalGrid::TcxVerticalGrid(QWidget *parent)
     layout_->setColumnStretch(1, 1);
     layout_->setRowStretch(1000, 1);
     setWidget(body_);
+    // An editor that takes the focus is scrolled into sight, also when the keys come from outside the grid (Tab
+    // from the control before it, Shift+Tab from the one after): the scroll area follows only Tab within itself.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && body_->isAncestorOf(now))
+            ensureWidgetVisible(now);
+    });
 }
 
 void TcxVerticalGrid::place(TcxCustomRow *row, QLabel *label, QWidget *box)

@@ -18,8 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -169,6 +167,11 @@ TFrmCheckProxy::TFrmCheckProxy(QWidget *owner)
     });
 
     TDataSet &proxy = entry_.qryCheckProxy;
+    // Every way the entrustment is saved (保存, Ctrl+S, a new one, a document, Esc, 关闭) posts it: a number field
+    // holding a text that is none is named first, with the keys in it, and nothing is saved.
+    proxy.beforePost = [this, rules = proxy.beforePost](TDataSet &ds) {
+        return EditorsHoldTheirForms(this) && (!rules || rules(ds));
+    };
     for (TcxVerticalGrid *grid : {cxvgProxy1, cxvgProxy2, cxvgMain})
         grid->setDataSet(&proxy);
     connect(&proxy, &TDataSet::currentRowChanged, this, &TFrmCheckProxy::showProxyNo);
@@ -252,12 +255,13 @@ void TFrmCheckProxy::buildRows()
     for (const Row &r : rest)
         add(r);
     editor(QStringLiteral("cxvgMainCheckType"))->setReadOnly(true);
+    // The copies and the fee keep what is typed; the entrustment is not saved while either holds a text that is no
+    // number of its form (see the constructor).
     TcxRowEditor *copies = editor(QStringLiteral("cxvgMainReportNum"));
-    copies->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), copies->widget()));
+    copies->lineEdit()->setMaxLength(4);
+    copies->setForm(copies->caption(), QStringLiteral("\\d{1,4}"));
     TcxRowEditor *fee = editor(QStringLiteral("cxvgMainCheckFee"));
-    fee->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,20}(\\.\\d{0,4})?")), fee->widget()));
+    fee->setForm(fee->caption());
     connect(fee->lineEdit(), &QLineEdit::editingFinished, this,
             [this, fee] { entry_.SetCheckFee(fee->lineEdit()->text()); });
 

@@ -71,6 +71,23 @@ void TcxGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
     QTableView::closeEditor(editor, hint);
 }
 
+bool TcxGridView::focusNextPrevChild(bool next)
+{
+    // Tab in a cell whose editor is more than a line (a cell with buttons) comes here rather than through the
+    // delegate; past the last cell (before the first) the grid is left as from a plain cell, not entered again at
+    // its other end.
+    const QModelIndex cell = currentIndex();
+    if (state() == EditingState && tabKeyNavigation() && cell.isValid() &&
+        !moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
+        if (QWidget *editor = indexWidget(cell)) {
+            emit itemDelegateForIndex(cell)->commitData(editor);
+            closeEditor(editor, next ? QAbstractItemDelegate::EditNextItem : QAbstractItemDelegate::EditPreviousItem);
+            return true;
+        }
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
 void TcxGridView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Qt opens the cell for a commit that no composition came before (an input method that shows none), but hands

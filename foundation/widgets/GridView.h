@@ -1,9 +1,10 @@
 #pragma once
 // A grid whose cells are edited in place (the item lists of the entry windows): Tab goes cell by cell as Qt's
 // grids do, but past the last cell it goes on to the window's next control, and Shift+Tab before the first cell to
-// the one before, instead of round the grid again; the grid is a field of its window like any other. Tab into the
-// grid starts at the current row's first cell, Shift+Tab at its last. What an input method commits into a cell
-// not being edited opens it and goes into it, as a first key does, also without a composition before it.
+// the one before, instead of round the grid again (also from a cell with buttons); the grid is a field of its window
+// like any other. Tab into the grid starts at the current row's first cell, Shift+Tab at its last. What an input
+// method commits into a cell not being edited opens it and goes into it, as a first key does, also without a
+// composition before it.
 // Beside it, what every grid edited in place shares: the editor of a cell with picker buttons, and the commit of
 // the cell being edited before a key or button acts on the window.
 #include <QTableView>
@@ -27,6 +28,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool focusNextPrevChild(bool next) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:

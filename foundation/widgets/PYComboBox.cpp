@@ -7,9 +7,22 @@
 #include <QLineEdit>
 
 namespace {
-bool isSearchKey(int key)
+// The keys the open list hands on to the text.
+bool isTextKey(int key)
 {
-    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
+           key == Qt::Key_Backspace || key == Qt::Key_Delete;
+}
+
+// Whether `after` is `before` with characters taken out and none put in (Backspace, Delete, a cut).
+bool onlyDeleted(const QString &before, const QString &after)
+{
+    if (after.size() >= before.size())
+        return false;
+    qsizetype same = 0;
+    while (same < after.size() && after[same] == before[same])
+        ++same;
+    return before.endsWith(QStringView(after).mid(same));
 }
 }  // namespace
 
@@ -20,12 +33,20 @@ TqdmPYComboBox::TqdmPYComboBox(QWidget *parent)
     setInsertPolicy(QComboBox::NoInsert);
     // No automatic completion: the pinyin search decides what is offered.
     setCompleter(nullptr);
-    // Typing a text leaves no item chosen until the search or the close-up chooses one.
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+    // Typing a text leaves no item chosen until the search or the close-up chooses one. The search follows the
+    // text however the operator put it there: typed keys, an input method's commit (the characters chosen, or the
+    // letters Return commits), a paste; taking characters out searches nothing, so that Backspace after a chosen
+    // name does not choose it again. Qt tells the edit before the change, so `shown_` still holds the text before;
+    // the change is told with the edited text even when the search has replaced it, so the box's own is kept.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        const bool deleted = onlyDeleted(shown_, text);
         if (currentIndex() >= 0)
             setIndexKeepingText(-1);
+        if (pyIndex_ && !deleted && !text.isEmpty())
+            SearchTyped();
     });
-    // While the list is down it holds the keyboard; typed keys still belong to the text.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { shown_ = lineEdit()->text(); });
+    // While the list is down it holds the keyboard; typed keys and an input method's text still belong to the text.
     view()->installEventFilter(this);
 }
 
@@ -95,10 +116,13 @@ void TqdmPYComboBox::SearchTyped()
     int matches = 0;
     {
         const QSignalBlocker block(lineEdit());
-        // The n-th match changes places with the item at position n; the order stays so afterwards.
+        // The n-th match changes places with the item at position n; the order stays so afterwards. Letters match
+        // the initials; the characters an input method committed match the name itself.
         for (int i = 0; i < count(); ++i) {
-            const QString initials = TPYFunc::PinyinInitials(itemText(i)).toLower();
-            if (fromHead_ ? initials.startsWith(typed) : initials.contains(typed))
+            const QString name = itemText(i).toLower();
+            const QString initials = TPYFunc::PinyinInitials(name).toLower();
+            if (fromHead_ ? initials.startsWith(typed) || name.startsWith(typed)
+                          : initials.contains(typed) || name.contains(typed))
                 swapItems(i, matches++);
         }
         // Moving the captions must not rewrite what the user typed.
@@ -128,22 +152,14 @@ void TqdmPYComboBox::hidePopup()
     CloseUp();
 }
 
-void TqdmPYComboBox::keyReleaseEvent(QKeyEvent *event)
-{
-    QComboBox::keyReleaseEvent(event);
-    if (pyIndex_ && isSearchKey(event->key()) && !event->isAutoRepeat())
-        SearchTyped();
-}
-
 bool TqdmPYComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isSearchKey(key->key()) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
-            if (event->type() == QEvent::KeyPress)
-                lineEdit()->event(event);
-            else
-                keyReleaseEvent(key);
+    if (watched == view()) {
+        if (event->type() == QEvent::InputMethod)
+            return lineEdit()->event(event);
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            isTextKey(static_cast<QKeyEvent *>(event)->key())) {
+            lineEdit()->event(event);
             return true;
         }
     }

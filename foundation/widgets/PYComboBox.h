@@ -1,7 +1,7 @@
 #pragma once
-// A combo box whose items carry a list of values each and which finds items by pinyin initials: while the user
-// types letters or digits, the list drops down and the items whose initials contain (or begin with) the typed
-// text move to the top.
+// A combo box whose items carry a list of values each and which finds items by pinyin initials: as the user types
+// letters or digits, or an input method commits a text (the letters, or the characters of a name), the list drops
+// down and the items whose initials (or names) contain, or begin with, the text move to the top.
 #include <QComboBox>
 #include <QStringList>
 
@@ -32,7 +32,7 @@ public:
     // Selects the first item whose first value equals `value`; the selection stays when there is none.
     void SelectByValue(const QString &value);
 
-    // The search run by a typed letter or digit (public for the dictionary pickers that drive it themselves).
+    // The search run by every text the user puts into the box but a deletion.
     void SearchTyped();
     // What happens when the list closes: the item whose caption is the text is chosen; with DropDownList a text
     // that names no item is cleared.
@@ -41,7 +41,6 @@ public:
     void hidePopup() override;
 
 protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -52,4 +51,5 @@ private:
     bool pyIndex_ = true;
     bool fromHead_ = false;
     bool dropDownList_ = false;
+    QString shown_;   // the text the box shows, until an edit has been handled
 };

@@ -575,6 +575,12 @@ TcxVerticalGrid::TcxVerticalGrid(QWidget *parent)
     layout_->setColumnStretch(1, 1);
     layout_->setRowStretch(1000, 1);
     setWidget(body_);
+    // An editor that takes the focus is scrolled into sight, also when the keys come from outside the grid (Tab
+    // from the control before it, Shift+Tab from the one after): the scroll area follows only Tab within itself.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && body_->isAncestorOf(now))
+            ensureWidgetVisible(now);
+    });
 }
 
 void TcxVerticalGrid::place(TcxCustomRow *row, QLabel *label, QWidget *box)
@@ -662,14 +668,22 @@ void TcxVerticalGrid::setDataSet(TDataSet *dataSet)
     connect(dataSet, &TDataSet::currentRowChanged, this, &TcxVerticalGrid::loadRecord);
     connect(dataSet, &TDataSet::modelReset, this, &TcxVerticalGrid::loadRecord);
     connect(dataSet, &TDataSet::stateChanged, this, &TcxVerticalGrid::loadRecord);
+    // A change of the record shown updates the editors whose field now holds another value; the others keep what
+    // was typed into them, also a text their field cannot take (a "m9" in a number, left null in the record),
+    // which the save then names.
     connect(dataSet, &TDataSet::dataChanged, this, [this](const QModelIndex &from) {
         if (dataSet_ && from.row() == dataSet_->currentRow())
-            loadRecord();
+            load(true);
     });
     loadRecord();
 }
 
 void TcxVerticalGrid::loadRecord()
+{
+    load(false);
+}
+
+void TcxVerticalGrid::load(bool changedOnly)
 {
     if (!dataSet_ || loading_)
         return;
@@ -680,6 +694,8 @@ void TcxVerticalGrid::loadRecord()
         for (int i = 0; i < row->editorCount(); ++i) {
             TcxRowEditor *e = row->editor(i);
             if (e->fieldName.isEmpty())
+                continue;
+            if (changedOnly && textOf(dataSet_->fieldValue(e->fieldName)) == textOf(e->storedValue()))
                 continue;
             e->loading_ = true;
             if (!e->setValue(dataSet_->fieldValue(e->fieldName)))

@@ -3,7 +3,8 @@
 // and one or more editors on the right (a value and its unit side by side). A row may be bound to fields of a
 // TDataSet: it then shows the current record and writes what the user types into the edit buffer.
 // At the keyboard: Tab goes through the rows as they stand on the screen, each editor followed by its buttons; the
-// grid itself takes no focus; a read-only editor is no Tab stop (a click still selects its text); a date editor
+// grid itself takes no focus; an editor that takes the focus, from within the grid or from outside it, is scrolled
+// into sight; a read-only editor is no Tab stop (a click still selects its text); a date editor
 // drops a calendar down and a button editor's first button opens on the drop-down keys (Alt+Down, F4).
 // The free routines at the end read any row's value as text by a one-letter type and fill image pick lists.
 #include <QLabel>
@@ -216,6 +217,8 @@ protected:
 private:
     friend class TcxCustomRow;
     void place(TcxCustomRow *row, QLabel *label, QWidget *box);
+    // Reads the current record into the bound editors; `changedOnly`: those whose value differs from their field's.
+    void load(bool changedOnly);
     void editorEdited(TcxRowEditor *editor);
     QWidget *body_;
     QGridLayout *layout_;

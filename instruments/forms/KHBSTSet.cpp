@@ -1,6 +1,7 @@
 #include "instruments/forms/KHBSTSet.h"
 
 #include "foundation/settings/MyApp.h"
+#include "foundation/widgets/DateBox.h"
 #include "instruments/DeviceOptionsRules.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -52,9 +52,7 @@ TfrmKHBST360::TfrmKHBST360(QWidget *parent) : QDialog(parent)
     cbFilter2 = named(new QComboBox(this), QStringLiteral("cbFilter2"));
     cbFilter2->addItems(KHBSTSettings::Filters());
     const auto timeEdit = [this](const QString &name) {
-        auto *edit = named(new QTimeEdit(this), name);
-        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return edit;
+        return named(new TimeBox(this), name);
     };
     lblInterval = named(new QLabel(QStringLiteral("间歇时间"), this), QStringLiteral("lblInterval"));
     dtpInterval = timeEdit(QStringLiteral("dtpInterval"));

@@ -6,7 +6,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTimeEdit;
+class TimeBox;
 
 class TfrmKHBST360 : public QDialog
 {
@@ -26,11 +26,11 @@ public:
     QLabel *lblFilter2 = nullptr;
     QComboBox *cbFilter2 = nullptr;
     QLabel *lblInterval = nullptr;
-    QTimeEdit *dtpInterval = nullptr;
+    TimeBox *dtpInterval = nullptr;
     QLabel *lblDelay = nullptr;
-    QTimeEdit *dtpDelay = nullptr;
+    TimeBox *dtpDelay = nullptr;
     QLabel *lblWhole = nullptr;
-    QTimeEdit *dtpWhole = nullptr;
+    TimeBox *dtpWhole = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

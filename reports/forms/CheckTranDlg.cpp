@@ -1,9 +1,9 @@
 #include "reports/forms/CheckTranDlg.h"
 
 #include "foundation/settings/Clock.h"
+#include "foundation/widgets/DateBox.h"
 #include "reports/ProxyDocuments.h"
 
-#include <QDateEdit>
 #include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -28,10 +28,8 @@ TfrmCheckTran::TfrmCheckTran(const QString &checkProxyID, QWidget *owner)
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     auto dateEdit = [this](const char *name) {
-        auto *edit = new QDateEdit(this);
+        auto *edit = new DateBox(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return edit;
     };
     dateStart = dateEdit("dateStart");

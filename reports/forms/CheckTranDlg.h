@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
+class DateBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,7 +14,7 @@ class TfrmCheckTran : public QDialog
 public:
     explicit TfrmCheckTran(const QString &checkProxyID, QWidget *owner = nullptr);
 
-    QDateEdit *dateStart = nullptr, *dateOver = nullptr;
+    DateBox *dateStart = nullptr, *dateOver = nullptr;
     QPlainTextEdit *memMemo = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 

@@ -9,10 +9,12 @@
 #include "foodcheck/forms/CheckGCResult.h"
 #include "foodcheck/forms/CheckMeatResult.h"
 #include "foodcheck/forms/CheckOthersResult.h"
+#include "foodcheck/forms/CheckProxy.h"
 #include "foodcheck/forms/StatDaily.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 
 class EntryTypedValuesTest : public FoodCheckEntryTest
 {
@@ -97,6 +99,60 @@ TEST_F(EntryTypedValuesTest, ANumberFieldRefusesOtherTextByItsNameAndKeepsIt)
                       "抽检样品数量应为0到999999之间的数字！", "T_StatDaily");
     });
     TfrmStatDaily::ShowStatDailyForm(nullptr, false, {});
+}
+
+TEST_F(EntryTypedValuesTest, TheEntrustmentIsSavedByNoWayWhileACopiesOrFeeFieldHoldsOtherText)
+{
+    struct Field {
+        const char *row, *message, *fixed, *stored;
+    };
+    for (const Field &f : {Field{"cxvgMainReportNum", "报告份数必须是数字！", "3", "3"},
+                           Field{"cxvgMainCheckFee", "检测费用必须是数字！", "120.50", "120.5"}}) {
+        SCOPED_TRACE(f.row);
+        whenUp<TFrmCheckProxy>([&](TFrmCheckProxy &form) {
+            int printed = 0;
+            form.entry().reports.consign = [&](const QString &, const QString &) { ++printed; };
+            form.entry().reports.notice = [&](const QString &) { ++printed; };
+            TcxRowEditor *field = form.editor(QLatin1String(f.row));
+            TabToRow(field);
+            Keyboard::retype(QStringLiteral("m9"));
+            // A field of another grid typed into afterwards leaves the text as typed.
+            TabToRow(form.editor(QStringLiteral("cxvgProxy1ProxyCompany")), Qt::ShiftModifier);
+            Keyboard::type(QStringLiteral("城东"));
+            const std::pair<const char *, std::function<void()>> ways[] = {
+                {"Ctrl+S", [] { Keyboard::press(Qt::Key_S, Qt::ControlModifier); }},
+                {"保存", [&] { Keyboard::tabTo(form.btnSave); Keyboard::press(Qt::Key_Space); }},
+                {"新增委托", [&] { Keyboard::tabTo(form.btnNew1); Keyboard::press(Qt::Key_Space); }},
+                {"新增监督", [&] { Keyboard::tabTo(form.btnNew2); Keyboard::press(Qt::Key_Space); }},
+                {"委托书", [&] { Keyboard::tabTo(form.btnWord); Keyboard::press(Qt::Key_Space); }},
+                {"任务通知单", [&] { Keyboard::tabTo(form.btnNoticeBill); Keyboard::press(Qt::Key_Space); }},
+                {"关闭", [&] { Keyboard::tabTo(form.btnClose); Keyboard::press(Qt::Key_Space); }},
+                {"Esc", [] { Keyboard::press(Qt::Key_Escape); }},
+            };
+            for (const auto &[way, act] : ways) {
+                SCOPED_TRACE(way);
+                presenter.clear();
+                act();
+                EXPECT_EQ(presenter.texts(), QStringList{QString::fromUtf8(f.message)});
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_TRUE(Keyboard::holds(field->widget()));
+                EXPECT_EQ(field->displayText(), QStringLiteral("m9"));
+                EXPECT_EQ(form.editor(QStringLiteral("cxvgProxy1ProxyCompany"))->displayText(), QStringLiteral("城东"));
+                EXPECT_EQ(scalar(QStringLiteral("select count(*) || '|' || ifnull(ProxyCompany, '') || '|' || "
+                                                "ReportNum || '|' || ifnull(CheckFee, '') from T_CheckProxy")),
+                          QStringLiteral("1||1|"));
+            }
+            EXPECT_EQ(printed, 0);
+            Keyboard::retype(QString::fromUtf8(f.fixed));
+            Keyboard::press(Qt::Key_Escape);
+            EXPECT_FALSE(form.isVisible());
+        });
+        TFrmCheckProxy::ShowCheckProxyForm(nullptr, 1, {});
+        EXPECT_EQ(scalar(QStringLiteral("select ProxyCompany || '|' || ifnull(%1, '') from T_CheckProxy")
+                             .arg(QString::fromUtf8(f.row).mid(8))),
+                  QStringLiteral("城东|") + QString::fromUtf8(f.stored));
+        exec(QStringLiteral("delete from T_CheckProxy"));
+    }
 }
 
 TEST_F(EntryTypedValuesTest, TheWheelChangesNoBoxOfAnEntryWindowWithoutTheFocus)

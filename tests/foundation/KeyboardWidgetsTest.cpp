@@ -1,9 +1,10 @@
 // The common widgets at the keyboard: a vertical grid's Tab order follows its rows with each editor's buttons after it
-// and passes read-only editors; a date editor's (and a date box's) calendar and a button editor's picker open on
-// Alt+Down and F4; a grid edited in place is entered at its current row and left by Tab past its last cell, either way;
-// a window's save key is Alt+S also where another caption carries S; the wheel over a list, number or date box
-// without the focus scrolls the form, changes nothing and leaves the focus where it is; a date typed key by key reads
-// as typed in every kind of date box.
+// and passes read-only editors, and an editor Tab enters from outside the grid is scrolled into sight; a date editor's
+// (and a date box's) calendar and a button editor's picker open on Alt+Down and F4; a grid edited in place (plain
+// cells or cells with a button) is entered at its current row and left by Tab past its last cell, either way; a
+// window's save key is Alt+S also where another caption carries S; the wheel over a list, number or date box without
+// the focus scrolls the form, changes nothing and leaves the focus where it is; a date typed key by key reads as
+// typed in every kind of date box.
 #include "tests/support/FocusChain.h"
 #include "tests/support/Keyboard.h"
 #include "tests/support/Wheel.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -79,6 +81,42 @@ TEST(KeyboardWidgetsTest, GridTabsThroughRowsEachEditorBeforeItsButtonsAndPasses
     EXPECT_EQ(QApplication::focusWidget(), form.line(sample));
     EXPECT_EQ(station->editor()->lineEdit()->focusPolicy(), Qt::ClickFocus);
     Q_UNUSED(date)
+}
+
+TEST(KeyboardWidgetsTest, GridEditorEnteredFromOutsideIsScrolledIntoSight)
+{
+    QWidget form;
+    auto *v = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *grid = new TcxVerticalGrid(&form);
+    QList<TcxEditorRow *> rows;
+    for (int i = 0; i < 30; ++i)
+        rows << grid->addEditorRow(QStringLiteral("row%1").arg(i), QStringLiteral("字段%1").arg(i),
+                                   TcxEditorKind::Text);
+    auto *after = new QLineEdit(&form);
+    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid), static_cast<QWidget *>(after)})
+        v->addWidget(w);
+    form.resize(400, 250);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const auto inSight = [grid](TcxEditorRow *row) {
+        const QWidget *line = row->editor()->lineEdit();
+        const QRect shown(line->mapTo(grid->viewport(), QPoint(0, 0)), line->size());
+        return grid->viewport()->rect().contains(shown);
+    };
+    // Shift+Tab from the field after the grid: its last editor, with the grid at its top.
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    after->setFocus();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(rows.last()->editor()->lineEdit()->hasFocus());
+    EXPECT_TRUE(inSight(rows.last()));
+    // Tab from the field before it: its first editor, with the grid at its bottom.
+    bar->setValue(bar->maximum());
+    before->setFocus();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(rows.first()->editor()->lineEdit()->hasFocus());
+    EXPECT_TRUE(inSight(rows.first()));
 }
 
 TEST(KeyboardWidgetsTest, DateCalendarAndButtonPickerOpenOnTheDropDownKeys)
@@ -147,42 +185,71 @@ TEST(KeyboardWidgetsTest, DateCalendarAndButtonPickerOpenOnTheDropDownKeys)
     EXPECT_EQ(clicked[0][0].toInt(), 0);
 }
 
+namespace {
+// Cells edited in a text line with a picker button beside it, as the item grids' projects are.
+struct ButtonCellDelegate : QStyledItemDelegate {
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return new TcxButtonCell(parent, 1, const_cast<ButtonCellDelegate *>(this), [](int) {});
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<TcxButtonCell *>(editor)->line()->setText(index.data().toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<TcxButtonCell *>(editor)->line()->text());
+    }
+};
+}  // namespace
+
 TEST(KeyboardWidgetsTest, EditedGridIsLeftByTabPastItsLastCellEitherWay)
 {
-    QWidget form;
-    auto *v = new QVBoxLayout(&form);
-    auto *before = new QLineEdit(&form);
-    before->setObjectName(QStringLiteral("before"));
-    auto *grid = new TcxGridView(&form);
-    QStandardItemModel cells(2, 2);
-    grid->setModel(&cells);
-    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    auto *after = new QLineEdit(&form);
-    after->setObjectName(QStringLiteral("after"));
-    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid), static_cast<QWidget *>(after)})
-        v->addWidget(w);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    before->setFocus();
-    auto tabs = [&](Qt::KeyboardModifiers modifiers, std::initializer_list<QPair<int, int>> cellsOnTheWay) {
-        for (const auto &[row, column] : cellsOnTheWay) {
+    for (const bool buttonCells : {false, true}) {
+        SCOPED_TRACE(buttonCells ? "cells with a button" : "plain cells");
+        QWidget form;
+        auto *v = new QVBoxLayout(&form);
+        auto *before = new QLineEdit(&form);
+        before->setObjectName(QStringLiteral("before"));
+        auto *grid = new TcxGridView(&form);
+        QStandardItemModel cells(2, 2);
+        grid->setModel(&cells);
+        ButtonCellDelegate withButtons(grid);
+        if (buttonCells)
+            grid->setItemDelegate(&withButtons);
+        grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        auto *after = new QLineEdit(&form);
+        after->setObjectName(QStringLiteral("after"));
+        for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid), static_cast<QWidget *>(after)})
+            v->addWidget(w);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        before->setFocus();
+        auto tabs = [&](Qt::KeyboardModifiers modifiers, std::initializer_list<QPair<int, int>> cellsOnTheWay) {
+            for (const auto &[row, column] : cellsOnTheWay) {
+                press(Qt::Key_Tab, modifiers);
+                EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << row << "," << column;
+                EXPECT_EQ(grid->currentIndex(), cells.index(row, column));
+            }
             press(Qt::Key_Tab, modifiers);
-            EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << row << "," << column;
-            EXPECT_EQ(grid->currentIndex(), cells.index(row, column));
-        }
-        press(Qt::Key_Tab, modifiers);
-    };
-    // Into the grid at its first cell, cell by cell, then out to the next field.
-    tabs(Qt::NoModifier, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
-    EXPECT_EQ(QApplication::focusWidget(), after);
-    // Back into its current row at the last cell, and out before the first.
-    tabs(Qt::ShiftModifier, {{1, 1}, {1, 0}, {0, 1}, {0, 0}});
-    EXPECT_EQ(QApplication::focusWidget(), before);
-    // Tab in again: the current row's first cell.
-    grid->setCurrentIndex(cells.index(1, 1));
-    before->setFocus();
-    tabs(Qt::NoModifier, {{1, 0}, {1, 1}});
-    EXPECT_EQ(QApplication::focusWidget(), after);
+        };
+        // Into the grid at its first cell, cell by cell, then out to the next field; what was typed on the way is
+        // in the cells.
+        press(Qt::Key_Tab);
+        type(QStringLiteral("GB2763"));
+        tabs(Qt::NoModifier, {{0, 1}, {1, 0}, {1, 1}});
+        EXPECT_EQ(QApplication::focusWidget(), after);
+        EXPECT_EQ(cells.index(0, 0).data().toString(), QStringLiteral("GB2763"));
+        // Back into its current row at the last cell, and out before the first.
+        tabs(Qt::ShiftModifier, {{1, 1}, {1, 0}, {0, 1}, {0, 0}});
+        EXPECT_EQ(QApplication::focusWidget(), before);
+        // Tab in again: the current row's first cell.
+        grid->setCurrentIndex(cells.index(1, 1));
+        before->setFocus();
+        tabs(Qt::NoModifier, {{1, 0}, {1, 1}});
+        EXPECT_EQ(QApplication::focusWidget(), after);
+    }
 }
 
 TEST(KeyboardWidgetsTest, AltSSavesWhereAnotherCaptionCarriesS)
@@ -268,56 +335,66 @@ TEST(KeyboardWidgetsTest, WheelOverAnUnfocusedBoxScrollsTheFormAndChangesNothing
     EXPECT_EQ(list->currentIndex(), 1);
 }
 
-TEST(KeyboardWidgetsTest, DateTypedKeyByKeyReadsAsTypedInEveryDateBox)
+TEST(KeyboardWidgetsTest, DateOrTimeTypedKeyByKeyReadsAsTypedInEveryBox)
 {
     Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
     QWidget form;
     auto *v = new QVBoxLayout(&form);
     auto *before = new QLineEdit(&form);
-    // Each kind of date box, holding a date or none.
+    // Each kind of date box, holding a date or none, and a time box.
     auto *plain = new DateBox(QDate(2026, 12, 12), &form);
     auto *blankFilter = new TcxDateEdit(&form);
     auto *filter = new TcxDateEdit(&form);
     filter->setValue(QDate(2026, 12, 31));
     auto *blankPeriod = new OptionalDateEdit(&form);
     auto *period = new OptionalDateEdit(QDate(2026, 3, 5), &form);
-    const QList<QDateEdit *> boxes{plain, blankFilter, filter, blankPeriod, period};
+    auto *time = new TimeBox(&form);
+    time->setTime(QTime(12, 34, 56));
+    const QList<QDateTimeEdit *> boxes{plain, blankFilter, filter, blankPeriod, period, time};
     auto *after = new QLineEdit(&form);
     v->addWidget(before);
-    for (QDateEdit *box : boxes)
+    for (QDateTimeEdit *box : boxes)
         v->addWidget(box);
     v->addWidget(after);
     form.show();
     QApplication::setActiveWindow(&form);
-    const std::pair<const char *, QDate> typed[] = {
-        {"2025-01-01", QDate(2025, 1, 1)},  {"20250101", QDate(2025, 1, 1)},  {"2026-02-28", QDate(2026, 2, 28)},
-        {"20260228", QDate(2026, 2, 28)},   {"2026-1-5", QDate(2026, 1, 5)},  {"2026/12/31", QDate(2026, 12, 31)},
-        {"2025.3.01", QDate(2025, 3, 1)},   {"2024-02-29", QDate(2024, 2, 29)},
+    using Typed = std::pair<const char *, const char *>;   // the keys and what the box then holds
+    const QList<Typed> dates = {
+        {"2025-01-01", "2025-01-01"}, {"20250101", "2025-01-01"}, {"2026-02-28", "2026-02-28"},
+        {"20260228", "2026-02-28"},   {"2026-1-5", "2026-01-05"}, {"2026/12/31", "2026-12-31"},
+        {"2025.3.01", "2025-03-01"},  {"2024-02-29", "2024-02-29"},
     };
-    const QDate kept[] = {plain->date(), blankFilter->date(), filter->date(), blankPeriod->date(), period->date()};
+    const QList<Typed> times = {
+        {"00:10:05", "00:10:05"}, {"001005", "00:10:05"}, {"1:2:3", "01:02:03"}, {"23.59.59", "23:59:59"},
+        {"7:05:00", "07:05:00"},
+    };
+    QList<QDateTime> kept;
+    for (QDateTimeEdit *box : boxes)
+        kept << box->dateTime();
     // How the keys reach the box: Tab from the field before it, Shift+Tab from the field after it, or Ctrl+A once in.
     enum class Entry { Tab, Backtab, SelectAll };
     for (const Entry entry : {Entry::Tab, Entry::Backtab, Entry::SelectAll}) {
         for (int b = 0; b < boxes.size(); ++b) {
-            QDateEdit *box = boxes[b];
-            for (const auto &[text, date] : typed) {
-                box->setDate(kept[b]);
+            QDateTimeEdit *box = boxes[b];
+            for (const auto &[text, shown] : box == time ? times : dates) {
+                box->setDateTime(kept[b]);
                 if (entry == Entry::SelectAll) {
                     box->setFocus(Qt::MouseFocusReason);
                     press(Qt::Key_A, Qt::ControlModifier);
                 } else {
                     // Every other box passed by: the keys go to the next stop.
-                    for (QDateEdit *other : boxes)
+                    for (QDateTimeEdit *other : boxes)
                         other->setEnabled(other == box);
                     (entry == Entry::Tab ? before : after)->setFocus();
                     press(Qt::Key_Tab, entry == Entry::Tab ? Qt::NoModifier : Qt::ShiftModifier);
-                    for (QDateEdit *other : boxes)
+                    for (QDateTimeEdit *other : boxes)
                         other->setEnabled(true);
                 }
                 ASSERT_TRUE(box->hasFocus()) << b;
                 type(QString::fromLatin1(text));
-                EXPECT_EQ(box->date(), date) << "box " << b << " entry " << int(entry) << " typed " << text
-                                             << " shows " << box->text().toStdString();
+                press(Qt::Key_Tab);   // a last part that could take one more digit ("3" of the seconds) is done then
+                EXPECT_EQ(box->dateTime().toString(box->displayFormat()), QLatin1String(shown))
+                    << "box " << b << " entry " << int(entry) << " typed " << text;
             }
         }
     }

@@ -1,6 +1,9 @@
 #include "foundation/widgets/PYComboBox.h"
+#include "tests/support/Keyboard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -93,6 +96,58 @@ TEST_F(PYComboBoxTest, DigitsSearchAndOtherKeysDoNot)
     type("2");
     EXPECT_EQ(captions(box), (QStringList{"1号台", "2号台"}));
     EXPECT_EQ(box.currentIndex(), -1);
+}
+
+TEST_F(PYComboBoxTest, TheSearchFollowsTheTextHoweverItCameButNotABackspace)
+{
+    fill({QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("孙悟空")});
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+    struct Case {
+        const char *how;
+        std::function<void()> put;
+        const char *chosen;
+    };
+    const Case cases[] = {
+        {"characters an input method committed", [] { Keyboard::compose({"z", "zh", "zhang"}, QStringLiteral("张")); },
+         "张三"},
+        {"letters an input method committed", [] { Keyboard::compose({"l", "ls"}, QStringLiteral("ls")); }, "李四"},
+        {"a paste",
+         [] {
+             QApplication::clipboard()->setText(QStringLiteral("swk"));
+             Keyboard::press(Qt::Key_V, Qt::ControlModifier);
+         },
+         "孙悟空"},
+        {"a key, then a commit into the open list",
+         [] {
+             Keyboard::type(QStringLiteral("s"));   // three names hold an s: the list is down, none chosen
+             Keyboard::compose({"w"}, QStringLiteral("w"));
+         },
+         "孙悟空"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        box.hidePopup();
+        box.setCurrentIndex(-1);
+        box.lineEdit()->clear();
+        c.put();
+        EXPECT_TRUE(box.view()->isVisible());
+        EXPECT_EQ(box.currentText(), QString::fromUtf8(c.chosen));
+        EXPECT_EQ(captions(box).first(), QString::fromUtf8(c.chosen));
+    }
+    // Backspace after a chosen name takes a character out and chooses nothing; a commit after it searches again.
+    box.hidePopup();
+    box.lineEdit()->clear();
+    Keyboard::type(QStringLiteral("z"));
+    ASSERT_EQ(box.currentText(), QStringLiteral("张三"));
+    Keyboard::press(Qt::Key_Backspace);
+    EXPECT_EQ(box.lineEdit()->text(), QStringLiteral("张"));
+    EXPECT_EQ(box.currentIndex(), -1);
+    Keyboard::compose({"s", "san"}, QStringLiteral("三"));
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(box.currentText(), QStringLiteral("张三"));
+    box.hidePopup();
 }
 
 TEST_F(PYComboBoxTest, CloseUpChoosesTheItemNamedByTheText)

@@ -5,6 +5,7 @@
 #include "foundation/shell/WindowRegistry.h"
 #include "instruments/DeviceOptionsRules.h"
 #include "instruments/forms/DeviceOptions.h"
+#include "foundation/widgets/DateBox.h"
 #include "instruments/forms/KHBSTSet.h"
 #include "instruments/forms/RegisterInstrumentWindows.h"
 #include "tests/support/Keyboard.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -557,11 +557,15 @@ TEST_F(DeviceOptionsTest, KHBSettingsShowTheStoredValuesAndStoreTheChosenOnes)
     EXPECT_EQ(dialog.dtpDelay->time(), QTime(0, 1, 30));
     EXPECT_FALSE(dialog.dtpWhole->isHidden());
     EXPECT_TRUE(dialog.cbFilter2->isHidden());
+    // A time typed a key at a time, with its separators, reads as typed.
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.dtpWhole->setFocus(Qt::MouseFocusReason);
+    Keyboard::retype(QStringLiteral("01:02:03"));
     dialog.cbMeasurement->setCurrentIndex(1);
     EXPECT_FALSE(dialog.cbFilter2->isHidden());
     EXPECT_TRUE(dialog.dtpDelay->isHidden());
     dialog.cbFilter1->setCurrentText("492");
-    dialog.dtpWhole->setTime(QTime(1, 2, 3));
     EXPECT_TRUE(dialog.btnOKClick());
     EXPECT_EQ(khb("Measurement"), "1");
     EXPECT_EQ(khb("Filter1"), "4");

@@ -8,6 +8,7 @@
 #include "foundation/shell/ShowReport.h"
 #include "reports/ProxyDocuments.h"
 #include "reports/ReportLib.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/RtfReader.h"
 
 #include <QApplication>
@@ -247,22 +248,30 @@ TEST_F(ProxyDocumentsTest, TaskDialogOffersTodayStoresWhatItShowsAndMakesTheNoti
         EXPECT_EQ(memo->toPlainText(), QString());
         memo->setPlainText(QString(250, QLatin1Char('x')));
         EXPECT_EQ(memo->toPlainText().size(), TaskMemoWidth);  // the column's width
-        start->setDate(QDate(2026, 12, 15));
-        over->setDate(QDate(2026, 12, 20));
-        memo->setPlainText(QStringLiteral("加急'优先"));
+        // The dates typed a key at a time, with the separators, read as typed; then the memo, and OK.
+        QApplication::setActiveWindow(&d);
+        start->setFocus(Qt::MouseFocusReason);
+        Keyboard::retype(QStringLiteral("2026-12-15"));
+        Keyboard::press(Qt::Key_Tab);
+        ASSERT_TRUE(Keyboard::holds(over));
+        Keyboard::type(QStringLiteral("2027-1-20"));
+        Keyboard::press(Qt::Key_Tab);
+        ASSERT_TRUE(Keyboard::holds(memo));
+        Keyboard::press(Qt::Key_A, Qt::ControlModifier);
+        Keyboard::type(QStringLiteral("加急'优先"));
         ok->click();
     });
     TShowReport::ShowRpCheckTran(ProxyA);
     ASSERT_TRUE(dialogSeen);
     EXPECT_TRUE(presenter.shown().isEmpty()) << presenter.lastText().toStdString();
     EXPECT_EQ(stored(QStringLiteral("GiveTaskDate")), QStringLiteral("2026-12-15"));
-    EXPECT_EQ(stored(QStringLiteral("FinishTaskDate")), QStringLiteral("2026-12-20"));
+    EXPECT_EQ(stored(QStringLiteral("FinishTaskDate")), QStringLiteral("2027-01-20"));
     EXPECT_EQ(stored(QStringLiteral("TaskMemo")), QStringLiteral("加急'优先"));
 
     const QString text = document(QStringLiteral("CheckConsign"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("检测任务通知单\n"))) << text.toStdString();
     EXPECT_EQ(cellAfter(text, QStringLiteral("下任务时间")), QStringLiteral("2026-12-15"));
-    EXPECT_EQ(cellAfter(text, QStringLiteral("完成任务时间")), QStringLiteral("2026-12-20"));
+    EXPECT_EQ(cellAfter(text, QStringLiteral("完成任务时间")), QStringLiteral("2027-01-20"));
     EXPECT_EQ(cellAfter(text, QStringLiteral("样品状态")), QStringLiteral("鲜样"));
     // Samples by number, the names and numbers broken once after the fifth; the amounts with "-" for none.
     EXPECT_EQ(cellAfter(text, QStringLiteral("样品名称")), QStringLiteral("白菜,农家'土'鸡蛋,芹菜,菠菜,番茄\n黄瓜,茄子"));

@@ -13,6 +13,7 @@
 #include "foundation/widgets/FocusReturn.h"
 #include "foundation/widgets/WheelGuard.h"
 #include "microplate/MBYModel.h"
+#include "platform/HeapPolicy.h"
 #include "platform/ProgramOptions.h"
 #include "platform/forms/QtChartRenderer.h"
 #include "platform/forms/ReportPreview.h"
@@ -46,6 +47,7 @@ QStringList givenArguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();
     // Answered before anything is read or written, and without a display.
     if (const auto answer = ProgramOptions::AnswerHelpOrVersion(argc, argv, Program))
         return *answer;

@@ -5,6 +5,7 @@
 #include "foundation/data/PublicDM.h"
 #include "pesticide/ChannelReadings.h"
 #include "pesticide/forms/CheckPesticideChild.h"
+#include "platform/HeapPolicy.h"
 #include "resources/ProgramFolder.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ BENCHMARK(BM_RateOverStoredControl)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

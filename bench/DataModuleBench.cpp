@@ -11,6 +11,7 @@
 #include "foundation/data/AccessOperator.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
+#include "platform/HeapPolicy.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
@@ -207,6 +208,7 @@ BENCHMARK(BM_RawQtSqlQuery)->Arg(1)->Arg(100);
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     QCoreApplication app(argc, argv);
     qint64 sizeMB = 1024;
     QString dir;

@@ -4,12 +4,14 @@
 //
 //   decade_bench [benchmark options]      (the station is made on the first run and kept, see DecadeStation.h)
 #include "bench/DecadeStation.h"
+#include "platform/HeapPolicy.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

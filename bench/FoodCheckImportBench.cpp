@@ -6,6 +6,7 @@
 #include "foundation/text/Gbk.h"
 #include "foundation/settings/MyApp.h"
 #include "foundation/data/PublicDM.h"
+#include "platform/HeapPolicy.h"
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ bool fillFoodChecks()
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;

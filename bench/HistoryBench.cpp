@@ -12,6 +12,7 @@
 #include "foundation/query/QueryListModel.h"
 #include "pesticide/PesticideStat.h"
 #include "pesticide/ResultHistory.h"
+#include "platform/HeapPolicy.h"
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,7 @@ BENCHMARK(BM_BareMonthGroups)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     QCoreApplication app(argc, argv);
     QString folder;
     for (int i = 1; i < argc; ++i)

@@ -9,6 +9,7 @@
 #include "foundation/data/PublicDM.h"
 #include "instruments/OtherDeviceImport.h"
 #include "instruments/RecordFiles.h"
+#include "platform/HeapPolicy.h"
 #include "resources/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -199,6 +200,7 @@ BENCHMARK(BM_NcyDatBareInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // the helper program: an empty picture (the cost of the helper itself), 100 KB pictures of one long trace (an
 // enhanced and a Windows metafile), and the largest picture the helper accepts (line records whose SVG just fits
 // its bound), which must stay well within the time limit of one picture.
+#include "platform/HeapPolicy.h"
 #include "platform/MetaFile.h"
 #include "tests/support/MetafileSamples.h"
 
@@ -87,6 +88,7 @@ BENCHMARK(BM_DrawMetafileFile)
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     Metafile::SetDecoderProgram(QStringLiteral(QUILLFIELD_METAFILE_DECODER));

@@ -3,6 +3,7 @@
 // that the first open preview of the run holds beyond the report itself (later ones reuse what it freed). A report
 // of a hundred thousand pages laid out when they are shown goes to pages far from the ones it keeps, each laid out
 // (its texts measured) and drawn.
+#include "platform/HeapPolicy.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPageSource.h"
 #include "platform/ReportRows.h"
@@ -121,6 +122,7 @@ BENCHMARK(BM_PreviewFarPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::ShareOneHeap();  // as the program runs
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,12 @@
+#include "platform/HeapPolicy.h"
+
+#include <malloc.h>
+
+namespace HeapPolicy {
+
+void ShareOneHeap()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
+
+}  // namespace HeapPolicy

@@ -2,10 +2,10 @@
 
 #include "exchange/DataTransThread.h"
 #include "exchange/UpData.h"
+#include "platform/HeapPolicy.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <malloc.h>
 
 namespace UploadMemory {
 
@@ -20,7 +20,7 @@ void handBackWhenSettled()
             handBackWhenSettled();
             return;
         }
-        malloc_trim(0);
+        HeapPolicy::HandBackFreePages();
         --Pending;
     });
 }

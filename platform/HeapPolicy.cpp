@@ -9,4 +9,9 @@ void ShareOneHeap()
     mallopt(M_ARENA_MAX, 1);
 }
 
+void HandBackFreePages()
+{
+    malloc_trim(0);
+}
+
 }  // namespace HeapPolicy

@@ -8,4 +8,8 @@ namespace HeapPolicy {
 // when asked (malloc_trim), but keeps the top of each thread heap it made, 10-15 MB after an upload.
 void ShareOneHeap();
 
+// Hands the heap's free pages back to the system. It goes through the whole heap (a few hundred milliseconds after a
+// long report), so the window's thread calls it only where little was freed.
+void HandBackFreePages();
+
 }  // namespace HeapPolicy

@@ -6,6 +6,7 @@
 #include "foundation/settings/AppError.h"
 #include "foundation/text/NumberText.h"
 #include "platform/DurableFile.h"
+#include "platform/HeapPolicy.h"
 #include "platform/Presenter.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <QThread>
 #include <QWaitCondition>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -291,11 +291,11 @@ void BackgroundTask::run()
     Presenter::installForThread(nullptr);
     control.release();
     work_ = nullptr;  // what the work held goes before the memory is handed back
-    // The rows, texts and buffers of a long work leave the heap fragmented and its arenas large: the free pages go
-    // back to the system here, on the worker, so that the program's size returns to what it was without the
+    // The rows, texts and buffers of a long work leave the heap fragmented and large: the free pages go back to the
+    // system here, on the worker, so that the program's size returns to what it was without the
     // window waiting for it.
     if (!control.keepHeap_)
-        malloc_trim(0);
+        HeapPolicy::HandBackFreePages();
 }
 
 void BackgroundTask::deliver()

@@ -9,6 +9,7 @@
 
 #include "foundation/data/SavedDocument.h"
 #include "platform/DurableFile.h"
+#include "platform/HeapPolicy.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +19,6 @@
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -204,13 +204,13 @@ template <typename Fn, typename... Args> void TShowReport::call(const char *expo
             QThread::currentThread(), &QThread::finished, QCoreApplication::instance(),
             [report] {
                 ReportViewer::show(*report);
-                // The rows a long report keeps were read into the worker's arena, which keeps them once freed here;
+                // The rows a long report keeps were read on the worker, and the heap keeps their pages once freed;
                 // they are freed with this call, and their pages go back to the system on the next turn, from a
                 // thread of the pool: handing back a heap of scattered free pages takes a few hundred milliseconds
                 // that the window does not wait for.
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
-                    [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); }, Qt::QueuedConnection);
+                    [] { QThreadPool::globalInstance()->start(&HeapPolicy::HandBackFreePages); }, Qt::QueuedConnection);
             },
             Qt::SingleShotConnection);
 }
